@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/Services.h"
+
+class QWidget;
+
+// The dialog service of the program: modal Qt message boxes and confirmation dialogs.
+class QtDialogs : public IDialogs {
+public:
+    void ShowMessage(const std::string& text) override;
+    TAnswer Ask(const std::string& caption, const std::string& message,
+                TButtons buttons) override;
+    bool ReportError(const std::string& text) override;
+};

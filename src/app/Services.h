@@ -1,0 +1,47 @@
+#pragma once
+
+// The services through which the logic reaches the user and the clock. The program installs
+// the Qt implementations at start-up; tests install scripted ones (tests/support), so no test
+// ever blocks on a modal dialog or depends on the real time.
+
+#include <string>
+
+// The fixed pairs of buttons a confirmation dialog offers.
+enum class TButtons { YesNo, YesAbort, AbortIgnore };
+
+// What the user did with a confirmation dialog. Closed: the dialog went away without a button.
+enum class TAnswer { Yes, No, Abort, Ignore, Closed };
+
+// Only the declining answer that the caller names declines; every other outcome is consent.
+inline bool Consents(TAnswer answer, TAnswer declining) { return answer != declining; }
+
+class IDialogs {
+public:
+    virtual ~IDialogs() = default;
+    // A modal message box with an OK button.
+    virtual void ShowMessage(const std::string& text) = 0;
+    // A modal confirmation dialog with a caption, a message and a fixed pair of buttons.
+    virtual TAnswer Ask(const std::string& caption, const std::string& message,
+                        TButtons buttons) = 0;
+    // The error dialog of the error net: the text and the choice between going on (true) and
+    // ending the program at once (false).
+    virtual bool ReportError(const std::string& text) = 0;
+};
+
+// The text the error dialog shows for an error message: a full stop is added when it lacks one.
+std::string ErrorDialogText(const std::string& message);
+
+class IClock {
+public:
+    virtual ~IClock() = default;
+    // Now as a date-time: days since 1899-12-30, local time, the fraction being the time of day.
+    virtual double Now() = 0;
+};
+
+// The installed services. Before anything is installed, Dialogs() writes messages to standard
+// error and answers every question with Closed (consent), and Clock() reads the system clock.
+IDialogs& Dialogs();
+IClock& Clock();
+// Installs a service (not owned); nullptr returns to the default.
+void SetDialogs(IDialogs* dialogs);
+void SetClock(IClock* clock);

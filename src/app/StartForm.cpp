@@ -1,0 +1,6 @@
+#include "app/StartForm.h"
+
+TStartForm::TStartForm(QWidget* parent) : QMainWindow(parent) {
+    setWindowTitle("Verkehrsmessung");
+    resize(640, 480);
+}

@@ -1,0 +1,58 @@
+#pragma once
+
+// Scripted stand-ins for the dialog and clock services: they record every message and question
+// and give the answers a test has queued, so no test blocks on a modal dialog.
+
+#include "app/Services.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+struct AskedQuestion {
+    std::string Caption;
+    std::string Message;
+    TButtons Buttons;
+};
+
+class ScriptedDialogs : public IDialogs {
+public:
+    // Installs itself for its lifetime.
+    ScriptedDialogs() { SetDialogs(this); }
+    ~ScriptedDialogs() override { SetDialogs(nullptr); }
+    ScriptedDialogs(const ScriptedDialogs&) = delete;
+    ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
+
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    TAnswer Ask(const std::string& caption, const std::string& message,
+                TButtons buttons) override {
+        Questions.push_back({caption, message, buttons});
+        if (Answers.empty())
+            return TAnswer::Closed;
+        const TAnswer answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+
+    bool ReportError(const std::string& text) override {
+        Errors.push_back(text);
+        return GoOnAfterError;
+    }
+
+    std::vector<std::string> Messages;
+    std::vector<std::string> Errors;
+    bool GoOnAfterError = true;
+    std::vector<AskedQuestion> Questions;
+    std::deque<TAnswer> Answers; // given in order; Closed once they run out
+};
+
+class FixedClock : public IClock {
+public:
+    explicit FixedClock(double now = 0) : Time(now) { SetClock(this); }
+    ~FixedClock() override { SetClock(nullptr); }
+    FixedClock(const FixedClock&) = delete;
+    FixedClock& operator=(const FixedClock&) = delete;
+
+    double Now() override { return Time; }
+    double Time;
+};
