@@ -9,4 +9,4 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 if [ $# -eq 0 ] && [ -f "$root/examples/Beispiel.xml" ]; then
     set -- "$root/examples/Beispiel.xml"
 fi
-exec "$root/build/src/app/verkehrsmessung" "$@"
+exec "$root/build/src/programs/verkehrsmessung" "$@"
