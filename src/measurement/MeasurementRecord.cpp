@@ -1,0 +1,2 @@
+// Placeholder: the measurement record is being written.
+#include "measurement/MeasurementRecord.h"

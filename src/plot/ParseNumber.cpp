@@ -1,0 +1,2 @@
+// Placeholder
+#include "plot/ParseNumber.h"

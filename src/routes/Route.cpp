@@ -1,0 +1,2 @@
+// Placeholder: the route is being written.
+#include "routes/Route.h"
