@@ -115,3 +115,7 @@ public:
 
 using PolynomD = Polynom<double>;
 using PolynomF = Polynom<float>;
+
+// Defined and instantiated for both widths in Polynom.cpp.
+extern template class Polynom<double>;
+extern template class Polynom<float>;
