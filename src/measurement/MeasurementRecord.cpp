@@ -1,2 +1,255 @@
-// Placeholder: the measurement record is being written.
 #include "measurement/MeasurementRecord.h"
+
+#include "app/DateTime.h"
+#include "app/Services.h"
+#include "measurement/VehicleModel.h"
+#include "numerics/FloatError.h"
+#include "numerics/NumberText.h"
+#include "plot/ParseNumber.h"
+
+#include <string_view>
+
+TMeasurementWindowFactory MeasurementRecord::WindowFactory = nullptr;
+
+namespace {
+
+constexpr char Tab = '\t';
+constexpr std::size_t FieldCount = 6;
+
+// The number of UTF-16 code units that the UTF-8 text becomes in a Qt widget. A well-formed
+// sequence of one to three bytes is one unit and one of four bytes (outside the Basic
+// Multilingual Plane) a surrogate pair; every byte that does not begin a well-formed sequence
+// becomes one replacement character, as Qt decodes it.
+int32_t Utf16Length(std::string_view text) {
+    int32_t units = 0;
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    while (i < n) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        std::size_t length = 1;
+        int32_t width = 1;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            length = 2;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            length = 3;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            length = 4;
+            width = 2;
+        }
+        bool wellFormed = i + length <= n;
+        for (std::size_t k = 1; wellFormed && k < length; ++k)
+            wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
+        if (wellFormed && length > 1) {
+            // Overlong forms, surrogates and values beyond U+10FFFF are no characters either.
+            const auto second = static_cast<unsigned char>(text[i + 1]);
+            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
+                (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
+                wellFormed = false;
+        }
+        if (!wellFormed) {
+            length = 1;
+            width = 1;
+        }
+        units += width;
+        i += length;
+    }
+    return units;
+}
+
+// A 32-bit log field: the number of the text, or the marker when there is none. A number
+// beyond the 32-bit range raises "Floating point overflow" instead of storing an infinity.
+float NumberField(std::string_view text) {
+    return NarrowToSingle(ParseNumber(text, PolynomD::NaN()));
+}
+
+void AppendNumberField(std::string& line, float value) {
+    line += Tab;
+    if (!PolynomF::IsNaN(value))
+        line += FormatFloat(value);
+}
+
+// The point of one non-empty log line. `firstFieldEnd` receives the byte offset at which the
+// first field ends (the first tab, or the end of the line).
+TMeasurePoint ParseLine(std::string_view line, std::size_t& firstFieldEnd) {
+    // Split at the tabs into at most six fields; later fields are ignored. A trailing tab adds
+    // no field, which changes nothing since an absent field keeps its default like an empty one.
+    std::string_view fields[FieldCount];
+    std::size_t count = 0;
+    std::size_t start = 0;
+    while (count < FieldCount) {
+        const std::size_t tab = line.find(Tab, start);
+        if (tab == std::string_view::npos) {
+            fields[count++] = line.substr(start);
+            break;
+        }
+        fields[count++] = line.substr(start, tab - start);
+        start = tab + 1;
+        if (start == line.size())
+            break;
+    }
+    firstFieldEnd = fields[0].size();
+
+    TMeasurePoint point;
+    point.Time = NarrowToSingle(ParseNumber(fields[0], -1));
+    if (count > 1)
+        point.Speed = NumberField(fields[1]);
+    if (count > 2)
+        point.Power = NumberField(fields[2]);
+    if (count > 3)
+        point.Name.assign(fields[3]);
+    if (count > 4)
+        point.Distance = NumberField(fields[4]);
+    if (count > 5)
+        point.Altitude = NumberField(fields[5]);
+    return point;
+}
+
+} // namespace
+
+MeasurementRecord::MeasurementRecord() : Model(&DefaultVehicle) {
+    UpdateTitle();
+}
+
+MeasurementRecord::~MeasurementRecord() {
+    // reset() clears Window before the window is destroyed, so the window sees the record
+    // without a window as it goes.
+    Window.reset();
+    Points.clear();
+    ClearAnalysis();
+}
+
+void MeasurementRecord::SetTitle(const std::string& title) {
+    title_ = title;
+    if (OnTitleChanged)
+        OnTitleChanged(title_);
+}
+
+TLineList MeasurementRecord::BuildText() const {
+    TLineList lines;
+    lines.reserve(Points.size());
+    for (const TMeasurePoint& point : Points) {
+        std::string line = FormatFloat(point.Time);
+        AppendNumberField(line, point.Speed);
+        AppendNumberField(line, point.Power);
+        line += Tab;
+        line += point.Name;
+        AppendNumberField(line, point.Distance);
+        AppendNumberField(line, point.Altitude);
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+void MeasurementRecord::ParseText(const TLineList& lines) {
+    if (Window && &lines != &Window->MemoLines())
+        Window->SetMemoLines(lines);
+
+    std::vector<TMeasurePoint> log;
+    log.reserve(lines.size());
+    // Where line `offsetLine` begins in the memo text, in UTF-16 units; advanced only when a
+    // line has to be shown, so valid text is never measured.
+    int32_t offset = 0;
+    std::size_t offsetLine = 0;
+
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty())
+            continue;
+        std::size_t firstFieldEnd = 0;
+        TMeasurePoint point = ParseLine(line, firstFieldEnd);
+        if (point.Time < 0) {
+            // The time field was empty, no number or negative.
+            if (!Window)
+                continue;
+            for (; offsetLine < i; ++offsetLine)
+                offset += Utf16Length(lines[offsetLine]) + 1;
+            Window->SelectInMemo(offset,
+                                 Utf16Length(std::string_view(line).substr(0, firstFieldEnd)));
+            const TAnswer answer = Dialogs().Ask(
+                "Ungültiger Messpunkt",
+                "Die Zeile " + std::to_string(i) + "(\"" + line +
+                    "\") hat keinen gültigen Zeitstempel. Soll diese Zeile übergangen werden?",
+                TButtons::AbortIgnore);
+            if (answer != TAnswer::Ignore)
+                return;
+            continue;
+        }
+        log.push_back(std::move(point));
+    }
+
+    Points = std::move(log);
+    ClearAnalysis();
+    if (Window) {
+        Window->AdjustViewRect();
+        Analyse();
+        Window->SetApplyEnabled(false);
+    }
+    UpdateTitle();
+}
+
+void MeasurementRecord::UpdateTitle() {
+    if (Points.empty()) {
+        if (Window)
+            Window->SetCaption(title_);
+        return;
+    }
+    const TDateParts parts = DecodeDateTime(StartTime);
+    Year = parts.Year;
+    Month = parts.Month;
+    Day = parts.Day;
+    DayOfWeek = parts.DayOfWeek;
+    Hour = parts.Hour;
+    Minute = parts.Minute;
+    Second = parts.Second;
+    Millisecond = parts.Millisecond;
+    SetTitle(DateTimeTitle(StartTime));
+    if (Window) {
+        Window->SetCaption(title_);
+        Window->ShowDateFields(StartTime, Hour, Minute);
+    }
+}
+
+void MeasurementRecord::ApplyDateParts() {
+    StartTime = EncodeDateTime(Year, Month, Day, Hour, Minute, Second, Millisecond);
+    DayOfWeek = DecodeDateTime(StartTime).DayOfWeek;
+    SetTitle(DateTimeTitle(StartTime));
+    if (Window)
+        Window->SetCaption(title_);
+}
+
+XML::TElement* MeasurementRecord::SaveToXML() const {
+    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+    element->name = "MESSUNG";
+    element->SetAttribute("title", title_);
+    element->SetAttribute("start", FormatFloat(StartTime));
+    element->SetAttribute("reverse", Reverse ? "true" : "false");
+    element->AppendChild(XML::TText::Create(BuildText()));
+    return element.release();
+}
+
+void MeasurementRecord::LoadFromXML(const XML::TElement& element) {
+    Points.clear();
+    if (element.name.str() != "MESSUNG")
+        return;
+    SetTitle(element.GetAttribute("title"));
+    StartTime = ParseNumber(element.GetAttribute("start"), 0);
+    Reverse = element.GetAttribute("reverse") == "true";
+    ParseText(element.TextContent(true));
+}
+
+void MeasurementRecord::Open() {
+    if (!Window) {
+        if (!WindowFactory)
+            return;
+        Window = WindowFactory(*this);
+        if (!Window)
+            return;
+    }
+    Window->Show();
+    Window->SetMemoLines(BuildText());
+    Analyse();
+    Window->AdjustViewRect();
+    UpdateTitle();
+    Window->SetApplyEnabled(false);
+    Window->SetReverseChecked(Reverse);
+}

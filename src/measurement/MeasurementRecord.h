@@ -17,12 +17,12 @@
 struct TVehicleModel;
 
 struct TMeasurePoint {
-    float Time = 0;                     // s since StartTime
-    float Speed = PolynomF::NaN();      // m/s, or the marker
-    float Power = PolynomF::NaN();      // W, or the marker
-    std::string Name;                   // waypoint name; empty between waypoints
-    float Distance = PolynomF::NaN();   // m along the route in the direction of travel
-    float Altitude = PolynomF::NaN();   // m
+    float Time = 0;                   // s since StartTime
+    float Speed = PolynomF::NaN();    // m/s, or the marker
+    float Power = PolynomF::NaN();    // W, or the marker
+    std::string Name;                 // waypoint name; empty between waypoints
+    float Distance = PolynomF::NaN(); // m along the route in the direction of travel
+    float Altitude = PolynomF::NaN(); // m
 };
 
 // The measurement window as the record sees it.
@@ -35,7 +35,9 @@ public:
     virtual const TLineList& MemoLines() const = 0;
     virtual void SetMemoLines(const TLineList& lines) = 0;
     // Selects `length` characters of the memo text from `start` (counted from 0 over the whole
-    // text, a line break counting as one character) and gives the memo the focus.
+    // text, a line break counting as one character) and gives the memo the focus. Both are in
+    // UTF-16 code units of the memo text, the unit in which a Qt text widget counts, not in
+    // bytes of the UTF-8 lines: a character outside the Basic Multilingual Plane counts two.
     virtual void SelectInMemo(int32_t start, int32_t length) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     // Shows the date of `startTime` in the date field and hour and minute in their fields, and

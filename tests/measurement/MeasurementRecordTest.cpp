@@ -1,0 +1,536 @@
+#include "measurement/MeasurementRecord.h"
+
+#include "ScriptedServices.h"
+#include "app/DateTime.h"
+#include "measurement/VehicleModel.h"
+#include "numerics/FloatError.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A measurement window that only records what the record asks of it.
+class FakeWindow : public IMeasurementWindow {
+public:
+    explicit FakeWindow(MeasurementRecord* owner = nullptr) : Owner(owner) {}
+    ~FakeWindow() override {
+        if (Owner) {
+            OwnerHadWindowAtDestruction = Owner->Window != nullptr;
+            OwnerPointsAtDestruction = Owner->Points.size();
+        }
+    }
+
+    void Show() override { Calls.push_back("Show"); }
+    const TLineList& MemoLines() const override { return Memo; }
+    void SetMemoLines(const TLineList& lines) override {
+        Calls.push_back("SetMemoLines");
+        Memo = lines;
+    }
+    void SelectInMemo(int32_t start, int32_t length) override {
+        Calls.push_back("SelectInMemo");
+        Selections.push_back({start, length});
+    }
+    void SetCaption(const std::string& caption) override {
+        Calls.push_back("SetCaption");
+        Caption = caption;
+    }
+    void ShowDateFields(double startTime, uint16_t hour, uint16_t minute) override {
+        Calls.push_back("ShowDateFields");
+        DateFields = {startTime, hour, minute};
+    }
+    void SetApplyEnabled(bool enabled) override {
+        Calls.push_back(enabled ? "SetApplyEnabled(true)" : "SetApplyEnabled(false)");
+    }
+    void SetReverseChecked(bool checked) override {
+        Calls.push_back(checked ? "SetReverseChecked(true)" : "SetReverseChecked(false)");
+    }
+    void SetWorkLabels(const std::string&, const std::string&) override {}
+    void RedrawPlots() override {}
+    void AdjustViewRect() override { Calls.push_back("AdjustViewRect"); }
+
+    struct Selection {
+        int32_t Start;
+        int32_t Length;
+        bool operator==(const Selection&) const = default;
+    };
+    struct Dates {
+        double StartTime = 0;
+        uint16_t Hour = 0;
+        uint16_t Minute = 0;
+    };
+
+    MeasurementRecord* Owner;
+    std::vector<std::string> Calls;
+    TLineList Memo;
+    std::vector<Selection> Selections;
+    std::string Caption;
+    Dates DateFields;
+
+    static inline bool OwnerHadWindowAtDestruction = false;
+    static inline std::size_t OwnerPointsAtDestruction = 0;
+};
+
+FakeWindow& AttachFakeWindow(MeasurementRecord& record) {
+    auto window = std::make_unique<FakeWindow>(&record);
+    FakeWindow& fake = *window;
+    record.Window = std::move(window);
+    return fake;
+}
+
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+std::unique_ptr<XML::TElement> MeasurementElement(const std::string& name, TLineList log) {
+    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+    element->name = name;
+    element->AppendChild(XML::TText::Create(std::move(log)));
+    return element;
+}
+
+std::string FloatErrorText(const TLineList& lines) {
+    MeasurementRecord record;
+    try {
+        record.ParseText(lines);
+    } catch (const FloatError& error) {
+        return error.what();
+    }
+    return "no error";
+}
+
+// 28 June 2015, 14:05.
+const double SomeStart = 42183.5868055556;
+
+} // namespace
+
+TEST(MeasurementRecord, StartsEmptyWithTheDefaultVehicleAndTolerances) {
+    MeasurementRecord record;
+    EXPECT_EQ(record.Model, &DefaultVehicle);
+    EXPECT_EQ(record.ShapeTolerance, 0.1);
+    EXPECT_EQ(record.ScaleTolerance, 0.1);
+    EXPECT_EQ(record.StartTime, 0.0);
+    EXPECT_FALSE(record.Reverse);
+    EXPECT_TRUE(record.Points.empty());
+    EXPECT_EQ(record.Window, nullptr);
+    EXPECT_EQ(record.Title(), "");
+    EXPECT_EQ(record.Wmess, 0.0f);
+}
+
+TEST(MeasurementRecord, ALoneTimeIsAPointWithEveryOtherFieldMissing) {
+    MeasurementRecord record;
+    record.ParseText({"12,5"});
+    ASSERT_EQ(record.Points.size(), 1u);
+    const TMeasurePoint& point = record.Points[0];
+    EXPECT_EQ(point.Time, 12.5f);
+    EXPECT_TRUE(PolynomF::IsNaN(point.Speed));
+    EXPECT_TRUE(PolynomF::IsNaN(point.Power));
+    EXPECT_TRUE(PolynomF::IsNaN(point.Distance));
+    EXPECT_TRUE(PolynomF::IsNaN(point.Altitude));
+    EXPECT_EQ(point.Name, "");
+    EXPECT_EQ(record.BuildText(), TLineList{"12,5\t\t\t\t\t"});
+}
+
+// Log text in, log text written back: the syntax, the validation without a window and the
+// writing in one table.
+TEST(MeasurementRecord, LogTextReadsAndWritesBack) {
+    struct Case {
+        const char* what;
+        TLineList in;
+        TLineList out;
+    };
+    const Case cases[] = {
+        {"point between waypoints", {"7,25\t12,5\t\t\t\t"}, {"7,25\t12,5\t\t\t\t"}},
+        {"waypoint without speed", {"3\t\t\tA\t100\t250"}, {"3\t\t\tA\t100\t250"}},
+        {"empty line passed over", {"5", "", "7"}, {"5\t\t\t\t\t", "7\t\t\t\t\t"}},
+        {"first field a word", {"Start\t1"}, {}},
+        {"first field negative", {"-1\t1"}, {}},
+        {"first field empty", {"\t1\t2"}, {}},
+        {"first field with a point", {"3.5\t1"}, {}},
+        {"a tab alone", {"\t"}, {}},
+        {"bad lines between good ones", {"1", "x", "2"}, {"1\t\t\t\t\t", "2\t\t\t\t\t"}},
+        {"seven fields keep six", {"1\t2\t3\tN\t5\t6\t7\t8"}, {"1\t2\t3\tN\t5\t6"}},
+        {"name with blanks and UTF-8",
+         {"1\t\t\t Alte Brücke  am See \t10\t20"},
+         {"1\t\t\t Alte Brücke  am See \t10\t20"}},
+        {"unreadable numbers become missing", {"1\tx\t2.5\tN\t1e\t-"}, {"1\t\t\tN\t\t"}},
+        {"trailing tabs add nothing", {"4\t\t\t\t\t\t\t"}, {"4\t\t\t\t\t"}},
+        {"negative speed, exponent", {"0\t-2,5\t1e6\t\t-3\t0,5"}, {"0\t-2,5\t1000000\t\t-3\t0,5"}},
+    };
+    for (const Case& c : cases) {
+        MeasurementRecord record;
+        record.ParseText(c.in);
+        EXPECT_EQ(record.BuildText(), c.out) << c.what;
+    }
+}
+
+TEST(MeasurementRecord, ANumberBeyondTheFloatRangeOverflows) {
+    for (const char* line : {"1e39", "1\t1e39", "1\t\t-4e38", "1\t\t\tN\t1e300", "1\t\t\t\t\t1e40"})
+        EXPECT_EQ(FloatErrorText({"0", line}), "Floating point overflow") << line;
+    EXPECT_EQ(FloatErrorText({"1\t3,4e38\t-3,4e38"}), "no error");
+}
+
+TEST(MeasurementRecord, AnOverflowLeavesTheLogAsItWas) {
+    MeasurementRecord record;
+    record.ParseText({"1", "2"});
+    EXPECT_THROW(record.ParseText({"3", "4\t1e39"}), FloatError);
+    EXPECT_EQ(record.BuildText(), (TLineList{"1\t\t\t\t\t", "2\t\t\t\t\t"}));
+}
+
+TEST(MeasurementRecord, TitleIsTheStartOnceTheLogHasAPoint) {
+    MeasurementRecord record;
+    std::vector<std::string> shown;
+    record.OnTitleChanged = [&](const std::string& title) { shown.push_back(title); };
+    record.SetTitle("Meine Fahrt");
+    record.StartTime = SomeStart;
+
+    record.ParseText({});
+    EXPECT_EQ(record.Title(), "Meine Fahrt");
+
+    record.ParseText({"0"});
+    EXPECT_EQ(record.Title(), "2015.06.28 14:05");
+    EXPECT_EQ(shown.back(), "2015.06.28 14:05");
+    EXPECT_EQ(record.Year, 2015);
+    EXPECT_EQ(record.Month, 6);
+    EXPECT_EQ(record.Day, 28);
+    EXPECT_EQ(record.DayOfWeek, 1); // a Sunday
+    EXPECT_EQ(record.Hour, 14);
+    EXPECT_EQ(record.Minute, 5);
+}
+
+TEST(MeasurementRecord, ApplyDatePartsRedatesAndRetitles) {
+    MeasurementRecord record;
+    FakeWindow& window = AttachFakeWindow(record);
+    record.ParseText({"0", "60"});
+    record.Year = 2020;
+    record.Month = 2;
+    record.Day = 29;
+    record.Hour = 23;
+    record.Minute = 59;
+    record.Second = 30;
+    record.Millisecond = 0;
+    record.ApplyDateParts();
+    EXPECT_TRUE(SameBits(record.StartTime, EncodeDateTime(2020, 2, 29, 23, 59, 30, 0)));
+    EXPECT_EQ(record.DayOfWeek, 7); // a Saturday
+    EXPECT_EQ(record.Title(), "2020.02.29 23:59");
+    EXPECT_EQ(window.Caption, "2020.02.29 23:59");
+    EXPECT_EQ(record.Points[1].Time, 60.0f);
+}
+
+TEST(MeasurementRecord, SaveToXMLWritesTheElement) {
+    MeasurementRecord record;
+    record.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
+    record.SetTitle("");
+    record.StartTime = 42183.5;
+    record.Reverse = true;
+    std::unique_ptr<XML::TElement> element(record.SaveToXML());
+
+    EXPECT_EQ(element->name.str(), "MESSUNG");
+    ASSERT_EQ(element->attributes.size(), 3u);
+    EXPECT_EQ(element->attributes[0].name.str(), "title");
+    EXPECT_EQ(element->attributes[0].value, "");
+    EXPECT_EQ(element->attributes[1].name.str(), "start");
+    EXPECT_EQ(element->attributes[1].value, "42183,5");
+    EXPECT_EQ(element->attributes[2].name.str(), "reverse");
+    EXPECT_EQ(element->attributes[2].value, "true");
+    ASSERT_EQ(element->children.size(), 1u);
+    ASSERT_EQ(element->children[0]->kind, XML::TEXT_NODE);
+    EXPECT_EQ(static_cast<XML::TText*>(element->children[0])->lines,
+              (TLineList{"0\t\t\tA\t0\t250", "7,25\t12,5\t\t\t\t"}));
+}
+
+TEST(MeasurementRecord, LoadFromXMLReadsTheAttributes) {
+    struct Case {
+        const char* reverse; // nullptr: no attribute
+        bool expected;
+    };
+    for (const Case c : {Case{"true", true}, Case{"True", false}, Case{"1", false},
+                         Case{"false", false}, Case{nullptr, false}}) {
+        auto element = MeasurementElement("MESSUNG", {"5"});
+        element->SetAttribute("title", "egal");
+        if (c.reverse)
+            element->SetAttribute("reverse", c.reverse);
+        MeasurementRecord record;
+        record.LoadFromXML(*element);
+        EXPECT_EQ(record.Reverse, c.expected) << (c.reverse ? c.reverse : "(none)");
+        // Without "start" the trip has not started yet; its title is the start all the same.
+        EXPECT_EQ(record.StartTime, 0.0);
+        EXPECT_EQ(record.Title(), "1899.12.30 00:00");
+    }
+}
+
+TEST(MeasurementRecord, LoadFromXMLKeepsATitleForAnEmptyLog) {
+    auto element = MeasurementElement("MESSUNG", {"  ", "x\t1"});
+    element->SetAttribute("title", "Vormittag");
+    element->SetAttribute("start", "42183,5");
+    MeasurementRecord record;
+    record.LoadFromXML(*element);
+    EXPECT_TRUE(record.Points.empty());
+    EXPECT_EQ(record.Title(), "Vormittag");
+    EXPECT_EQ(record.StartTime, 42183.5);
+}
+
+TEST(MeasurementRecord, LoadFromXMLOfAnotherElementLeavesAnEmptyLog) {
+    MeasurementRecord record;
+    record.ParseText({"1", "2"});
+    record.SetTitle("Alt");
+    auto element = MeasurementElement("MESSUNGX", {"5"});
+    element->SetAttribute("title", "Neu");
+    element->SetAttribute("reverse", "true");
+    record.LoadFromXML(*element);
+    EXPECT_TRUE(record.Points.empty());
+    EXPECT_EQ(record.Title(), "Alt");
+    EXPECT_FALSE(record.Reverse);
+}
+
+TEST(MeasurementRecord, LoadFromXMLTrimsBlanksButKeepsTabs) {
+    auto element = MeasurementElement("MESSUNG", {"   1\t\t\tA B\t0\t\t  ", "", "  2\t3  "});
+    MeasurementRecord record;
+    record.LoadFromXML(*element);
+    EXPECT_EQ(record.BuildText(), (TLineList{"1\t\t\tA B\t0\t", "2\t3\t\t\t\t"}));
+}
+
+// Random bit patterns of every finite 32-bit value (subnormals included) and random start
+// times must come back bit for bit after a trip through the element.
+TEST(MeasurementRecord, ElementRoundTripKeepsEveryValue) {
+    std::mt19937_64 random(20240611);
+    auto randomFloat = [&](bool missingAllowed) {
+        if (missingAllowed && random() % 5 == 0)
+            return PolynomF::NaN();
+        for (;;) {
+            const float value = std::bit_cast<float>(static_cast<uint32_t>(random()));
+            if (std::isfinite(value))
+                return value;
+        }
+    };
+    const std::string names[] = {"", "A", "Alte Brücke", " am See ", "Kreuzung B 27 / L 1100"};
+    std::uniform_real_distribution<double> dates(-600000.0, 2958465.0);
+
+    for (int trip = 0; trip < 20; ++trip) {
+        MeasurementRecord original;
+        original.StartTime = dates(random);
+        original.Reverse = trip % 2 == 1;
+        for (int i = 0; i < 500; ++i) {
+            TMeasurePoint point;
+            point.Time = std::fabs(randomFloat(false));
+            point.Speed = randomFloat(true);
+            point.Power = randomFloat(true);
+            point.Name = names[random() % std::size(names)];
+            point.Distance = randomFloat(true);
+            point.Altitude = randomFloat(true);
+            original.Points.push_back(point);
+        }
+        original.UpdateTitle();
+
+        std::unique_ptr<XML::TElement> element(original.SaveToXML());
+        MeasurementRecord copy;
+        copy.LoadFromXML(*element);
+
+        ASSERT_TRUE(SameBits(copy.StartTime, original.StartTime)) << original.StartTime;
+        EXPECT_EQ(copy.Reverse, original.Reverse);
+        EXPECT_EQ(copy.Title(), original.Title());
+        ASSERT_EQ(copy.Points.size(), original.Points.size());
+        for (std::size_t i = 0; i < copy.Points.size(); ++i) {
+            const TMeasurePoint& a = original.Points[i];
+            const TMeasurePoint& b = copy.Points[i];
+            ASSERT_TRUE(SameBits(a.Time, b.Time) && SameBits(a.Speed, b.Speed) &&
+                        SameBits(a.Power, b.Power) && a.Name == b.Name &&
+                        SameBits(a.Distance, b.Distance) && SameBits(a.Altitude, b.Altitude))
+                << "trip " << trip << ", line " << i << ": " << original.BuildText()[i];
+        }
+    }
+}
+
+// The same through the document's text form, where every log line is indented.
+TEST(MeasurementRecord, DocumentRoundTripKeepsTheLog) {
+    MeasurementRecord original;
+    original.ParseText(
+        {"0\t\t\t Start am Tor \t0\t250", "7,25\t12,5", "9\t\t-1500,5\tZiel\t1200,5\t"});
+    original.SetTitle("Probefahrt");
+    original.StartTime = SomeStart;
+
+    std::unique_ptr<XML::TElement> element(original.SaveToXML());
+    XML::TNodes nodes;
+    XML::Parse(nodes, XML::Serialize(*element),
+               [](const std::string& message) { ADD_FAILURE() << message; });
+    ASSERT_EQ(nodes.size(), 1u);
+    ASSERT_EQ(nodes[0]->kind, XML::ELEMENT_NODE);
+    MeasurementRecord copy;
+    copy.LoadFromXML(*static_cast<XML::TElement*>(nodes[0]));
+    XML::DestroyNodes(nodes);
+
+    EXPECT_EQ(copy.BuildText(), original.BuildText());
+    EXPECT_EQ(copy.Title(), "2015.06.28 14:05");
+    EXPECT_EQ(copy.StartTime, SomeStart);
+}
+
+TEST(MeasurementRecord, WithAWindowIgnoreKeepsTheValidLines) {
+    ScriptedDialogs dialogs;
+    dialogs.Answers = {TAnswer::Ignore, TAnswer::Ignore};
+    MeasurementRecord record;
+    record.StartTime = SomeStart;
+    FakeWindow& window = AttachFakeWindow(record);
+
+    record.ParseText({"0\t\t\tA\t0\t250", "x\t5", "", "-3", "7,25\t12,5"});
+
+    EXPECT_EQ(record.BuildText(), (TLineList{"0\t\t\tA\t0\t250", "7,25\t12,5\t\t\t\t"}));
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Ungültiger Messpunkt");
+    EXPECT_EQ(dialogs.Questions[0].Message,
+              "Die Zeile 1(\"x\t5\") hat keinen gültigen Zeitstempel. Soll diese Zeile "
+              "übergangen werden?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::AbortIgnore);
+    EXPECT_EQ(dialogs.Questions[1].Message,
+              "Die Zeile 3(\"-3\") hat keinen gültigen Zeitstempel. Soll diese Zeile "
+              "übergangen werden?");
+    EXPECT_EQ(window.Memo.size(), 5u);
+    EXPECT_EQ(window.Calls, (std::vector<std::string>{
+                                "SetMemoLines", "SelectInMemo", "SelectInMemo", "AdjustViewRect",
+                                "SetApplyEnabled(false)", "SetCaption", "ShowDateFields"}));
+    EXPECT_EQ(window.Caption, "2015.06.28 14:05");
+    EXPECT_EQ(window.DateFields.StartTime, SomeStart);
+    EXPECT_EQ(window.DateFields.Hour, 14);
+    EXPECT_EQ(window.DateFields.Minute, 5);
+}
+
+// Abort, and a dialog closed without a button, end the parse with nothing changed.
+TEST(MeasurementRecord, WithAWindowAbortLeavesEverythingAsItWas) {
+    for (const bool closed : {false, true}) {
+        ScriptedDialogs dialogs;
+        if (!closed)
+            dialogs.Answers = {TAnswer::Abort};
+        MeasurementRecord record;
+        record.ParseText({"1", "2"});
+        record.SetTitle("Alt");
+        auto* curve = new PolynomD::TPolySpline();
+        record.DistanceCurve.reset(curve);
+        record.Wmess = 5;
+        FakeWindow& window = AttachFakeWindow(record);
+
+        record.ParseText({"3", "4", "nein", "5"});
+
+        EXPECT_EQ(record.BuildText(), (TLineList{"1\t\t\t\t\t", "2\t\t\t\t\t"}));
+        EXPECT_EQ(record.Title(), "Alt");
+        EXPECT_EQ(record.DistanceCurve.get(), curve);
+        EXPECT_EQ(record.Wmess, 5.0f);
+        EXPECT_EQ(dialogs.Questions.size(), 1u);
+        EXPECT_EQ(window.Calls, (std::vector<std::string>{"SetMemoLines", "SelectInMemo"}));
+        EXPECT_EQ(window.Memo, (TLineList{"3", "4", "nein", "5"}));
+    }
+}
+
+TEST(MeasurementRecord, TheMemoTextItselfIsNotSetAgain) {
+    MeasurementRecord record;
+    FakeWindow& window = AttachFakeWindow(record);
+    window.Memo = {"1", "2"};
+    record.ParseText(window.MemoLines());
+    EXPECT_EQ(record.Points.size(), 2u);
+    EXPECT_EQ(window.Calls.front(), "AdjustViewRect");
+}
+
+// The selection covers the first field of the bad line, in UTF-16 units of the whole memo text
+// with one unit per line break.
+TEST(MeasurementRecord, SelectionMarksTheFirstFieldInMemoUnits) {
+    struct Case {
+        const char* what;
+        TLineList lines;
+        FakeWindow::Selection expected;
+    };
+    const Case cases[] = {
+        {"second line", {"1", "abc\t2"}, {2, 3}},
+        {"no tab: the whole line", {"1", "2", "Wörter"}, {4, 6}},
+        {"empty first field", {"1", "\t5"}, {2, 0}},
+        {"empty line counts its break", {"", "", "x"}, {2, 1}},
+        {"umlaut on an earlier line", {"1\t\t\tBrücke\t5\t6", "x"}, {15, 1}},
+        {"astral character counts two", {"1\t\t\t\xF0\x9F\x98\x80\t5", "x\ty"}, {9, 1}},
+        {"umlaut in the field", {"1", "Zwölf\tx"}, {2, 5}},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs dialogs;
+        dialogs.Answers = {TAnswer::Ignore};
+        MeasurementRecord record;
+        FakeWindow& window = AttachFakeWindow(record);
+        record.ParseText(c.lines);
+        ASSERT_EQ(window.Selections.size(), 1u) << c.what;
+        EXPECT_EQ(window.Selections[0], c.expected) << c.what;
+    }
+}
+
+TEST(MeasurementRecord, LaterSelectionsCountEarlierBadLines) {
+    ScriptedDialogs dialogs;
+    dialogs.Answers = {TAnswer::Ignore, TAnswer::Ignore};
+    MeasurementRecord record;
+    FakeWindow& window = AttachFakeWindow(record);
+    record.ParseText({"über", "1", "ab\tc"});
+    EXPECT_EQ(window.Selections, (std::vector<FakeWindow::Selection>{{0, 4}, {7, 2}}));
+}
+
+TEST(MeasurementRecord, DestructionDestroysTheWindowFirst) {
+    FakeWindow::OwnerHadWindowAtDestruction = true;
+    FakeWindow::OwnerPointsAtDestruction = 0;
+    {
+        MeasurementRecord record;
+        record.ParseText({"1", "2"});
+        AttachFakeWindow(record);
+    }
+    EXPECT_FALSE(FakeWindow::OwnerHadWindowAtDestruction);
+    EXPECT_EQ(FakeWindow::OwnerPointsAtDestruction, 2u);
+}
+
+namespace {
+FakeWindow* createdWindow = nullptr;
+int windowsCreated = 0;
+
+std::unique_ptr<IMeasurementWindow> CreateFakeWindow(MeasurementRecord& record) {
+    ++windowsCreated;
+    auto window = std::make_unique<FakeWindow>(&record);
+    createdWindow = window.get();
+    return window;
+}
+
+struct FactoryInstalled {
+    explicit FactoryInstalled(TMeasurementWindowFactory factory) {
+        MeasurementRecord::WindowFactory = factory;
+    }
+    ~FactoryInstalled() { MeasurementRecord::WindowFactory = nullptr; }
+};
+} // namespace
+
+TEST(MeasurementRecord, OpenWithoutAFactoryDoesNothing) {
+    MeasurementRecord record;
+    record.Open();
+    EXPECT_EQ(record.Window, nullptr);
+}
+
+TEST(MeasurementRecord, OpenCreatesTheWindowOnceAndFillsIt) {
+    FactoryInstalled installed(CreateFakeWindow);
+    windowsCreated = 0;
+    MeasurementRecord record;
+    record.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
+    record.StartTime = SomeStart;
+    record.Reverse = true;
+
+    record.Open();
+    ASSERT_EQ(record.Window.get(), createdWindow);
+    EXPECT_EQ(createdWindow->Calls,
+              (std::vector<std::string>{"Show", "SetMemoLines", "AdjustViewRect", "SetCaption",
+                                        "ShowDateFields", "SetApplyEnabled(false)",
+                                        "SetReverseChecked(true)"}));
+    EXPECT_EQ(createdWindow->Memo, record.BuildText());
+    EXPECT_EQ(createdWindow->Caption, "2015.06.28 14:05");
+
+    // An edited memo is replaced by the log when the window is opened again.
+    createdWindow->Memo = {"bearbeitet"};
+    record.Open();
+    EXPECT_EQ(windowsCreated, 1);
+    EXPECT_EQ(createdWindow->Memo, record.BuildText());
+}
