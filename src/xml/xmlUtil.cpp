@@ -1,2 +1,159 @@
-// Placeholder
+// The node model: ownership, child and attribute lists, lookups and the text of a subtree.
+// The reader lives in xmlReader.cpp and the writer in xmlWriter.cpp.
+
 #include "xml/xmlUtil.h"
+
+#include "xml/xmlNodeCast.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+// Names are compared as stored: a searched name longer than a short string is cut the same way.
+std::string_view ShortName(std::string_view name) {
+    return name.substr(0, TShortString::MaxLength);
+}
+
+bool IsTrimmed(char c) {
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+} // namespace
+
+XML::TNode::~TNode() {
+    if (parent != nullptr)
+        parent->RemoveChild(this);
+}
+
+XML::TElement::~TElement() {
+    ClearChildren();
+    for (TAttribute& attribute : attributes)
+        attribute.value.clear();
+    attributes.clear();
+}
+
+void XML::TElement::AppendChild(TNode* node) {
+    if (node == nullptr)
+        return;
+    if (node->parent != nullptr)
+        node->parent->RemoveChild(node);
+    children.push_back(node);
+    node->parent = this;
+}
+
+void XML::TElement::RemoveChild(TNode* node) {
+    const auto found = std::find(children.begin(), children.end(), node);
+    if (found == children.end())
+        return;
+    children.erase(found);
+    // A node out of the list must not keep pointing at this element: it may outlive it, and its
+    // destruction would then reach a destroyed parent.
+    node->parent = nullptr;
+}
+
+void XML::TElement::ClearChildren() {
+    // The whole subtree is detached into a work list and each node destroyed once it has no
+    // children left, so a million levels of nesting need no deeper call stack than one level.
+    // Direct children go last first; every node is detached before it is destroyed, so no
+    // destructor searches a child list.
+    std::vector<TNode*> pending;
+    pending.reserve(children.size());
+    for (TNode* child : children) {
+        child->parent = nullptr;
+        pending.push_back(child);
+    }
+    children.clear();
+    while (!pending.empty()) {
+        TNode* node = pending.back();
+        pending.pop_back();
+        if (auto* element = dynamic_cast<TElement*>(node)) {
+            for (TNode* child : element->children) {
+                child->parent = nullptr;
+                pending.push_back(child);
+            }
+            element->children.clear();
+        }
+        delete node;
+    }
+}
+
+std::string XML::TElement::GetAttribute(std::string_view attributeName) const {
+    const std::string_view key = ShortName(attributeName);
+    for (const TAttribute& attribute : attributes) {
+        if (std::string_view(attribute.name) == key)
+            return attribute.value;
+    }
+    return std::string();
+}
+
+void XML::TElement::SetAttribute(std::string_view attributeName, std::string_view value) {
+    const std::string_view key = ShortName(attributeName);
+    const auto found = std::find_if(attributes.begin(), attributes.end(),
+                                    [key](const TAttribute& a) { return a.name.str() == key; });
+    if (found == attributes.end()) {
+        attributes.push_back(TAttribute{TShortString(key), std::string(value)});
+    } else if (!value.empty()) {
+        found->value.assign(value);
+    } else {
+        attributes.erase(found);
+    }
+}
+
+XML::TElement* XML::TElement::FindChild(std::string_view childName, int32_t index) const {
+    if (index < 0)
+        return nullptr;
+    const std::string_view key = ShortName(childName);
+    for (TNode* child : children) {
+        TElement* element = AsElement(child);
+        if (element == nullptr || element->name.str() != key)
+            continue;
+        if (index == 0)
+            return element;
+        --index;
+    }
+    return nullptr;
+}
+
+TLineList XML::TElement::TextContent(bool trim) const {
+    TLineList result;
+    // Depth-first in document order with an explicit stack of (element, next child) so that the
+    // depth of the tree never becomes depth of the call stack.
+    std::vector<std::pair<const TElement*, std::size_t>> stack;
+    stack.emplace_back(this, 0);
+    while (!stack.empty()) {
+        auto& [element, next] = stack.back();
+        if (next == element->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const TNode* child = element->children[next++];
+        if (const TElement* childElement = AsElement(child)) {
+            stack.emplace_back(childElement, 0);
+        } else if (const TText* text = AsText(child)) {
+            for (const std::string& line : text->lines) {
+                if (!trim) {
+                    result.push_back(line);
+                    continue;
+                }
+                std::size_t begin = 0;
+                std::size_t end = line.size();
+                while (begin < end && IsTrimmed(line[begin]))
+                    ++begin;
+                while (end > begin && IsTrimmed(line[end - 1]))
+                    --end;
+                if (end > begin)
+                    result.emplace_back(line, begin, end - begin);
+            }
+        }
+    }
+    return result;
+}
+
+void XML::DestroyNodes(TNodes& nodes) {
+    // Taken out of the array first, so a node's destructor never meets a half-emptied array.
+    TNodes taken;
+    taken.swap(nodes);
+    for (TNode* node : taken)
+        delete node;
+}

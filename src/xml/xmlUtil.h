@@ -60,6 +60,12 @@ public:
     // level. The element is not changed.
     static TLineList Serialize(const TElement& element);
 
+    // Indentation stops growing at this depth. A document of the system is four levels deep;
+    // without the limit a hostile tree a million levels deep would serialize to a terabyte of
+    // blanks. The reader skips blanks between tags, so the limit changes nothing that is read
+    // back but leading blanks of text lines, which TextContent trims anyway.
+    static constexpr std::size_t MaxIndentation = 64;
+
     // Destroys every node of an array and empties it.
     static void DestroyNodes(TNodes& nodes);
 

@@ -1,0 +1,276 @@
+// Throughput and memory of the XML reader, the writer and the line splitting on a realistic
+// document of about 30 MB: 200 routes, each with 20 measurements of 400 log lines and a few
+// counts. Argument 1 is that document, 4 one with four times the routes, to show linear growth.
+//
+// Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, SplitLines >= 1 GB/s, and the
+// parsed tree at most 4 times the file size (counted by the replaced operator new below).
+
+#include "xml/DocumentFile.h"
+#include "xml/xmlUtil.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <malloc.h>
+#include <map>
+#include <new>
+#include <string>
+
+// Counts the bytes that live heap blocks take (their usable size) and the peak of that sum,
+// while `counting` is set; otherwise the heap is used as it is.
+namespace {
+bool counting = false;
+std::size_t liveBytes = 0;
+std::size_t peakBytes = 0;
+
+// Not inlined: GCC would otherwise see free() meet a pointer from operator new and warn.
+[[gnu::noinline]] void* CountedAllocate(std::size_t size) {
+    void* block = std::malloc(size == 0 ? 1 : size);
+    if (block == nullptr || !counting)
+        return block;
+    liveBytes += malloc_usable_size(block);
+    if (liveBytes > peakBytes)
+        peakBytes = liveBytes;
+    return block;
+}
+
+[[gnu::noinline]] void CountedFree(void* block) {
+    if (block != nullptr && counting)
+        liveBytes -= malloc_usable_size(block);
+    std::free(block);
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (void* block = CountedAllocate(size))
+        return block;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return CountedAllocate(size);
+}
+void operator delete(void* block) noexcept {
+    CountedFree(block);
+}
+void operator delete[](void* block) noexcept {
+    CountedFree(block);
+}
+void operator delete(void* block, std::size_t) noexcept {
+    CountedFree(block);
+}
+void operator delete[](void* block, std::size_t) noexcept {
+    CountedFree(block);
+}
+void operator delete(void* block, const std::nothrow_t&) noexcept {
+    CountedFree(block);
+}
+void operator delete[](void* block, const std::nothrow_t&) noexcept {
+    CountedFree(block);
+}
+
+namespace {
+
+std::string Number(double value, int decimals) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string result(text);
+    for (char& c : result) {
+        if (c == '.')
+            c = ',';
+    }
+    return result;
+}
+
+XML::TElement* AddElement(XML::TElement& parent, const char* name) {
+    XML::TElement* element = XML::TElement::Create();
+    element->name = name;
+    parent.AppendChild(element);
+    return element;
+}
+
+// One route as the program writes it: waypoints, measurements of 400 log lines each (mostly
+// time and speed, a waypoint now and then), and a few counts.
+XML::TElement* MakeRoute(int routeIndex) {
+    static const char* const Waypoints[] = {
+        "Start",      "Kreuzung Nord", "Bahnübergang",  "Ortseingang", "Kirche",
+        "Marktplatz", "Ampel Süd",     "Brücke",        "Ortsausgang", "Abzweig Wald",
+        "Steigung",   "Kuppe",         "Parkplatz Ost", "Kreisel",     "Ziel"};
+    constexpr int WaypointCount = sizeof Waypoints / sizeof Waypoints[0];
+
+    XML::TElement* route = XML::TElement::Create();
+    route->name = "ROUTEDATA";
+    route->SetAttribute("title", "Route " + std::to_string(routeIndex));
+
+    TLineList routeText;
+    for (int i = 0; i < WaypointCount; ++i)
+        routeText.push_back(std::string(Waypoints[i]) + "\t" + Number(i * 850.5, 1) + "\t" +
+                            Number(250 + (i * 37) % 90, 0));
+    AddElement(*route, "ROUTE")->AppendChild(XML::TText::Create(std::move(routeText)));
+
+    XML::TElement* measurements = AddElement(*route, "MESSUNGEN");
+    for (int m = 0; m < 20; ++m) {
+        XML::TElement* measurement = AddElement(*measurements, "MESSUNG");
+        measurement->SetAttribute("title", "2024.05." + std::to_string(10 + m % 20) + " 08:15");
+        measurement->SetAttribute("start", Number(45420 + m + 0.34375, 10));
+        measurement->SetAttribute("reverse", m % 2 == 0 ? "false" : "true");
+        TLineList log;
+        log.reserve(400);
+        for (int line = 0; line < 400; ++line) {
+            const double time = line * 0.5 + (m % 7) * 0.1;
+            const double speed = 8 + (line * 7 + m * 3 + routeIndex) % 120 / 10.0;
+            std::string text = Number(time, 1) + "\t" + Number(speed, 5);
+            if (line % 27 == 0) {
+                const int waypoint = (line / 27) % WaypointCount;
+                text += "\t\t" + std::string(Waypoints[waypoint]) + "\t" +
+                        Number(waypoint * 850.5, 1) + "\t" + Number(250 + (waypoint * 37) % 90, 0);
+            }
+            log.push_back(std::move(text));
+        }
+        measurement->AppendChild(XML::TText::Create(std::move(log)));
+    }
+
+    XML::TElement* counts = AddElement(*route, "ZAEHLUNGEN");
+    for (int c = 0; c < 3; ++c) {
+        XML::TElement* count = AddElement(*counts, "ZAEHLUNG");
+        count->SetAttribute("title", "Zählung " + std::to_string(c + 1));
+        count->SetAttribute("start", Number(45420.625 + c, 3));
+        count->SetAttribute("duration", "3600");
+        count->AppendChild(
+            XML::TText::Create({"12\t10", "3\t4", "0\t1", "25\t31", std::to_string(c) + "\t2"}));
+    }
+    return route;
+}
+
+struct Document {
+    TLineList lines;
+    std::string bytes;
+};
+
+// The document of `scale` times 200 routes, as lines and as file bytes; made once per scale.
+const Document& GetDocument(int scale) {
+    static std::map<int, Document> documents;
+    Document& document = documents[scale];
+    if (document.lines.empty()) {
+        for (int r = 0; r < 200 * scale; ++r) {
+            XML::TElement* route = MakeRoute(r);
+            TLineList routeLines = XML::Serialize(*route);
+            delete route;
+            for (std::string& line : routeLines)
+                document.lines.push_back(std::move(line));
+        }
+        document.bytes = JoinLines(document.lines);
+    }
+    return document;
+}
+
+void SetFileCounters(benchmark::State& state, const Document& document) {
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(document.bytes.size()));
+    state.counters["file_MB"] = static_cast<double>(document.bytes.size()) / 1e6;
+}
+
+void BM_Parse(benchmark::State& state) {
+    const Document& document = GetDocument(static_cast<int>(state.range(0)));
+    XML::TNodes nodes;
+    for (auto _ : state) {
+        XML::Parse(nodes, document.lines, nullptr);
+        benchmark::DoNotOptimize(nodes.data());
+        state.PauseTiming();
+        XML::DestroyNodes(nodes);
+        state.ResumeTiming();
+    }
+    SetFileCounters(state, document);
+}
+
+void BM_SerializeAndJoin(benchmark::State& state) {
+    const Document& document = GetDocument(static_cast<int>(state.range(0)));
+    XML::TNodes nodes;
+    XML::Parse(nodes, document.lines, nullptr);
+    for (auto _ : state) {
+        TLineList lines;
+        for (const XML::TNode* node : nodes) {
+            TLineList elementLines = XML::Serialize(*static_cast<const XML::TElement*>(node));
+            if (lines.empty()) {
+                lines = std::move(elementLines);
+            } else {
+                lines.insert(lines.end(), std::make_move_iterator(elementLines.begin()),
+                             std::make_move_iterator(elementLines.end()));
+            }
+        }
+        std::string bytes = JoinLines(lines);
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    XML::DestroyNodes(nodes);
+    SetFileCounters(state, document);
+}
+
+void BM_SplitLines(benchmark::State& state) {
+    const Document& document = GetDocument(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        TLineList lines = SplitLines(document.bytes);
+        benchmark::DoNotOptimize(lines.data());
+    }
+    SetFileCounters(state, document);
+}
+
+// The heap that the parsed tree keeps, and the peak while parsing, against the file size.
+void BM_ParsedTreeMemory(benchmark::State& state) {
+    const Document& document = GetDocument(static_cast<int>(state.range(0)));
+    const double fileBytes = static_cast<double>(document.bytes.size());
+    double treeBytes = 0;
+    double peak = 0;
+    for (auto _ : state) {
+        XML::TNodes nodes;
+        liveBytes = 0;
+        peakBytes = 0;
+        counting = true;
+        XML::Parse(nodes, document.lines, nullptr);
+        treeBytes = static_cast<double>(liveBytes);
+        peak = static_cast<double>(peakBytes);
+        // Parse frees only blocks of its own, and so does the destruction of the tree.
+        XML::DestroyNodes(nodes);
+        counting = false;
+    }
+    state.counters["file_MB"] = fileBytes / 1e6;
+    state.counters["tree_MB"] = treeBytes / 1e6;
+    state.counters["tree_per_file"] = treeBytes / fileBytes;
+    state.counters["peak_per_file"] = peak / fileBytes;
+}
+
+// A hostile file of syntax errors only: the time per byte must not grow with the count.
+void BM_ParseSyntaxErrors(benchmark::State& state) {
+    TLineList lines;
+    for (int64_t i = 0; i < state.range(0); ++i) {
+        lines.emplace_back("<a b=c\">");
+        lines.emplace_back("</z>");
+    }
+    std::size_t bytes = 0;
+    for (const std::string& line : lines)
+        bytes += line.size() + 2;
+    std::size_t messages = 0;
+    XML::TNodes nodes;
+    for (auto _ : state) {
+        XML::Parse(nodes, lines, [&messages](const std::string&) { ++messages; });
+        state.PauseTiming();
+        XML::DestroyNodes(nodes);
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));
+    state.counters["messages"] =
+        static_cast<double>(messages) / static_cast<double>(state.iterations());
+}
+
+} // namespace
+
+BENCHMARK(BM_Parse)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializeAndJoin)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SplitLines)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParsedTreeMemory)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseSyntaxErrors)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,203 @@
+// Document files as lines. Writing goes to a temporary file beside the target that replaces the
+// target only once it is completely on disk, so a failed save never costs the previous file.
+
+#include "xml/DocumentFile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::runtime_error ReadError(const std::string& path) {
+    return std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden.");
+}
+
+std::runtime_error WriteError(const std::string& path) {
+    return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+}
+
+// Closes a file descriptor on every way out of a scope.
+class TFileHandle {
+public:
+    explicit TFileHandle(int fd) : fd_(fd) {}
+    ~TFileHandle() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    TFileHandle(const TFileHandle&) = delete;
+    TFileHandle& operator=(const TFileHandle&) = delete;
+
+    int get() const { return fd_; }
+    // Closes now and tells whether the close succeeded: a late write error shows up here.
+    bool Close() {
+        const int fd = fd_;
+        fd_ = -1;
+        return ::close(fd) == 0;
+    }
+
+private:
+    int fd_;
+};
+
+bool WriteAll(int fd, const char* data, std::size_t size) {
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// The file that a save replaces: the target of a symbolic link rather than the link itself.
+std::filesystem::path ReplacedFile(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path target(path);
+    if (std::filesystem::is_symlink(std::filesystem::symlink_status(target, error))) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+        if (!error)
+            return resolved;
+    }
+    return target;
+}
+
+// Creates a new, empty file beside the target that no other file is using.
+int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path& temporary) {
+    const std::filesystem::path directory = target.parent_path();
+    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        temporary = directory / (stem + "." + std::to_string(attempt) + ".tmp");
+        // Mode 0666 under the process's umask, as for any new file.
+        const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+TLineList SplitLines(std::string_view bytes) {
+    TLineList lines;
+    // Line feeds are the common line end; counting them first sizes the list once.
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    const char* const end = bytes.data() + bytes.size();
+    const char* begin = bytes.data();
+    const char* p = begin;
+    while (p != end) {
+        const char c = *p;
+        if (c != '\r' && c != '\n') {
+            ++p;
+            continue;
+        }
+        lines.emplace_back(begin, p);
+        ++p;
+        if (c == '\r' && p != end && *p == '\n')
+            ++p;
+        begin = p;
+    }
+    // A line break at the very end starts no further line.
+    if (begin != end)
+        lines.emplace_back(begin, end);
+    return lines;
+}
+
+std::string JoinLines(const TLineList& lines) {
+    std::size_t size = 0;
+    for (const std::string& line : lines)
+        size += line.size() + 2;
+    std::string bytes;
+    bytes.reserve(size);
+    for (const std::string& line : lines) {
+        bytes += line;
+        bytes += "\r\n";
+    }
+    return bytes;
+}
+
+TLineList ReadDocumentLines(const std::string& path) {
+    TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
+        throw ReadError(path);
+    std::string bytes;
+    if (S_ISREG(status.st_mode))
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+    char buffer[65536];
+    for (;;) {
+        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (count < 0) {
+            if (errno == EINTR)
+                continue;
+            throw ReadError(path);
+        }
+        if (count == 0)
+            break;
+        bytes.append(buffer, static_cast<std::size_t>(count));
+    }
+    return SplitLines(bytes);
+}
+
+void WriteDocumentLines(const std::string& path, const TLineList& lines) {
+    const std::filesystem::path target = ReplacedFile(path);
+    // A file that may not be written is not replaced behind its owner's back either.
+    if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
+        throw WriteError(path);
+    std::filesystem::path temporary;
+    TFileHandle file(CreateTemporaryFile(target, temporary));
+    if (file.get() < 0)
+        throw WriteError(path);
+
+    bool written = true;
+    // A replaced file keeps its permissions.
+    struct stat previous {};
+    if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
+        written = ::fchmod(file.get(), previous.st_mode & 07777) == 0;
+
+    // Lines go out through a buffer of a fixed size, so saving needs no second copy of the
+    // document in memory.
+    constexpr std::size_t BufferSize = 1 << 16;
+    std::string buffer;
+    buffer.reserve(BufferSize);
+    for (const std::string& line : lines) {
+        if (!written)
+            break;
+        if (buffer.size() + line.size() + 2 > BufferSize) {
+            written = WriteAll(file.get(), buffer.data(), buffer.size());
+            buffer.clear();
+        }
+        if (line.size() + 2 > BufferSize) {
+            written = written && WriteAll(file.get(), line.data(), line.size()) &&
+                      WriteAll(file.get(), "\r\n", 2);
+            continue;
+        }
+        buffer += line;
+        buffer += "\r\n";
+    }
+    written = written && WriteAll(file.get(), buffer.data(), buffer.size());
+    // On disk before it replaces the old file, or a crash could leave an empty document.
+    written = written && ::fsync(file.get()) == 0;
+    written = file.Close() && written;
+    written = written && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (!written) {
+        ::unlink(temporary.c_str());
+        throw WriteError(path);
+    }
+    // Makes the rename itself durable; a failure here no longer puts the data at risk.
+    const std::filesystem::path directory =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    TFileHandle directoryHandle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (directoryHandle.get() >= 0)
+        ::fsync(directoryHandle.get());
+}

@@ -1,0 +1,140 @@
+// The writer: one tag per line, one space of indentation per level, attributes in double quotes.
+//
+// The only characters that the reader could not take back as they stand, a double quote inside
+// an attribute value and a less-than sign inside text, are written as entities, and so is the
+// ampersand that starts them. The reader turns exactly these entities back into characters.
+
+#include "xml/xmlUtil.h"
+
+#include "xml/xmlNodeCast.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+using TElementCursor = std::pair<const XML::TElement*, std::size_t>;
+
+// The number of bytes a text takes once escaped.
+std::size_t EscapedSize(std::string_view text) {
+    std::size_t size = text.size();
+    for (const char c : text)
+        size += (c == '&') * 4 + (c == '"') * 5 + (c == '<') * 3;
+    return size;
+}
+
+void AppendEscaped(std::string& out, std::string_view text) {
+    std::size_t plainStart = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        std::string_view entity;
+        switch (text[i]) {
+        case '&':
+            entity = "&amp;";
+            break;
+        case '"':
+            entity = "&quot;";
+            break;
+        case '<':
+            entity = "&lt;";
+            break;
+        default:
+            continue;
+        }
+        out.append(text, plainStart, i - plainStart);
+        out.append(entity);
+        plainStart = i + 1;
+    }
+    out.append(text, plainStart, text.size() - plainStart);
+}
+
+std::size_t Indentation(std::size_t depth) {
+    return std::min(depth, XML::MaxIndentation);
+}
+
+void AddStartLine(TLineList& lines, const XML::TElement& element, std::size_t depth) {
+    const std::size_t indent = Indentation(depth);
+    std::size_t size = indent + element.name.size() + 2;
+    for (const XML::TAttribute& attribute : element.attributes)
+        size += attribute.name.size() + EscapedSize(attribute.value) + 4;
+    std::string& line = lines.emplace_back();
+    line.reserve(size);
+    line.append(indent, ' ');
+    line += '<';
+    line += element.name.str();
+    for (const XML::TAttribute& attribute : element.attributes) {
+        line += ' ';
+        line += attribute.name.str();
+        line += "=\"";
+        AppendEscaped(line, attribute.value);
+        line += '"';
+    }
+    line += '>';
+}
+
+void AddEndLine(TLineList& lines, const XML::TElement& element, std::size_t depth) {
+    const std::size_t indent = Indentation(depth);
+    std::string& line = lines.emplace_back();
+    line.reserve(indent + element.name.size() + 3);
+    line.append(indent, ' ');
+    line += "</";
+    line += element.name.str();
+    line += '>';
+}
+
+void AddTextLine(TLineList& lines, std::string_view text, std::size_t depth) {
+    const std::size_t indent = Indentation(depth);
+    std::string& line = lines.emplace_back();
+    line.reserve(indent + EscapedSize(text));
+    line.append(indent, ' ');
+    AppendEscaped(line, text);
+}
+
+// The number of lines that Serialize makes of an element, so the list is allocated once.
+std::size_t CountLines(const XML::TElement& root) {
+    std::size_t count = 2;
+    std::vector<const XML::TElement*> pending{&root};
+    while (!pending.empty()) {
+        const XML::TElement* element = pending.back();
+        pending.pop_back();
+        for (const XML::TNode* child : element->children) {
+            if (const XML::TElement* childElement = AsElement(child)) {
+                count += 2;
+                pending.push_back(childElement);
+            } else if (const XML::TText* text = AsText(child)) {
+                count += text->lines.size();
+            }
+        }
+    }
+    return count;
+}
+
+} // namespace
+
+TLineList XML::Serialize(const TElement& element) {
+    TLineList lines;
+    lines.reserve(CountLines(element));
+    // Depth-first with an explicit stack of (element, next child): the depth of the tree never
+    // becomes depth of the call stack. The stack size is the depth of the children written next.
+    std::vector<TElementCursor> stack;
+    AddStartLine(lines, element, 0);
+    stack.emplace_back(&element, 0);
+    while (!stack.empty()) {
+        const std::size_t childDepth = stack.size();
+        const TElement& current = *stack.back().first;
+        std::size_t& next = stack.back().second;
+        if (next == current.children.size()) {
+            AddEndLine(lines, current, childDepth - 1);
+            stack.pop_back();
+            continue;
+        }
+        const TNode* child = current.children[next++];
+        if (const TElement* childElement = AsElement(child)) {
+            AddStartLine(lines, *childElement, childDepth);
+            stack.emplace_back(childElement, 0);
+        } else if (const TText* text = AsText(child)) {
+            for (const std::string& textLine : text->lines)
+                AddTextLine(lines, textLine, childDepth);
+        }
+    }
+    return lines;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// Helpers of the XML tests: reading lines into an owned tree with its messages, and a compact
+// text form of a tree that a failing test prints in full.
+
+#include "xml/xmlUtil.h"
+
+#include <string>
+#include <vector>
+
+// The result of one XML::Parse; destroys its nodes.
+struct ParsedDocument {
+    explicit ParsedDocument(const TLineList& lines) {
+        XML::Parse(nodes, lines,
+                   [this](const std::string& message) { messages.push_back(message); });
+    }
+    ~ParsedDocument() { XML::DestroyNodes(nodes); }
+    ParsedDocument(const ParsedDocument&) = delete;
+    ParsedDocument& operator=(const ParsedDocument&) = delete;
+
+    XML::TElement& Element(std::size_t index) const {
+        return *dynamic_cast<XML::TElement*>(nodes.at(index));
+    }
+
+    XML::TNodes nodes;
+    std::vector<std::string> messages;
+};
+
+// An element as <name a="v">children</>, a text node as {line|line}; recursive, for small trees.
+inline std::string Dump(const XML::TNode& node) {
+    if (const auto* text = dynamic_cast<const XML::TText*>(&node)) {
+        std::string out = "{";
+        for (std::size_t i = 0; i < text->lines.size(); ++i)
+            out += (i == 0 ? "" : "|") + text->lines[i];
+        return out + "}";
+    }
+    const auto& element = dynamic_cast<const XML::TElement&>(node);
+    std::string out = "<" + element.name.str();
+    for (const XML::TAttribute& attribute : element.attributes)
+        out += " " + attribute.name.str() + "=\"" + attribute.value + "\"";
+    out += ">";
+    for (const XML::TNode* child : element.children)
+        out += Dump(*child);
+    return out + "</>";
+}
+
+inline std::string Dump(const XML::TNodes& nodes) {
+    std::string out;
+    for (const XML::TNode* node : nodes)
+        out += Dump(*node);
+    return out;
+}

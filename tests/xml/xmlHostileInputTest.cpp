@@ -1,0 +1,120 @@
+// Input that no writer makes but a file can hold: extreme depth, floods of syntax errors, start
+// tags with huge numbers of attributes. Nothing may crash, and the results stay exact.
+
+#include "xml/xmlUtil.h"
+
+#include "XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+
+namespace {
+
+constexpr std::size_t Depth = 1'000'000;
+
+const XML::TElement* Descend(const XML::TElement* element, std::size_t levels) {
+    for (std::size_t i = 0; i < levels && element != nullptr; ++i)
+        element = element->FindChild("e", 0);
+    return element;
+}
+
+// Nothing that walks, writes or destroys a tree may recurse on its depth.
+TEST(XmlHostileInput, AMillionNestedStartTags) {
+    TLineList lines(Depth, "<e>");
+    lines.emplace_back("tief");
+    ParsedDocument document(lines);
+    EXPECT_TRUE(document.messages.empty());
+    ASSERT_EQ(document.nodes.size(), 1U);
+    XML::TElement& root = document.Element(0);
+
+    const XML::TElement* deepest = Descend(&root, Depth - 1);
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->FindChild("e", 0), nullptr);
+    EXPECT_EQ(root.TextContent(true), (TLineList{"tief"}));
+
+    const TLineList written = XML::Serialize(root);
+    ASSERT_EQ(written.size(), 2 * Depth + 2);
+    const std::string limit(XML::MaxIndentation, ' ');
+    EXPECT_EQ(written[Depth - 1], limit + "<e>");
+    EXPECT_EQ(written[Depth], limit + "tief");
+    EXPECT_EQ(written[Depth + 1], limit);
+    EXPECT_EQ(written[Depth + 2], limit + "</e>");
+    EXPECT_EQ(written.back(), "</e>");
+
+    // A node half way down is destroyed while attached, then the rest below the first level.
+    auto* middle = const_cast<XML::TElement*>(Descend(&root, Depth / 2));
+    const XML::TElement* aboveMiddle = middle->parent;
+    delete middle;
+    EXPECT_TRUE(aboveMiddle->children.empty());
+    auto* first = const_cast<XML::TElement*>(Descend(&root, 1));
+    first->ClearChildren();
+    EXPECT_TRUE(root.TextContent(false).empty());
+    // The document's destructor destroys what is left.
+}
+
+// Every message reaches the callback, in order, with its own position.
+TEST(XmlHostileInput, AHundredThousandSyntaxErrors) {
+    constexpr std::size_t Pairs = 50'000;
+    TLineList lines;
+    for (std::size_t i = 0; i < Pairs; ++i) {
+        lines.emplace_back("<a b=c\">");
+        lines.emplace_back("</z>");
+    }
+    const ParsedDocument document(lines);
+    ASSERT_EQ(document.messages.size(), 2 * Pairs);
+    for (std::size_t i = 0; i < Pairs; ++i) {
+        const std::string first =
+            "\" erwartet, aber c found (Zeile " + std::to_string(2 * i) + ", Spalte 7)!";
+        const std::string second = "End-Tag \"</a>\" erwartet, aber \"</z>\" gefunden (Zeile " +
+                                   std::to_string(2 * i + 1) + ", Spalte 5)!";
+        ASSERT_EQ(document.messages[2 * i], first);
+        ASSERT_EQ(document.messages[2 * i + 1], second);
+    }
+    EXPECT_EQ(document.nodes.size(), Pairs);
+    EXPECT_EQ(Dump(*document.nodes.back()), "<a b=\"\"></>");
+}
+
+// A start tag with thousands of attributes, set, overwritten and removed again in a random order,
+// gives exactly what SetAttribute gives applied one by one.
+TEST(XmlHostileInput, ManyAttributesBehaveAsSetAttributeInTurn) {
+    std::unique_ptr<XML::TElement> expected(XML::TElement::Create());
+    std::string tag = "<a";
+    uint32_t random = 12345;
+    for (int i = 0; i < 20'000; ++i) {
+        random = random * 1664525U + 1013904223U;
+        const uint32_t pick = (random >> 8) % 3000;
+        // Some names are longer than 255 bytes and only differ after the cut.
+        std::string name = pick % 7 == 0 ? std::string(255, 'L') + std::to_string(pick % 5)
+                                         : "n" + std::to_string(pick);
+        const std::string value = (random >> 20) % 5 == 0 ? "" : std::to_string(random % 1000);
+        expected->SetAttribute(name, value);
+        tag += " " + name + "=\"" + value + "\"";
+    }
+    tag += ">";
+    const ParsedDocument document({tag});
+    ASSERT_EQ(document.nodes.size(), 1U);
+    const XML::TElement& read = document.Element(0);
+    ASSERT_EQ(read.attributes.size(), expected->attributes.size());
+    for (std::size_t i = 0; i < read.attributes.size(); ++i) {
+        ASSERT_EQ(read.attributes[i].name, expected->attributes[i].name) << i;
+        ASSERT_EQ(read.attributes[i].value, expected->attributes[i].value) << i;
+    }
+}
+
+TEST(XmlHostileInput, ATagWithAHundredThousandAttributes) {
+    constexpr std::size_t Count = 100'000;
+    std::string tag = "<a";
+    for (std::size_t i = 0; i < Count; ++i)
+        tag += " n" + std::to_string(i) + "=\"" + std::to_string(i) + "\"";
+    tag += " n0=\"\" n1=\"neu\">";
+    const ParsedDocument document({tag});
+    const XML::TElement& read = document.Element(0);
+    ASSERT_EQ(read.attributes.size(), Count - 1);
+    EXPECT_EQ(read.attributes.front().name.str(), "n1");
+    EXPECT_EQ(read.attributes.front().value, "neu");
+    EXPECT_EQ(read.attributes.back().name.str(), "n" + std::to_string(Count - 1));
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+// The reader: the tree it builds, its messages with their exact texts, lines and columns.
+
+#include "xml/xmlUtil.h"
+
+#include "XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct ReadCase {
+    const char* label;
+    TLineList lines;
+    std::string tree; // Dump of the top-level nodes
+    std::vector<std::string> messages;
+};
+
+void PrintTo(const ReadCase& c, std::ostream* out) {
+    *out << c.label;
+}
+
+class XmlReaderCases : public testing::TestWithParam<ReadCase> {};
+
+TEST_P(XmlReaderCases, BuildsTheTreeAndReportsTheMessages) {
+    const ReadCase& c = GetParam();
+    const ParsedDocument document(c.lines);
+    EXPECT_EQ(Dump(document.nodes), c.tree);
+    EXPECT_EQ(document.messages, c.messages);
+}
+
+const std::string Name255(255, 'n');
+const std::string Name300(300, 'n');
+
+std::string CaseName(const testing::TestParamInfo<ReadCase>& info) {
+    std::string name;
+    for (const char c : std::string(info.param.label))
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    return name;
+}
+
+// Columns count from 1 and name the character after the offending one; lines count from 0.
+INSTANTIATE_TEST_SUITE_P(
+    Layout, XmlReaderCases,
+    testing::Values(
+        ReadCase{"empty input", {}, "", {}},
+        ReadCase{"blank lines only", {"", "   ", "\t", ""}, "", {}},
+        ReadCase{"two elements with text between them",
+                 {"<a>", " <b>", " </b>", "</a>", "zwischen", "<c>", " <d>", " </d>", "</c>"},
+                 "<a><b></></>{zwischen|}<c><d></></>",
+                 {}},
+        ReadCase{"text at depth 2 keeps the end tag's indentation as its last line",
+                 {"<a>", " <b>", "  <c>", "   Text", "  </c>", " </b>", "</a>"},
+                 "<a><b><c>{Text|  }</></></>",
+                 {}},
+        ReadCase{"leading blanks of the first text line only are dropped",
+                 {"<a>   erste", " \tzweite</a>"},
+                 "<a>{erste| \tzweite}</>",
+                 {}},
+        ReadCase{"empty values and a repeated name",
+                 {"<a x=\"\" y=\"x\" y=\"y\" z=\"1\" z=\"\">", "</a>"},
+                 "<a x=\"\" y=\"y\"></>",
+                 {}},
+        ReadCase{"a value over two lines holds a CR",
+                 {"<a v=\"eins", "  zwei\">", "</a>"},
+                 "<a v=\"eins\r  zwei\"></>",
+                 {}},
+        ReadCase{"blanks inside an attribute name and an end tag",
+                 {"<x a b=\"1\">", "< / x >"},
+                 "<x ab=\"1\"></>",
+                 {}},
+        ReadCase{"a slash before > keeps the element open",
+                 {"<a/>", "<b />", "<c>"},
+                 "<a/><b><c></></></>",
+                 {}},
+        ReadCase{"an empty tag <> is skipped", {"<>", "< >", "<a></a>"}, "<a></>", {}},
+        ReadCase{"an unclosed element ends with the input, without a message",
+                 {"<a>", " <b>", " Text"},
+                 "<a><b>{Text|}</></>",
+                 {}},
+        ReadCase{"input ending inside tags", {"<a x=\"1\" y=\"offen", ""}, "<a x=\"1\"></>", {}},
+        ReadCase{
+            "input ending inside a name", {std::string("<a><unfertig\0", 13)}, "<a><></></>", {}},
+        ReadCase{"an end tag of another name closes the innermost element",
+                 {"<a>", "</b>", "</c>"},
+                 "<a></>",
+                 {"End-Tag \"</a>\" erwartet, aber \"</b>\" gefunden (Zeile 1, Spalte 5)!",
+                  "End-Tag \"c\" gefunden, der zu keinem Element gehört (Zeile 2, Spalte 5)!"}},
+        ReadCase{"a nested end tag of another name",
+                 {"<a>", " <b>", " </a>", "</a>"},
+                 "<a><b></></>",
+                 {"End-Tag \"</b>\" erwartet, aber \"</a>\" gefunden (Zeile 2, Spalte 6)!"}},
+        ReadCase{"a blank between = and the double quote",
+                 {"<x a= \"v\">", "</x>"},
+                 "<x a=\"\"></>",
+                 {"\" erwartet, aber   found (Zeile 0, Spalte 7)!",
+                  "Ungültiges Zeichen entdeckt (Zeile 0, Spalte 10)!"}},
+        ReadCase{"an unquoted value collects up to the next double quote",
+                 {"<a b=c>", "Text", "</a>"},
+                 "<a></>",
+                 {"\" erwartet, aber c found (Zeile 0, Spalte 7)!"}},
+        ReadCase{"a line end after = shows as CR with the next line's position",
+                 {"<a b=", "\"v\">", "</a>"},
+                 "<a b=\"\"></>",
+                 {"\" erwartet, aber \r found (Zeile 1, Spalte 1)!",
+                  "Ungültiges Zeichen entdeckt (Zeile 1, Spalte 4)!"}},
+        ReadCase{"= without a name and a stray double quote",
+                 {"<a =\"x\">", "</a>"},
+                 "<a></>",
+                 {"Ungültiges Zeichen entdeckt (Zeile 0, Spalte 5)!",
+                  "Ungültiges Zeichen entdeckt (Zeile 0, Spalte 6)!",
+                  "Ungültiges Zeichen entdeckt (Zeile 0, Spalte 8)!"}},
+        ReadCase{"a name longer than 255 bytes is cut and then differs from its end tag",
+                 {"<" + Name300 + ">", "</" + Name300 + ">"},
+                 "<" + Name255 + "></>",
+                 {"End-Tag \"</" + Name255 + ">\" erwartet, aber \"</" + Name300 +
+                  ">\" gefunden (Zeile 1, Spalte 304)!"}},
+        ReadCase{"a line feed inside a line is skipped but counted as a column",
+                 {"<a>x\ny\n</b>"},
+                 "<a>{xy}</>",
+                 {"End-Tag \"</a>\" erwartet, aber \"</b>\" gefunden (Zeile 0, Spalte 12)!"}},
+        ReadCase{"a NUL byte ends the input",
+                 {"<a>te", std::string("xt\0<b>", 6), "<c>"},
+                 "<a>{te|xt}</>",
+                 {}},
+        ReadCase{"a NUL byte right after =", {std::string("<a b=\0\"x\"", 9)}, "<a></>", {}},
+        ReadCase{"a greater-than sign in text and attribute values",
+                 {"<a v=\"1 > 0\">1 > 0</a>"},
+                 "<a v=\"1 > 0\">{1 > 0}</>",
+                 {}},
+        ReadCase{"UTF-8 passes as bytes",
+                 {"<Straße Höhe=\"310 m ü. NN\">Kreuzung Süd</Straße>"},
+                 "<Straße Höhe=\"310 m ü. NN\">{Kreuzung Süd}</>",
+                 {}}),
+    CaseName);
+
+// The four entities come back as characters in attribute values and text, once each and only
+// when complete within a line; every other ampersand stays.
+INSTANTIATE_TEST_SUITE_P(
+    Entities, XmlReaderCases,
+    testing::Values(
+        ReadCase{"in an attribute value",
+                 {"<a t=\"x &amp; &quot;y&quot; &lt;z&gt; &apos; & &amp &#38;\">", "</a>"},
+                 "<a t=\"x & \"y\" <z> &apos; & &amp &#38;\"></>",
+                 {}},
+        ReadCase{"in text, decoded once",
+                 {"<a>&lt;b&gt; &amp;amp; R&D &AMP;</a>"},
+                 "<a>{<b> &amp; R&D &AMP;}</>",
+                 {}},
+        ReadCase{"split across a line end in text",
+                 {"<a>x &am", "p; y&lt", ";</a>"},
+                 "<a>{x &am|p; y&lt|;}</>",
+                 {}},
+        ReadCase{"split across a line end in a value",
+                 {"<a v=\"&am", "p;\">", "</a>"},
+                 "<a v=\"&am\rp;\"></>",
+                 {}},
+        ReadCase{
+            "not in names", {"<a&amp; b&lt;=\"1\">", "</a&amp;>"}, "<a&amp; b&lt;=\"1\"></>", {}}),
+    CaseName);
+
+TEST(XmlReader, EmptiesTheArrayWithoutDestroyingWhatItHeld) {
+    std::unique_ptr<XML::TElement> kept(XML::TElement::Create());
+    XML::TNodes nodes{kept.get()};
+    XML::Parse(nodes, {"<neu>"}, nullptr);
+    ASSERT_EQ(nodes.size(), 1U);
+    EXPECT_NE(nodes[0], kept.get());
+    XML::DestroyNodes(nodes);
+}
+
+TEST(XmlReader, GoesOnWithoutAMessageHandler) {
+    XML::TNodes nodes;
+    XML::Parse(nodes, {"</x>", "<a b=c \"\">", "</y>"}, nullptr);
+    EXPECT_EQ(Dump(nodes), "<a b=\" \"></>");
+    XML::DestroyNodes(nodes);
+}
+
+TEST(XmlReader, TopLevelTextAndElementsKeepDocumentOrderWithParents) {
+    const ParsedDocument document({"vorher", "<a>", " <b>innen</b>", "</a>", "nachher"});
+    ASSERT_EQ(document.nodes.size(), 3U);
+    EXPECT_EQ(document.nodes[0]->kind, XML::TEXT_NODE);
+    EXPECT_EQ(document.nodes[1]->kind, XML::ELEMENT_NODE);
+    EXPECT_EQ(document.nodes[2]->kind, XML::TEXT_NODE);
+    for (const XML::TNode* node : document.nodes)
+        EXPECT_EQ(node->parent, nullptr);
+    const XML::TElement& a = document.Element(1);
+    const XML::TElement* b = a.FindChild("b", 0);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(b->parent, &a);
+    EXPECT_EQ(b->children.front()->parent, b);
+    EXPECT_EQ(a.TextContent(true), (TLineList{"innen"}));
+}
+
+} // namespace

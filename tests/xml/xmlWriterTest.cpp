@@ -1,0 +1,180 @@
+// The writer, and reader and writer together: layout, escapes, and a fixture document read and
+// written again against its golden file.
+
+#include "xml/xmlUtil.h"
+
+#include "XmlTestSupport.h"
+#include "xml/DocumentFile.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::unique_ptr<XML::TElement> NewElement(std::string_view name) {
+    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+    element->name = name;
+    return element;
+}
+
+XML::TElement* AddElement(XML::TElement& parent, std::string_view name) {
+    XML::TElement* element = NewElement(name).release();
+    parent.AppendChild(element);
+    return element;
+}
+
+TEST(XmlWriter, AnEmptyElementIsAStartAndAnEndLine) {
+    EXPECT_EQ(XML::Serialize(*NewElement("A")), (TLineList{"<A>", "</A>"}));
+}
+
+TEST(XmlWriter, OneTagPerLineOneSpaceOfIndentationPerLevel) {
+    auto a = NewElement("A");
+    a->SetAttribute("name", "wert");
+    XML::TElement* b = AddElement(*a, "B");
+    b->AppendChild(XML::TText::Create({"erste Zeile", "zweite Zeile"}));
+    AddElement(*a, "C");
+    const TLineList expected{"<A name=\"wert\">",
+                             " <B>",
+                             "  erste Zeile",
+                             "  zweite Zeile",
+                             " </B>",
+                             " <C>",
+                             " </C>",
+                             "</A>"};
+    EXPECT_EQ(XML::Serialize(*a), expected);
+    // Writing changes nothing: a second time gives the same lines.
+    EXPECT_EQ(XML::Serialize(*a), expected);
+}
+
+TEST(XmlWriter, AttributesInListOrderAndEmptyValuesWithTwoQuotes) {
+    auto a = NewElement("MESSUNG");
+    a->SetAttribute("title", "T");
+    a->SetAttribute("start", "45429,5");
+    a->SetAttribute("reverse", "false");
+    a->SetAttribute("leer", "");
+    a->SetAttribute("title", "neu");
+    EXPECT_EQ(XML::Serialize(*a).front(),
+              "<MESSUNG title=\"neu\" start=\"45429,5\" reverse=\"false\" leer=\"\">");
+}
+
+TEST(XmlWriter, TextLinesAreIndentedOneLevelBelowTheirElement) {
+    auto top = NewElement("T");
+    top->AppendChild(XML::TText::Create({"eins", ""}));
+    XML::TElement* inner = AddElement(*AddElement(*top, "U"), "V");
+    inner->AppendChild(XML::TText::Create({"drei"}));
+    EXPECT_EQ(XML::Serialize(*top), (TLineList{"<T>", " eins", " ", " <U>", "  <V>", "   drei",
+                                               "  </V>", " </U>", "</T>"}));
+}
+
+TEST(XmlWriter, IndentationStopsGrowingAtTheLimit) {
+    auto top = NewElement("e");
+    XML::TElement* element = top.get();
+    for (std::size_t depth = 1; depth <= XML::MaxIndentation + 5; ++depth)
+        element = AddElement(*element, "e");
+    element->AppendChild(XML::TText::Create({"tief"}));
+    const TLineList lines = XML::Serialize(*top);
+    const std::string limit(XML::MaxIndentation, ' ');
+    EXPECT_EQ(lines[XML::MaxIndentation - 1], std::string(XML::MaxIndentation - 1, ' ') + "<e>");
+    EXPECT_EQ(lines[XML::MaxIndentation], limit + "<e>");
+    EXPECT_EQ(lines[XML::MaxIndentation + 5], limit + "<e>");
+    EXPECT_EQ(lines[XML::MaxIndentation + 6], limit + "tief");
+
+    // Read back, the tree is the same: the reader skips blanks between tags.
+    const ParsedDocument document(lines);
+    ASSERT_EQ(document.nodes.size(), 1U);
+    EXPECT_TRUE(document.messages.empty());
+    std::size_t depth = 0;
+    for (const XML::TElement* e = &document.Element(0); (e = e->FindChild("e", 0)) != nullptr;)
+        ++depth;
+    EXPECT_EQ(depth, XML::MaxIndentation + 5);
+    EXPECT_EQ(document.Element(0).TextContent(true), (TLineList{"tief"}));
+}
+
+TEST(XmlWriter, TextGainsIndentationPerCycleWhileItsTrimmedContentStays) {
+    auto route = NewElement("ROUTEDATA");
+    XML::TElement* text = AddElement(*AddElement(*route, "MESSUNGEN"), "MESSUNG");
+    text->AppendChild(XML::TText::Create({"0\t0\tStart", "12,5\t13,88889"}));
+    const TLineList expected = text->TextContent(true);
+
+    TLineList lines = XML::Serialize(*route);
+    for (int cycle = 1; cycle <= 3; ++cycle) {
+        const ParsedDocument document(lines);
+        ASSERT_TRUE(document.messages.empty());
+        const XML::TElement* read =
+            document.Element(0).FindChild("MESSUNGEN", 0)->FindChild("MESSUNG", 0);
+        EXPECT_EQ(read->TextContent(true), expected);
+        const auto& node = dynamic_cast<const XML::TText&>(*read->children.front());
+        EXPECT_EQ(node.lines.size(), 2U + static_cast<std::size_t>(cycle));
+        lines = XML::Serialize(document.Element(0));
+    }
+    // Three blanks of indentation at first, and three more with each cycle.
+    EXPECT_EQ(lines[4], std::string(3 + 3 * 3, ' ') + "12,5\t13,88889");
+}
+
+// Every printable ASCII character and multi-byte UTF-8 in names' values and text lines survives
+// writing and reading; the characters the layout needs are written as entities.
+TEST(XmlWriter, ValuesAndTextRoundTripWithEveryPrintableCharacter) {
+    std::string printable;
+    for (char c = ' '; c <= '~'; ++c)
+        printable += c;
+    const std::string utf8 = "Größe über 5 € — ✓ 𝄞";
+    const std::string tricky = "&amp; &lt;&gt;&quot; &#38; & < > \" &";
+
+    auto element = NewElement("ROUTEDATA");
+    element->SetAttribute("title", printable);
+    element->SetAttribute("utf8", utf8);
+    element->SetAttribute("tricky", tricky);
+    XML::TElement* route = AddElement(*element, "ROUTE");
+    const TLineList text{printable.substr(1), utf8, tricky, "\t" + printable + "\t"};
+    route->AppendChild(XML::TText::Create(text));
+
+    const TLineList lines = XML::Serialize(*element);
+    EXPECT_TRUE(lines[0].ends_with(" tricky=\"&amp;amp; &amp;lt;&amp;gt;&amp;quot; &amp;#38; "
+                                   "&amp; &lt; > &quot; &amp;\">"))
+        << lines[0];
+
+    const ParsedDocument document(SplitLines(JoinLines(lines)));
+    EXPECT_TRUE(document.messages.empty());
+    ASSERT_EQ(document.nodes.size(), 1U);
+    const XML::TElement& read = document.Element(0);
+    EXPECT_EQ(read.GetAttribute("title"), printable);
+    EXPECT_EQ(read.GetAttribute("utf8"), utf8);
+    EXPECT_EQ(read.GetAttribute("tricky"), tricky);
+    EXPECT_EQ(read.FindChild("ROUTE", 0)->TextContent(true), text);
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+}
+
+// The fixture is read and every top-level element written again, as saving a document does;
+// text between the top-level elements is not written. The result must match the golden file
+// byte for byte. When a change of the layout is intended, regenerate the golden file with
+//   VM_UPDATE_GOLDEN=1 ./xml_tests --gtest_filter=XmlWriter.FixtureDocumentMatchesGoldenFile
+// and review the difference before committing it.
+TEST(XmlWriter, FixtureDocumentMatchesGoldenFile) {
+    const std::string directory = VM_TEST_DATA_DIR "/xml/";
+    const ParsedDocument document(ReadDocumentLines(directory + "Dokument.xml"));
+    EXPECT_TRUE(document.messages.empty());
+    TLineList lines;
+    for (const XML::TNode* node : document.nodes) {
+        if (const auto* element = dynamic_cast<const XML::TElement*>(node)) {
+            const TLineList elementLines = XML::Serialize(*element);
+            lines.insert(lines.end(), elementLines.begin(), elementLines.end());
+        }
+    }
+    const std::string golden = directory + "Dokument.gespeichert.xml";
+    if (std::getenv("VM_UPDATE_GOLDEN") != nullptr)
+        WriteDocumentLines(golden, lines);
+    EXPECT_EQ(JoinLines(lines), ReadFile(golden));
+}
+
+} // namespace
