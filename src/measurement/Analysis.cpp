@@ -1,8 +1,121 @@
-// Placeholder until the analysis lands: the curves stay none.
+// The speed and power analysis: turns the log and the current route into the distance, speed,
+// acceleration, altitude and power curves of the trip and the two work figures.
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
+#include "numerics/FloatError.h"
+#include "numerics/NumberText.h"
+#include "routes/Route.h"
 
-void MeasurementRecord::Analyse() { ClearAnalysis(); }
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using TSample = PolynomD::TInterpolatePoint;
+
+// Steps of the trapezoid integral of the computed power.
+constexpr int32_t WorkIntegrationSteps = 100000;
+// Blocks in which the computed power is evaluated at once for that integral; the sum is the
+// same bit for bit for any number.
+constexpr int32_t WorkIntegrationThreads = 2;
+
+double FiniteDifference(double later, double earlier) {
+    const double difference = later - earlier;
+    if (std::isinf(difference))
+        throw FloatError(FloatError::Kind::Overflow);
+    return difference;
+}
+
+} // namespace
+
+std::string WorkLabelText(float joules) {
+    return FormatFloat(joules / 1000000.0f) + "MJ";
+}
+
+void MeasurementRecord::Analyse() {
+    ClearAnalysis();
+
+    // The time range of the log, in the 32-bit width of the log times.
+    float tmin = 1e14f;
+    float tmax = -1e14f;
+
+    // Samples from the log, last point first, widened to 64 bits.
+    std::vector<TSample> distanceSamples;
+    std::vector<TSample> altitudeSamples;
+    std::vector<TSample> powerSamples;
+    for (auto point = Points.rbegin(); point != Points.rend(); ++point) {
+        // A comparison with a NaN time traps like the arithmetic of the system.
+        if (std::isnan(point->Time))
+            throw FloatError(FloatError::Kind::InvalidOperation);
+        // Two separate tests: the first point seen moves both ends.
+        if (point->Time < tmin)
+            tmin = point->Time;
+        if (point->Time > tmax)
+            tmax = point->Time;
+        if (!PolynomF::IsNaN(point->Distance))
+            distanceSamples.push_back({point->Time, point->Distance, 0});
+        if (!PolynomF::IsNaN(point->Speed))
+            distanceSamples.push_back({point->Time, point->Speed, 1});
+        if (!PolynomF::IsNaN(point->Altitude))
+            altitudeSamples.push_back({point->Time, point->Altitude, 0});
+        if (!PolynomF::IsNaN(point->Power))
+            powerSamples.push_back({point->Time, point->Power, 0});
+    }
+
+    // Distance fitted to the speeds and waypoints; speed and acceleration follow from it. A
+    // builder error ends the analysis here; what was built before stays.
+    DistanceCurve =
+        PolynomD::SplineFromDerivatives(distanceSamples, ShapeTolerance, ScaleTolerance);
+    SpeedCurve = DistanceCurve->DerivativeSpline();
+    AccelerationCurve = SpeedCurve->DerivativeSpline();
+
+    // Altitude points of the route (the unnamed ones) enter at the moment the trip passed their
+    // distance; named waypoints enter through the log lines recorded at them. Points the trip
+    // did not pass in [tmin, tmax] give the marker and are dropped.
+    if (CurrentRoute != nullptr) {
+        const TRoute& route = *CurrentRoute;
+        const auto count = static_cast<int32_t>(route.Points.size());
+        for (int32_t i = 0; i < count; ++i) {
+            const TRoutePoint routePoint = Reverse ? route.ReversedPoint(i) : route.Points[i];
+            if (!routePoint.Name.empty())
+                continue;
+            const double passed =
+                DistanceCurve->Solve(routePoint.Distance, tmin, tmax, SpeedCurve.get());
+            altitudeSamples.push_back({passed, routePoint.Altitude, 0});
+        }
+    }
+    std::erase_if(altitudeSamples, [](const TSample& s) { return PolynomD::IsNaN(s.X); });
+
+    AltitudeCurve = PolynomD::CubicSpline(altitudeSamples);
+    PowerCurve = PolynomD::CubicSpline(powerSamples);
+    EffectivePower = std::make_unique<TEffectivePower>(*this);
+
+    // Measured work: the antiderivative of the measured power over the whole curve.
+    {
+        const auto work = PowerCurve->AntiderivativeSpline(0);
+        if (work->PartCount() > 0) {
+            const auto first = work->GetPart(0);
+            const auto last = work->GetPart(work->PartCount() - 1);
+            Wmess = NarrowToSingle(
+                FiniteDifference(last.ValueAt(last.EndX), first.ValueAt(first.StartX)));
+        }
+    }
+
+    // Computed work over the time range of the log. An empty log leaves the range reversed
+    // (1e14 .. -1e14); there is no trip, so no work.
+    if (tmin > tmax)
+        Wrech = 0;
+    else
+        Wrech = NarrowToSingle(EffectivePower->IntegrateExactly(tmin, tmax, WorkIntegrationSteps,
+                                                                WorkIntegrationThreads));
+
+    if (Window) {
+        Window->SetWorkLabels(WorkLabelText(Wmess), WorkLabelText(Wrech));
+        Window->RedrawPlots();
+    }
+}
 
 void MeasurementRecord::ClearAnalysis() {
     EffectivePower.reset();

@@ -5,22 +5,48 @@
 #include "measurement/MeasurementRecord.h"
 #include "numerics/Polynom.h"
 
+#include <cstdint>
+#include <string>
+
+// A vehicle: its figures and three model functions. The functions are plain functions held by
+// reference, so another vehicle is another record with other functions.
 struct TVehicleModel {
-    float Mass;                                        // kg
-    float FrontalArea;                                 // m²
-    float (*DragCoefficient)(float speed);             // at a speed in m/s
-    float (*RollingResistance)(float speed);           // force in N at a speed in m/s
-    float (*InputPower)(float force, float speed, float acceleration); // W
+    float Mass;                                                        // kg
+    float FrontalArea;                                                 // m²
+    float (*DragCoefficient)(float speed);                             // at a speed in m/s
+    float (*RollingResistance)(float speed);                           // force in N at m/s
+    float (*InputPower)(float force, float speed, float acceleration); // W drawn, or the marker
 };
 
+// The one vehicle of the system; every measurement refers to it.
+//
+// Its InputPower gives the 32-bit marker where the efficiency has no value: a smoothed
+// acceleration of exactly -2 m/s² (the load share a / (2 + a) divides by zero) or an efficiency
+// of exactly 0 (reachable only below -2 m/s²). The computed power then counts as missing, like
+// a missing altitude: the trapezoid integral of the computed work leaves those steps out and the
+// drawing lifts its pen there.
 extern const TVehicleModel DefaultVehicle;
+
+// The text of a work label of the measurement window: the 32-bit value joules / 1000000 as a
+// number text directly followed by "MJ", for example "12,5MJ" for 12 500 000 J.
+std::string WorkLabelText(float joules);
 
 // The computed power of a trip as a function of time: reads the owner's curves and model at
 // every evaluation.
 class MeasurementRecord::TEffectivePower : public PolynomD::IFunction {
 public:
     explicit TEffectivePower(MeasurementRecord& owner) : Owner(owner) {}
+    // The power drawn at t (s since the start) in W, or the marker where the altitude is missing
+    // (distance known at t ± 0.5 s, altitude not) or the model gives none.
     double Evaluate(double t) override;
+
+    // The trapezoid integral of Evaluate from a to b with n steps, bit for bit the value of
+    // Integrate(a, b, n): the same abscissae, the same step values (NaN-marker steps left out)
+    // added in the same order. Each inner point is evaluated once instead of twice, every curve
+    // is read through its own cursor that moves along with the time, and with `threads` > 1 the
+    // values are computed in that many contiguous blocks at once (each block with its own
+    // cursors, so no spline's LastIndex is shared) before one thread adds the steps in order.
+    double IntegrateExactly(double a, double b, int32_t n, int32_t threads = 1) const;
 
     MeasurementRecord& Owner;
 };
