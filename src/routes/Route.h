@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,18 @@ public:
 };
 
 class TRoute;
-// Creates the editor window for a route; installed by the Qt layer.
+// Creates the editor window for a route; installed by the Qt layer. The route owns the editor
+// and destroys it through `Editor`; the editor's destructor need not touch `Editor`.
 using TRouteEditorFactory = std::unique_ptr<IRouteEditor> (*)(TRoute& route);
 
 class TRoute {
 public:
+    // The three validation errors of a waypoint, in the order in which they are checked.
+    static constexpr const char* DistanceError = " hat eine ungültige Streckenangabe!";
+    static constexpr const char* AltitudeError = " hat eine ungültige Höhenangabe!";
+    static constexpr const char* OrderError =
+        " hat eine kleinere Streckenangabe, als sein Vorgänger!";
+
     TRoute() = default;
     virtual ~TRoute();
     TRoute(const TRoute&) = delete;
@@ -42,17 +50,48 @@ public:
     std::unique_ptr<IRouteEditor> Editor;
 
     // Validates the lines; on success they replace Points. Reports the first faulty waypoint
-    // in a message box. Returns whether the text was taken over.
+    // in a message box. Returns whether the text was taken over. A number field that cannot be
+    // converted raises ConversionError, one beyond the 32-bit range FloatError; Points stay.
     bool ParseText(const TLineList& lines);
     TLineList BuildText() const;
-    // Writes the waypoints back into the bound element, then binds and loads the given one.
+    // Writes the route back into the bound element, then binds and loads the given one.
+    //
+    // When the text of the newly bound element is not taken over (it fails validation, or a
+    // conversion error ends the load), Points are left empty, so nothing is recorded against
+    // the waypoints of the route chosen before, and the text is kept as it was read: the next
+    // write-back puts exactly those lines back into the element. A later successful ParseText
+    // (the user applies a valid text in the editor) ends this, and the new waypoints are
+    // written back as usual.
     void BindElement(XML::TElement* element);
-    // Waypoint i seen from the route's end.
+    // The lines a write-back puts into the bound element: the kept text while the bound text
+    // was not taken over, otherwise BuildText. The editor starts from these lines, so the user
+    // sees (and can correct) a faulty stored text instead of an empty one.
+    TLineList TextToStore() const;
+    // Whether the bound element's text failed to load and is kept as it was read.
+    bool HoldsUnreadText() const { return unreadText_.has_value(); }
+    // Waypoint i seen from the route's end; 0 <= i < Points.size().
     TRoutePoint ReversedPoint(int32_t i) const;
+    // Shows the editor, creating it first through EditorFactory; without a factory (no window
+    // layer, as in tests and the report program) it does nothing.
     void ShowEditor();
 
     static TRouteEditorFactory EditorFactory;
+
+private:
+    std::optional<TLineList> unreadText_;
 };
 
-// The one route of the program, standing for the chosen route.
+// The one route of the program, standing for the chosen route. It is null until a
+// TCurrentRouteScope exists.
 extern TRoute* CurrentRoute;
+
+// Owns CurrentRoute for its lifetime: the program makes one at the start of main, before the
+// application object and the main window, so the route outlives every window that reads it,
+// and destroys it (with its editor) after the main window is gone. Only one may exist at a time.
+class TCurrentRouteScope {
+public:
+    TCurrentRouteScope();
+    ~TCurrentRouteScope();
+    TCurrentRouteScope(const TCurrentRouteScope&) = delete;
+    TCurrentRouteScope& operator=(const TCurrentRouteScope&) = delete;
+};
