@@ -1,0 +1,198 @@
+#include "count/CountRecord.h"
+
+#include "app/DateTime.h"
+#include "numerics/FloatError.h"
+#include "numerics/NumberText.h"
+#include "plot/ParseNumber.h"
+
+#include <cmath>
+#include <limits>
+#include <stdexcept>
+#include <vector>
+
+TCountWindowFactory CountRecord::WindowFactory = nullptr;
+
+namespace {
+
+constexpr int32_t MaxCount = std::numeric_limits<int32_t>::max();
+constexpr int32_t MinCount = std::numeric_limits<int32_t>::min();
+
+// Every field of a line: each tab ends one, so a trailing tab gives an empty last field.
+std::vector<std::string_view> SplitAtTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(start));
+            return fields;
+        }
+        fields.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+}
+
+// Lower case of the letters A to Z only; every other byte (UTF-8 included) stays.
+std::string LowerAscii(std::string_view text) {
+    std::string lower(text);
+    for (char& c : lower)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    return lower;
+}
+
+// A counter field: absent gives 0; present, it must be a signed 32-bit whole number.
+bool CountField(const std::vector<std::string_view>& fields, std::size_t index, int32_t& value) {
+    value = 0;
+    return index >= fields.size() || ParseInt32(fields[index], value);
+}
+
+} // namespace
+
+bool ParseInt32(std::string_view text, int32_t& value) {
+    std::size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == text.size())
+        return false;
+    // The magnitude is gathered in 64 bits and checked after each digit, so no digit string,
+    // however long, can overflow.
+    const int64_t limit = negative ? -int64_t{MinCount} : int64_t{MaxCount};
+    int64_t magnitude = 0;
+    for (; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c < '0' || c > '9')
+            return false;
+        magnitude = magnitude * 10 + (c - '0');
+        if (magnitude > limit)
+            return false;
+    }
+    value = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    return true;
+}
+
+CountRecord::~CountRecord() {
+    Window.reset();
+}
+
+void CountRecord::SetTitle(const std::string& title) {
+    title_ = title;
+    if (OnTitleChanged)
+        OnTitleChanged(title_);
+}
+
+int64_t CountRecord::Total() const {
+    int64_t total = 0;
+    for (const int32_t count : Counts)
+        total += count;
+    return total;
+}
+
+TLineList CountRecord::BuildText() const {
+    TLineList lines;
+    for (std::size_t k = 0; k < ClassCount; ++k)
+        lines.push_back(std::string(ClassWords[k]) + "\t" + std::to_string(Counts[2 * k]) + "\t" +
+                        std::to_string(Counts[2 * k + 1]));
+    return lines;
+}
+
+void CountRecord::ParseText(const TLineList& lines) {
+    if (Window && &lines != &Window->MemoLines())
+        Window->SetMemoLines(lines);
+
+    std::array<int32_t, EntryCount> counts{};
+    for (const std::string& line : lines) {
+        if (line.empty())
+            continue;
+        const std::vector<std::string_view> fields = SplitAtTabs(line);
+        int32_t withRoute = 0;
+        int32_t againstRoute = 0;
+        if (!CountField(fields, 1, withRoute) || !CountField(fields, 2, againstRoute))
+            continue;
+        const std::string key = LowerAscii(fields[0]);
+        for (std::size_t k = 0; k < ClassCount; ++k) {
+            if (key == ClassKeys[k]) {
+                counts[2 * k] = withRoute;
+                counts[2 * k + 1] = againstRoute;
+                break;
+            }
+        }
+    }
+    Counts = counts;
+}
+
+XML::TElement* CountRecord::SaveToXML() {
+    if (Window && Window->Counting())
+        Window->StartStop();
+    XML::TElement* element = XML::TElement::Create();
+    element->name = "ZAEHLUNG";
+    element->SetAttribute("title", title_);
+    element->SetAttribute("start", FormatFloat(StartTime));
+    element->SetAttribute("duration", std::to_string(Duration));
+    element->AppendChild(XML::TText::Create(BuildText()));
+    return element;
+}
+
+void CountRecord::LoadFromXML(const XML::TElement& element) {
+    Counts.fill(0);
+    if (element.name.str() != "ZAEHLUNG")
+        return;
+    SetTitle(element.GetAttribute("title"));
+    StartTime = ParseNumber(element.GetAttribute("start"), 0);
+    const std::string duration = element.GetAttribute("duration");
+    if (!ParseInt32(duration, Duration))
+        throw ConversionError::InvalidInteger(duration);
+    ParseText(element.TextContent(true));
+}
+
+void CountRecord::Open() {
+    if (!Window) {
+        if (!WindowFactory)
+            return;
+        Window = WindowFactory(*this);
+    }
+    Window->Show();
+    Window->ShowTimeFields();
+}
+
+void CountRecord::StartCount(double now) {
+    StartTime = now;
+    SetTitle(DateTimeTitle(StartTime));
+    Duration = 0;
+    Counts.fill(0);
+}
+
+void CountRecord::StopCount(double now) {
+    const double seconds = std::trunc((now - StartTime) * SecondsPerDay);
+    // The explicit checks stand for the traps of the arithmetic above.
+    if (std::isnan(seconds))
+        throw FloatError(FloatError::Kind::InvalidOperation);
+    if (std::isinf(seconds))
+        throw FloatError(FloatError::Kind::Overflow);
+    if (seconds >= static_cast<double>(MaxCount))
+        Duration = MaxCount;
+    else if (seconds <= static_cast<double>(MinCount))
+        Duration = MinCount;
+    else
+        Duration = static_cast<int32_t>(seconds);
+}
+
+void CountRecord::CountVehicle(int32_t vehicleClass, bool withRoute) {
+    if (vehicleClass < 0 || vehicleClass >= ClassCount)
+        throw std::out_of_range("CountRecord::CountVehicle: no such vehicle class");
+    int32_t& count = Counts[static_cast<std::size_t>(2 * vehicleClass + (withRoute ? 0 : 1))];
+    if (count < MaxCount)
+        ++count;
+}
+
+void CountRecord::ApplyTimeFields(double startTime, std::string_view durationText) {
+    StartTime = startTime;
+    SetTitle(DateTimeTitle(StartTime));
+    if (!ParseInt32(durationText, Duration))
+        throw ConversionError::InvalidInteger(durationText);
+}
