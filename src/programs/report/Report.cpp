@@ -1,0 +1,582 @@
+#include "programs/report/Report.h"
+
+#include "app/DateTime.h"
+#include "app/Services.h"
+#include "count/CountRecord.h"
+#include "measurement/MeasurementRecord.h"
+#include "measurement/VehicleModel.h"
+#include "numerics/FloatError.h"
+#include "numerics/NumberText.h"
+#include "plot/ParseNumber.h"
+#include "routes/Route.h"
+#include "xml/DocumentFile.h"
+#include "xml/xmlNodeCast.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <ostream>
+#include <string_view>
+#include <system_error>
+
+namespace report {
+
+namespace {
+
+constexpr const char* ProgramName = "verkehrsmessung-report";
+// More rows than this from `curves` is a mistake of the step, not a wish.
+constexpr double MaxCurveRows = 1e7;
+
+// The dialogs while a record loads: every message it would show is collected instead, and a
+// question (which needs a window and so does not arise here) is answered with consent.
+class MessageCollector : public IDialogs {
+public:
+    MessageCollector() : previous_(&Dialogs()) { SetDialogs(this); }
+    ~MessageCollector() override { SetDialogs(previous_); }
+    MessageCollector(const MessageCollector&) = delete;
+    MessageCollector& operator=(const MessageCollector&) = delete;
+
+    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
+    TAnswer Ask(const std::string& caption, const std::string& message, TButtons) override {
+        Messages.push_back(caption + ": " + message);
+        return TAnswer::Closed;
+    }
+    bool ReportError(const std::string& text) override {
+        Messages.push_back(ErrorDialogText(text));
+        return true;
+    }
+
+    std::vector<std::string> Messages;
+
+private:
+    IDialogs* previous_;
+};
+
+// The current route for the length of a command, unless the caller provides one.
+class RouteScopeIfNeeded {
+public:
+    RouteScopeIfNeeded() {
+        if (CurrentRoute == nullptr)
+            scope_.emplace();
+    }
+
+private:
+    std::optional<TCurrentRouteScope> scope_;
+};
+
+// A text as one field of a tab-separated line: tabs and line breaks would split it, so they
+// become blanks.
+std::string Field(std::string_view text) {
+    std::string field(text);
+    std::replace_if(
+        field.begin(), field.end(), [](char c) { return c == '\t' || c == '\r' || c == '\n'; },
+        ' ');
+    return field;
+}
+
+// A text as one line of its own: line breaks become blanks, tabs stay.
+std::string OneLine(std::string_view text) {
+    std::string line(text);
+    std::replace_if(
+        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+    return line;
+}
+
+std::string Number(double value) {
+    return PolynomD::IsNaN(value) ? "" : FormatFloat(value);
+}
+
+std::vector<const XML::TElement*> ChildElements(const XML::TElement* parent) {
+    std::vector<const XML::TElement*> elements;
+    if (parent == nullptr)
+        return elements;
+    for (const XML::TNode* node : parent->children)
+        if (const XML::TElement* element = AsElement(node))
+            elements.push_back(element);
+    return elements;
+}
+
+// The measurement and count elements of a route: every child element of its first "MESSUNGEN"
+// (resp. "ZAEHLUNGEN"), whatever its name, as the lists take them.
+std::vector<const XML::TElement*> Measurements(const XML::TElement& route) {
+    return ChildElements(route.FindChild("MESSUNGEN", 0));
+}
+std::vector<const XML::TElement*> CountElements(const XML::TElement& route) {
+    return ChildElements(route.FindChild("ZAEHLUNGEN", 0));
+}
+
+std::string RouteTitle(const XML::TElement& route) {
+    return route.GetAttribute("title");
+}
+
+// Loads a route's text into CurrentRoute as choosing the route does. Returns the messages it
+// showed; when the text is not taken over the route has no waypoints, so nothing of the route
+// read before reaches the analysis.
+std::vector<std::string> LoadRoute(const XML::TElement& route) {
+    MessageCollector collector;
+    CurrentRoute->Points.clear();
+    const XML::TElement* text = route.FindChild("ROUTE", 0);
+    bool taken = false;
+    try {
+        taken = CurrentRoute->ParseText(text ? text->TextContent(true) : TLineList{});
+    } catch (const std::exception& error) {
+        collector.Messages.push_back(ErrorDialogText(error.what()));
+    }
+    if (!taken)
+        CurrentRoute->Points.clear();
+    if (!taken && collector.Messages.empty())
+        collector.Messages.push_back("Der Routentext wurde nicht übernommen.");
+    return collector.Messages;
+}
+
+std::string JoinMessages(const std::vector<std::string>& messages) {
+    std::string joined;
+    for (const std::string& message : messages) {
+        if (!joined.empty())
+            joined += " ";
+        joined += Field(message);
+    }
+    return joined;
+}
+
+// Loads and analyses one measurement with the given tolerances; errors pass on.
+void LoadAndAnalyse(MeasurementRecord& record, const XML::TElement& element,
+                    const TOptions& options) {
+    record.LoadFromXML(element);
+    record.ShapeTolerance = options.ShapeTolerance;
+    record.ScaleTolerance = options.ScaleTolerance;
+    record.Analyse();
+}
+
+// Earliest and latest log time; false for an empty log.
+bool TimeRange(const MeasurementRecord& record, float& first, float& last) {
+    if (record.Points.empty())
+        return false;
+    const auto [earliest, latest] = std::minmax_element(
+        record.Points.begin(), record.Points.end(),
+        [](const TMeasurePoint& a, const TMeasurePoint& b) { return a.Time < b.Time; });
+    first = earliest->Time;
+    last = latest->Time;
+    return true;
+}
+
+// The distance the curve covers, from the start of its first part to the end of its last.
+std::string DistanceCovered(const MeasurementRecord& record) {
+    const auto* curve = record.DistanceCurve.get();
+    if (curve == nullptr || curve->PartCount() == 0)
+        return "";
+    const auto first = curve->GetPart(0);
+    const auto last = curve->GetPart(curve->PartCount() - 1);
+    return FormatFloat(last.ValueAt(last.EndX) - first.ValueAt(first.StartX));
+}
+
+// A command-line number; a decimal point is taken as well as the decimal comma.
+double OptionNumber(const std::string& option, const std::string& text) {
+    std::string normalized = text;
+    std::replace(normalized.begin(), normalized.end(), ',', '.');
+    double value = 0;
+    const char* end = normalized.data() + normalized.size();
+    const auto [stop, error] = std::from_chars(normalized.data(), end, value);
+    if (normalized.empty() || error != std::errc() || stop != end || !std::isfinite(value))
+        throw ReportError("Ungültiger Wert für " + option + ": \"" + text + "\"");
+    return value;
+}
+
+int32_t IndexArgument(const std::string& what, const std::string& text) {
+    int32_t value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end || value < 0)
+        throw ReportError("Ungültige Nummer " + what + ": \"" + text +
+                          "\" (erwartet: eine ganze Zahl ab 0)");
+    return value;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Document
+
+TReportDocument::TReportDocument(const std::string& path) {
+    TLineList lines;
+    try {
+        lines = ReadDocumentLines(path);
+    } catch (const std::exception& error) {
+        throw ReportError(error.what());
+    }
+    Read(lines);
+}
+
+TReportDocument::TReportDocument(const TLineList& lines) {
+    Read(lines);
+}
+
+TReportDocument::~TReportDocument() {
+    XML::DestroyNodes(nodes_);
+}
+
+void TReportDocument::Read(const TLineList& lines) {
+    XML::Parse(nodes_, lines,
+               [this](const std::string& message) { SyntaxMessages.push_back(message); });
+    for (const XML::TNode* node : nodes_)
+        if (const XML::TElement* element = AsElement(node))
+            Routes.push_back(element);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void Summary(const TReportDocument& document, const TOptions& options, std::ostream& out) {
+    RouteScopeIfNeeded routeScope;
+    out << "Route\tRoutentitel\tMessung\tMesstitel\tPunkte\tDauer/s\tStrecke/m\tWmess/J\tWrech/J"
+           "\tWmess\tWrech\n";
+    for (std::size_t r = 0; r < document.Routes.size(); ++r) {
+        const XML::TElement& route = *document.Routes[r];
+        const std::string routeFields = std::to_string(r) + "\t" + Field(RouteTitle(route));
+        const std::vector<std::string> routeMessages = LoadRoute(route);
+        const auto measurements = Measurements(route);
+        if (!routeMessages.empty() && measurements.empty())
+            out << routeFields << "\t\t\t" << JoinMessages(routeMessages) << "\n";
+        for (std::size_t m = 0; m < measurements.size(); ++m) {
+            MeasurementRecord record;
+            std::string figures;
+            if (!routeMessages.empty()) {
+                try {
+                    record.LoadFromXML(*measurements[m]);
+                } catch (const std::exception&) {
+                    // The route's message stands in for everything of this measurement.
+                }
+                figures = JoinMessages(routeMessages);
+            } else {
+                try {
+                    LoadAndAnalyse(record, *measurements[m], options);
+                    float first = 0, last = 0;
+                    const bool hasLog = TimeRange(record, first, last);
+                    figures = std::to_string(record.Points.size()) + "\t" +
+                              (hasLog ? FormatFloat(last - first) : "") + "\t" +
+                              DistanceCovered(record) + "\t" + FormatFloat(record.Wmess) + "\t" +
+                              FormatFloat(record.Wrech) + "\t" + WorkLabelText(record.Wmess) +
+                              "\t" + WorkLabelText(record.Wrech);
+                } catch (const std::exception& error) {
+                    figures = Field(error.what());
+                }
+            }
+            out << routeFields << "\t" << m << "\t" << Field(record.Title()) << "\t" << figures
+                << "\n";
+        }
+    }
+}
+
+bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
+            const TOptions& options, std::ostream& out, std::ostream& err) {
+    RouteScopeIfNeeded routeScope;
+    if (static_cast<std::size_t>(route) >= document.Routes.size())
+        throw ReportError("Route " + std::to_string(route) + " gibt es nicht; die Datei hat " +
+                          std::to_string(document.Routes.size()) + " Route(n).");
+    const XML::TElement& routeElement = *document.Routes[static_cast<std::size_t>(route)];
+    const auto measurements = Measurements(routeElement);
+    if (static_cast<std::size_t>(measurement) >= measurements.size())
+        throw ReportError("Messung " + std::to_string(measurement) + " gibt es nicht; Route " +
+                          std::to_string(route) + " hat " + std::to_string(measurements.size()) +
+                          " Messung(en).");
+
+    const std::vector<std::string> routeMessages = LoadRoute(routeElement);
+    if (!routeMessages.empty()) {
+        for (const std::string& message : routeMessages)
+            err << OneLine(message) << "\n";
+        return false;
+    }
+    MeasurementRecord record;
+    float first = 0, last = 0;
+    try {
+        LoadAndAnalyse(record, *measurements[static_cast<std::size_t>(measurement)], options);
+        if (TimeRange(record, first, last) &&
+            (static_cast<double>(last) - first) / options.Step > MaxCurveRows)
+            throw ReportError("Die Schrittweite " + FormatFloat(options.Step) +
+                              " s ergibt zu viele Zeilen.");
+    } catch (const ReportError&) {
+        throw;
+    } catch (const std::exception& error) {
+        err << OneLine(error.what()) << "\n";
+        return false;
+    }
+
+    out << "t/s\tl/m\tv/(m/s)\ta/(m/s²)\th/m\tPmess/W\tPrech/W\n";
+    if (record.Points.empty())
+        return true;
+    // Rows are built completely before any is written, so an error leaves no half table.
+    std::string rows;
+    auto row = [&](double t) {
+        // A time that is a 32-bit value (a log time) reads best in its 32-bit form.
+        const float time32 = static_cast<float>(t);
+        rows += static_cast<double>(time32) == t ? FormatFloat(time32) : FormatFloat(t);
+        for (PolynomD::IFunction* curve :
+             {static_cast<PolynomD::IFunction*>(record.DistanceCurve.get()),
+              static_cast<PolynomD::IFunction*>(record.SpeedCurve.get()),
+              static_cast<PolynomD::IFunction*>(record.AccelerationCurve.get()),
+              static_cast<PolynomD::IFunction*>(record.AltitudeCurve.get()),
+              static_cast<PolynomD::IFunction*>(record.PowerCurve.get()),
+              static_cast<PolynomD::IFunction*>(record.EffectivePower.get())}) {
+            rows += "\t";
+            rows += Number(curve->Evaluate(t));
+        }
+        rows += "\n";
+    };
+    try {
+        double written = first;
+        for (int64_t k = 0;; ++k) {
+            const double t = first + static_cast<double>(k) * options.Step;
+            if (t > last)
+                break;
+            row(t);
+            written = t;
+        }
+        // The last log time is always a row.
+        if (written < last)
+            row(last);
+    } catch (const std::exception& error) {
+        err << OneLine(error.what()) << "\n";
+        return false;
+    }
+    out << rows;
+    return true;
+}
+
+void Counts(const TReportDocument& document, std::ostream& out) {
+    out << "Route\tRoutentitel\tZählung\tTitel\tStart\tDauer/s";
+    for (const char* word : CountRecord::ClassWords)
+        out << "\t" << word << " mit\t" << word << " gegen";
+    out << "\tSumme\n";
+    for (std::size_t r = 0; r < document.Routes.size(); ++r) {
+        const XML::TElement& route = *document.Routes[r];
+        const auto counts = CountElements(route);
+        for (std::size_t c = 0; c < counts.size(); ++c) {
+            CountRecord record;
+            out << r << "\t" << Field(RouteTitle(route)) << "\t" << c << "\t";
+            try {
+                record.LoadFromXML(*counts[c]);
+            } catch (const std::exception& error) {
+                out << Field(record.Title()) << "\t" << Field(error.what()) << "\n";
+                continue;
+            }
+            out << Field(record.Title()) << "\t"
+                << (record.StartTime != 0 ? DateTimeTitle(record.StartTime) : "") << "\t"
+                << record.Duration;
+            for (const int32_t count : record.Counts)
+                out << "\t" << count;
+            out << "\t" << record.Total() << "\n";
+        }
+    }
+}
+
+std::size_t Check(const TReportDocument& document, std::ostream& out) {
+    RouteScopeIfNeeded routeScope;
+    std::size_t found = 0;
+    auto report = [&](const std::string& where, const std::string& message) {
+        out << where << OneLine(message) << "\n";
+        ++found;
+    };
+    for (const std::string& message : document.SyntaxMessages)
+        report("", message);
+
+    for (std::size_t r = 0; r < document.Routes.size(); ++r) {
+        const XML::TElement& route = *document.Routes[r];
+        const std::string routeWhere =
+            "Route " + std::to_string(r) + " (" + OneLine(RouteTitle(route)) + ")";
+        for (const std::string& message : LoadRoute(route))
+            report(routeWhere + ": ", message);
+
+        const auto measurements = Measurements(route);
+        for (std::size_t m = 0; m < measurements.size(); ++m) {
+            const XML::TElement& element = *measurements[m];
+            MeasurementRecord record;
+            std::optional<std::string> error;
+            try {
+                record.LoadFromXML(element);
+            } catch (const std::exception& e) {
+                error = ErrorDialogText(e.what());
+            }
+            const std::string where = routeWhere + ", Messung " + std::to_string(m) + " (" +
+                                      OneLine(record.Title()) + "): ";
+            if (error)
+                report(where, *error);
+            if (element.name.str() != "MESSUNG")
+                continue;
+            // Lines without a valid time are passed over when the log is loaded (without a
+            // window, silently); name each of them as the window would.
+            const TLineList lines = element.TextContent(true);
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                const std::string& line = lines[i];
+                const std::string_view timeField =
+                    std::string_view(line).substr(0, line.find('\t'));
+                float time = 0;
+                try {
+                    time = NarrowToSingle(ParseNumber(timeField, -1));
+                } catch (const std::exception&) {
+                    continue; // the load error above names it
+                }
+                if (time < 0)
+                    report(where, "Die Zeile " + std::to_string(i) + "(\"" + line +
+                                      "\") hat keinen gültigen Zeitstempel und wird übergangen.");
+            }
+        }
+
+        const auto counts = CountElements(route);
+        for (std::size_t c = 0; c < counts.size(); ++c) {
+            CountRecord record;
+            try {
+                record.LoadFromXML(*counts[c]);
+            } catch (const std::exception& e) {
+                report(routeWhere + ", Zählung " + std::to_string(c) + " (" +
+                           OneLine(record.Title()) + "): ",
+                       ErrorDialogText(e.what()));
+            }
+        }
+    }
+    return found;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Command line
+
+std::string HelpText() {
+    return R"(Aufruf: verkehrsmessung-report BEFEHL DATEI [ARGUMENTE] [OPTIONEN]
+
+Liest eine Dokumentdatei von Verkehrsmessung so, wie das Programm sie öffnet, und gibt
+tabulatorgetrennte Tabellen aus. Es öffnet kein Fenster und schreibt nichts in die Datei.
+Zahlen werden mit Dezimalkomma ausgegeben.
+
+Befehle:
+  summary DATEI [--shape T] [--scale T]
+      Eine Zeile je Messung: Routennummer, Routentitel, Messungsnummer, Messungstitel,
+      Zahl der Messpunkte, Fahrtdauer in s (späteste minus früheste Zeit), zurückgelegte
+      Strecke in m (leer ohne Streckenkurve), Wmess und Wrech in J und die beiden
+      Arbeitsanzeigen in MJ, wie das Messfenster sie zeigt. Besteht der Routentext die
+      Prüfung nicht, steht seine Meldung an Stelle der Zahlen; ebenso der Fehlertext einer
+      Messung, deren Auswertung scheitert.
+  curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T]
+      Die ausgewerteten Kurven einer Messung von der ersten bis zur letzten Zeit des
+      Protokolls alle S Sekunden (Vorgabe 1): t/s, l/m, v/(m/s), a/(m/s²), h/m, Pmess/W,
+      Prech/W. Fehlende Werte bleiben leer. ROUTE und MESSUNG zählen ab 0.
+  counts DATEI
+      Eine Zeile je Verkehrszählung: Route, Titel, Beginn, Dauer in s, die zehn Zähler
+      (je Fahrzeugklasse mit und gegen die Fahrtrichtung der Route) und die Summe.
+  check DATEI
+      Jede Meldung, die das Programm beim Öffnen der Datei und beim Wählen jeder Route
+      zeigen würde (Syntaxfehler, ungültige Routentexte, Fehler beim Laden), und jede
+      Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird; eine je Zeile.
+
+Optionen:
+  --shape T   Formtoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)
+  --scale T   Skalentoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)
+  --step S    Schrittweite von curves in s, größer als 0 (Vorgabe 1)
+  --help      diese Hilfe
+  Werte dürfen mit Dezimalkomma oder -punkt geschrieben werden, auch als --shape=T.
+
+Rückgabewert:
+  0  ausgeführt; bei check: keine Meldung
+  1  check hat Meldungen gefunden, oder curves konnte die Messung nicht auswerten
+  2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar
+)";
+}
+
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    try {
+        if (std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) {
+                return a == "--help" || a == "-h";
+            }) != arguments.end()) {
+            out << HelpText();
+            return ExitOk;
+        }
+        if (arguments.empty())
+            throw ReportError("Es fehlt ein Befehl.");
+
+        const std::string& command = arguments[0];
+        std::vector<std::string> positional;
+        TOptions options;
+        const bool toleranceOptions = command == "summary" || command == "curves";
+        const bool stepOption = command == "curves";
+        for (std::size_t i = 1; i < arguments.size(); ++i) {
+            std::string argument = arguments[i];
+            if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
+                positional.push_back(argument);
+                continue;
+            }
+            std::string value;
+            const std::size_t equals = argument.find('=');
+            if (equals != std::string::npos) {
+                value = argument.substr(equals + 1);
+                argument.resize(equals);
+            } else if (i + 1 < arguments.size()) {
+                value = arguments[++i];
+            } else {
+                throw ReportError("Der Option " + argument + " fehlt ihr Wert.");
+            }
+            if (toleranceOptions && (argument == "--shape" || argument == "--scale")) {
+                const double tolerance = OptionNumber(argument, value);
+                if (tolerance < 0 || tolerance > 1)
+                    throw ReportError("Der Wert von " + argument +
+                                      " muss zwischen 0 und 1 liegen: \"" + value + "\"");
+                (argument == "--shape" ? options.ShapeTolerance : options.ScaleTolerance) =
+                    tolerance;
+            } else if (stepOption && argument == "--step") {
+                options.Step = OptionNumber(argument, value);
+                if (!(options.Step > 0))
+                    throw ReportError("Der Wert von --step muss größer als 0 sein: \"" + value +
+                                      "\"");
+            } else {
+                throw ReportError("Unbekannte Option für " + command + ": " + argument);
+            }
+        }
+
+        auto expect = [&](std::size_t count, const char* usage) {
+            if (positional.size() != count)
+                throw ReportError(std::string("Falsche Zahl von Argumenten. Aufruf: ") +
+                                  ProgramName + " " + usage);
+        };
+        if (command == "summary") {
+            expect(1, "summary DATEI [--shape T] [--scale T]");
+            TReportDocument document(positional[0]);
+            for (const std::string& message : document.SyntaxMessages)
+                err << "Warnung: " << OneLine(message) << "\n";
+            Summary(document, options, out);
+            return ExitOk;
+        }
+        if (command == "curves") {
+            expect(3, "curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T]");
+            const int32_t route = IndexArgument("der Route", positional[1]);
+            const int32_t measurement = IndexArgument("der Messung", positional[2]);
+            TReportDocument document(positional[0]);
+            for (const std::string& message : document.SyntaxMessages)
+                err << "Warnung: " << OneLine(message) << "\n";
+            return Curves(document, route, measurement, options, out, err) ? ExitOk : ExitFindings;
+        }
+        if (command == "counts") {
+            expect(1, "counts DATEI");
+            TReportDocument document(positional[0]);
+            for (const std::string& message : document.SyntaxMessages)
+                err << "Warnung: " << OneLine(message) << "\n";
+            Counts(document, out);
+            return ExitOk;
+        }
+        if (command == "check") {
+            expect(1, "check DATEI");
+            TReportDocument document(positional[0]);
+            return Check(document, out) == 0 ? ExitOk : ExitFindings;
+        }
+        throw ReportError("Unbekannter Befehl: " + command);
+    } catch (const ReportError& error) {
+        err << ProgramName << ": " << error.what() << "\n"
+            << "Hilfe: " << ProgramName << " --help\n";
+        return ExitUsage;
+    } catch (const std::exception& error) {
+        err << ProgramName << ": Fehler: " << error.what() << "\n";
+        return ExitUsage;
+    }
+}
+
+} // namespace report

@@ -1,0 +1,405 @@
+// verkehrsmessung-report: the commands on the example document (compared with golden files),
+// the command line, and hostile documents that must give messages, not crashes.
+#include "programs/report/Report.h"
+
+#include "measurement/VehicleModel.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Example = std::string(VM_EXAMPLES_DIR) + "/Beispiel.xml";
+const std::string GoldenDir = std::string(VM_PROGRAMS_TEST_DIR) + "/golden";
+
+struct RunResult {
+    int Status;
+    std::string Out;
+    std::string Err;
+};
+
+RunResult RunReport(const std::vector<std::string>& arguments) {
+    std::ostringstream out, err;
+    const int status = report::Run(arguments, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> Fields(const std::string& line) {
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', start);
+        fields.push_back(line.substr(start, tab - start));
+        if (tab == std::string::npos)
+            return fields;
+        start = tab + 1;
+    }
+}
+
+// A document file in a fresh temporary directory, removed afterwards.
+class TempDocument {
+public:
+    explicit TempDocument(const std::string& bytes) {
+        directory_ =
+            std::filesystem::temp_directory_path() /
+            ("vm-report-test-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(counter_++));
+        std::filesystem::create_directories(directory_);
+        Path = (directory_ / "Dokument.xml").string();
+        std::ofstream(Path, std::ios::binary) << bytes;
+    }
+    ~TempDocument() { std::filesystem::remove_all(directory_); }
+    TempDocument(const TempDocument&) = delete;
+    TempDocument& operator=(const TempDocument&) = delete;
+
+    std::string Path;
+
+private:
+    static inline int counter_ = 0;
+    std::filesystem::path directory_;
+};
+
+// A document of CR LF lines.
+std::string Document(const std::vector<std::string>& lines) {
+    std::string bytes;
+    for (const std::string& line : lines)
+        bytes += line + "\r\n";
+    return bytes;
+}
+
+// One route with the given route text lines, measurement elements and count elements.
+std::vector<std::string> RouteDocument(const std::string& title,
+                                       const std::vector<std::string>& routeText,
+                                       const std::vector<std::string>& measurements,
+                                       const std::vector<std::string>& counts = {}) {
+    std::vector<std::string> lines = {"<ROUTEDATA title=\"" + title + "\">", " <ROUTE>"};
+    for (const std::string& line : routeText)
+        lines.push_back("  " + line);
+    lines.push_back(" </ROUTE>");
+    lines.push_back(" <MESSUNGEN>");
+    lines.insert(lines.end(), measurements.begin(), measurements.end());
+    lines.push_back(" </MESSUNGEN>");
+    lines.push_back(" <ZAEHLUNGEN>");
+    lines.insert(lines.end(), counts.begin(), counts.end());
+    lines.push_back(" </ZAEHLUNGEN>");
+    lines.push_back("</ROUTEDATA>");
+    return lines;
+}
+
+std::vector<std::string> Measurement(const std::vector<std::string>& log,
+                                     const std::string& reverse = "false") {
+    std::vector<std::string> lines = {"  <MESSUNG title=\"M\" start=\"45000,5\" reverse=\"" +
+                                      reverse + "\">"};
+    for (const std::string& line : log)
+        lines.push_back("   " + line);
+    lines.push_back("  </MESSUNG>");
+    return lines;
+}
+
+std::vector<std::string> Concat(std::vector<std::vector<std::string>> parts) {
+    std::vector<std::string> all;
+    for (auto& part : parts)
+        all.insert(all.end(), part.begin(), part.end());
+    return all;
+}
+
+// A short valid trip: A at 0 m, 10 m/s for 100 s, B at 1000 m.
+const std::vector<std::string> ValidRoute = {"A\t0\t100", "\t500\t120", "B\t1000\t110"};
+const std::vector<std::string> ValidLog = {"0\t10\t\tA\t0\t100", "25\t10\t30000\t\t\t",
+                                           "50\t10\t\t\t\t", "75\t10\t28000\t\t\t",
+                                           "100\t10\t\tB\t1000\t110"};
+
+} // namespace
+
+// Golden files: the whole output of summary, counts and curves on examples/Beispiel.xml. When
+// a change of the output or of the example is intended, regenerate them from the repository's
+// root with the report program of a build (here build/):
+//   build/src/programs/verkehrsmessung-report summary examples/Beispiel.xml
+//       > tests/programs/golden/Beispiel.summary.txt
+//   build/src/programs/verkehrsmessung-report counts examples/Beispiel.xml
+//       > tests/programs/golden/Beispiel.counts.txt
+//   build/src/programs/verkehrsmessung-report curves examples/Beispiel.xml 0 1 --step 15
+//       > tests/programs/golden/Beispiel.curves.txt
+// and review the difference.
+TEST(ReportExample, SummaryMatchesGoldenFile) {
+    const RunResult result = RunReport({"summary", Example});
+    EXPECT_EQ(result.Status, report::ExitOk);
+    EXPECT_EQ(result.Err, "");
+    EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/Beispiel.summary.txt"));
+}
+
+TEST(ReportExample, CountsMatchGoldenFile) {
+    const RunResult result = RunReport({"counts", Example});
+    EXPECT_EQ(result.Status, report::ExitOk);
+    EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/Beispiel.counts.txt"));
+}
+
+TEST(ReportExample, CurvesMatchGoldenFile) {
+    const RunResult result = RunReport({"curves", Example, "0", "1", "--step", "15"});
+    EXPECT_EQ(result.Status, report::ExitOk);
+    EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/Beispiel.curves.txt"));
+}
+
+TEST(ReportExample, FiguresArePlausible) {
+    // Independent of the golden file: every trip of the example covers most of its route in a
+    // plausible time and draws at least the base load; only measurement 1 has power values;
+    // the labels are those of the window.
+    const RunResult result = RunReport({"summary", Example});
+    const auto lines = Lines(result.Out);
+    ASSERT_EQ(lines.size(), 5u);
+    const double routeLength[] = {5400, 5400, 5400, 2400};
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = Fields(lines[i]);
+        ASSERT_EQ(fields.size(), 11u) << lines[i];
+        auto number = [&](std::size_t k) {
+            std::string text = fields[k];
+            for (char& c : text)
+                if (c == ',')
+                    c = '.';
+            return std::stod(text);
+        };
+        const double duration = number(5), distance = number(6), wrech = number(8);
+        EXPECT_GT(distance, 0.9 * routeLength[i - 1]) << lines[i];
+        EXPECT_LT(distance, 1.01 * routeLength[i - 1]) << lines[i];
+        EXPECT_GT(distance / duration, 8) << lines[i];
+        EXPECT_LT(distance / duration, 25) << lines[i];
+        EXPECT_GT(wrech, 11000 * duration * 0.95) << lines[i];
+        EXPECT_EQ(fields[9], WorkLabelText(static_cast<float>(number(7)))) << lines[i];
+        EXPECT_EQ(fields[10], WorkLabelText(static_cast<float>(wrech))) << lines[i];
+        EXPECT_EQ(number(7) != 0, i == 2) << lines[i];
+    }
+}
+
+TEST(ReportExample, ToleranceOptionsChangeTheFit) {
+    const RunResult loose = RunReport({"summary", Example, "--shape", "1", "--scale=0,5"});
+    const RunResult plain = RunReport({"summary", Example, "--shape", "0", "--scale", "0.0"});
+    const RunResult standard = RunReport({"summary", Example});
+    EXPECT_EQ(loose.Status, report::ExitOk);
+    EXPECT_EQ(plain.Status, report::ExitOk);
+    EXPECT_NE(Fields(Lines(loose.Out)[1])[8], Fields(Lines(standard.Out)[1])[8]);
+    EXPECT_NE(Fields(Lines(plain.Out)[1])[8], Fields(Lines(standard.Out)[1])[8]);
+}
+
+TEST(ReportExample, CheckFindsNothing) {
+    const RunResult result = RunReport({"check", Example});
+    EXPECT_EQ(result.Status, report::ExitOk);
+    EXPECT_EQ(result.Out, "");
+}
+
+TEST(ReportExample, CurvesRunFromTheFirstToTheLastLogTime) {
+    const RunResult result = RunReport({"curves", Example, "1", "0", "--step", "60"});
+    ASSERT_EQ(result.Status, report::ExitOk) << result.Err;
+    const auto lines = Lines(result.Out);
+    EXPECT_EQ(lines[0], "t/s\tl/m\tv/(m/s)\ta/(m/s²)\th/m\tPmess/W\tPrech/W");
+    // 0, 60, 120, 180 s and the last log time 204,72 s.
+    ASSERT_EQ(lines.size(), 6u);
+    EXPECT_EQ(Fields(lines[4])[0], "180");
+    EXPECT_EQ(Fields(lines[5])[0], "204,72");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = Fields(lines[i]);
+        ASSERT_EQ(fields.size(), 7u);
+        EXPECT_EQ(fields[5], "") << "no power values in this measurement";
+        EXPECT_NE(fields[6], "") << lines[i];
+    }
+}
+
+TEST(ReportCommandLine, HelpExplainsEveryCommandAndOption) {
+    const RunResult result = RunReport({"--help"});
+    EXPECT_EQ(result.Status, report::ExitOk);
+    for (const char* word : {"summary", "curves", "counts", "check", "--shape", "--scale", "--step",
+                             "ROUTE", "MESSUNG"})
+        EXPECT_NE(result.Out.find(word), std::string::npos) << word;
+    EXPECT_EQ(RunReport({"curves", "--help"}).Status, report::ExitOk);
+}
+
+TEST(ReportCommandLine, MistakesGiveAMessageAndStatus2) {
+    TempDocument directory(""); // a path that exists
+    const std::string missing = Example + ".fehlt";
+    const std::string folder = std::filesystem::path(directory.Path).parent_path().string();
+    const std::vector<std::vector<std::string>> cases = {
+        {},
+        {"frobnicate", Example},
+        {"summary"},
+        {"summary", Example, Example},
+        {"summary", missing},
+        {"check", folder},
+        {"curves", Example, "0"},
+        {"curves", Example, "x", "0"},
+        {"curves", Example, "-1", "0"},
+        {"curves", Example, "2", "0"},
+        {"curves", Example, "0", "3"},
+        {"curves", Example, "0", "0", "--step", "0"},
+        {"curves", Example, "0", "0", "--step", "1e-9"},
+        {"summary", Example, "--shape", "abc"},
+        {"summary", Example, "--shape", "1,5"},
+        {"summary", Example, "--scale"},
+        {"summary", Example, "--step", "2"},
+        {"counts", Example, "--shape", "0,2"},
+        {"check", Example, "--unbekannt=1"},
+    };
+    for (const auto& arguments : cases) {
+        std::string call;
+        for (const std::string& a : arguments)
+            call += a + " ";
+        const RunResult result = RunReport(arguments);
+        EXPECT_EQ(result.Status, report::ExitUsage) << call;
+        EXPECT_EQ(result.Out, "") << call;
+        EXPECT_NE(result.Err.find("verkehrsmessung-report: "), std::string::npos) << call;
+    }
+}
+
+TEST(ReportHostile, EmptyFileHasNoRoutes) {
+    TempDocument empty("");
+    EXPECT_EQ(Lines(RunReport({"summary", empty.Path}).Out).size(), 1u);
+    const RunResult check = RunReport({"check", empty.Path});
+    EXPECT_EQ(check.Status, report::ExitOk);
+    EXPECT_EQ(check.Out, "");
+    EXPECT_EQ(RunReport({"curves", empty.Path, "0", "0"}).Status, report::ExitUsage);
+}
+
+TEST(ReportHostile, FilesThatAreNoDocumentsDoNotCrash) {
+    std::string binary;
+    for (int i = 0; i < 2000; ++i)
+        binary += static_cast<char>((i * 7919 + 13) % 256);
+    const std::vector<std::string> contents = {
+        binary,
+        "<ROUTEDATA title=\"offen\">\r\n <ROUTE>\r\n  A\t0\t1\r\n",
+        "</ROUTEDATA>\r\n<<<>>>\r\n<MESSUNG title=\"x\" start=\"1E5,5\" reverse=\"true\">\r\n",
+        Document(RouteDocument("\"", {"A\t0"}, {"  <MESSUNG title=\"a\">", "   1\t2\t", "  </X>"})),
+    };
+    for (const std::string& content : contents) {
+        TempDocument document(content);
+        for (const char* command : {"summary", "counts", "check"}) {
+            const RunResult result = RunReport({command, document.Path});
+            EXPECT_NE(result.Status, report::ExitUsage) << command << result.Err;
+        }
+        RunReport({"curves", document.Path, "0", "0"});
+    }
+}
+
+TEST(ReportHostile, SyntaxErrorsAreReportedByCheck) {
+    TempDocument document("<ROUTEDATA title=\"a\">\r\n </ROUTE>\r\n</ROUTEDATA>\r\n");
+    const RunResult check = RunReport({"check", document.Path});
+    EXPECT_EQ(check.Status, report::ExitFindings);
+    EXPECT_NE(check.Out.find("End-Tag"), std::string::npos) << check.Out;
+    // The other commands carry on and warn.
+    const RunResult summary = RunReport({"summary", document.Path});
+    EXPECT_EQ(summary.Status, report::ExitOk);
+    EXPECT_NE(summary.Err.find("Warnung: "), std::string::npos);
+}
+
+TEST(ReportHostile, InvalidRouteTextStandsInForTheFigures) {
+    const report::TReportDocument document(
+        Concat({RouteDocument("Kaputt", {"A\t0\t100", "abc"},
+                              Concat({Measurement(ValidLog), Measurement(ValidLog)})),
+                RouteDocument("Gut", ValidRoute, Measurement(ValidLog)),
+                RouteDocument("Leer", {"B\t-5\t1"}, {})}));
+    const std::string message = "Fehler: Der Wegpunkt \"abc\" hat eine ungültige Streckenangabe!";
+    std::ostringstream summary;
+    report::Summary(document, {}, summary);
+    const auto lines = Lines(summary.str());
+    ASSERT_EQ(lines.size(), 5u);
+    // The titles are the start dates of the logs, as the measurement list shows them.
+    EXPECT_EQ(lines[1], "0\tKaputt\t0\t2023.03.15 12:00\t" + message);
+    EXPECT_EQ(lines[2], "0\tKaputt\t1\t2023.03.15 12:00\t" + message);
+    EXPECT_EQ(Fields(lines[3]).size(), 11u);
+    EXPECT_EQ(Fields(lines[4])[1], "Leer");
+    EXPECT_NE(lines[4].find("ungültige Streckenangabe"), std::string::npos);
+
+    std::ostringstream check;
+    EXPECT_EQ(report::Check(document, check), 2u);
+    EXPECT_EQ(Lines(check.str())[0], "Route 0 (Kaputt): " + message);
+
+    std::ostringstream out, err;
+    EXPECT_FALSE(report::Curves(document, 0, 1, {}, out, err));
+    EXPECT_EQ(err.str(), message + "\n");
+}
+
+TEST(ReportHostile, AnalysisErrorsHitOnlyTheirMeasurement) {
+    // Two speed readings at 50 s: the distance fit divides by zero. Its sibling is reported.
+    std::vector<std::string> broken = ValidLog;
+    broken.insert(broken.begin() + 3, "50\t11\t\t\t\t");
+    const report::TReportDocument document(
+        RouteDocument("R", ValidRoute, Concat({Measurement(broken), Measurement(ValidLog)})));
+    std::ostringstream summary;
+    report::Summary(document, {}, summary);
+    const auto lines = Lines(summary.str());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(Fields(lines[1]).size(), 5u);
+    EXPECT_NE(Fields(lines[1])[4].find("loating point"), std::string::npos) << lines[1];
+    EXPECT_EQ(Fields(lines[2]).size(), 11u);
+
+    std::ostringstream out, err;
+    EXPECT_FALSE(report::Curves(document, 0, 0, {}, out, err));
+    EXPECT_EQ(out.str(), "");
+    EXPECT_TRUE(report::Curves(document, 0, 1, {}, out, err));
+}
+
+TEST(ReportHostile, EmptyAndForeignLogs) {
+    const report::TReportDocument document(
+        RouteDocument("R", ValidRoute,
+                      Concat({Measurement({}),
+                              {"  <ANDERES title=\"fremd\">", "   1\t2", "  </ANDERES>"},
+                              Measurement({"-1\t5", "\t7", "abc", "3,5\t10"}, "true")})));
+    std::ostringstream summary;
+    report::Summary(document, {}, summary);
+    const auto lines = Lines(summary.str());
+    ASSERT_EQ(lines.size(), 4u);
+    // An empty log: no duration, no distance, no work.
+    EXPECT_EQ(lines[1], "0\tR\t0\tM\t0\t\t\t0\t0\t0MJ\t0MJ");
+    // An element of another name is an empty measurement with an empty title.
+    EXPECT_EQ(lines[2], "0\tR\t1\t\t0\t\t\t0\t0\t0MJ\t0MJ");
+    // Only the last line has a valid time: one point, a single moment, no work.
+    EXPECT_EQ(Fields(lines[3])[4], "1");
+    EXPECT_EQ(Fields(lines[3])[8], "0");
+
+    std::ostringstream check;
+    EXPECT_EQ(report::Check(document, check), 3u);
+    const auto messages = Lines(check.str());
+    EXPECT_EQ(messages[0], "Route 0 (R), Messung 2 (2023.03.15 12:00): Die Zeile 0(\"-1\t5\") "
+                           "hat keinen gültigen Zeitstempel und wird übergangen.");
+    EXPECT_NE(messages[1].find("Die Zeile 1(\"\t7\")"), std::string::npos) << messages[1];
+    EXPECT_NE(messages[2].find("Die Zeile 2(\"abc\")"), std::string::npos) << messages[2];
+
+    std::ostringstream out, err;
+    EXPECT_TRUE(report::Curves(document, 0, 0, {}, out, err));
+    EXPECT_EQ(out.str(), "t/s\tl/m\tv/(m/s)\ta/(m/s²)\th/m\tPmess/W\tPrech/W\n");
+}
+
+TEST(ReportHostile, BadNumbersInRecordsBecomeMessages) {
+    // A comma after the exponent mark in a log and a count without a duration raise conversion
+    // errors when the route is chosen.
+    const report::TReportDocument document(RouteDocument(
+        "R", ValidRoute, Measurement({"1E2,5\t3"}),
+        {"  <ZAEHLUNG title=\"Z\" start=\"45000\">", "   PKW\t1\t2", "  </ZAEHLUNG>"}));
+    std::ostringstream check;
+    EXPECT_EQ(report::Check(document, check), 2u);
+    const auto messages = Lines(check.str());
+    EXPECT_NE(messages[0].find("Messung 0"), std::string::npos) << messages[0];
+    EXPECT_NE(messages[0].find("\"1E2,5\" is an invalid float."), std::string::npos);
+    EXPECT_EQ(messages[1], "Route 0 (R), Zählung 0 (Z): \"\" is an invalid integer.");
+
+    std::ostringstream counts;
+    report::Counts(document, counts);
+    EXPECT_EQ(Lines(counts.str())[1], "0\tR\t0\tZ\t\"\" is an invalid integer");
+}
