@@ -1,5 +1,7 @@
 #include "app/DateTime.h"
 
+#include "numerics/FloatError.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -9,7 +11,7 @@ namespace {
 
 // Days since 1970-01-01 of a civil date (the well-known era-based conversion, exact for every
 // date of the proleptic Gregorian calendar).
-int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
+constexpr int64_t DaysFromCivil(int64_t y, unsigned m, unsigned d) {
     y -= m <= 2;
     const int64_t era = (y >= 0 ? y : y - 399) / 400;
     const auto yoe = static_cast<unsigned>(y - era * 400);
@@ -30,7 +32,10 @@ void CivilFromDays(int64_t z, int64_t& year, unsigned& month, unsigned& day) {
     year = static_cast<int64_t>(yoe) + era * 400 + (month <= 2);
 }
 
-const int64_t EpochShift = DaysFromCivil(1899, 12, 30);
+constexpr int64_t EpochShift = DaysFromCivil(1899, 12, 30);
+// The calendar the date-times cover: 0001-01-01 to 9999-12-31.
+constexpr double FirstDay = static_cast<double>(DaysFromCivil(1, 1, 1) - EpochShift);
+constexpr double LastDay = static_cast<double>(DaysFromCivil(9999, 12, 31) - EpochShift) + 1;
 constexpr int64_t MsPerDay = 86400000;
 
 } // namespace
@@ -51,6 +56,10 @@ double EncodeDateTime(int year, int month, int day, int hour, int minute, int se
 }
 
 TDateParts DecodeDateTime(double dateTime) {
+    // A value outside the calendar (or no number at all) has no date: the rounding to whole
+    // milliseconds below would be undefined, so it fails as an invalid operation.
+    if (!(dateTime > FirstDay - 1 && dateTime < LastDay))
+        throw FloatError(FloatError::Kind::InvalidOperation);
     // Round the whole value to the millisecond first, so 23:59:59.9996 becomes the next day.
     const auto totalMs = static_cast<int64_t>(std::llround(std::fabs(dateTime) * MsPerDay));
     int64_t days = totalMs / MsPerDay;

@@ -26,7 +26,8 @@ int64_t DaysFromDate(int year, int month, int day);
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                       int millisecond);
 
-// The calendar parts of a date-time, rounded to the millisecond.
+// The calendar parts of a date-time, rounded to the millisecond. A value outside the years
+// 1 to 9999 raises "Invalid floating point operation".
 TDateParts DecodeDateTime(double dateTime);
 
 // The title text of a date-time: "YYYY.MM.DD hh:nn".

@@ -1,5 +1,6 @@
 #include "app/DateTime.h"
 #include "app/Services.h"
+#include "numerics/FloatError.h"
 
 #include <gtest/gtest.h>
 
@@ -57,4 +58,11 @@ TEST(DateTime, RoundsToTheMillisecondAcrossMidnight) {
 TEST(ErrorDialogText, AddsAFullStopOnlyWhenMissing) {
     EXPECT_EQ(ErrorDialogText("Floating point overflow"), "Floating point overflow.");
     EXPECT_EQ(ErrorDialogText("Fertig."), "Fertig.");
+}
+
+TEST(DateTime, ValuesOutsideTheCalendarFail) {
+    for (double outside : {1e20, -1e20, 3e6, -7e5}) {
+        EXPECT_THROW(DecodeDateTime(outside), FloatError) << outside;
+    }
+    EXPECT_EQ(DateTimeTitle(EncodeDateTime(9999, 12, 31, 23, 59, 0, 0)), "9999.12.31 23:59");
 }
