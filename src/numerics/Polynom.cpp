@@ -4,6 +4,7 @@
 #include "numerics/NumberText.h"
 
 #include <bit>
+#include <cmath>
 #include <stdexcept>
 #include <utility>
 
@@ -165,6 +166,38 @@ template <typename T> T Polynom<T>::IFunction::Solve(T y, T a, T b, IFunction* d
 // ---------------------------------------------------------------------------------------------
 // TPolynom
 
+namespace {
+
+// The value of the polynomial with `count` coefficients (lowest power first) at x: lowest power
+// first with a running power (no Horner scheme); this order is part of the result.
+//
+// Nothing compares here, so a NaN coefficient or x just propagates. What can trap is an
+// overflow of the sum or of the running power from finite operands, including the last power,
+// which the loop computes even though it is not used. The loop runs unchecked: an infinity or
+// NaN met on the way can never turn finite again, so a finite sum and power prove that nothing
+// trapped; otherwise the checked loop runs again and raises the error where it arose.
+template <typename T> inline T EvaluateCoefficients(const T* c, std::size_t count, T x) {
+    T sum = 0;
+    T power = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = sum + c[i] * power;
+        power = power * x;
+    }
+    if (std::isfinite(sum) && std::isfinite(power)) [[likely]] {
+        return sum;
+    }
+    using C = Checked<T>;
+    C checkedSum = 0;
+    C checkedPower = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        checkedSum = checkedSum + C(c[i]) * checkedPower;
+        checkedPower = checkedPower * x;
+    }
+    return checkedSum.Value();
+}
+
+} // namespace
+
 template <typename T> Polynom<T>::TPolynom::TPolynom() : Coefficients{0}, Degree(0) {}
 
 template <typename T> void Polynom<T>::TPolynom::SetCoefficient(uint32_t index, T value) {
@@ -200,20 +233,7 @@ template <typename T> std::string Polynom<T>::TPolynom::ToString() const {
 }
 
 template <typename T> T Polynom<T>::TPolynom::Evaluate(T x) {
-    // Lowest power first with a running power (no Horner scheme): this order is part of the
-    // result. Nothing compares here, so a NaN coefficient or x just propagates; the checks
-    // catch an overflow of the sum or of the running power from finite operands, including
-    // the last power, which the loop computes even though it is not used.
-    using C = Checked<T>;
-    C sum = 0;
-    C power = 1;
-    const T* c = Coefficients.data();
-    const std::size_t count = Coefficients.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        sum = sum + C(c[i]) * power;
-        power = power * x;
-    }
-    return sum.Value();
+    return EvaluateCoefficients(Coefficients.data(), Coefficients.size(), x);
 }
 
 template <typename T>
@@ -272,42 +292,94 @@ template <typename T> std::string Polynom<T>::TPolySpline::ToString() const {
     return text;
 }
 
-template <typename T> T Polynom<T>::TPolySpline::Evaluate(T x) {
-    using C = Checked<T>;
-    if (Parts.empty()) {
-        return NaN();
-    }
-    // Bisection that starts at the piece of the previous call, so a walk with increasing x
-    // mostly finds its piece at the first probe. A shared end point belongs to the right-hand
-    // piece; the right end of the last piece still belongs to the last piece.
-    const C cx = x;
+namespace {
+
+template <typename T> using PartOf = typename Polynom<T>::TPolySplinePart;
+
+// The piece search of a spline, exactly as the spline defines it: bisection that starts at the
+// piece `mid` where the previous search ended, so a walk with increasing x mostly finds its
+// piece at the first probe. A shared end point belongs to the right-hand piece; the right end of
+// the last piece still belongs to the last piece. When x lies in no piece, the search ends next
+// to where it would be, and that is where the next search starts.
+template <typename T>
+uint32_t BisectPieces(const PartOf<T>* parts, uint32_t count, uint32_t mid, T x) {
     uint32_t lo = 0;
-    uint32_t hi = PartCount() - 1;
-    uint32_t mid = LastIndex < PartCount() ? LastIndex : (PartCount() - 1) / 2;
+    uint32_t hi = count - 1;
     for (;;) {
-        const TPolySplinePart& part = Parts[mid];
-        if (cx < part.StartX) {
+        if (x < parts[mid].StartX) {
             if (mid == lo) {
-                break;
+                return mid;
             }
             hi = mid - 1;
             mid = (lo + hi) / 2;
-        } else if (cx >= part.EndX) {
+        } else if (x >= parts[mid].EndX) {
             if (mid == hi) {
-                break;
+                return mid;
             }
             lo = mid + 1;
             mid = (lo + hi) / 2;
         } else {
-            break;
+            return mid;
         }
     }
-    LastIndex = mid;
-    const TPolySplinePart& part = Parts[mid];
-    if (cx < part.StartX || cx > part.EndX) {
+}
+
+// The piece with StartX <= x < EndX, or `count` when there is none. For pieces sorted by X that
+// do not overlap (every builder makes them adjacent, and Derivative and Antiderivative keep
+// their ranges) that piece is unique, so BisectPieces ends at the same piece on whatever path;
+// this search gets there faster: first the piece of the previous call and its right neighbour
+// (a walk with increasing x), then a bisection over StartX with a fixed number of steps and no
+// branch on the comparisons, which random x would mispredict at every step.
+template <typename T>
+uint32_t FindPiece(const PartOf<T>* parts, uint32_t count, uint32_t start, T x) {
+    const auto inside = [&](uint32_t i) { return x >= parts[i].StartX && x < parts[i].EndX; };
+    if (inside(start)) {
+        return start;
+    }
+    if (start + 1 < count && inside(start + 1)) {
+        return start + 1;
+    }
+    const PartOf<T>* base = parts;
+    for (uint32_t length = count; length > 1;) {
+        const uint32_t half = length / 2;
+        __builtin_prefetch(base + half / 2);
+        __builtin_prefetch(base + half + half / 2);
+        base = base[half].StartX <= x ? base + half : base;
+        length -= half;
+    }
+    const uint32_t index = static_cast<uint32_t>(base - parts);
+    return inside(index) ? index : count;
+}
+
+} // namespace
+
+template <typename T> T Polynom<T>::TPolySpline::Evaluate(T x) {
+    if (Parts.empty()) {
         return NaN();
     }
-    return part.ValueAt(x);
+    // Every comparison of the search involves x, so a NaN x is the invalid operation of the
+    // first one. The bounds of the pieces are never NaN: the builders sort their samples first,
+    // and the sort compares every X. With that settled once, the search compares plain values.
+    if (std::isnan(x)) {
+        RaiseFloatError(FloatError::Kind::InvalidOperation);
+    }
+    const TPolySplinePart* parts = Parts.data();
+    const uint32_t count = PartCount();
+    const uint32_t start = LastIndex < count ? LastIndex : (count - 1) / 2;
+    uint32_t mid = FindPiece<T>(parts, count, start, x);
+    if (mid == count) {
+        // Outside every piece, or at the right end of the last one.
+        mid = BisectPieces<T>(parts, count, start, x);
+    }
+    LastIndex = mid;
+    const TPolySplinePart& part = parts[mid];
+    if (x < part.StartX || x > part.EndX) {
+        return NaN();
+    }
+    // The piece's polynomial at x - StartX, as ValueAt gives it, without the virtual call.
+    const T s = (Checked<T>(x) - part.StartX).Value();
+    const TVector& c = part.Func->Coefficients;
+    return EvaluateCoefficients(c.data(), c.size(), s);
 }
 
 template <typename T>

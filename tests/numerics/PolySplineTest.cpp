@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -160,6 +161,70 @@ TEST(TPolySpline, SharedEndPointBelongsToTheRightHandPiece) {
     EXPECT_EQ(spline.LastIndex, 1u);
     spline.Evaluate(-5);
     EXPECT_EQ(spline.LastIndex, 0u);
+}
+
+// The piece search as the plain bisection from the previous piece; the spline's own search
+// takes shortcuts and must end at the same piece with the same value.
+struct ReferenceSearch {
+    uint32_t last = 0;
+    double Evaluate(const P::TPolySpline& spline, double x) {
+        const uint32_t count = spline.PartCount();
+        uint32_t lo = 0;
+        uint32_t hi = count - 1;
+        uint32_t mid = last < count ? last : (count - 1) / 2;
+        for (;;) {
+            if (x < spline.Parts[mid].StartX) {
+                if (mid == lo) {
+                    break;
+                }
+                hi = mid - 1;
+                mid = (lo + hi) / 2;
+            } else if (x >= spline.Parts[mid].EndX) {
+                if (mid == hi) {
+                    break;
+                }
+                lo = mid + 1;
+                mid = (lo + hi) / 2;
+            } else {
+                break;
+            }
+        }
+        last = mid;
+        const auto& part = spline.Parts[mid];
+        return x < part.StartX || x > part.EndX ? P::NaN() : part.ValueAt(x);
+    }
+};
+
+TEST(TPolySpline, SearchAgreesWithThePlainBisection) {
+    std::mt19937_64 random(5);
+    Points points;
+    for (int i = 0; i <= 57; ++i) {
+        points.push_back({100 + i * 0.75 + (i % 3) * 0.125, std::cos(i * 0.3), 0});
+    }
+    auto spline = P::CubicSpline(points);
+    const double from = points.front().X;
+    const double to = points.back().X;
+    std::vector<double> xs;
+    std::uniform_real_distribution<double> inside(from, to);
+    std::uniform_real_distribution<double> around(from - 5, to + 5);
+    for (int i = 0; i < 3000; ++i) {
+        xs.push_back(i % 2 ? inside(random) : around(random));
+    }
+    for (double x = from - 1; x <= to + 1; x += 0.05) {
+        xs.push_back(x);
+    }
+    for (const Point& p : points) {
+        xs.push_back(p.X);
+        xs.push_back(std::nextafter(p.X, -1e9));
+        xs.push_back(std::nextafter(p.X, 1e9));
+    }
+    ReferenceSearch reference;
+    for (double x : xs) {
+        const double expected = reference.Evaluate(*spline, x);
+        const double value = spline->Evaluate(x);
+        ASSERT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << x;
+        ASSERT_EQ(spline->LastIndex, reference.last) << x;
+    }
 }
 
 TEST(TPolySpline, GapBetweenPiecesGivesTheMarker) {
