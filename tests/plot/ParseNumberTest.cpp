@@ -54,7 +54,7 @@ TEST(ParseNumber, Numbers) {
 }
 
 TEST(ParseNumber, ManyDigitsAreRoundedOnce) {
-    // 0,1 followed by many digits just below the midpoint between two doubles.
+    // Long digit strings are one decimal value, rounded once to the nearest double.
     const std::string longOne = "1" + std::string(400, '0');
     EXPECT_THROW(ParseNumber(longOne, kDefault), ConversionError);
     EXPECT_EQ(ParseNumber("0," + std::string(400, '0') + "1", kDefault), 0);
@@ -65,35 +65,11 @@ TEST(ParseNumber, ManyDigitsAreRoundedOnce) {
 
 TEST(ParseNumber, NoNumberGivesTheDefault) {
     const char* cases[] = {
-        "",
-        " 5",
-        "5 ",
-        "3.25",
-        "1e",
-        "5,",
-        "-",
-        "1e-",
-        "--1",
-        "1-2",
-        "1e5e2",
-        "1,2,3",
-        "+5",
-        "1E5e",
-        "e",
-        ",",
-        "-e",
-        "5-",
-        "a",
-        "1x",
-        "NAN",
-        "INF",
-        "inf",
-        "1,5 ",
-        "\xC3\xA4",
-        "1\xE2\x80\x89"
-        "000",
-        "1e--5",
-        "1,2e3,",
+        "",           " 5",     "5 ",    "3.25", "1e",   "5,",   "-",        "1e-", "--1",
+        "1-2",        "1e5e2",  "1,2,3", "+5",   "1E5e", "e",    ",",        "-e",  "5-",
+        "a",          "1x",     "NAN",   "INF",  "inf",  "1,5 ", "\xC3\xA4",
+        "1\u2009000", // thin space as a thousands separator
+        "1e--5",      "1,2e3,",
     };
     for (const char* text : cases) {
         EXPECT_TRUE(IsDefault(ParseNumber(text, kDefault))) << '"' << text << '"';
