@@ -2,14 +2,20 @@
 #include "app/QtDialogs.h"
 #include "app/StartForm.h"
 #include "app/VmApplication.h"
+#include "routes/Route.h"
 
 int main(int argc, char** argv) {
+    // The one route of the program outlives the application object and every window.
+    TCurrentRouteScope currentRoute;
     VmApplication app(argc, argv);
     QtDialogs dialogs;
     SetDialogs(&dialogs);
-    TStartForm mainWindow;
-    mainWindow.show();
-    const int result = app.exec();
+    int result = 0;
+    {
+        TStartForm mainWindow;
+        mainWindow.show();
+        result = app.exec();
+    }
     SetDialogs(nullptr);
     return result;
 }
