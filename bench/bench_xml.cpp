@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <malloc.h>
 #include <map>
 #include <new>
@@ -77,9 +78,35 @@ void operator delete[](void* block, const std::nothrow_t&) noexcept {
 
 namespace {
 
+// Freed heap stays with the process, and large blocks come from the heap too: the figures are
+// those of the code, not of the kernel handing out fresh pages, which on a virtual machine can
+// cost more than the work itself. The first run of each benchmark touches the pages once.
+const bool heapKept = [] {
+    mallopt(M_MMAP_MAX, 0);
+    mallopt(M_TRIM_THRESHOLD, std::numeric_limits<int>::max());
+    return true;
+}();
+
 std::string Number(double value, int decimals) {
     char text[32];
     std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    std::string result(text);
+    for (char& c : result) {
+        if (c == '.')
+            c = ',';
+    }
+    return result;
+}
+
+// A speed typed in km/h as the log keeps it: m/s in a 32-bit float, in its shortest text.
+std::string Speed(int kmh) {
+    const float metresPerSecond = static_cast<float>(kmh * 0.2777777777777777);
+    char text[32];
+    for (int digits = 1; digits <= 9; ++digits) {
+        std::snprintf(text, sizeof text, "%.*g", digits, static_cast<double>(metresPerSecond));
+        if (std::strtof(text, nullptr) == metresPerSecond)
+            break;
+    }
     std::string result(text);
     for (char& c : result) {
         if (c == '.')
@@ -122,14 +149,18 @@ XML::TElement* MakeRoute(int routeIndex) {
         measurement->SetAttribute("reverse", m % 2 == 0 ? "false" : "true");
         TLineList log;
         log.reserve(400);
+        // Log lines of six tab-separated fields: time, speed, power, name, distance, altitude.
+        // Speeds are typed in km/h and kept in m/s as 32-bit floats, hence their many digits.
         for (int line = 0; line < 400; ++line) {
-            const double time = line * 0.5 + (m % 7) * 0.1;
-            const double speed = 8 + (line * 7 + m * 3 + routeIndex) % 120 / 10.0;
-            std::string text = Number(time, 1) + "\t" + Number(speed, 5);
+            const double time = line * 1.75 + (m % 7) * 0.01;
+            const int kmh = 20 + (line * 7 + m * 3 + routeIndex) % 60;
+            std::string text = Number(time, 2) + "\t" + Speed(kmh) + "\t\t";
             if (line % 27 == 0) {
                 const int waypoint = (line / 27) % WaypointCount;
-                text += "\t\t" + std::string(Waypoints[waypoint]) + "\t" +
-                        Number(waypoint * 850.5, 1) + "\t" + Number(250 + (waypoint * 37) % 90, 0);
+                text += std::string(Waypoints[waypoint]) + "\t" + Number(waypoint * 850.5, 1) +
+                        "\t" + Number(250 + (waypoint * 37) % 90, 0);
+            } else {
+                text += "\t\t";
             }
             log.push_back(std::move(text));
         }
@@ -176,14 +207,27 @@ void SetFileCounters(benchmark::State& state, const Document& document) {
     state.counters["file_MB"] = static_cast<double>(document.bytes.size()) / 1e6;
 }
 
+// Does the work that glibc defers from free() to the next large malloc: merging the freed small
+// blocks. Otherwise the next run would pay for releasing the previous run's result.
+void Settle() {
+    std::free(std::malloc(4096));
+}
+
+void DestroyAndSettle(XML::TNodes& nodes) {
+    XML::DestroyNodes(nodes);
+    Settle();
+}
+
 void BM_Parse(benchmark::State& state) {
     const Document& document = GetDocument(static_cast<int>(state.range(0)));
     XML::TNodes nodes;
+    XML::Parse(nodes, document.lines, nullptr); // warm-up
+    XML::DestroyNodes(nodes);
     for (auto _ : state) {
         XML::Parse(nodes, document.lines, nullptr);
         benchmark::DoNotOptimize(nodes.data());
         state.PauseTiming();
-        XML::DestroyNodes(nodes);
+        DestroyAndSettle(nodes);
         state.ResumeTiming();
     }
     SetFileCounters(state, document);
@@ -193,29 +237,40 @@ void BM_SerializeAndJoin(benchmark::State& state) {
     const Document& document = GetDocument(static_cast<int>(state.range(0)));
     XML::TNodes nodes;
     XML::Parse(nodes, document.lines, nullptr);
+    // The file bytes of the whole document, element by element. The result is sized once, so
+    // what is measured is writing, not the growth of one string.
+    std::size_t writtenBytes = 0;
+    const auto saveBytes = [&nodes, &writtenBytes] {
+        std::string bytes;
+        bytes.reserve(writtenBytes);
+        for (const XML::TNode* node : nodes)
+            bytes += JoinLines(XML::Serialize(*static_cast<const XML::TElement*>(node)));
+        return bytes;
+    };
+    // Text read back has gained indentation, so the bytes written exceed the file read.
+    writtenBytes = saveBytes().size();
     for (auto _ : state) {
-        TLineList lines;
-        for (const XML::TNode* node : nodes) {
-            TLineList elementLines = XML::Serialize(*static_cast<const XML::TElement*>(node));
-            if (lines.empty()) {
-                lines = std::move(elementLines);
-            } else {
-                lines.insert(lines.end(), std::make_move_iterator(elementLines.begin()),
-                             std::make_move_iterator(elementLines.end()));
-            }
-        }
-        std::string bytes = JoinLines(lines);
+        std::string bytes = saveBytes();
         benchmark::DoNotOptimize(bytes.data());
     }
     XML::DestroyNodes(nodes);
-    SetFileCounters(state, document);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(writtenBytes));
+    state.counters["file_MB"] = static_cast<double>(writtenBytes) / 1e6;
 }
 
 void BM_SplitLines(benchmark::State& state) {
     const Document& document = GetDocument(static_cast<int>(state.range(0)));
+    if (SplitLines(document.bytes) != document.lines)
+        state.SkipWithError("the file bytes do not split into the document's lines");
     for (auto _ : state) {
         TLineList lines = SplitLines(document.bytes);
         benchmark::DoNotOptimize(lines.data());
+        // The lines are the caller's; releasing them is not part of splitting.
+        state.PauseTiming();
+        lines = TLineList();
+        Settle();
+        state.ResumeTiming();
     }
     SetFileCounters(state, document);
 }

@@ -9,6 +9,9 @@
 #include <stdexcept>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -86,30 +89,73 @@ int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::pa
     return -1;
 }
 
+std::size_t CountLineFeeds(const char* data, std::size_t size) {
+    std::size_t count = 0;
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Each matching byte subtracts -1 from its lane; a lane holds at most 255 before the lanes
+    // are summed up.
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    while (at + 16 <= size) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int round = 0; round < 255 && at + 16 <= size; ++round, at += 16) {
+            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, lineFeed));
+        }
+        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
+        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
+                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
+    }
+#endif
+    for (; at < size; ++at)
+        count += data[at] == '\n';
+    return count;
+}
+
 } // namespace
 
 TLineList SplitLines(std::string_view bytes) {
+    const char* const data = bytes.data();
+    const std::size_t size = bytes.size();
     TLineList lines;
     // Line feeds are the common line end; counting them first sizes the list once.
-    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    const char* const end = bytes.data() + bytes.size();
-    const char* begin = bytes.data();
-    const char* p = begin;
-    while (p != end) {
-        const char c = *p;
-        if (c != '\r' && c != '\n') {
-            ++p;
-            continue;
+    lines.reserve(CountLineFeeds(data, size) + 1);
+
+    std::size_t begin = 0;                               // where the current line starts
+    std::size_t pairedLineFeed = std::string_view::npos; // the LF of a CR LF already taken
+    const auto lineBreakAt = [&](std::size_t at) {
+        if (at == pairedLineFeed)
+            return;
+        lines.emplace_back(data + begin, at - begin);
+        begin = at + 1;
+        if (data[at] == '\r' && begin < size && data[begin] == '\n') {
+            pairedLineFeed = begin;
+            ++begin;
         }
-        lines.emplace_back(begin, p);
-        ++p;
-        if (c == '\r' && p != end && *p == '\n')
-            ++p;
-        begin = p;
+    };
+
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: a bit mask marks the CRs and LFs of each block.
+    const __m128i carriageReturn = _mm_set1_epi8('\r');
+    const __m128i lineFeed = _mm_set1_epi8('\n');
+    for (; at + 16 <= size; at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
+            _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(block, lineFeed))));
+        while (mask != 0) {
+            lineBreakAt(at + static_cast<std::size_t>(__builtin_ctz(mask)));
+            mask &= mask - 1;
+        }
+    }
+#endif
+    for (; at < size; ++at) {
+        if (data[at] == '\r' || data[at] == '\n')
+            lineBreakAt(at);
     }
     // A line break at the very end starts no further line.
-    if (begin != end)
-        lines.emplace_back(begin, end);
+    if (begin < size)
+        lines.emplace_back(data + begin, size - begin);
     return lines;
 }
 

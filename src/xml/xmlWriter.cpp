@@ -8,6 +8,10 @@
 
 #include "xml/xmlNodeCast.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <utility>
 
@@ -47,6 +51,29 @@ void AppendEscaped(std::string& out, std::string_view text) {
     out.append(text, plainStart, text.size() - plainStart);
 }
 
+// Where the first character that needs an entity stands, or npos. Most lines have none, so this
+// looks at sixteen bytes at a time where the machine allows it.
+std::size_t FirstToEscape(std::string_view text) {
+    std::size_t at = 0;
+#if defined(__SSE2__)
+    for (; at + 16 <= text.size(); at += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
+                                                       _mm_cmpeq_epi8(block, _mm_set1_epi8('"'))),
+                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
+        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
+        if (mask != 0)
+            return at + static_cast<std::size_t>(__builtin_ctz(mask));
+    }
+#endif
+    for (; at < text.size(); ++at) {
+        const char c = text[at];
+        if (c == '&' || c == '"' || c == '<')
+            return at;
+    }
+    return std::string_view::npos;
+}
+
 std::size_t Indentation(std::size_t depth) {
     return std::min(depth, XML::MaxIndentation);
 }
@@ -83,10 +110,17 @@ void AddEndLine(TLineList& lines, const XML::TElement& element, std::size_t dept
 
 void AddTextLine(TLineList& lines, std::string_view text, std::size_t depth) {
     const std::size_t indent = Indentation(depth);
+    const std::size_t firstToEscape = FirstToEscape(text);
+    if (firstToEscape == std::string_view::npos) {
+        std::string& line = lines.emplace_back(indent + text.size(), ' ');
+        std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(indent));
+        return;
+    }
     std::string& line = lines.emplace_back();
-    line.reserve(indent + EscapedSize(text));
+    line.reserve(indent + firstToEscape + EscapedSize(text.substr(firstToEscape)));
     line.append(indent, ' ');
-    AppendEscaped(line, text);
+    line.append(text, 0, firstToEscape);
+    AppendEscaped(line, text.substr(firstToEscape));
 }
 
 // The number of lines that Serialize makes of an element, so the list is allocated once.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -42,6 +43,39 @@ TEST(DocumentFile, SplitLinesAtCrLfCrOrLf) {
     };
     for (const SplitCase& c : cases)
         EXPECT_EQ(SplitLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+// The splitter looks at blocks of bytes at a time; a CR LF split between two blocks, and line
+// ends at every position of a block, must give what a plain byte-by-byte reading gives.
+TEST(DocumentFile, SplitLinesAgreesWithAPlainReadingOnRandomBytes) {
+    const auto plainSplit = [](const std::string& bytes) {
+        TLineList lines;
+        std::string line;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != '\r' && bytes[i] != '\n') {
+                line += bytes[i];
+                continue;
+            }
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        return lines;
+    };
+    uint32_t random = 7;
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int length = round % 80;
+        for (int i = 0; i < length; ++i) {
+            random = random * 1664525U + 1013904223U;
+            const uint32_t pick = (random >> 16) % 8;
+            bytes += pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>('a' + pick);
+        }
+        ASSERT_EQ(SplitLines(bytes), plainSplit(bytes)) << testing::PrintToString(bytes);
+    }
 }
 
 TEST(DocumentFile, JoinLinesEndsEveryLineWithCrLf) {

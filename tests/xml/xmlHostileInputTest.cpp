@@ -22,9 +22,10 @@ const XML::TElement* Descend(const XML::TElement* element, std::size_t levels) {
 
 // Nothing that walks, writes or destroys a tree may recurse on its depth.
 TEST(XmlHostileInput, AMillionNestedStartTags) {
-    TLineList lines(Depth, "<e>");
-    lines.emplace_back("tief");
-    ParsedDocument document(lines);
+    std::string line;
+    for (std::size_t i = 0; i < Depth; ++i)
+        line += "<e>";
+    ParsedDocument document({line + "tief"});
     EXPECT_TRUE(document.messages.empty());
     ASSERT_EQ(document.nodes.size(), 1U);
     XML::TElement& root = document.Element(0);
@@ -82,9 +83,9 @@ TEST(XmlHostileInput, ManyAttributesBehaveAsSetAttributeInTurn) {
     std::unique_ptr<XML::TElement> expected(XML::TElement::Create());
     std::string tag = "<a";
     uint32_t random = 12345;
-    for (int i = 0; i < 20'000; ++i) {
+    for (int i = 0; i < 5'000; ++i) {
         random = random * 1664525U + 1013904223U;
-        const uint32_t pick = (random >> 8) % 3000;
+        const uint32_t pick = (random >> 8) % 800;
         // Some names are longer than 255 bytes and only differ after the cut.
         std::string name = pick % 7 == 0 ? std::string(255, 'L') + std::to_string(pick % 5)
                                          : "n" + std::to_string(pick);

@@ -162,6 +162,23 @@ INSTANTIATE_TEST_SUITE_P(
             "not in names", {"<a&amp; b&lt;=\"1\">", "</a&amp;>"}, "<a&amp; b&lt;=\"1\"></>", {}}),
     CaseName);
 
+// Text is scanned in blocks of bytes; whatever ends a run of text must be found at every
+// position within and across blocks.
+TEST(XmlReader, TextRunsEndAtEveryPosition) {
+    for (std::size_t at = 0; at < 40; ++at) {
+        const std::string before(at, 'x');
+        const std::string after(20, 'y');
+        const ParsedDocument entity({"<a>" + before + "&amp;" + after + "</a>"});
+        EXPECT_EQ(Dump(entity.nodes), "<a>{" + before + "&" + after + "}</>") << at;
+        const ParsedDocument lineFeed({"<a>" + before + "\n" + after + "</a>"});
+        EXPECT_EQ(Dump(lineFeed.nodes), "<a>{" + before + after + "}</>") << at;
+        const ParsedDocument nul({"<a>" + before + std::string(1, '\0') + after + "</a>"});
+        EXPECT_EQ(Dump(nul.nodes), at == 0 ? "<a></>" : "<a>{" + before + "}</>") << at;
+        const ParsedDocument twoLines({"<a>" + before + after, before + "</a>"});
+        EXPECT_EQ(Dump(twoLines.nodes), "<a>{" + before + after + "|" + before + "}</>") << at;
+    }
+}
+
 TEST(XmlReader, EmptiesTheArrayWithoutDestroyingWhatItHeld) {
     std::unique_ptr<XML::TElement> kept(XML::TElement::Create());
     XML::TNodes nodes{kept.get()};

@@ -148,6 +148,24 @@ TEST(XmlWriter, ValuesAndTextRoundTripWithEveryPrintableCharacter) {
     EXPECT_EQ(read.FindChild("ROUTE", 0)->TextContent(true), text);
 }
 
+// The writer looks for characters to escape in blocks of bytes: each is found at every position.
+TEST(XmlWriter, EscapesAtEveryPosition) {
+    const std::pair<char, std::string> escapes[] = {{'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}};
+    for (std::size_t at = 0; at < 40; ++at) {
+        for (const auto& [character, entity] : escapes) {
+            const std::string before(at, 'x');
+            const std::string after(at % 19, 'y');
+            auto element = NewElement("E");
+            element->SetAttribute("v", before + character + after);
+            element->AppendChild(XML::TText::Create({before + character + after}));
+            EXPECT_EQ(XML::Serialize(*element),
+                      (TLineList{"<E v=\"" + before + entity + after + "\">",
+                                 " " + before + entity + after, "</E>"}))
+                << at << character;
+        }
+    }
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;
