@@ -93,8 +93,8 @@ std::size_t CountLineFeeds(const char* data, std::size_t size) {
     std::size_t count = 0;
     std::size_t at = 0;
 #if defined(__SSE2__)
-    // Each matching byte subtracts -1 from its lane; a lane holds at most 255 before the lanes
-    // are summed up.
+    // A comparison gives -1 in each matching byte, which is subtracted, so every byte lane
+    // counts its line feeds; after at most 255 blocks the lanes are summed before they overflow.
     const __m128i lineFeed = _mm_set1_epi8('\n');
     while (at + 16 <= size) {
         __m128i lanes = _mm_setzero_si128();

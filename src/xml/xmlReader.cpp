@@ -2,8 +2,8 @@
 // each syntax error goes to the message callback and reading goes on with the tree built so far.
 //
 // Besides the writer's layout the reader takes back the four entities &amp; &quot; &lt; and &gt;
-// in attribute values and text; every other ampersand is an ordinary character, so files written
-// before the writer escaped anything read as they always did.
+// in attribute values and text; every other ampersand is an ordinary character, so the bare
+// ampersands of files written before the writer escaped anything read as they always did.
 
 #include "xml/xmlUtil.h"
 
