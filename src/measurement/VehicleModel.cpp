@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -112,54 +113,51 @@ private:
     MeasurementRecord& record_;
 };
 
-// A spline's parts copied into one flat table, ranges and coefficients side by side, for the
-// inner loop of the work integral. Built once per integral and only read afterwards, so the
-// cursors of several threads can share it.
+// A spline's part ranges in one flat table, each with a direct pointer to its polynomial's
+// coefficients, for the inner loop of the work integral. Built once per integral and only read
+// afterwards, so the cursors of several threads can share it; valid while the spline lives.
 class FlatSpline {
 public:
     struct Part {
         double StartX;
         double EndX;
-        uint32_t First; // index of the constant coefficient in Coefficients
-        uint32_t Count;
+        const double* Coefficients; // the constant one first
+        std::size_t Count;
     };
 
     explicit FlatSpline(const PolynomD::TPolySpline* spline) {
         if (spline == nullptr)
             return;
         Parts.reserve(spline->Parts.size());
-        for (const auto& part : spline->Parts) {
-            const auto& coefficients = part.Func->Coefficients;
-            Parts.push_back({part.StartX, part.EndX, static_cast<uint32_t>(Coefficients.size()),
-                             static_cast<uint32_t>(coefficients.size())});
-            Coefficients.insert(Coefficients.end(), coefficients.begin(), coefficients.end());
-        }
+        for (const auto& part : spline->Parts)
+            Parts.push_back({part.StartX, part.EndX, part.Func->Coefficients.data(),
+                             part.Func->Coefficients.size()});
     }
 
     std::vector<Part> Parts;
-    std::vector<double> Coefficients;
 };
 
-// Reads a spline at times that move forward in small steps without touching the spline: it
-// keeps its own part index, steps to the neighbouring part when the time crosses a joint and
-// searches only when it jumps. It finds the part that TPolySpline::Evaluate finds (the last one
-// starting at or before x; a joint belongs to the right-hand part, the last part's right end
-// to the last part) and evaluates it the same way, so the values are the same bit for bit.
-class SplineCursor {
+// A part index that follows x without touching the spline: it steps to the neighbouring part
+// when x crosses a joint and searches only when x jumps. It finds the part that
+// TPolySpline::Evaluate finds: the last one starting at or before x, so a joint belongs to the
+// right-hand part; x beyond the last part's right end, or before the first part, has none.
+class PartCursor {
 public:
-    explicit SplineCursor(const FlatSpline& spline) : spline_(&spline) {}
+    static constexpr std::ptrdiff_t None = -1;
 
-    double Evaluate(double x) {
-        const auto& parts = spline_->Parts;
+    explicit PartCursor(const std::vector<FlatSpline::Part>& parts) : parts_(&parts) {}
+
+    std::ptrdiff_t Locate(double x) {
+        const auto& parts = *parts_;
         const std::size_t n = parts.size();
         if (n == 0)
-            return PolynomD::NaN();
+            return None;
         std::size_t k = index_;
         if (x < parts[k].StartX) {
             if (k > 0 && x >= parts[k - 1].StartX)
                 k = k - 1;
             else if (!Search(x, k))
-                return PolynomD::NaN();
+                return None;
         } else if (k + 1 < n && x >= parts[k + 1].StartX) {
             if (k + 2 >= n || x < parts[k + 2].StartX)
                 k = k + 1;
@@ -167,29 +165,14 @@ public:
                 Search(x, k);
         }
         index_ = k;
-        const FlatSpline::Part& part = parts[k];
-        if (x > part.EndX)
-            return PolynomD::NaN();
-        // TPolySplinePart::ValueAt and TPolynom::Evaluate, inline: the local variable, then the
-        // sum from the lowest power up with a running power, in that order. Sum and power stay
-        // non-finite once an operation overflows, so one test at the end finds it.
-        const double local = Finite(x - part.StartX);
-        const double* coefficient = spline_->Coefficients.data() + part.First;
-        double sum = 0;
-        double power = 1;
-        for (uint32_t i = 0; i < part.Count; ++i) {
-            sum = sum + coefficient[i] * power;
-            power = power * local;
-        }
-        if (!std::isfinite(sum) || !std::isfinite(power)) [[unlikely]]
-            RaiseNonFinite(HUGE_VAL); // finite coefficients: only an overflow gets here
-        return sum;
+        if (x > parts[k].EndX)
+            return None;
+        return static_cast<std::ptrdiff_t>(k);
     }
 
 private:
-    // The last part whose StartX is at or before x; false when x lies before the first part.
     bool Search(double x, std::size_t& k) const {
-        const auto& parts = spline_->Parts;
+        const auto& parts = *parts_;
         const auto after = std::upper_bound(
             parts.begin(), parts.end(), x,
             [](double value, const FlatSpline::Part& part) { return value < part.StartX; });
@@ -199,16 +182,50 @@ private:
         return true;
     }
 
-    const FlatSpline* spline_;
+    const std::vector<FlatSpline::Part>* parts_;
     std::size_t index_ = 0;
 };
 
-// The four curves that the model reads, flattened.
+// Part k of a spline at x, or the marker for no part: TPolySplinePart::ValueAt and
+// TPolynom::Evaluate inline, that is the local variable, then the sum from the lowest power up
+// with a running power, in this order, so the value is the same bit for bit. Sum and power stay
+// non-finite once an operation overflows, so one test at the end finds it.
+inline double EvaluatePart(const FlatSpline& spline, std::ptrdiff_t k, double x) {
+    if (k == PartCursor::None)
+        return PolynomD::NaN();
+    const FlatSpline::Part& part = spline.Parts[static_cast<std::size_t>(k)];
+    const double local = Finite(x - part.StartX);
+    const double* coefficient = part.Coefficients;
+    double sum = 0;
+    double power = 1;
+    for (std::size_t i = 0; i < part.Count; ++i) {
+        sum = sum + coefficient[i] * power;
+        power = power * local;
+    }
+    if (!std::isfinite(sum) || !std::isfinite(power)) [[unlikely]]
+        RaiseNonFinite(HUGE_VAL); // finite coefficients: only an overflow gets here
+    return sum;
+}
+
+// The four curves that the model reads, flattened. The distance curve and its two derivatives
+// have the same parts (a derivative keeps the part ranges); when they do, one lookup serves all
+// three at the same time.
 struct FlatCurves {
     explicit FlatCurves(const MeasurementRecord& record)
         : Speed(record.SpeedCurve.get()), Acceleration(record.AccelerationCurve.get()),
-          Distance(record.DistanceCurve.get()), Altitude(record.AltitudeCurve.get()) {}
+          Distance(record.DistanceCurve.get()), Altitude(record.AltitudeCurve.get()),
+          SharedMotionParts(SameRanges(Distance, Speed) && SameRanges(Distance, Acceleration)) {}
+
     FlatSpline Speed, Acceleration, Distance, Altitude;
+    bool SharedMotionParts;
+
+private:
+    static bool SameRanges(const FlatSpline& a, const FlatSpline& b) {
+        return std::equal(a.Parts.begin(), a.Parts.end(), b.Parts.begin(), b.Parts.end(),
+                          [](const FlatSpline::Part& p, const FlatSpline::Part& q) {
+                              return p.StartX == q.StartX && p.EndX == q.EndX;
+                          });
+    }
 };
 
 // The curves through one cursor for each time the model reads, so every cursor moves forward
@@ -216,28 +233,91 @@ struct FlatCurves {
 class CursorCurves {
 public:
     explicit CursorCurves(const FlatCurves& curves)
-        : speed_(curves.Speed), acceleration_{SplineCursor(curves.Acceleration),
-                                              SplineCursor(curves.Acceleration),
-                                              SplineCursor(curves.Acceleration),
-                                              SplineCursor(curves.Acceleration),
-                                              SplineCursor(curves.Acceleration)},
-          distance_{SplineCursor(curves.Distance), SplineCursor(curves.Distance)},
-          altitude_{SplineCursor(curves.Altitude), SplineCursor(curves.Altitude)} {}
-    double Speed(double t) { return speed_.Evaluate(t); }
-    double Acceleration(int tap, double t) { return acceleration_[tap].Evaluate(t); }
-    double Distance(int side, double t) { return distance_[side].Evaluate(t); }
-    double Altitude(int side, double t) { return altitude_[side].Evaluate(t); }
+        : curves_(curves),
+          speed_(curves.Speed.Parts), acceleration_{PartCursor(curves.Acceleration.Parts),
+                                                    PartCursor(curves.Acceleration.Parts),
+                                                    PartCursor(curves.Acceleration.Parts),
+                                                    PartCursor(curves.Acceleration.Parts),
+                                                    PartCursor(curves.Acceleration.Parts)},
+          distance_{PartCursor(curves.Distance.Parts), PartCursor(curves.Distance.Parts)},
+          altitude_{PartCursor(curves.Altitude.Parts), PartCursor(curves.Altitude.Parts)} {}
+    double Speed(double t) { return EvaluatePart(curves_.Speed, speed_.Locate(t), t); }
+    double Acceleration(int tap, double t) {
+        return EvaluatePart(curves_.Acceleration, acceleration_[tap].Locate(t), t);
+    }
+    double Distance(int side, double t) {
+        return EvaluatePart(curves_.Distance, distance_[side].Locate(t), t);
+    }
+    double Altitude(int side, double t) {
+        return EvaluatePart(curves_.Altitude, altitude_[side].Locate(t), t);
+    }
 
 private:
-    SplineCursor speed_;
-    SplineCursor acceleration_[SmoothingTaps];
-    SplineCursor distance_[2];
-    SplineCursor altitude_[2];
+    const FlatCurves& curves_;
+    PartCursor speed_;
+    PartCursor acceleration_[SmoothingTaps];
+    PartCursor distance_[2];
+    PartCursor altitude_[2];
+};
+
+// The same for curves whose distance, speed and acceleration share their parts: the part found
+// for an acceleration tap also serves the speed at t (tap 2) and the distances at t - 0.5 and
+// t + 0.5 (taps 0 and 4), which the model reads at exactly those times.
+class SharedMotionCurves {
+public:
+    explicit SharedMotionCurves(const FlatCurves& curves)
+        : curves_(curves), taps_{PartCursor(curves.Acceleration.Parts),
+                                 PartCursor(curves.Acceleration.Parts),
+                                 PartCursor(curves.Acceleration.Parts),
+                                 PartCursor(curves.Acceleration.Parts),
+                                 PartCursor(curves.Acceleration.Parts)},
+          altitude_{PartCursor(curves.Altitude.Parts), PartCursor(curves.Altitude.Parts)} {}
+    double Speed(double t) { return EvaluatePart(curves_.Speed, Locate(2, t), t); }
+    double Acceleration(int tap, double t) {
+        return EvaluatePart(curves_.Acceleration, Locate(tap, t), t);
+    }
+    double Distance(int side, double t) {
+        return EvaluatePart(curves_.Distance, Locate(side == 0 ? 0 : SmoothingTaps - 1, t), t);
+    }
+    double Altitude(int side, double t) {
+        return EvaluatePart(curves_.Altitude, altitude_[side].Locate(t), t);
+    }
+
+private:
+    std::ptrdiff_t Locate(int tap, double x) {
+        if (x != lastX_[tap]) {
+            lastX_[tap] = x;
+            lastPart_[tap] = taps_[tap].Locate(x);
+        }
+        return lastPart_[tap];
+    }
+
+    const FlatCurves& curves_;
+    PartCursor taps_[SmoothingTaps];
+    double lastX_[SmoothingTaps] = {NAN, NAN, NAN, NAN, NAN};
+    std::ptrdiff_t lastPart_[SmoothingTaps] = {};
+    PartCursor altitude_[2];
+};
+
+// The vehicle's functions called through the record, and the default vehicle's called directly
+// so that they can be inlined into the inner loop.
+struct ModelCalls {
+    const TVehicleModel& Model;
+    float DragCoefficient(float v) const { return Model.DragCoefficient(v); }
+    float RollingResistance(float v) const { return Model.RollingResistance(v); }
+    float InputPower(float f, float v, float a) const { return Model.InputPower(f, v, a); }
+};
+
+struct DefaultModelCalls {
+    float DragCoefficient(float v) const { return DefaultDragCoefficient(v); }
+    float RollingResistance(float v) const { return DefaultRollingResistance(v); }
+    float InputPower(float f, float v, float a) const { return DefaultInputPower(f, v, a); }
 };
 
 // The drawn power at t from the curves as `curves` reads them (side 0 is t - 0.5, side 1 is
 // t + 0.5), or the 64-bit marker.
-template <typename Curves> double PowerAt(const TVehicleModel& m, double t, Curves& curves) {
+template <typename Curves, typename Calls>
+double PowerAt(const TVehicleModel& m, const Calls& calls, double t, Curves& curves) {
     // A missing speed counts as standstill.
     double v = curves.Speed(t);
     if (IsMarker(v))
@@ -273,14 +353,14 @@ template <typename Curves> double PowerAt(const TVehicleModel& m, double t, Curv
     if (slope != 0)
         force = Finite((mass * Gravity) * slope + force);
     const float v32 = NarrowToSingle(v);
-    force = Finite(static_cast<double>(m.RollingResistance(v32)) + force);
+    force = Finite(static_cast<double>(calls.RollingResistance(v32)) + force);
 
     // Air drag: the 32-bit factor, then density and the 64-bit speed squared.
-    const float dragFactor = (m.DragCoefficient(v32) * m.FrontalArea) * 0.5f;
+    const float dragFactor = (calls.DragCoefficient(v32) * m.FrontalArea) * 0.5f;
     const double drag = Finite(((static_cast<double>(dragFactor) * AirDensity) * v) * v);
 
     const float power =
-        m.InputPower(NarrowToSingle(Finite(force + drag)), v32, NarrowToSingle(Finite(a)));
+        calls.InputPower(NarrowToSingle(Finite(force + drag)), v32, NarrowToSingle(Finite(a)));
     // The 32-bit marker widened is not the 64-bit marker; translate it.
     if (std::bit_cast<uint32_t>(power) == ~uint32_t{0})
         return PolynomD::NaN();
@@ -298,7 +378,8 @@ const TVehicleModel DefaultVehicle = {1400.0f, 2.26f, DefaultDragCoefficient,
 
 double MeasurementRecord::TEffectivePower::Evaluate(double t) {
     RecordCurves curves(Owner);
-    return PowerAt(ModelOf(Owner), t, curves);
+    const TVehicleModel& model = ModelOf(Owner);
+    return PowerAt(model, ModelCalls{model}, t, curves);
 }
 
 double MeasurementRecord::TEffectivePower::IntegrateExactly(double a, double b, int32_t n,
@@ -307,52 +388,93 @@ double MeasurementRecord::TEffectivePower::IntegrateExactly(double a, double b, 
         return 0;
     const double h = Finite(b - a) / n;
     const TVehicleModel& model = ModelOf(Owner);
-
-    // f at every abscissa a + i * h, i = 0..n. Integrate computes each abscissa afresh in this
-    // form and evaluates every inner one twice with the same result; here it is evaluated once.
-    const std::size_t count = static_cast<std::size_t>(n) + 1;
-    std::vector<double> values(count);
     const FlatCurves flat(Owner);
-    auto fill = [&](std::size_t from, std::size_t to) {
-        CursorCurves curves(flat);
-        for (std::size_t i = from; i < to; ++i)
-            values[i] = PowerAt(model, a + static_cast<double>(i) * h, curves);
+    const bool defaultCalls = model.DragCoefficient == DefaultDragCoefficient &&
+                              model.RollingResistance == DefaultRollingResistance &&
+                              model.InputPower == DefaultInputPower;
+
+    // Hands `body` the function i -> f(a + i * h) with its own cursors. Integrate computes each
+    // abscissa afresh in this form and evaluates every inner one twice with the same result;
+    // here each is evaluated once.
+    auto withPower = [&](auto&& body) {
+        auto run = [&]<typename Curves>(Curves curves, const auto& calls) {
+            body([&](std::size_t i) {
+                return PowerAt(model, calls, a + static_cast<double>(i) * h, curves);
+            });
+        };
+        if (flat.SharedMotionParts && defaultCalls)
+            run(SharedMotionCurves(flat), DefaultModelCalls{});
+        else if (flat.SharedMotionParts)
+            run(SharedMotionCurves(flat), ModelCalls{model});
+        else if (defaultCalls)
+            run(CursorCurves(flat), DefaultModelCalls{});
+        else
+            run(CursorCurves(flat), ModelCalls{model});
+    };
+    // The step from the value at i - 1 to the value at i, added in order; a step touching a
+    // missing value is left out.
+    double sum = 0;
+    auto addStep = [&](double left, double right) {
+        if (!IsMarker(left) && !IsMarker(right))
+            sum = Finite(sum + ((left + right) * 0.5) * h);
     };
 
+    const std::size_t count = static_cast<std::size_t>(n) + 1;
     const std::size_t blocks =
         std::clamp<std::size_t>(threads < 1 ? 1 : static_cast<std::size_t>(threads), 1, count);
-    if (blocks == 1) {
-        fill(0, count);
-    } else {
-        // Contiguous blocks; an error ends its block, and the error of the earliest block is the
-        // one the sequential evaluation would have met first.
-        std::vector<std::exception_ptr> errors(blocks);
-        std::vector<std::thread> workers;
-        workers.reserve(blocks - 1);
-        auto run = [&](std::size_t block) {
-            try {
-                fill(count * block / blocks, count * (block + 1) / blocks);
-            } catch (...) {
-                errors[block] = std::current_exception();
-            }
-        };
-        for (std::size_t block = 1; block < blocks; ++block)
-            workers.emplace_back(run, block);
-        run(0);
-        for (auto& worker : workers)
-            worker.join();
-        for (const auto& error : errors)
-            if (error)
-                std::rethrow_exception(error);
-    }
+    auto blockStart = [&](std::size_t block) { return count * block / blocks; };
 
-    // The steps in order; a step touching a missing value is left out.
-    double sum = 0;
-    for (std::size_t i = 1; i < count; ++i) {
-        if (IsMarker(values[i - 1]) || IsMarker(values[i]))
-            continue;
-        const double step = ((values[i - 1] + values[i]) * 0.5) * h;
-        sum = Finite(sum + step);
+    // The first block runs here and adds its steps as it goes. The others run at the same time
+    // in threads of their own and keep their values (in a buffer that this thread reuses, so
+    // repeated runs do not fault in fresh pages), which are added afterwards in order. An error
+    // ends its block; the error of the earliest block is the one the sequential evaluation meets
+    // first.
+    static thread_local std::vector<double> buffer;
+    if (blocks > 1 && buffer.size() < count)
+        buffer.resize(count);
+    // The workers reach this thread's buffer through the pointer, not through the name.
+    double* const stored = buffer.data();
+    std::vector<std::exception_ptr> errors(blocks);
+    auto storeBlock = [&](std::size_t block) {
+        try {
+            withPower([&](auto&& f) {
+                for (std::size_t i = blockStart(block); i < blockStart(block + 1); ++i)
+                    stored[i] = f(i);
+            });
+        } catch (...) {
+            errors[block] = std::current_exception();
+        }
+    };
+    std::vector<std::thread> workers;
+    workers.reserve(blocks - 1);
+    for (std::size_t block = 1; block < blocks; ++block) {
+        try {
+            workers.emplace_back(storeBlock, block);
+        } catch (const std::system_error&) {
+            storeBlock(block); // no thread to be had: this one does the block itself
+        }
+    }
+    double last = 0;
+    try {
+        withPower([&](auto&& f) {
+            last = f(0);
+            for (std::size_t i = 1; i < blockStart(1); ++i) {
+                const double value = f(i);
+                addStep(last, value);
+                last = value;
+            }
+        });
+    } catch (...) {
+        errors[0] = std::current_exception();
+    }
+    for (auto& worker : workers)
+        worker.join();
+    for (const auto& error : errors)
+        if (error)
+            std::rethrow_exception(error);
+    for (std::size_t i = blockStart(1); i < count; ++i) {
+        addStep(last, stored[i]);
+        last = stored[i];
     }
     return sum;
 }
