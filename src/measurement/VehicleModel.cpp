@@ -186,25 +186,43 @@ private:
     std::size_t index_ = 0;
 };
 
-// Part k of a spline at x, or the marker for no part: TPolySplinePart::ValueAt and
-// TPolynom::Evaluate inline, that is the local variable, then the sum from the lowest power up
-// with a running power, in this order, so the value is the same bit for bit. Sum and power stay
-// non-finite once an operation overflows, so one test at the end finds it.
-inline double EvaluatePart(const FlatSpline& spline, std::ptrdiff_t k, double x) {
-    if (k == PartCursor::None)
-        return PolynomD::NaN();
-    const FlatSpline::Part& part = spline.Parts[static_cast<std::size_t>(k)];
-    const double local = Finite(x - part.StartX);
-    const double* coefficient = part.Coefficients;
+// The polynomial sum of TPolynom::Evaluate: from the lowest power up with a running power, the
+// last power computed too. Sum and power stay non-finite once an operation overflows, so one
+// test at the end finds it. With the count known the loop unrolls.
+template <std::size_t Count>
+inline double PolynomialSum(const double* coefficient, std::size_t count, double local) {
+    const std::size_t n = Count > 0 ? Count : count;
     double sum = 0;
     double power = 1;
-    for (std::size_t i = 0; i < part.Count; ++i) {
+    for (std::size_t i = 0; i < n; ++i) {
         sum = sum + coefficient[i] * power;
         power = power * local;
     }
     if (!std::isfinite(sum) || !std::isfinite(power)) [[unlikely]]
         RaiseNonFinite(HUGE_VAL); // finite coefficients: only an overflow gets here
     return sum;
+}
+
+// Part k of a spline at x, or the marker for no part: TPolySplinePart::ValueAt and
+// TPolynom::Evaluate inline, so the value is the same bit for bit.
+inline double EvaluatePart(const FlatSpline& spline, std::ptrdiff_t k, double x) {
+    if (k == PartCursor::None)
+        return PolynomD::NaN();
+    const FlatSpline::Part& part = spline.Parts[static_cast<std::size_t>(k)];
+    const double local = Finite(x - part.StartX);
+    // The splines of the analysis have pieces of degree 3 and their derivatives.
+    switch (part.Count) {
+    case 1:
+        return PolynomialSum<1>(part.Coefficients, 1, local);
+    case 2:
+        return PolynomialSum<2>(part.Coefficients, 2, local);
+    case 3:
+        return PolynomialSum<3>(part.Coefficients, 3, local);
+    case 4:
+        return PolynomialSum<4>(part.Coefficients, 4, local);
+    default:
+        return PolynomialSum<0>(part.Coefficients, part.Count, local);
+    }
 }
 
 // The four curves that the model reads, flattened. The distance curve and its two derivatives
