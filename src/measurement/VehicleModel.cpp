@@ -147,7 +147,7 @@ public:
 
     explicit PartCursor(const std::vector<FlatSpline::Part>& parts) : parts_(&parts) {}
 
-    std::ptrdiff_t Locate(double x) {
+    [[gnu::always_inline]] std::ptrdiff_t Locate(double x) {
         const auto& parts = *parts_;
         const std::size_t n = parts.size();
         if (n == 0)
@@ -190,7 +190,8 @@ private:
 // last power computed too. Sum and power stay non-finite once an operation overflows, so one
 // test at the end finds it. With the count known the loop unrolls.
 template <std::size_t Count>
-inline double PolynomialSum(const double* coefficient, std::size_t count, double local) {
+[[gnu::always_inline]] inline double PolynomialSum(const double* coefficient, std::size_t count,
+                                                   double local) {
     const std::size_t n = Count > 0 ? Count : count;
     double sum = 0;
     double power = 1;
@@ -205,7 +206,8 @@ inline double PolynomialSum(const double* coefficient, std::size_t count, double
 
 // Part k of a spline at x, or the marker for no part: TPolySplinePart::ValueAt and
 // TPolynom::Evaluate inline, so the value is the same bit for bit.
-inline double EvaluatePart(const FlatSpline& spline, std::ptrdiff_t k, double x) {
+[[gnu::always_inline]] inline double EvaluatePart(const FlatSpline& spline, std::ptrdiff_t k,
+                                                  double x) {
     if (k == PartCursor::None)
         return PolynomD::NaN();
     const FlatSpline::Part& part = spline.Parts[static_cast<std::size_t>(k)];
@@ -302,7 +304,7 @@ public:
     }
 
 private:
-    std::ptrdiff_t Locate(int tap, double x) {
+    [[gnu::always_inline]] std::ptrdiff_t Locate(int tap, double x) {
         if (x != lastX_[tap]) {
             lastX_[tap] = x;
             lastPart_[tap] = taps_[tap].Locate(x);
@@ -332,10 +334,16 @@ struct DefaultModelCalls {
     float InputPower(float f, float v, float a) const { return DefaultInputPower(f, v, a); }
 };
 
-// The drawn power at t from the curves as `curves` reads them (side 0 is t - 0.5, side 1 is
-// t + 0.5), or the 64-bit marker.
-template <typename Curves, typename Calls>
-double PowerAt(const TVehicleModel& m, const Calls& calls, double t, Curves& curves) {
+// What the model takes from the curves at one moment.
+struct TModelInputs {
+    double Speed;        // m/s; 0 where the speed is missing
+    double Acceleration; // smoothed, m/s²
+    double Slope;        // rise per metre of road
+    bool Missing;        // the altitude is missing where the distance is known
+};
+
+// The curves read at t as the model needs them (side 0 is t - 0.5, side 1 is t + 0.5).
+template <typename Curves> TModelInputs ReadInputs(double t, Curves& curves) {
     // A missing speed counts as standstill.
     double v = curves.Speed(t);
     if (IsMarker(v))
@@ -360,16 +368,26 @@ double PowerAt(const TVehicleModel& m, const Calls& calls, double t, Curves& cur
             const double altitudeAfter = curves.Altitude(1, t + 0.5);
             const double altitudeBefore = curves.Altitude(0, t - 0.5);
             if (IsMarker(altitudeAfter) || IsMarker(altitudeBefore))
-                return PolynomD::NaN();
+                return {v, a, 0, true};
             slope = Divide(Finite(altitudeAfter - altitudeBefore), ds);
         }
     }
+    return {v, a, slope, false};
+}
+
+// The drawn power for the inputs, or the 64-bit marker.
+template <typename Calls>
+double ModelPower(const TVehicleModel& m, const Calls& calls, const TModelInputs& inputs) {
+    if (inputs.Missing)
+        return PolynomD::NaN();
+    const double v = inputs.Speed;
+    const double a = inputs.Acceleration;
 
     // Traction force: inertia, climbing, rolling resistance.
     const double mass = m.Mass;
     double force = Finite(mass * a);
-    if (slope != 0)
-        force = Finite((mass * Gravity) * slope + force);
+    if (inputs.Slope != 0)
+        force = Finite((mass * Gravity) * inputs.Slope + force);
     const float v32 = NarrowToSingle(v);
     force = Finite(static_cast<double>(calls.RollingResistance(v32)) + force);
 
@@ -383,6 +401,12 @@ double PowerAt(const TVehicleModel& m, const Calls& calls, double t, Curves& cur
     if (std::bit_cast<uint32_t>(power) == ~uint32_t{0})
         return PolynomD::NaN();
     return power;
+}
+
+// The drawn power at t from the curves as `curves` reads them, or the 64-bit marker.
+template <typename Curves, typename Calls>
+double PowerAt(const TVehicleModel& m, const Calls& calls, double t, Curves& curves) {
+    return ModelPower(m, calls, ReadInputs(t, curves));
 }
 
 const TVehicleModel& ModelOf(const MeasurementRecord& record) {
@@ -411,13 +435,34 @@ double MeasurementRecord::TEffectivePower::IntegrateExactly(double a, double b, 
                               model.RollingResistance == DefaultRollingResistance &&
                               model.InputPower == DefaultInputPower;
 
-    // Hands `body` the function i -> f(a + i * h) with its own cursors. Integrate computes each
-    // abscissa afresh in this form and evaluates every inner one twice with the same result;
-    // here each is evaluated once.
+    // Hands `body` the function (from, to, sink) that calls sink(i, f(a + i * h)) for i from
+    // `from` to `to` in order, with cursors of its own. Integrate computes each abscissa afresh
+    // in this form and evaluates every inner one twice with the same result; here each is
+    // evaluated once. The points go in small batches, first all curve readings, then the model
+    // for all of them: short loops of independent points keep the processor busier. Any error
+    // in a batch makes it run again point by point, so the error raised is the one that the
+    // point-by-point evaluation meets first.
     auto withPower = [&](auto&& body) {
         auto run = [&]<typename Curves>(Curves curves, const auto& calls) {
-            body([&](std::size_t i) {
-                return PowerAt(model, calls, a + static_cast<double>(i) * h, curves);
+            body([&](std::size_t from, std::size_t to, auto&& sink) {
+                constexpr std::size_t Batch = 16;
+                TModelInputs inputs[Batch];
+                double values[Batch];
+                for (std::size_t first = from; first < to; first += Batch) {
+                    const std::size_t size = std::min(Batch, to - first);
+                    try {
+                        for (std::size_t k = 0; k < size; ++k)
+                            inputs[k] = ReadInputs(a + static_cast<double>(first + k) * h, curves);
+                        for (std::size_t k = 0; k < size; ++k)
+                            values[k] = ModelPower(model, calls, inputs[k]);
+                    } catch (...) {
+                        for (std::size_t k = 0; k < size; ++k)
+                            values[k] = PowerAt(model, calls,
+                                                a + static_cast<double>(first + k) * h, curves);
+                    }
+                    for (std::size_t k = 0; k < size; ++k)
+                        sink(first + k, values[k]);
+                }
             });
         };
         if (flat.SharedMotionParts && defaultCalls)
@@ -455,9 +500,9 @@ double MeasurementRecord::TEffectivePower::IntegrateExactly(double a, double b, 
     std::vector<std::exception_ptr> errors(blocks);
     auto storeBlock = [&](std::size_t block) {
         try {
-            withPower([&](auto&& f) {
-                for (std::size_t i = blockStart(block); i < blockStart(block + 1); ++i)
-                    stored[i] = f(i);
+            withPower([&](auto&& evaluate) {
+                evaluate(blockStart(block), blockStart(block + 1),
+                         [&](std::size_t i, double value) { stored[i] = value; });
             });
         } catch (...) {
             errors[block] = std::current_exception();
@@ -474,13 +519,12 @@ double MeasurementRecord::TEffectivePower::IntegrateExactly(double a, double b, 
     }
     double last = 0;
     try {
-        withPower([&](auto&& f) {
-            last = f(0);
-            for (std::size_t i = 1; i < blockStart(1); ++i) {
-                const double value = f(i);
-                addStep(last, value);
+        withPower([&](auto&& evaluate) {
+            evaluate(0, blockStart(1), [&](std::size_t i, double value) {
+                if (i > 0)
+                    addStep(last, value);
                 last = value;
-            }
+            });
         });
     } catch (...) {
         errors[0] = std::current_exception();

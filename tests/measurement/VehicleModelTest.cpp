@@ -218,3 +218,35 @@ TEST(EffectivePower, IntegrateExactlyPassesAnErrorOnFromAnyBlock) {
     for (int32_t threads : {1, 2, 4})
         EXPECT_THROW(power.IntegrateExactly(0, 100, 400, threads), FloatError) << threads;
 }
+
+TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfTheEarliestPoint) {
+    // At -11 m/s the efficiency term divides by zero at every point; from about 51,7 s on the
+    // distance a half second ahead also overflows. However the points are grouped, the error
+    // raised is that of the first point, as with Integrate.
+    MeasurementRecord record;
+    record.DistanceCurve = MakeSpline({{0, 50.2, {0, 1}}, {50.2, 60, {50.2, 1e308}}});
+    record.SpeedCurve = MakeSpline({{0, 60, {-11}}});
+    record.AccelerationCurve = MakeSpline({{0, 60, {0}}});
+    record.AltitudeCurve = MakeSpline({{0, 60, {100}}});
+    MeasurementRecord::TEffectivePower power(record);
+    auto kindOf = [](auto&& integrate) {
+        try {
+            integrate();
+        } catch (const FloatError& error) {
+            return error.kind();
+        }
+        ADD_FAILURE() << "no error";
+        return FloatError::Kind::InvalidOperation;
+    };
+    EXPECT_EQ(kindOf([&] { power.Integrate(49, 52, 12); }), FloatError::Kind::DivisionByZero);
+    for (int32_t threads : {1, 2})
+        EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12, threads); }),
+                  FloatError::Kind::DivisionByZero)
+            << threads;
+    // Where only the overflow remains, it is raised.
+    record.SpeedCurve = MakeSpline({{0, 60, {10}}});
+    for (int32_t threads : {1, 2})
+        EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12, threads); }),
+                  FloatError::Kind::Overflow)
+            << threads;
+}
