@@ -550,6 +550,27 @@ Polynom<T>::SplineFromDerivatives(std::vector<TInterpolatePoint>& points, T a, T
         ++first;
     }
 
+    // Every try rebuilds the pieces after the kept ones. The polynomials of discarded pieces
+    // are kept here and reused, reset to the zero polynomial, so the many tries of a wide
+    // tolerance do not allocate; the result is the same as with fresh polynomials.
+    std::vector<std::unique_ptr<TPolynom>> spare;
+    const auto discardPartsAfter = [&](std::size_t count) {
+        while (spline->Parts.size() > count) {
+            spare.emplace_back(spline->Parts.back().Func);
+            spline->Parts.pop_back();
+        }
+    };
+    const auto newPolynom = [&]() {
+        if (spare.empty()) {
+            return std::make_unique<TPolynom>();
+        }
+        std::unique_ptr<TPolynom> reused = std::move(spare.back());
+        spare.pop_back();
+        reused->Coefficients.assign(1, T(0));
+        reused->Degree = 0;
+        return reused;
+    };
+
     std::size_t kept = 0; // pieces fitted for the value samples done so far
     int32_t lastD = none; // derivative sample at which the kept pieces end
     C prevS = 1;          // the scale the kept pieces were built with
@@ -569,7 +590,7 @@ Polynom<T>::SplineFromDerivatives(std::vector<TInterpolatePoint>& points, T a, T
         for (int64_t attempt = 0; attempt < tries; ++attempt) {
             A = (loA + hiA) * 0.5;
             S = (loS + hiS) * 0.5;
-            TruncateParts<T>(*spline, kept);
+            discardPartsAfter(kept);
             int64_t e = -1; // the last piece built in this try
             Pd = lastD;
             for (int32_t v = lastD == none ? 0 : lastD + 1; v < n; ++v) {
@@ -601,7 +622,7 @@ Polynom<T>::SplineFromDerivatives(std::vector<TInterpolatePoint>& points, T a, T
                 const C k2 = (dQ - dP) / h;
                 const C qa = (k2 - k1) / (h - hm);
                 const C qb = k1 - (qa * hm);
-                auto func = std::make_unique<TPolynom>();
+                std::unique_ptr<TPolynom> func = newPolynom();
                 func->SetCoefficient(3, (qa / 3).Value());
                 func->SetCoefficient(2, (qb * 0.5).Value());
                 func->SetCoefficient(1, dP.Value());
