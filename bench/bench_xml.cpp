@@ -189,17 +189,26 @@ const Document& GetDocument(int scale) {
     static std::map<int, Document> documents;
     Document& document = documents[scale];
     if (document.lines.empty()) {
+        // The bytes first, route by route; the lines are split from them once everything the
+        // generator made is freed, so they lie together in the heap.
         for (int r = 0; r < 200 * scale; ++r) {
             XML::TElement* route = MakeRoute(r);
-            TLineList routeLines = XML::Serialize(*route);
+            document.bytes += JoinLines(XML::Serialize(*route));
             delete route;
-            for (std::string& line : routeLines)
-                document.lines.push_back(std::move(line));
         }
-        document.bytes = JoinLines(document.lines);
+        document.bytes.shrink_to_fit();
+        document.lines = SplitLines(document.bytes);
     }
     return document;
 }
+
+// Both documents are made before any benchmark runs, so what the benchmarks allocate and free
+// again comes from the end of the heap rather than from holes between long-lived blocks.
+const bool documentsMade = [] {
+    GetDocument(1);
+    GetDocument(4);
+    return true;
+}();
 
 void SetFileCounters(benchmark::State& state, const Document& document) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
