@@ -95,7 +95,8 @@ public:
 
     // Makes the node the last child; a node of another element leaves that element first.
     void AppendChild(TNode* node);
-    // Takes the node (by identity) out of the child list without destroying it.
+    // Takes the node (by identity) out of the child list without destroying it; the node is then
+    // detached (no parent), so it may outlive this element.
     void RemoveChild(TNode* node);
     // Destroys every child, the last first. Name and attributes stay.
     void ClearChildren();
