@@ -1,3 +1,4 @@
+#include "FloatErrorExpectations.h"
 #include "numerics/FloatError.h"
 #include "numerics/Polynom.h"
 
@@ -27,15 +28,6 @@ std::unique_ptr<P::TPolynom> MakePolynom(std::initializer_list<double> lowestFir
 
 void AddPart(P::TPolySpline& spline, std::initializer_list<double> local, double from, double to) {
     spline.Parts.push_back({MakePolynom(local).release(), from, to});
-}
-
-void ExpectFloatError(FloatError::Kind kind, const std::function<void()>& f) {
-    try {
-        f();
-        ADD_FAILURE() << "no FloatError";
-    } catch (const FloatError& error) {
-        EXPECT_EQ(error.kind(), kind) << error.what();
-    }
 }
 
 Points ValueSamples(std::initializer_list<std::pair<double, double>> xy) {

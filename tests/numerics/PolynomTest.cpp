@@ -1,4 +1,5 @@
 #include "numerics/Polynom.h"
+#include "FloatErrorExpectations.h"
 #include "numerics/FloatError.h"
 
 #include <gtest/gtest.h>
@@ -29,15 +30,6 @@ TPolynom& AsPolynom(const std::unique_ptr<P::IFunction>& f) {
     auto* p = dynamic_cast<TPolynom*>(f.get());
     EXPECT_NE(p, nullptr);
     return *p;
-}
-
-void ExpectFloatError(FloatError::Kind kind, const std::function<void()>& f) {
-    try {
-        f();
-        ADD_FAILURE() << "no FloatError";
-    } catch (const FloatError& error) {
-        EXPECT_EQ(error.kind(), kind) << error.what();
-    }
 }
 
 // A function with a derivative that does not belong to it, or the identity.
