@@ -55,10 +55,14 @@ double EncodeDateTime(int year, int month, int day, int hour, int minute, int se
     return date < 0 ? date - time : date + time;
 }
 
+bool InCalendar(double dateTime) {
+    return dateTime > FirstDay - 1 && dateTime < LastDay;
+}
+
 TDateParts DecodeDateTime(double dateTime) {
     // A value outside the calendar (or no number at all) has no date: the rounding to whole
     // milliseconds below would be undefined, so it fails as an invalid operation.
-    if (!(dateTime > FirstDay - 1 && dateTime < LastDay))
+    if (!InCalendar(dateTime))
         throw FloatError(FloatError::Kind::InvalidOperation);
     // Round the whole value to the millisecond first, so 23:59:59.9996 becomes the next day.
     const auto totalMs = static_cast<int64_t>(std::llround(std::fabs(dateTime) * MsPerDay));
@@ -94,10 +98,9 @@ std::string DateTimeTitle(double dateTime) {
 double SystemNow() {
     const auto now = std::chrono::system_clock::now();
     const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        now.time_since_epoch())
-                        .count() %
-                    1000;
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
     std::tm local{};
     localtime_r(&seconds, &local);
     return EncodeDateTime(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,

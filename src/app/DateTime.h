@@ -26,6 +26,10 @@ int64_t DaysFromDate(int year, int month, int day);
 double EncodeDateTime(int year, int month, int day, int hour, int minute, int second,
                       int millisecond);
 
+// Whether a date-time lies in the years 1 to 9999, the calendar that DecodeDateTime covers. A
+// hand-edited or damaged file may hold any number as a start.
+bool InCalendar(double dateTime);
+
 // The calendar parts of a date-time, rounded to the millisecond. A value outside the years
 // 1 to 9999 raises "Invalid floating point operation".
 TDateParts DecodeDateTime(double dateTime);

@@ -19,6 +19,8 @@ public:
         std::fprintf(stderr, "%s\n", text.c_str());
         return true;
     }
+    bool ChooseOpenFile(std::string&) override { return false; }
+    bool ChooseSaveFile(std::string&) override { return false; }
 };
 
 class SystemClock : public IClock {
@@ -30,13 +32,28 @@ StandardErrorDialogs defaultDialogs;
 SystemClock defaultClock;
 IDialogs* installedDialogs = nullptr;
 IClock* installedClock = nullptr;
+IWindows* installedWindows = nullptr;
 
 } // namespace
 
-IDialogs& Dialogs() { return installedDialogs ? *installedDialogs : defaultDialogs; }
-IClock& Clock() { return installedClock ? *installedClock : defaultClock; }
-void SetDialogs(IDialogs* dialogs) { installedDialogs = dialogs; }
-void SetClock(IClock* clock) { installedClock = clock; }
+IDialogs& Dialogs() {
+    return installedDialogs ? *installedDialogs : defaultDialogs;
+}
+IClock& Clock() {
+    return installedClock ? *installedClock : defaultClock;
+}
+void SetDialogs(IDialogs* dialogs) {
+    installedDialogs = dialogs;
+}
+IWindows* Windows() {
+    return installedWindows;
+}
+void SetClock(IClock* clock) {
+    installedClock = clock;
+}
+void SetWindows(IWindows* windows) {
+    installedWindows = windows;
+}
 
 std::string ErrorDialogText(const std::string& message) {
     if (!message.empty() && message.back() == '.')

@@ -1,9 +1,11 @@
 #pragma once
 
-// The services through which the logic reaches the user and the clock. The program installs
-// the Qt implementations at start-up; tests install scripted ones (tests/support), so no test
-// ever blocks on a modal dialog or depends on the real time.
+// The services through which the logic reaches the user, the clock and the windows of the
+// records. The program installs the Qt implementations at start-up; tests install scripted ones
+// (tests/support), so no test ever blocks on a modal dialog or depends on the real time, and the
+// core runs without any window at all (the report program, tests without a display).
 
+#include <memory>
 #include <string>
 
 // The fixed pairs of buttons a confirmation dialog offers.
@@ -13,7 +15,9 @@ enum class TButtons { YesNo, YesAbort, AbortIgnore };
 enum class TAnswer { Yes, No, Abort, Ignore, Closed };
 
 // Only the declining answer that the caller names declines; every other outcome is consent.
-inline bool Consents(TAnswer answer, TAnswer declining) { return answer != declining; }
+inline bool Consents(TAnswer answer, TAnswer declining) {
+    return answer != declining;
+}
 
 class IDialogs {
 public:
@@ -26,6 +30,11 @@ public:
     // The error dialog of the error net: the text and the choice between going on (true) and
     // ending the program at once (false).
     virtual bool ReportError(const std::string& text) = 0;
+    // The open-file and save-file dialogs (no filter, no default extension): true with the
+    // chosen name in `fileName`, false when the user cancels. `fileName` comes in as the
+    // name to start from (may be empty).
+    virtual bool ChooseOpenFile(std::string& fileName) = 0;
+    virtual bool ChooseSaveFile(std::string& fileName) = 0;
 };
 
 // The text the error dialog shows for an error message: a full stop is added when it lacks one.
@@ -38,10 +47,33 @@ public:
     virtual double Now() = 0;
 };
 
+class TRoute;
+class IRouteEditor;
+class MeasurementRecord;
+class IMeasurementWindow;
+class CountRecord;
+class ICountWindow;
+
+// Creates the window of a record on demand. The record owns the window it is given and destroys
+// it first when it is destroyed itself; a factory that gives none leaves the record without a
+// window, and the record then works as it does in the report program.
+class IWindows {
+public:
+    virtual ~IWindows() = default;
+    virtual std::unique_ptr<IRouteEditor> CreateRouteEditor(TRoute& route) = 0;
+    virtual std::unique_ptr<IMeasurementWindow>
+    CreateMeasurementWindow(MeasurementRecord& record) = 0;
+    virtual std::unique_ptr<ICountWindow> CreateCountWindow(CountRecord& record) = 0;
+};
+
 // The installed services. Before anything is installed, Dialogs() writes messages to standard
-// error and answers every question with Closed (consent), and Clock() reads the system clock.
+// error, answers every question with Closed (consent) and cancels the file dialogs, Clock()
+// reads the system clock, and Windows() is none: there is no window layer, and the records
+// work without windows.
 IDialogs& Dialogs();
 IClock& Clock();
+IWindows* Windows();
 // Installs a service (not owned); nullptr returns to the default.
 void SetDialogs(IDialogs* dialogs);
 void SetClock(IClock* clock);
+void SetWindows(IWindows* windows);

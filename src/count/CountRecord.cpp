@@ -1,6 +1,7 @@
 #include "count/CountRecord.h"
 
 #include "app/DateTime.h"
+#include "app/Services.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "plot/ParseNumber.h"
@@ -9,8 +10,6 @@
 #include <limits>
 #include <stdexcept>
 #include <vector>
-
-TCountWindowFactory CountRecord::WindowFactory = nullptr;
 
 namespace {
 
@@ -80,12 +79,6 @@ CountRecord::~CountRecord() {
     Window.reset();
 }
 
-void CountRecord::SetTitle(const std::string& title) {
-    title_ = title;
-    if (OnTitleChanged)
-        OnTitleChanged(title_);
-}
-
 int64_t CountRecord::Total() const {
     int64_t total = 0;
     for (const int32_t count : Counts)
@@ -131,7 +124,7 @@ XML::TElement* CountRecord::SaveToXML() {
         Window->StartStop();
     XML::TElement* element = XML::TElement::Create();
     element->name = "ZAEHLUNG";
-    element->SetAttribute("title", title_);
+    element->SetAttribute("title", Title());
     element->SetAttribute("start", FormatFloat(StartTime));
     element->SetAttribute("duration", std::to_string(Duration));
     element->AppendChild(XML::TText::Create(BuildText()));
@@ -152,9 +145,10 @@ void CountRecord::LoadFromXML(const XML::TElement& element) {
 
 void CountRecord::Open() {
     if (!Window) {
-        if (!WindowFactory)
+        if (IWindows* windows = Windows())
+            Window = windows->CreateCountWindow(*this);
+        if (!Window)
             return;
-        Window = WindowFactory(*this);
     }
     Window->Show();
     Window->ShowTimeFields();

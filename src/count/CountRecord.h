@@ -2,14 +2,14 @@
 
 // One traffic count beside the chosen route: ten counters (five vehicle classes, each in both
 // directions), its start and duration, the count text and the stored "ZAEHLUNG" element. This
-// is the record without any window; the list item TVerkehrszaehlung (Qt layer) holds one and
-// shows its title, and the counting window reaches it through ICountWindow.
+// is the record of the count list without any window; the list row shows its title, and the
+// counting window (created through the window service) reaches it through ICountWindow.
 
+#include "app/RecordList.h"
 #include "xml/xmlUtil.h"
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,17 +31,12 @@ public:
     virtual void Show() = 0;
 };
 
-class CountRecord;
-// Creates the counting window of a record; installed by the Qt layer. The record owns the window
-// and destroys it first when it is destroyed itself.
-using TCountWindowFactory = std::unique_ptr<ICountWindow> (*)(CountRecord& record);
-
 // Reads a signed 32-bit decimal whole number: optional leading blanks, an optional sign, at
 // least one digit and nothing after them. Returns false (value untouched) for anything else,
 // an empty text and a number beyond the 32-bit range included.
 bool ParseInt32(std::string_view text, int32_t& value);
 
-class CountRecord {
+class CountRecord : public TRecordItem {
 public:
     static constexpr int32_t ClassCount = 5;
     static constexpr int32_t EntryCount = 2 * ClassCount;
@@ -53,9 +48,8 @@ public:
                                                                       "transporter", "lkw"};
 
     CountRecord() = default;
-    virtual ~CountRecord();
-    CountRecord(const CountRecord&) = delete;
-    CountRecord& operator=(const CountRecord&) = delete;
+    // Destroys the window first.
+    ~CountRecord() override;
 
     // Entry 2k counts class k travelling with the route, entry 2k + 1 against it.
     std::array<int32_t, EntryCount> Counts{};
@@ -63,11 +57,7 @@ public:
     int32_t Duration = 0; // s
     std::unique_ptr<ICountWindow> Window;
 
-    // The title (the start in the form "YYYY.MM.DD hh:nn"); OnTitleChanged lets the list item
-    // show it.
-    const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& title);
-    std::function<void(const std::string&)> OnTitleChanged;
+    // The title is the start in the form "YYYY.MM.DD hh:nn", set by the window or read.
 
     // The sum of the ten counters. It is wider than a counter so that it is the true sum even
     // when the counters together pass the 32-bit range.
@@ -82,15 +72,15 @@ public:
 
     // The record as a new "ZAEHLUNG" element owned by the caller. A running count in the window
     // is stopped first, so Duration holds the time counted.
-    XML::TElement* SaveToXML();
+    XML::TElement* SaveToXML() override;
     // Fills the record from an element. An element of another name only clears the counters. A
     // "duration" that is no signed 32-bit whole number raises ConversionError (invalid
     // integer) after title and StartTime are set and with every counter 0.
-    void LoadFromXML(const XML::TElement& element);
+    void LoadFromXML(const XML::TElement& element) override;
 
-    // Creates the window once through WindowFactory, shows it and fills its time fields;
-    // without a factory it does nothing.
-    void Open();
+    // Creates the window once through the window service, shows it and fills its time fields;
+    // without a window layer it does nothing.
+    void Open() override;
 
     // The record's side of the window's operations.
     // A new count from `now`: StartTime, the title from it, Duration 0, every counter 0.
@@ -104,9 +94,4 @@ public:
     // Applies the time fields: StartTime, then the title from it, then the duration text, which
     // raises ConversionError (invalid integer) when it is no signed 32-bit whole number.
     void ApplyTimeFields(double startTime, std::string_view durationText);
-
-    static TCountWindowFactory WindowFactory;
-
-private:
-    std::string title_;
 };

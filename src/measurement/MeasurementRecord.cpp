@@ -7,54 +7,13 @@
 #include "numerics/NumberText.h"
 #include "plot/ParseNumber.h"
 
+#include <bit>
 #include <string_view>
-
-TMeasurementWindowFactory MeasurementRecord::WindowFactory = nullptr;
 
 namespace {
 
 constexpr char Tab = '\t';
 constexpr std::size_t FieldCount = 6;
-
-// The number of UTF-16 code units that the UTF-8 text becomes in a Qt widget. A well-formed
-// sequence of one to three bytes is one unit and one of four bytes (outside the Basic
-// Multilingual Plane) a surrogate pair; every byte that does not begin a well-formed sequence
-// becomes one replacement character, as Qt decodes it.
-int32_t Utf16Length(std::string_view text) {
-    int32_t units = 0;
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    while (i < n) {
-        const auto lead = static_cast<unsigned char>(text[i]);
-        std::size_t length = 1;
-        int32_t width = 1;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            width = 2;
-        }
-        bool wellFormed = i + length <= n;
-        for (std::size_t k = 1; wellFormed && k < length; ++k)
-            wellFormed = (static_cast<unsigned char>(text[i + k]) & 0xC0) == 0x80;
-        if (wellFormed && length > 1) {
-            // Overlong forms, surrogates and values beyond U+10FFFF are no characters either.
-            const auto second = static_cast<unsigned char>(text[i + 1]);
-            if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) ||
-                (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second > 0x8F))
-                wellFormed = false;
-        }
-        if (!wellFormed) {
-            length = 1;
-            width = 1;
-        }
-        units += width;
-        i += length;
-    }
-    return units;
-}
 
 // A 32-bit log field: the number of the text, or the marker when there is none. A number
 // beyond the 32-bit range raises "Floating point overflow" instead of storing an infinity.
@@ -118,12 +77,6 @@ MeasurementRecord::~MeasurementRecord() {
     ClearAnalysis();
 }
 
-void MeasurementRecord::SetTitle(const std::string& title) {
-    title_ = title;
-    if (OnTitleChanged)
-        OnTitleChanged(title_);
-}
-
 TLineList MeasurementRecord::BuildText() const {
     TLineList lines;
     lines.reserve(Points.size());
@@ -146,10 +99,6 @@ void MeasurementRecord::ParseText(const TLineList& lines) {
 
     std::vector<TMeasurePoint> log;
     log.reserve(lines.size());
-    // Where line `offsetLine` begins in the memo text, in UTF-16 units; advanced only when a
-    // line has to be shown, so valid text is never measured.
-    int32_t offset = 0;
-    std::size_t offsetLine = 0;
 
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
@@ -161,10 +110,7 @@ void MeasurementRecord::ParseText(const TLineList& lines) {
             // The time field was empty, no number or negative.
             if (!Window)
                 continue;
-            for (; offsetLine < i; ++offsetLine)
-                offset += Utf16Length(lines[offsetLine]) + 1;
-            Window->SelectInMemo(offset,
-                                 Utf16Length(std::string_view(line).substr(0, firstFieldEnd)));
+            Window->SelectInMemo(i, 0, firstFieldEnd);
             const TAnswer answer = Dialogs().Ask(
                 "Ungültiger Messpunkt",
                 "Die Zeile " + std::to_string(i) + "(\"" + line +
@@ -188,9 +134,9 @@ void MeasurementRecord::ParseText(const TLineList& lines) {
 }
 
 void MeasurementRecord::UpdateTitle() {
-    if (Points.empty()) {
+    if (Points.empty() || !InCalendar(StartTime)) {
         if (Window)
-            Window->SetCaption(title_);
+            Window->SetCaption(Title());
         return;
     }
     const TDateParts parts = DecodeDateTime(StartTime);
@@ -204,7 +150,7 @@ void MeasurementRecord::UpdateTitle() {
     Millisecond = parts.Millisecond;
     SetTitle(DateTimeTitle(StartTime));
     if (Window) {
-        Window->SetCaption(title_);
+        Window->SetCaption(Title());
         Window->ShowDateFields(StartTime, Hour, Minute);
     }
 }
@@ -214,14 +160,17 @@ void MeasurementRecord::ApplyDateParts() {
     DayOfWeek = DecodeDateTime(StartTime).DayOfWeek;
     SetTitle(DateTimeTitle(StartTime));
     if (Window)
-        Window->SetCaption(title_);
+        Window->SetCaption(Title());
 }
 
-XML::TElement* MeasurementRecord::SaveToXML() const {
+XML::TElement* MeasurementRecord::SaveToXML() {
     std::unique_ptr<XML::TElement> element(XML::TElement::Create());
     element->name = "MESSUNG";
-    element->SetAttribute("title", title_);
-    element->SetAttribute("start", FormatFloat(StartTime));
+    element->SetAttribute("title", Title());
+    const bool damagedStart =
+        !InCalendar(StartTime) && !storedStart_.empty() &&
+        std::bit_cast<uint64_t>(ParseNumber(storedStart_, 0)) == std::bit_cast<uint64_t>(StartTime);
+    element->SetAttribute("start", damagedStart ? storedStart_ : FormatFloat(StartTime));
     element->SetAttribute("reverse", Reverse ? "true" : "false");
     element->AppendChild(XML::TText::Create(BuildText()));
     return element.release();
@@ -232,16 +181,16 @@ void MeasurementRecord::LoadFromXML(const XML::TElement& element) {
     if (element.name.str() != "MESSUNG")
         return;
     SetTitle(element.GetAttribute("title"));
-    StartTime = ParseNumber(element.GetAttribute("start"), 0);
+    storedStart_ = element.GetAttribute("start");
+    StartTime = ParseNumber(storedStart_, 0);
     Reverse = element.GetAttribute("reverse") == "true";
     ParseText(element.TextContent(true));
 }
 
 void MeasurementRecord::Open() {
     if (!Window) {
-        if (!WindowFactory)
-            return;
-        Window = WindowFactory(*this);
+        if (IWindows* windows = Windows())
+            Window = windows->CreateMeasurementWindow(*this);
         if (!Window)
             return;
     }

@@ -1,15 +1,15 @@
 #pragma once
 
 // One trip recorded along the current route: its start, its log of measurement points, the
-// log text, the stored "MESSUNG" element and the analysis results. This is the record without
-// any window; the list item TTempoprobe (Qt layer) holds one and shows its title, and the
-// measurement window reaches it through IMeasurementWindow.
+// log text, the stored "MESSUNG" element and the analysis results. This is the record of the
+// measurement list without any window; the list row shows its title, and the measurement window
+// (created through the window service) reaches it through IMeasurementWindow.
 
+#include "app/RecordList.h"
 #include "numerics/Polynom.h"
 #include "xml/xmlUtil.h"
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,11 +34,10 @@ public:
     // The memo's own text, and replacing it.
     virtual const TLineList& MemoLines() const = 0;
     virtual void SetMemoLines(const TLineList& lines) = 0;
-    // Selects `length` characters of the memo text from `start` (counted from 0 over the whole
-    // text, a line break counting as one character) and gives the memo the focus. Both are in
-    // UTF-16 code units of the memo text, the unit in which a Qt text widget counts, not in
-    // bytes of the UTF-8 lines: a character outside the Basic Multilingual Plane counts two.
-    virtual void SelectInMemo(int32_t start, int32_t length) = 0;
+    // Selects `length` bytes of line `line` (counted from 0) of the memo text from byte
+    // `start` of that line, and gives the memo the focus. The offsets are bytes of the UTF-8
+    // line; the window converts them into the units its text widget counts in.
+    virtual void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) = 0;
     virtual void SetCaption(const std::string& caption) = 0;
     // Shows the date of `startTime` in the date field and hour and minute in their fields, and
     // clears the date-changed flag.
@@ -52,17 +51,12 @@ public:
     virtual void AdjustViewRect() = 0;
 };
 
-class MeasurementRecord;
-using TMeasurementWindowFactory = std::unique_ptr<IMeasurementWindow> (*)(MeasurementRecord&);
-
-class MeasurementRecord {
+class MeasurementRecord : public TRecordItem {
 public:
     class TEffectivePower; // VehicleModel.h
 
     MeasurementRecord();
-    virtual ~MeasurementRecord();
-    MeasurementRecord(const MeasurementRecord&) = delete;
-    MeasurementRecord& operator=(const MeasurementRecord&) = delete;
+    ~MeasurementRecord() override;
 
     double StartTime = 0;
     std::vector<TMeasurePoint> Points;
@@ -84,26 +78,25 @@ public:
     float Wmess = 0;
     float Wrech = 0;
 
-    // The item's title; OnTitleChanged lets the list item show it.
-    const std::string& Title() const { return title_; }
-    void SetTitle(const std::string& title);
-    std::function<void(const std::string&)> OnTitleChanged;
-
     // Log text and stored element.
     TLineList BuildText() const;
     void ParseText(const TLineList& lines);
+    // The title and the window's date fields from StartTime. A StartTime outside the calendar
+    // (a hand-edited or damaged file) has no date: the title then stays as it is and the date
+    // fields are left alone, while the log and the figures stay usable.
     void UpdateTitle();
     void ApplyDateParts();
-    XML::TElement* SaveToXML() const; // the caller owns the element
-    void LoadFromXML(const XML::TElement& element);
-    void Open();
+    XML::TElement* SaveToXML() override; // the caller owns the element
+    void LoadFromXML(const XML::TElement& element) override;
+    // Creates the window through the window service if there is none, shows it and fills it.
+    void Open() override;
 
     // The speed and power analysis (Analysis.cpp).
     void Analyse();
     void ClearAnalysis();
 
-    static TMeasurementWindowFactory WindowFactory;
-
 private:
-    std::string title_;
+    // The "start" text as it was read, written back unchanged as long as StartTime is the
+    // value read from it and lies outside the calendar (so a damaged start is not rewritten).
+    std::string storedStart_;
 };

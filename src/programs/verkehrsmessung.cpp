@@ -1,7 +1,7 @@
 // verkehrsmessung: the desktop program.
-#include "app/QtDialogs.h"
-#include "app/StartForm.h"
-#include "app/VmApplication.h"
+#include "app/gui/QtDialogs.h"
+#include "app/gui/StartForm.h"
+#include "app/gui/VmApplication.h"
 #include "routes/Route.h"
 
 int main(int argc, char** argv) {

@@ -8,7 +8,6 @@
 
 #include <stdexcept>
 
-TRouteEditorFactory TRoute::EditorFactory = nullptr;
 TRoute* CurrentRoute = nullptr;
 
 namespace {
@@ -120,9 +119,10 @@ TRoutePoint TRoute::ReversedPoint(int32_t i) const {
 
 void TRoute::ShowEditor() {
     if (!Editor) {
-        if (!EditorFactory)
+        if (IWindows* windows = Windows())
+            Editor = windows->CreateRouteEditor(*this);
+        if (!Editor)
             return;
-        Editor = EditorFactory(*this);
     }
     Editor->ShowAndRaise();
 }

@@ -27,11 +27,6 @@ public:
     virtual void SetText(const TLineList& lines) = 0;
 };
 
-class TRoute;
-// Creates the editor window for a route; installed by the Qt layer. The route owns the editor
-// and destroys it through `Editor`; the editor's destructor need not touch `Editor`.
-using TRouteEditorFactory = std::unique_ptr<IRouteEditor> (*)(TRoute& route);
-
 class TRoute {
 public:
     // The three validation errors of a waypoint, in the order in which they are checked.
@@ -71,11 +66,10 @@ public:
     bool HoldsUnreadText() const { return unreadText_.has_value(); }
     // Waypoint i seen from the route's end; 0 <= i < Points.size().
     TRoutePoint ReversedPoint(int32_t i) const;
-    // Shows the editor, creating it first through EditorFactory; without a factory (no window
-    // layer, as in tests and the report program) it does nothing.
+    // Shows the editor, creating it first through the window service (IWindows); without a
+    // window layer (tests, the report program) it does nothing. The route owns the editor and
+    // destroys it through `Editor`; the editor's destructor need not touch `Editor`.
     void ShowEditor();
-
-    static TRouteEditorFactory EditorFactory;
 
 private:
     std::optional<TLineList> unreadText_;

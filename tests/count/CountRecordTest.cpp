@@ -1,5 +1,7 @@
 #include "count/CountRecord.h"
 
+#include "ScriptedWindows.h"
+
 #include "app/DateTime.h"
 #include "numerics/FloatError.h"
 #include "plot/ParseNumber.h"
@@ -298,11 +300,11 @@ struct WindowLog {
     int StartStops = 0;
     int MemoSets = 0;
 };
-WindowLog windowLog;
 
 class RecordingWindow : public ICountWindow {
 public:
-    explicit RecordingWindow(CountRecord& record) : Record(record), Memo(record.BuildText()) {
+    RecordingWindow(CountRecord& record, WindowLog& log)
+        : Record(record), Memo(record.BuildText()), windowLog(log) {
         ++windowLog.Created;
     }
     bool Counting() const override { return Running; }
@@ -322,19 +324,20 @@ public:
     CountRecord& Record;
     TLineList Memo;
     bool Running = false;
-};
 
-std::unique_ptr<ICountWindow> MakeRecordingWindow(CountRecord& record) {
-    return std::make_unique<RecordingWindow>(record);
-}
+private:
+    WindowLog& windowLog;
+};
 
 class CountWindow : public testing::Test {
 protected:
-    void SetUp() override {
-        windowLog = {};
-        CountRecord::WindowFactory = &MakeRecordingWindow;
+    CountWindow() {
+        windows.CountWindow = [this](CountRecord& record) {
+            return std::make_unique<RecordingWindow>(record, windowLog);
+        };
     }
-    void TearDown() override { CountRecord::WindowFactory = nullptr; }
+    ScriptedWindows windows;
+    WindowLog windowLog;
 };
 
 TEST_F(CountWindow, OpenMakesTheWindowOnceAndFillsItsTimeFieldsEachTime) {

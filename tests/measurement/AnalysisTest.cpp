@@ -34,7 +34,7 @@ public:
     void Show() override {}
     const TLineList& MemoLines() const override { return memo_; }
     void SetMemoLines(const TLineList& lines) override { memo_ = lines; }
-    void SelectInMemo(int32_t, int32_t) override {}
+    void SelectInMemo(std::size_t, std::size_t, std::size_t) override {}
     void SetCaption(const std::string&) override {}
     void ShowDateFields(double, uint16_t, uint16_t) override {}
     void SetApplyEnabled(bool) override {}

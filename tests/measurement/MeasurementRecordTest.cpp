@@ -1,6 +1,7 @@
 #include "measurement/MeasurementRecord.h"
 
 #include "ScriptedServices.h"
+#include "ScriptedWindows.h"
 #include "app/DateTime.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
@@ -33,9 +34,9 @@ public:
         Calls.push_back("SetMemoLines");
         Memo = lines;
     }
-    void SelectInMemo(int32_t start, int32_t length) override {
+    void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) override {
         Calls.push_back("SelectInMemo");
-        Selections.push_back({start, length});
+        Selections.push_back({line, start, length});
     }
     void SetCaption(const std::string& caption) override {
         Calls.push_back("SetCaption");
@@ -56,8 +57,9 @@ public:
     void AdjustViewRect() override { Calls.push_back("AdjustViewRect"); }
 
     struct Selection {
-        int32_t Start;
-        int32_t Length;
+        std::size_t Line;
+        std::size_t Start;
+        std::size_t Length;
         bool operator==(const Selection&) const = default;
     };
     struct Dates {
@@ -299,6 +301,31 @@ TEST(MeasurementRecord, LoadFromXMLTrimsBlanksButKeepsTabs) {
     EXPECT_EQ(record.BuildText(), (TLineList{"1\t\t\tA B\t0\t", "2\t3\t\t\t\t"}));
 }
 
+// A start outside the calendar (a hand-edited or damaged file) has no date: the measurement
+// still loads with its log, title and figures, and its "start" goes back as it was written.
+TEST(MeasurementRecord, AStartOutsideTheCalendarStillLoads) {
+    for (const char* start : {"3000000", "1e300", "-700000", "2958466"}) {
+        std::unique_ptr<XML::TElement> element =
+            MeasurementElement("MESSUNG", {"0\t\t\tA\t0\t250", "10\t\t\tB\t100\t260"});
+        element->SetAttribute("title", "Gespeichert");
+        element->SetAttribute("start", start);
+        MeasurementRecord record;
+        record.LoadFromXML(*element);
+        EXPECT_EQ(record.Points.size(), 2u) << start;
+        EXPECT_EQ(record.Title(), "Gespeichert") << start;
+        EXPECT_NO_THROW(record.Analyse()) << start;
+
+        FakeWindow& window = AttachFakeWindow(record);
+        record.UpdateTitle();
+        EXPECT_EQ(window.Caption, "Gespeichert") << start;
+        EXPECT_EQ(window.Calls, std::vector<std::string>{"SetCaption"}) << start;
+
+        std::unique_ptr<XML::TElement> saved(record.SaveToXML());
+        EXPECT_EQ(saved->GetAttribute("start"), start) << start;
+        EXPECT_EQ(saved->GetAttribute("title"), "Gespeichert") << start;
+    }
+}
+
 // Random bit patterns of every finite 32-bit value (subnormals included) and random start
 // times must come back bit for bit after a trip through the element.
 TEST(MeasurementRecord, ElementRoundTripKeepsEveryValue) {
@@ -437,22 +464,21 @@ TEST(MeasurementRecord, TheMemoTextItselfIsNotSetAgain) {
     EXPECT_EQ(window.Calls.front(), "AdjustViewRect");
 }
 
-// The selection covers the first field of the bad line, in UTF-16 units of the whole memo text
-// with one unit per line break.
-TEST(MeasurementRecord, SelectionMarksTheFirstFieldInMemoUnits) {
+// The selection covers the first field of the bad line, as its line and byte offsets; the
+// window turns them into the units of its text widget.
+TEST(MeasurementRecord, SelectionMarksTheFirstFieldOfTheBadLine) {
     struct Case {
         const char* what;
         TLineList lines;
         FakeWindow::Selection expected;
     };
     const Case cases[] = {
-        {"second line", {"1", "abc\t2"}, {2, 3}},
-        {"no tab: the whole line", {"1", "2", "Wörter"}, {4, 6}},
-        {"empty first field", {"1", "\t5"}, {2, 0}},
-        {"empty line counts its break", {"", "", "x"}, {2, 1}},
-        {"umlaut on an earlier line", {"1\t\t\tBrücke\t5\t6", "x"}, {15, 1}},
-        {"astral character counts two", {"1\t\t\t\xF0\x9F\x98\x80\t5", "x\ty"}, {9, 1}},
-        {"umlaut in the field", {"1", "Zwölf\tx"}, {2, 5}},
+        {"second line", {"1", "abc\t2"}, {1, 0, 3}},
+        {"no tab: the whole line", {"1", "2", "Wörter"}, {2, 0, 7}},
+        {"empty first field", {"1", "\t5"}, {1, 0, 0}},
+        {"empty lines count", {"", "", "x"}, {2, 0, 1}},
+        {"umlaut on an earlier line", {"1\t\t\tBrücke\t5\t6", "x"}, {1, 0, 1}},
+        {"umlaut in the field", {"1", "Zwölf\tx"}, {1, 0, 6}},
     };
     for (const Case& c : cases) {
         ScriptedDialogs dialogs;
@@ -465,13 +491,13 @@ TEST(MeasurementRecord, SelectionMarksTheFirstFieldInMemoUnits) {
     }
 }
 
-TEST(MeasurementRecord, LaterSelectionsCountEarlierBadLines) {
+TEST(MeasurementRecord, EachBadLineIsSelectedInTurn) {
     ScriptedDialogs dialogs;
     dialogs.Answers = {TAnswer::Ignore, TAnswer::Ignore};
     MeasurementRecord record;
     FakeWindow& window = AttachFakeWindow(record);
     record.ParseText({"über", "1", "ab\tc"});
-    EXPECT_EQ(window.Selections, (std::vector<FakeWindow::Selection>{{0, 4}, {7, 2}}));
+    EXPECT_EQ(window.Selections, (std::vector<FakeWindow::Selection>{{0, 0, 5}, {2, 0, 2}}));
 }
 
 TEST(MeasurementRecord, DestructionDestroysTheWindowFirst) {
@@ -487,21 +513,18 @@ TEST(MeasurementRecord, DestructionDestroysTheWindowFirst) {
 }
 
 namespace {
-FakeWindow* createdWindow = nullptr;
-int windowsCreated = 0;
-
-std::unique_ptr<IMeasurementWindow> CreateFakeWindow(MeasurementRecord& record) {
-    ++windowsCreated;
-    auto window = std::make_unique<FakeWindow>(&record);
-    createdWindow = window.get();
-    return window;
-}
-
-struct FactoryInstalled {
-    explicit FactoryInstalled(TMeasurementWindowFactory factory) {
-        MeasurementRecord::WindowFactory = factory;
+// Makes fake measurement windows and remembers the last one.
+struct FakeWindows : ScriptedWindows {
+    FakeWindows() {
+        MeasurementWindow = [this](MeasurementRecord& record) {
+            ++windowsCreated;
+            auto window = std::make_unique<FakeWindow>(&record);
+            createdWindow = window.get();
+            return window;
+        };
     }
-    ~FactoryInstalled() { MeasurementRecord::WindowFactory = nullptr; }
+    FakeWindow* createdWindow = nullptr;
+    int windowsCreated = 0;
 };
 } // namespace
 
@@ -512,8 +535,8 @@ TEST(MeasurementRecord, OpenWithoutAFactoryDoesNothing) {
 }
 
 TEST(MeasurementRecord, OpenCreatesTheWindowOnceAndFillsIt) {
-    FactoryInstalled installed(CreateFakeWindow);
-    windowsCreated = 0;
+    FakeWindows windows;
+    FakeWindow*& createdWindow = windows.createdWindow;
     MeasurementRecord record;
     record.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
     record.StartTime = SomeStart;
@@ -531,6 +554,6 @@ TEST(MeasurementRecord, OpenCreatesTheWindowOnceAndFillsIt) {
     // An edited memo is replaced by the log when the window is opened again.
     createdWindow->Memo = {"bearbeitet"};
     record.Open();
-    EXPECT_EQ(windowsCreated, 1);
+    EXPECT_EQ(windows.windowsCreated, 1);
     EXPECT_EQ(createdWindow->Memo, record.BuildText());
 }

@@ -1,6 +1,7 @@
 #include "routes/Route.h"
 
 #include "ScriptedServices.h"
+#include "ScriptedWindows.h"
 #include "numerics/FloatError.h"
 #include "numerics/Polynom.h"
 #include "plot/ParseNumber.h"
@@ -238,11 +239,12 @@ struct EditorLog {
     int Destroyed = 0;
     int TextsSet = 0;
 };
-EditorLog editorLog;
 
 class RecordingEditor : public IRouteEditor {
 public:
-    explicit RecordingEditor(TRoute& route) : lines(route.TextToStore()) { ++editorLog.Created; }
+    RecordingEditor(TRoute& route, EditorLog& log) : lines(route.TextToStore()), editorLog(log) {
+        ++editorLog.Created;
+    }
     ~RecordingEditor() override { ++editorLog.Destroyed; }
     void ShowAndRaise() override { ++editorLog.Shown; }
     const TLineList& Text() const override { return lines; }
@@ -251,20 +253,21 @@ public:
         lines = text;
     }
     TLineList lines;
-};
 
-std::unique_ptr<IRouteEditor> MakeRecordingEditor(TRoute& route) {
-    return std::make_unique<RecordingEditor>(route);
-}
+private:
+    EditorLog& editorLog;
+};
 
 class RouteEditor : public testing::Test {
 protected:
-    void SetUp() override {
-        editorLog = {};
-        TRoute::EditorFactory = &MakeRecordingEditor;
+    RouteEditor() {
+        windows.RouteEditor = [this](TRoute& route) {
+            return std::make_unique<RecordingEditor>(route, editorLog);
+        };
     }
-    void TearDown() override { TRoute::EditorFactory = nullptr; }
     ScriptedDialogs dialogs;
+    ScriptedWindows windows;
+    EditorLog editorLog;
 };
 
 TEST_F(RouteEditor, IsMadeOnceShownEachTimeAndClosedByBinding) {

@@ -6,6 +6,7 @@
 #include "app/Services.h"
 
 #include <deque>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,7 @@ public:
     ScriptedDialogs& operator=(const ScriptedDialogs&) = delete;
 
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    TAnswer Ask(const std::string& caption, const std::string& message,
-                TButtons buttons) override {
+    TAnswer Ask(const std::string& caption, const std::string& message, TButtons buttons) override {
         Questions.push_back({caption, message, buttons});
         if (Answers.empty())
             return TAnswer::Closed;
@@ -38,12 +38,37 @@ public:
         Errors.push_back(text);
         return GoOnAfterError;
     }
+    bool ChooseOpenFile(std::string& fileName) override {
+        return Choose("open", OpenFileAnswers, fileName);
+    }
+    bool ChooseSaveFile(std::string& fileName) override {
+        return Choose("save", SaveFileAnswers, fileName);
+    }
 
     std::vector<std::string> Messages;
     std::vector<std::string> Errors;
     bool GoOnAfterError = true;
     std::vector<AskedQuestion> Questions;
     std::deque<TAnswer> Answers; // given in order; Closed once they run out
+    // The file dialogs: a name chosen, or nullopt for Cancel; Cancel once they run out. Each
+    // dialog shown is recorded as "open" or "save".
+    std::deque<std::optional<std::string>> OpenFileAnswers;
+    std::deque<std::optional<std::string>> SaveFileAnswers;
+    std::vector<std::string> FileDialogs;
+
+private:
+    bool Choose(const char* kind, std::deque<std::optional<std::string>>& answers,
+                std::string& fileName) {
+        FileDialogs.push_back(kind);
+        if (answers.empty())
+            return false;
+        const std::optional<std::string> answer = answers.front();
+        answers.pop_front();
+        if (!answer)
+            return false;
+        fileName = *answer;
+        return true;
+    }
 };
 
 class FixedClock : public IClock {

@@ -49,6 +49,8 @@ public:
         Messages.push_back(ErrorDialogText(text));
         return true;
     }
+    bool ChooseOpenFile(std::string&) override { return false; }
+    bool ChooseSaveFile(std::string&) override { return false; }
 
     std::vector<std::string> Messages;
 

@@ -1,4 +1,4 @@
-#include "app/StartForm.h"
+#include "app/gui/StartForm.h"
 
 TStartForm::TStartForm(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Verkehrsmessung");

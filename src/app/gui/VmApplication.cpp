@@ -1,4 +1,4 @@
-#include "app/VmApplication.h"
+#include "app/gui/VmApplication.h"
 
 #include "app/Services.h"
 
