@@ -109,6 +109,12 @@ void TRoute::BindElement(XML::TElement* element) {
     ParseText(lines);
 }
 
+void TRoute::ForgetElement() {
+    Editor.reset();
+    Element = nullptr;
+    unreadText_.reset();
+}
+
 TRoutePoint TRoute::ReversedPoint(int32_t i) const {
     if (i < 0 || static_cast<std::size_t>(i) >= Points.size())
         throw std::out_of_range("TRoute::ReversedPoint: index out of range");

@@ -58,6 +58,9 @@ public:
     // (the user applies a valid text in the editor) ends this, and the new waypoints are
     // written back as usual.
     void BindElement(XML::TElement* element);
+    // Lets go of the bound element without writing anything into it and closes the editor: the
+    // document is being destroyed, and its elements with it.
+    void ForgetElement();
     // The lines a write-back puts into the bound element: the kept text while the bound text
     // was not taken over, otherwise BuildText. The editor starts from these lines, so the user
     // sees (and can correct) a faulty stored text instead of an empty one.
