@@ -35,8 +35,7 @@ void Check(bool condition, const char* what) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static SilentDialogs dialogs;
     SetDialogs(&dialogs);
-    const TLineList lines =
-        SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
+    const TLineList lines = SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
     TRoute route;
     const auto edit = [](TDocument& document, std::size_t) {
         TLineList text = document.Route.TextToStore();

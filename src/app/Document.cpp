@@ -145,9 +145,8 @@ void TDocument::OpenLines(const TLineList& lines) {
     ClearRoutes();
     XML::TNodes nodes;
     std::vector<std::string> messages;
-    XML::Parse(nodes, lines, [&messages](const std::string& message) {
-        messages.push_back(message);
-    });
+    XML::Parse(nodes, lines,
+               [&messages](const std::string& message) { messages.push_back(message); });
     // Every top-level element is a route, whatever its name; text between them is dropped.
     for (XML::TNode*& node : nodes) {
         if (XML::TElement* element = AsElement(node)) {

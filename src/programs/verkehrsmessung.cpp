@@ -1,8 +1,14 @@
-// verkehrsmessung: the desktop program.
+// verkehrsmessung: the desktop program. Its only argument, when given and not empty, is the
+// document to open at start-up.
+#include "app/gui/MainWindow.h"
 #include "app/gui/QtDialogs.h"
-#include "app/gui/StartForm.h"
+#include "app/gui/QtWindows.h"
 #include "app/gui/VmApplication.h"
 #include "routes/Route.h"
+
+#include <QTimer>
+
+#include <string>
 
 int main(int argc, char** argv) {
     // The one route of the program outlives the application object and every window.
@@ -10,12 +16,22 @@ int main(int argc, char** argv) {
     VmApplication app(argc, argv);
     QtDialogs dialogs;
     SetDialogs(&dialogs);
+    QtWindows windows;
+    SetWindows(&windows);
     int result = 0;
     {
-        TStartForm mainWindow;
+        TForm3 mainWindow(*CurrentRoute);
+        // Closing the main window ends the program, whatever record windows are open.
+        QObject::connect(&mainWindow, &TForm3::Closed, &app, &QApplication::quit);
         mainWindow.show();
+        // Opened from the event loop, so an error (a missing file) reaches the error dialog
+        // like that of any command, and the window shows the empty document.
+        const std::string fileName = argc > 1 ? argv[1] : "";
+        QTimer::singleShot(0, &mainWindow,
+                           [&mainWindow, fileName] { mainWindow.OpenCommandLineFile(fileName); });
         result = app.exec();
     }
+    SetWindows(nullptr);
     SetDialogs(nullptr);
     return result;
 }

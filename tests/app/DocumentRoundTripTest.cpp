@@ -115,7 +115,7 @@ private:
     }
 
     std::string Text() {
-        static const char* const pieces[] = {"Weg", " ", "Ölmühle", "\"", "<", "&", "&amp;",
+        static const char* const pieces[] = {"Weg", " ", "Ölmühle", "\"", "<", "&",  "&amp;",
                                              "→",   "a", "B 27",    "'",  ">", "x y"};
         std::string text;
         for (int k = Pick(0, 4); k > 0; --k)
@@ -126,8 +126,8 @@ private:
     std::string Name() {
         // Names of waypoints and log points: no tab, blanks inside, never at the ends, since
         // the text of an element is trimmed when it is read.
-        static const char* const names[] = {"", "A", "Alte Brücke", "Kreuzung B 27 / L 1100",
-                                            "<Tor>", "\"Eck\""};
+        static const char* const names[] = {
+            "", "A", "Alte Brücke", "Kreuzung B 27 / L 1100", "<Tor>", "\"Eck\""};
         return names[Pick(0, static_cast<int>(std::size(names)) - 1)];
     }
 
@@ -161,8 +161,8 @@ private:
     XML::TElement* Measurement() {
         XML::TElement* element = Element("MESSUNG");
         element->SetAttribute("title", Text());
-        static const char* const starts[] = {"45426,34166666667", "0", "3000000", "1E300",
-                                             "-700000", "45426,5"};
+        static const char* const starts[] = {"45426,34166666667", "0",      "3000000", "1E300",
+                                             "-700000",           "45426,5"};
         element->SetAttribute("start", starts[Pick(0, static_cast<int>(std::size(starts)) - 1)]);
         element->SetAttribute("reverse", Pick(0, 1) ? "true" : "false");
         TLineList log;
@@ -208,8 +208,9 @@ TEST(DocumentRoundTrip, GeneratedDocumentsEditedInTheWindows) {
     for (uint64_t seed = 1; seed <= 150; ++seed) {
         DocumentGenerator generator(seed);
         const TLineList lines = generator.Document();
-        ExpectRoundTrip(lines, true, "seed " + std::to_string(seed),
-                        [&generator](TDocument& document, std::size_t) { generator.Edit(document); });
+        ExpectRoundTrip(
+            lines, true, "seed " + std::to_string(seed),
+            [&generator](TDocument& document, std::size_t) { generator.Edit(document); });
         if (HasFailure())
             break;
     }

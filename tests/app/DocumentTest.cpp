@@ -134,21 +134,23 @@ TEST_F(DocumentTest, NewRoutesAreNumberedByTheEntriesBeforeThem) {
     document.NewRoute();
     document.NewRoute();
     document.NewRoute();
-    EXPECT_EQ(RouteNames(), (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
+    EXPECT_EQ(RouteNames(),
+              (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
     EXPECT_FALSE(document.Modified);
     EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
     const XML::TElement& element = *document.Routes[0].Element;
     EXPECT_EQ(element.name.str(), "ROUTEDATA");
-    EXPECT_EQ(XML::Serialize(element),
-              (TLineList{"<ROUTEDATA title=\"NeueRoute 0\">", " <ROUTE>", " </ROUTE>",
-                         " <MESSUNGEN>", " </MESSUNGEN>", " <ZAEHLUNGEN>", " </ZAEHLUNGEN>",
-                         "</ROUTEDATA>"}));
+    EXPECT_EQ(
+        XML::Serialize(element),
+        (TLineList{"<ROUTEDATA title=\"NeueRoute 0\">", " <ROUTE>", " </ROUTE>", " <MESSUNGEN>",
+                   " </MESSUNGEN>", " <ZAEHLUNGEN>", " </ZAEHLUNGEN>", "</ROUTEDATA>"}));
 
     document.ChooseItem(0);
     dialogs.Answers = {TAnswer::Yes};
     document.DeleteRoute();
     document.NewRoute();
-    EXPECT_EQ(RouteNames(), (std::vector<std::string>{"NeueRoute 1", "NeueRoute 2", "NeueRoute 2"}));
+    EXPECT_EQ(RouteNames(),
+              (std::vector<std::string>{"NeueRoute 1", "NeueRoute 2", "NeueRoute 2"}));
 }
 
 TEST_F(DocumentTest, ChoosingARouteLoadsItAndWritesThePreviousOneBack) {

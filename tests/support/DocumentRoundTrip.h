@@ -100,9 +100,9 @@ inline bool RewrittenCompletely(const TDocument& document) {
             if (!element)
                 return false;
             const std::string& name = element->name.str();
-            const bool rewritten = (name == "ROUTE" || name == "MESSUNGEN" ||
-                                    name == "ZAEHLUNGEN") &&
-                                   route.FindChild(name, 0) == element;
+            const bool rewritten =
+                (name == "ROUTE" || name == "MESSUNGEN" || name == "ZAEHLUNGEN") &&
+                route.FindChild(name, 0) == element;
             if (!rewritten && !Carryable(*element))
                 return false;
         }

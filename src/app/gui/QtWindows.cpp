@@ -1,0 +1,17 @@
+#include "app/gui/QtWindows.h"
+
+#include "count/CountRecord.h"
+#include "measurement/MeasurementRecord.h"
+#include "routes/gui/RouteEditor.h"
+
+std::unique_ptr<IRouteEditor> QtWindows::CreateRouteEditor(TRoute& route) {
+    return ::CreateRouteEditor(route);
+}
+
+std::unique_ptr<IMeasurementWindow> QtWindows::CreateMeasurementWindow(MeasurementRecord&) {
+    return nullptr;
+}
+
+std::unique_ptr<ICountWindow> QtWindows::CreateCountWindow(CountRecord&) {
+    return nullptr;
+}

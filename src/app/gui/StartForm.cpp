@@ -1,6 +1,0 @@
-#include "app/gui/StartForm.h"
-
-TStartForm::TStartForm(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle("Verkehrsmessung");
-    resize(640, 480);
-}
