@@ -1,0 +1,92 @@
+// The main window offscreen: a click on the route that holds 100 measurements of 3,600 log lines
+// (the measurements read and a list row made for each), and opening the 30 MB document of 200
+// routes through the window (the route list filled).
+//
+// Target: choosing the route within 300 ms, list rows included; opening within 1 s.
+
+#include "BenchDocuments.h"
+
+#include "app/Services.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/VmApplication.h"
+#include "routes/Route.h"
+
+#include <QListWidget>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+class SilentDialogs : public IDialogs {
+public:
+    void ShowMessage(const std::string&) override {}
+    TAnswer Ask(const std::string&, const std::string&, TButtons) override {
+        return TAnswer::Closed;
+    }
+    bool ReportError(const std::string&) override { return true; }
+    bool ChooseOpenFile(std::string&) override { return false; }
+    bool ChooseSaveFile(std::string&) override { return false; }
+};
+
+void Click(TForm3& form, int row) {
+    QTest::mouseClick(form.Routen->viewport(), Qt::LeftButton, {},
+                      form.Routen->visualItemRect(form.Routen->item(row)).center());
+}
+
+void BM_ClickRouteWith100Trips(benchmark::State& state) {
+    SilentDialogs dialogs;
+    SetDialogs(&dialogs);
+    TRoute route;
+    TForm3 form(route);
+    form.show();
+    form.Document.OpenLines(bench_documents::RouteWith100Trips());
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        Click(form, 1);
+        QCoreApplication::processEvents(); // the rows laid out and painted
+        state.PauseTiming();
+        Click(form, 0);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    SetDialogs(nullptr);
+}
+
+void BM_OpenDocument30MBInTheWindow(benchmark::State& state) {
+    SilentDialogs dialogs;
+    SetDialogs(&dialogs);
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("vm-bench-gui-" + std::to_string(::getpid()) + ".xml"))
+                                 .string();
+    WriteDocumentLines(path, bench_documents::LargeDocument());
+    TRoute route;
+    TForm3 form(route);
+    form.show();
+    for (auto _ : state) {
+        form.OpenCommandLineFile(path);
+        QCoreApplication::processEvents();
+    }
+    std::remove(path.c_str());
+    SetDialogs(nullptr);
+}
+
+} // namespace
+
+BENCHMARK(BM_ClickRouteWith100Trips)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_OpenDocument30MBInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    VmApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
