@@ -54,7 +54,9 @@ public:
     // Called after every change of the window (SetViewRect, and so dragging, wheel and keys).
     std::function<void()> OnViewChange;
 
-    // Sets the window from two corners in any order; each span is kept between 1e-9 and 1e9.
+    // Sets the window from two corners in any order, each span raised to 1e-9 or cut to 1e9.
+    // Far from zero 1e-9 is lost in the sum, and a span raised to it can come out as 0; the
+    // conversions then fail and painting leaves everything out.
     void SetViewRect(double x1, double y1, double x2, double y2);
 
     // Value to pixel column or row, the nearest whole pixel (halves to even) clamped to

@@ -80,7 +80,10 @@ TGraph2D::TGraph2D(QWidget* parent)
     };
 }
 
-TGraph2D::~TGraph2D() = default;
+TGraph2D::~TGraph2D() {
+    // The focus holder outlives this part of the plot and may still lose its focus.
+    focusHolder_->removeEventFilter(this);
+}
 
 TPlotView& TGraph2D::View() {
     // A hidden widget gets its resize event only when shown; its size is right at once.
