@@ -1,0 +1,50 @@
+#pragma once
+
+// The drawing surface of a plot as its painting code sees it: colours and a handful of drawing
+// commands in pixel coordinates (column to the right, row down, (0, 0) the top left corner).
+// The plot widget implements it with a painter; tests record the commands.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A colour: red in the low byte, then green, then blue.
+using TColor = uint32_t;
+
+constexpr TColor ColorBlack = 0x000000;
+constexpr TColor ColorRed = 0x0000FF;
+constexpr TColor ColorBlue = 0xFF0000;
+
+struct TPixel {
+    int32_t X = 0;
+    int32_t Y = 0;
+    friend bool operator==(const TPixel&, const TPixel&) = default;
+};
+
+class ICanvas {
+public:
+    virtual ~ICanvas() = default;
+
+    // Lines and frames are drawn in the pen colour, areas filled in the fill colour, texts in
+    // the text colour.
+    virtual void SetPenColor(TColor color) = 0;
+    virtual void SetFillColor(TColor color) = 0;
+    virtual void SetTextColor(TColor color) = 0;
+    virtual TColor PenColor() const = 0;
+    virtual TColor FillColor() const = 0;
+
+    // The pen position; LineTo draws from it to (x, y) and leaves it there.
+    virtual void MoveTo(int32_t x, int32_t y) = 0;
+    virtual void LineTo(int32_t x, int32_t y) = 0;
+    virtual void SetPixel(int32_t x, int32_t y, TColor color) = 0;
+    // The rectangle from (x1, y1) to (x2, y2), right and bottom edges excluded, filled.
+    virtual void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+    // A one-pixel frame along the edges of the same rectangle, in the fill colour.
+    virtual void FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+    // A filled polygon and a filled ellipse in the box from (x1, y1) to (x2, y2), both outlined
+    // with the pen.
+    virtual void Polygon(const std::vector<TPixel>& corners) = 0;
+    virtual void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
+    // UTF-8 text with its top left corner at (x, y), on an opaque background of the fill colour.
+    virtual void TextOut(int32_t x, int32_t y, const std::string& text) = 0;
+};

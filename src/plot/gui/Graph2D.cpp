@@ -1,0 +1,248 @@
+#include "plot/gui/Graph2D.h"
+
+#include "plot/PlotPainter.h"
+#include "plot/gui/QtCanvas.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPalette>
+#include <QTimer>
+#include <QWheelEvent>
+
+#include <stdexcept>
+#include <utility>
+
+namespace {
+
+constexpr int kRepeatInterval = 40; // ms
+// The focus holder lies this far above the plot, outside what is shown.
+constexpr int kFocusHolderOffset = 100;
+
+int32_t KeyCode(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_Left:
+        return ArrowLeft;
+    case Qt::Key_Up:
+        return ArrowUp;
+    case Qt::Key_Right:
+        return ArrowRight;
+    case Qt::Key_Down:
+        return ArrowDown;
+    default:
+        return 0;
+    }
+}
+
+// The modifier state after the event. Whether the press or release of a modifier key itself
+// counts in the event's modifiers differs between platforms, so the key decides for itself.
+TModifiers ModifiersOf(const QKeyEvent& event) {
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    TModifiers result{modifiers.testFlag(Qt::ShiftModifier),
+                      modifiers.testFlag(Qt::ControlModifier), modifiers.testFlag(Qt::AltModifier)};
+    const bool pressed = event.type() == QEvent::KeyPress;
+    switch (event.key()) {
+    case Qt::Key_Shift:
+        result.Shift = pressed;
+        break;
+    case Qt::Key_Control:
+        result.Ctrl = pressed;
+        break;
+    case Qt::Key_Alt:
+        result.Alt = pressed;
+        break;
+    default:
+        break;
+    }
+    return result;
+}
+
+TColor TooltipBackground() {
+    return FromQColor(QApplication::palette().color(QPalette::ToolTipBase));
+}
+
+} // namespace
+
+TGraph2D::TGraph2D(QWidget* parent)
+    : QWidget(parent), focusHolder_(new QLineEdit(this)), repeatTimer_(new QTimer(this)) {
+    // Every pixel is painted, so Qt need not clear the background first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    focusHolder_->setReadOnly(true);
+    focusHolder_->move(0, -kFocusHolderOffset);
+    focusHolder_->installEventFilter(this);
+    repeatTimer_->setInterval(kRepeatInterval);
+    connect(repeatTimer_, &QTimer::timeout, this, &TGraph2D::RepeatTick);
+    view_.OnViewChange = [this] {
+        if (OnViewChange)
+            OnViewChange(*this);
+    };
+}
+
+TGraph2D::~TGraph2D() {
+    // The focus holder outlives this part of the plot and may still lose its focus.
+    focusHolder_->removeEventFilter(this);
+}
+
+TPlotView& TGraph2D::View() {
+    // A hidden widget gets its resize event only when shown; its size is right at once.
+    view_.SetSize(width(), height());
+    return view_;
+}
+
+void TGraph2D::SetViewRect(double x1, double y1, double x2, double y2) {
+    View().SetViewRect(x1, y1, x2, y2);
+}
+
+void TGraph2D::Redraw() {
+    update();
+}
+
+ICanvas& TGraph2D::Canvas() {
+    if (!canvas_)
+        throw std::logic_error("TGraph2D::Canvas outside of painting");
+    return *canvas_;
+}
+
+void TGraph2D::UseAxisColor(std::size_t index) {
+    ::UseAxisColor(View(), Canvas(), index);
+}
+
+bool TGraph2D::RepeatTimerActive() const {
+    return repeatTimer_->isActive();
+}
+
+void TGraph2D::RepeatTick() {
+    if (View().RepeatTick())
+        Redraw();
+    SyncRepeatTimer();
+}
+
+void TGraph2D::Paint(ICanvas& canvas) {
+    const TPlotView& view = View();
+    const TColor background = TooltipBackground();
+    PaintBackground(view, canvas, background);
+    for (const TAxis& axis : view.Axes)
+        PaintAxis(view, axis, canvas, background);
+    // By index: a handler may add or remove handlers.
+    for (std::size_t i = 0; i < PaintHandlers.size(); ++i) {
+        const TPaintHandler handler = PaintHandlers[i];
+        if (handler)
+            handler(*this);
+    }
+    if (focusHolder_->hasFocus())
+        PaintFocusFrame(view, canvas);
+}
+
+void TGraph2D::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setFont(font());
+    TQtCanvas canvas(painter);
+    canvas_ = &canvas;
+    try {
+        Paint(canvas);
+    } catch (...) {
+        ReportAfterPainting(std::current_exception());
+    }
+    canvas_ = nullptr;
+}
+
+void TGraph2D::ReportAfterPainting(std::exception_ptr error) {
+    // Raised again from a queued call once painting is over, so that it reaches the
+    // application's error net outside of a paint event, where a modal dialog may open. A
+    // plot that fails on every paint reports once per failed round, not once per paint.
+    if (paintError_)
+        return;
+    paintError_ = std::move(error);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            std::exception_ptr pending = std::exchange(paintError_, nullptr);
+            if (pending)
+                std::rethrow_exception(pending);
+        },
+        Qt::QueuedConnection);
+}
+
+void TGraph2D::mousePressEvent(QMouseEvent* event) {
+    focusHolder_->setFocus(Qt::MouseFocusReason);
+    const QPoint at = event->position().toPoint();
+    View().MouseDown(at.x(), at.y());
+}
+
+void TGraph2D::mouseReleaseEvent(QMouseEvent*) {
+    View().MouseUp();
+}
+
+void TGraph2D::mouseMoveEvent(QMouseEvent* event) {
+    const QPoint at = event->position().toPoint();
+    if (View().MouseMove(at.x(), at.y()))
+        Redraw();
+}
+
+void TGraph2D::wheelEvent(QWheelEvent* event) {
+    // Only the vertical wheel zooms; 120 per notch, positive away from the user.
+    const int delta = event->angleDelta().y();
+    if (delta == 0) {
+        event->ignore();
+        return;
+    }
+    const QPoint at = event->position().toPoint();
+    if (View().Wheel(delta, at.x(), at.y()))
+        Redraw();
+    event->accept();
+}
+
+// Other keys than the arrows pass on to the window after the plot has noted them.
+void TGraph2D::keyPressEvent(QKeyEvent* event) {
+    HandleKey(*event, true);
+    if (KeyCode(event->key()) == 0)
+        event->ignore();
+}
+
+void TGraph2D::keyReleaseEvent(QKeyEvent* event) {
+    HandleKey(*event, false);
+    if (KeyCode(event->key()) == 0)
+        event->ignore();
+}
+
+bool TGraph2D::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == focusHolder_) {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::KeyRelease: {
+            const auto& key = static_cast<const QKeyEvent&>(*event);
+            HandleKey(key, event->type() == QEvent::KeyPress);
+            // The arrow keys belong to the plot; other keys go on to the field, so that Tab
+            // still moves the focus on.
+            return KeyCode(key.key()) != 0;
+        }
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            Redraw();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TGraph2D::HandleKey(const QKeyEvent& event, bool down) {
+    if (down) {
+        View().KeyDown(KeyCode(event.key()), ModifiersOf(event));
+        SyncRepeatTimer();
+    } else if (!event.isAutoRepeat()) {
+        // A held key repeats as release and press pairs; the key stays down until the real
+        // release.
+        View().KeyUp(KeyCode(event.key()), ModifiersOf(event));
+    }
+}
+
+void TGraph2D::SyncRepeatTimer() {
+    if (view_.RepeatTimerOn() && !repeatTimer_->isActive())
+        repeatTimer_->start();
+    else if (!view_.RepeatTimerOn() && repeatTimer_->isActive())
+        repeatTimer_->stop();
+}

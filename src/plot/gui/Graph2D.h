@@ -1,0 +1,87 @@
+#pragma once
+
+// TGraph2D: the interactive two-axis plot control. It shows the window of its TPlotView onto
+// the (x, y) plane, draws the axes, then lets its owner draw through paint handlers; dragging
+// with the mouse, the wheel and the arrow keys (Ctrl to enlarge) move and scale the window.
+// All arithmetic lives in TPlotView and PlotPainter; this widget forwards events and paints
+// with a QPainter.
+
+#include "plot/Canvas.h"
+#include "plot/PlotView.h"
+
+#include <QWidget>
+
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <vector>
+
+class QLineEdit;
+class QTimer;
+
+class TGraph2D;
+using TPaintHandler = std::function<void(TGraph2D&)>;
+
+class TGraph2D : public QWidget {
+    Q_OBJECT
+public:
+    explicit TGraph2D(QWidget* parent = nullptr);
+    ~TGraph2D() override;
+
+    // Called in order after the axes on every paint, with the canvas ready (Canvas()).
+    std::vector<TPaintHandler> PaintHandlers;
+    // Called after every change of the visible window.
+    std::function<void(TGraph2D&)> OnViewChange;
+
+    // The plot's state, its size kept equal to the widget's.
+    TPlotView& View();
+    std::vector<TAxis>& Axes() { return View().Axes; }
+
+    double ViewLeft() { return View().ViewLeft(); }
+    double ViewTop() { return View().ViewTop(); }
+    double ViewRight() { return View().ViewRight(); }
+    double ViewBottom() { return View().ViewBottom(); }
+    // Sets the visible window (TPlotView::SetViewRect) and calls OnViewChange; no redraw.
+    void SetViewRect(double x1, double y1, double x2, double y2);
+    int32_t XToPixel(double x) { return View().XToPixel(x); }
+    int32_t YToPixel(double y) { return View().YToPixel(y); }
+    double PixelToX(int32_t px) { return View().PixelToX(px); }
+    double PixelToY(int32_t py) { return View().PixelToY(py); }
+
+    // Paints the whole plot anew; Qt paints it before it next waits for input.
+    void Redraw();
+
+    // The canvas while the plot paints (in a paint handler); raises std::logic_error outside.
+    ICanvas& Canvas();
+    // Pen and fill colour of the canvas := the colour of axis `index`.
+    void UseAxisColor(std::size_t index);
+
+    // The invisible field above the plot that takes the keyboard focus.
+    QLineEdit* FocusHolder() const { return focusHolder_; }
+    // The arrow-key repeat timer (40 ms); RepeatTick is what each of its ticks does.
+    bool RepeatTimerActive() const;
+    void RepeatTick();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    TPlotView view_;
+    QLineEdit* focusHolder_;
+    QTimer* repeatTimer_;
+    ICanvas* canvas_ = nullptr;
+    std::exception_ptr paintError_;
+
+    void Paint(ICanvas& canvas);
+    void HandleKey(const QKeyEvent& event, bool down);
+    void SyncRepeatTimer();
+    void ReportAfterPainting(std::exception_ptr error);
+};

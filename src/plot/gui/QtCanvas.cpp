@@ -1,0 +1,94 @@
+#include "plot/gui/QtCanvas.h"
+
+#include <QFontMetrics>
+#include <QPainter>
+#include <QPolygon>
+#include <QRect>
+#include <QString>
+
+QColor ToQColor(TColor color) {
+    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
+                  static_cast<int>((color >> 16) & 0xFF));
+}
+
+TColor FromQColor(const QColor& color) {
+    const QColor rgb = color.toRgb();
+    return static_cast<TColor>(rgb.red()) | (static_cast<TColor>(rgb.green()) << 8) |
+           (static_cast<TColor>(rgb.blue()) << 16);
+}
+
+TQtCanvas::TQtCanvas(QPainter& painter) : painter_(painter) {
+    painter_.setRenderHint(QPainter::Antialiasing, false);
+    painter_.setPen(QPen(ToQColor(pen_), 0));
+    painter_.setBrush(ToQColor(fill_));
+}
+
+void TQtCanvas::SetPenColor(TColor color) {
+    pen_ = color;
+    painter_.setPen(QPen(ToQColor(color), 0));
+}
+
+void TQtCanvas::SetFillColor(TColor color) {
+    fill_ = color;
+    painter_.setBrush(ToQColor(color));
+}
+
+void TQtCanvas::SetTextColor(TColor color) {
+    text_ = color;
+}
+
+void TQtCanvas::MoveTo(int32_t x, int32_t y) {
+    position_ = QPoint(x, y);
+}
+
+void TQtCanvas::LineTo(int32_t x, int32_t y) {
+    const QPoint end(x, y);
+    painter_.drawLine(position_, end);
+    position_ = end;
+}
+
+void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color) {
+    painter_.fillRect(x, y, 1, 1, ToQColor(color));
+}
+
+void TQtCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (x2 > x1 && y2 > y1)
+        painter_.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(fill_));
+}
+
+void TQtCanvas::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    if (x2 <= x1 || y2 <= y1)
+        return;
+    const QColor color = ToQColor(fill_);
+    const int w = x2 - x1;
+    const int h = y2 - y1;
+    painter_.fillRect(x1, y1, w, 1, color);
+    painter_.fillRect(x1, y2 - 1, w, 1, color);
+    painter_.fillRect(x1, y1, 1, h, color);
+    painter_.fillRect(x2 - 1, y1, 1, h, color);
+}
+
+void TQtCanvas::Polygon(const std::vector<TPixel>& corners) {
+    QPolygon polygon;
+    polygon.reserve(static_cast<qsizetype>(corners.size()));
+    for (const TPixel& corner : corners)
+        polygon << QPoint(corner.X, corner.Y);
+    painter_.drawPolygon(polygon);
+}
+
+void TQtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    // The outline of a one-pixel pen adds a column and a row to the rectangle, so the ellipse
+    // stays inside the box with its right and bottom edges excluded.
+    if (x2 > x1 && y2 > y1)
+        painter_.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
+}
+
+void TQtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
+    const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+    const QFontMetrics metrics = painter_.fontMetrics();
+    const QRect box(x, y, metrics.horizontalAdvance(shown), metrics.height());
+    painter_.fillRect(box, ToQColor(fill_));
+    painter_.setPen(ToQColor(text_));
+    painter_.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
+    painter_.setPen(QPen(ToQColor(pen_), 0));
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+// The canvas of the plot control on a QPainter: aliased one-pixel lines, opaque text in the
+// widget's font, colours converted from the red-in-the-low-byte form.
+
+#include "plot/Canvas.h"
+
+#include <QColor>
+#include <QPoint>
+
+class QPainter;
+
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+
+class TQtCanvas : public ICanvas {
+public:
+    // Paints with `painter`, which stays owned by the caller and must outlive the canvas.
+    explicit TQtCanvas(QPainter& painter);
+
+    void SetPenColor(TColor color) override;
+    void SetFillColor(TColor color) override;
+    void SetTextColor(TColor color) override;
+    TColor PenColor() const override { return pen_; }
+    TColor FillColor() const override { return fill_; }
+
+    void MoveTo(int32_t x, int32_t y) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void SetPixel(int32_t x, int32_t y, TColor color) override;
+    void FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void Polygon(const std::vector<TPixel>& corners) override;
+    void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
+    void TextOut(int32_t x, int32_t y, const std::string& text) override;
+
+private:
+    QPainter& painter_;
+    TColor pen_ = ColorBlack;
+    TColor fill_ = 0xFFFFFF;
+    TColor text_ = ColorBlack;
+    QPoint position_;
+};

@@ -1,0 +1,72 @@
+// verkehrsmessung-screenshots: renders the program's windows offscreen with the example document
+// and saves them as PNG files for the README and the guide. Run it through
+// scripts/screenshots.sh, which builds it and sets the offscreen platform.
+//
+// Usage: verkehrsmessung-screenshots EXAMPLE_DOCUMENT OUTPUT_FOLDER
+
+#include "app/Services.h"
+#include "app/gui/DataClasses.h"
+#include "app/gui/MainWindow.h"
+#include "app/gui/QtDialogs.h"
+#include "app/gui/QtWindows.h"
+#include "app/gui/VmApplication.h"
+#include "count/CountRecord.h"
+#include "routes/Route.h"
+
+#include <QListWidget>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+bool Save(QWidget& window, const std::string& folder, const char* name) {
+    QCoreApplication::processEvents();
+    const std::string path = folder + "/" + name;
+    if (!window.grab().save(QString::fromStdString(path))) {
+        std::fprintf(stderr, "%s kann nicht geschrieben werden\n", path.c_str());
+        return false;
+    }
+    std::printf("%s\n", path.c_str());
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "Aufruf: %s BEISPIELDOKUMENT AUSGABEORDNER\n", argv[0]);
+        return 2;
+    }
+    TCurrentRouteScope currentRoute;
+    VmApplication app(argc, argv);
+    QtDialogs dialogs;
+    SetDialogs(&dialogs);
+    QtWindows windows;
+    SetWindows(&windows);
+    const std::string folder = argv[2];
+    bool saved = true;
+    {
+        TForm3 form(*CurrentRoute);
+        form.show();
+        form.OpenCommandLineFile(argv[1]);
+        QListWidget* routes = form.Routen;
+        if (routes->count() > 0)
+            QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
+                              routes->visualItemRect(routes->item(0)).center());
+        saved = Save(form, folder, "hauptfenster.png") && saved;
+
+        // The counting window of the route's first count, as it looks during a count.
+        if (auto* count = dynamic_cast<CountRecord*>(form.Document.Zaehlungen.FirstItem)) {
+            count->Open();
+            if (auto* window = dynamic_cast<QWidget*>(count->Window.get()))
+                saved = Save(*window, folder, "zaehlfenster.png") && saved;
+        }
+    }
+    SetWindows(nullptr);
+    SetDialogs(nullptr);
+    return saved ? 0 : 1;
+}
