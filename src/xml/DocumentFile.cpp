@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -18,12 +19,44 @@
 
 namespace {
 
-std::runtime_error ReadError(const std::string& path) {
-    return std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden.");
+// Why a file operation failed, in the user's language. The texts of the C library follow the
+// process's locale, which the program does not set, so the common causes are named here.
+std::string Reason(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "Keine Berechtigung";
+    case ENOSPC:
+    case EDQUOT:
+        return "Kein Speicherplatz mehr auf dem Gerät";
+    case ENOENT:
+        return "Datei oder Verzeichnis nicht gefunden";
+    case ENOTDIR:
+        return "Ein Teil des Pfades ist kein Verzeichnis";
+    case EISDIR:
+        return "Ist ein Verzeichnis";
+    case EROFS:
+        return "Das Dateisystem ist nur lesbar";
+    case ENAMETOOLONG:
+        return "Der Dateiname ist zu lang";
+    case EIO:
+        return "Ein- oder Ausgabefehler";
+    case EMFILE:
+    case ENFILE:
+        return "Zu viele offene Dateien";
+    default:
+        return std::strerror(error);
+    }
 }
 
-std::runtime_error WriteError(const std::string& path) {
-    return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden.");
+std::runtime_error ReadError(const std::string& path, int error) {
+    return std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden: " +
+                              Reason(error) + ".");
+}
+
+std::runtime_error WriteError(const std::string& path, int error) {
+    return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden: " +
+                              Reason(error) + ".");
 }
 
 // Closes a file descriptor on every way out of a scope.
@@ -175,8 +208,10 @@ std::string JoinLines(const TLineList& lines) {
 TLineList ReadDocumentLines(const std::string& path) {
     TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
-    if (file.get() < 0 || ::fstat(file.get(), &status) != 0 || S_ISDIR(status.st_mode))
-        throw ReadError(path);
+    if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
+        throw ReadError(path, errno);
+    if (S_ISDIR(status.st_mode))
+        throw ReadError(path, EISDIR);
     std::string bytes;
     if (S_ISREG(status.st_mode))
         bytes.reserve(static_cast<std::size_t>(status.st_size));
@@ -186,7 +221,7 @@ TLineList ReadDocumentLines(const std::string& path) {
         if (count < 0) {
             if (errno == EINTR)
                 continue;
-            throw ReadError(path);
+            throw ReadError(path, errno);
         }
         if (count == 0)
             break;
@@ -199,17 +234,23 @@ void WriteDocumentLines(const std::string& path, const TLineList& lines) {
     const std::filesystem::path target = ReplacedFile(path);
     // A file that may not be written is not replaced behind its owner's back either.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
-        throw WriteError(path);
+        throw WriteError(path, errno);
     std::filesystem::path temporary;
     TFileHandle file(CreateTemporaryFile(target, temporary));
     if (file.get() < 0)
-        throw WriteError(path);
+        throw WriteError(path, errno);
 
     bool written = true;
+    int error = 0; // the cause of the first step that failed
+    const auto step = [&](bool succeeded) {
+        if (!succeeded && written)
+            error = errno;
+        written = written && succeeded;
+    };
     // A replaced file keeps its permissions.
     struct stat previous {};
     if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
-        written = ::fchmod(file.get(), previous.st_mode & 07777) == 0;
+        step(::fchmod(file.get(), previous.st_mode & 07777) == 0);
 
     // Lines go out through a buffer of a fixed size, so saving needs no second copy of the
     // document in memory.
@@ -220,25 +261,29 @@ void WriteDocumentLines(const std::string& path, const TLineList& lines) {
         if (!written)
             break;
         if (buffer.size() + line.size() + 2 > BufferSize) {
-            written = WriteAll(file.get(), buffer.data(), buffer.size());
+            step(WriteAll(file.get(), buffer.data(), buffer.size()));
             buffer.clear();
         }
         if (line.size() + 2 > BufferSize) {
-            written = written && WriteAll(file.get(), line.data(), line.size()) &&
-                      WriteAll(file.get(), "\r\n", 2);
+            if (written)
+                step(WriteAll(file.get(), line.data(), line.size()) &&
+                     WriteAll(file.get(), "\r\n", 2));
             continue;
         }
         buffer += line;
         buffer += "\r\n";
     }
-    written = written && WriteAll(file.get(), buffer.data(), buffer.size());
+    if (written)
+        step(WriteAll(file.get(), buffer.data(), buffer.size()));
     // On disk before it replaces the old file, or a crash could leave an empty document.
-    written = written && ::fsync(file.get()) == 0;
-    written = file.Close() && written;
-    written = written && ::rename(temporary.c_str(), target.c_str()) == 0;
+    if (written)
+        step(::fsync(file.get()) == 0);
+    step(file.Close());
+    if (written)
+        step(::rename(temporary.c_str(), target.c_str()) == 0);
     if (!written) {
         ::unlink(temporary.c_str());
-        throw WriteError(path);
+        throw WriteError(path, error);
     }
     // Makes the rename itself durable; a failure here no longer puts the data at risk.
     const std::filesystem::path directory =

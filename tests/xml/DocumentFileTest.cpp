@@ -165,15 +165,16 @@ TEST_F(DocumentFileOnDisk, WritingThroughASymbolicLinkReplacesItsTarget) {
     EXPECT_EQ(FileCount(), 2U);
 }
 
-TEST_F(DocumentFileOnDisk, AFailedWriteLeavesNoTraceAndReportsTheName) {
+TEST_F(DocumentFileOnDisk, AFailedWriteLeavesNoTraceAndReportsTheNameAndTheReason) {
     const std::string missingDirectory = Path("fehlt/Dokument.xml");
     try {
         WriteDocumentLines(missingDirectory, {"x"});
         FAIL() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_STREQ(
-            error.what(),
-            ("Die Datei \"" + missingDirectory + "\" kann nicht geschrieben werden.").c_str());
+        EXPECT_STREQ(error.what(), ("Die Datei \"" + missingDirectory +
+                                    "\" kann nicht geschrieben werden: Datei oder Verzeichnis "
+                                    "nicht gefunden.")
+                                       .c_str());
     }
 
     // The last step fails (a directory cannot be replaced by a file): what was there stays, and
@@ -181,19 +182,30 @@ TEST_F(DocumentFileOnDisk, AFailedWriteLeavesNoTraceAndReportsTheName) {
     const std::string directory = Path("Ordner");
     fs::create_directory(directory);
     { std::ofstream(directory + "/darin") << "bleibt"; }
-    EXPECT_THROW(WriteDocumentLines(directory, {"x"}), std::runtime_error);
+    try {
+        WriteDocumentLines(directory, {"x"});
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), ("Die Datei \"" + directory +
+                                    "\" kann nicht geschrieben werden: Ist ein Verzeichnis.")
+                                       .c_str());
+    }
     EXPECT_EQ(Bytes(directory + "/darin"), "bleibt");
     EXPECT_EQ(FileCount(), 1U);
 }
 
-TEST_F(DocumentFileOnDisk, ReadingAMissingFileOrADirectoryReportsTheName) {
-    for (const std::string& path : {Path("fehlt.xml"), directory_.string()}) {
+TEST_F(DocumentFileOnDisk, ReadingAMissingFileOrADirectoryReportsTheNameAndTheReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {Path("fehlt.xml"), "Datei oder Verzeichnis nicht gefunden"},
+        {directory_.string(), "Ist ein Verzeichnis"}};
+    for (const auto& [path, reason] : cases) {
         try {
             ReadDocumentLines(path);
             ADD_FAILURE() << "no error for " << path;
         } catch (const std::runtime_error& error) {
             EXPECT_STREQ(error.what(),
-                         ("Die Datei \"" + path + "\" kann nicht gelesen werden.").c_str());
+                         ("Die Datei \"" + path + "\" kann nicht gelesen werden: " + reason + ".")
+                             .c_str());
         }
     }
 }
