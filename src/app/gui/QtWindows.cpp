@@ -1,6 +1,7 @@
 #include "app/gui/QtWindows.h"
 
 #include "count/CountRecord.h"
+#include "count/gui/CountWindow.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/gui/RouteEditor.h"
 
@@ -12,6 +13,6 @@ std::unique_ptr<IMeasurementWindow> QtWindows::CreateMeasurementWindow(Measureme
     return nullptr;
 }
 
-std::unique_ptr<ICountWindow> QtWindows::CreateCountWindow(CountRecord&) {
-    return nullptr;
+std::unique_ptr<ICountWindow> QtWindows::CreateCountWindow(CountRecord& record) {
+    return ::CreateCountWindow(record);
 }
