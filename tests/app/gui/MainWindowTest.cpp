@@ -8,6 +8,8 @@
 #include "app/gui/DataClasses.h"
 #include "app/gui/Memo.h"
 #include "app/gui/QtWindows.h"
+#include "count/CountRecord.h"
+#include "count/gui/VerkehrszaehlungForm.h"
 #include "routes/Route.h"
 #include "routes/gui/RouteEditor.h"
 #include "xml/DocumentFile.h"
@@ -383,6 +385,41 @@ TEST_F(MainWindowTest, TheExampleChosenAndSavedGivesTheExpectedBytes) {
         fs::copy_file(saved, VM_TEST_DATA_DIR "/app/Beispiel.gespeichert.xml",
                       fs::copy_options::overwrite_existing);
     EXPECT_EQ(FileBytes(saved), FileBytes(VM_TEST_DATA_DIR "/app/Beispiel.gespeichert.xml"));
+}
+
+// A whole count taken through the windows with the clock scripted: started, vehicles counted in
+// both directions, and stopped by the save, which stores the time counted up to it.
+TEST_F(MainWindowTest, ACountTakenInItsWindowIsStoppedAndStoredBySaving) {
+    FixedClock clock(42183.5);
+    OpenTwoRoutes();
+    ClickRoute(1);
+    QTest::mouseClick(form.Zaehlungen->AddButton, Qt::LeftButton);
+    QTest::mouseClick(form.Zaehlungen->Rows()[0]->OpenButton, Qt::LeftButton);
+    auto* count = static_cast<CountRecord*>(form.Document.Zaehlungen.FirstItem);
+    auto* window = dynamic_cast<TVerkehrszaehlungForm*>(count->Window.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    EXPECT_EQ(window->Button1->text(), "Messung Stoppen");
+    EXPECT_EQ(form.Zaehlungen->Rows()[0]->TitleLabel->text(), "2015.06.28 12:00");
+    QTest::mouseClick(window->LeftButtons[1], Qt::LeftButton); // a car with the route
+    QTest::mouseClick(window->LeftButtons[1], Qt::LeftButton);
+    QTest::mouseClick(window->ButRichtung, Qt::LeftButton);    // the route now runs right
+    QTest::mouseClick(window->LeftButtons[4], Qt::LeftButton); // a lorry against it
+    EXPECT_EQ(window->LabelGes->text(), "3");
+
+    clock.Time += 90.5 / 86400.0;
+    form.Document.FileName = (folder / "zaehlung.xml").string();
+    form.MenuItem2->trigger();
+    // The save ended the route's choice: the count and its window are gone, its element stays.
+    EXPECT_EQ(form.Document.Zaehlungen.FirstItem, nullptr);
+    const std::string saved = FileBytes(folder / "zaehlung.xml");
+    EXPECT_NE(saved.find("<ZAEHLUNG title=\"2015.06.28 12:00\" start=\"42183,5\" duration=\"90\">"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("PKW\t2\t0"), std::string::npos);
+    EXPECT_NE(saved.find("LKW\t0\t1"), std::string::npos);
 }
 
 } // namespace
