@@ -572,9 +572,11 @@ TEST_F(RecordingTest, WideningPointByPointGivesTheRangesOfAWholeFit) {
 
     std::mt19937 random(11);
     std::uniform_real_distribution<float> value(-50.0f, 3000.0f);
-    std::uniform_real_distribution<float> step(0.5f, 30.0f);
+    // Mostly inside the analysed 100 s, where the computed power is known and raises the
+    // power maximum more than the small powers of the log do.
+    std::uniform_real_distribution<float> step(0.05f, 0.4f);
     std::uniform_int_distribution<int> field(0, 3);
-    float time = -20;
+    float time = -2;
     for (int i = 0; i < 300; ++i) {
         TMeasurePoint point;
         time += step(random);
@@ -584,7 +586,7 @@ TEST_F(RecordingTest, WideningPointByPointGivesTheRangesOfAWholeFit) {
         if (field(random) == 0)
             point.Distance = value(random);
         if (field(random) == 0)
-            point.Power = value(random) * 20.0f;
+            point.Power = value(random) * 2.0f;
         if (i == 150)
             window->SetWorkLabels("", ""); // as an analysis in between would
         if (i == 200)
