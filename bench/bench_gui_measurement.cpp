@@ -256,31 +256,3 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
     return 0;
 }
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    VmApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
-namespace {
-void BM_TmpChangeOnly(benchmark::State& state) {
-    TripWindow trip;
-    bool there = true;
-    for (auto _ : state) {
-        trip.window->TrackBar1->setValue(there ? 11 : 10);
-        there = !there;
-        QCoreApplication::processEvents();
-    }
-}
-void BM_TmpAnalyseThenRender(benchmark::State& state) {
-    TripWindow trip;
-    for (auto _ : state) {
-        trip.item.Analyse();
-        trip.RepaintPlots();
-    }
-}
-}
-BENCHMARK(BM_TmpChangeOnly)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
-BENCHMARK(BM_TmpAnalyseThenRender)->Unit(benchmark::kMillisecond)->UseRealTime()->MeasureProcessCPUTime();
