@@ -157,7 +157,7 @@ void OneSliderChange(benchmark::State& state, int position) {
         QCoreApplication::processEvents();
         trip.RepaintPlots();
     }
-    state.counters["Wrech_MJ"] = trip.item.Wrech / 1e6;
+    state.counters["Wrech_MJ"] = static_cast<double>(trip.item.Wrech) / 1e6;
 }
 
 void BM_SliderStep_Tolerance01(benchmark::State& state) {
