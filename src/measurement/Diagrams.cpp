@@ -99,26 +99,35 @@ void SetUpDiagramAxes(std::vector<TAxis>& axes, TDiagram diagram) {
     axes.push_back(power);
 }
 
-TDiagramRanges FitDiagramRanges(const std::vector<TMeasurePoint>& log,
-                                PolynomD::IFunction* effectivePower) {
-    TDiagramRanges r;
-    for (const TMeasurePoint& point : log) {
-        Widen(r.TimeLow, r.TimeHigh, point.Time);
-        Widen(r.LengthLow, r.LengthHigh, point.Distance);
-        Widen(r.SpeedLow, r.SpeedHigh, point.Speed);
-        if (!PolynomF::IsNaN(point.Power))
-            Raise(r.PowerMax, static_cast<double>(point.Power));
-        if (effectivePower && !PolynomF::IsNaN(point.Time)) {
-            const double power = effectivePower->Evaluate(static_cast<double>(point.Time));
-            if (!PolynomD::IsNaN(power))
-                Raise(r.PowerMax, power);
-        }
+void TDiagramFit::Take(const TMeasurePoint& point, PolynomD::IFunction* effectivePower) {
+    TDiagramRanges& r = taken_;
+    Widen(r.TimeLow, r.TimeHigh, point.Time);
+    Widen(r.LengthLow, r.LengthHigh, point.Distance);
+    Widen(r.SpeedLow, r.SpeedHigh, point.Speed);
+    if (!PolynomF::IsNaN(point.Power))
+        Raise(r.PowerMax, static_cast<double>(point.Power));
+    if (effectivePower && !PolynomF::IsNaN(point.Time)) {
+        const double power = effectivePower->Evaluate(static_cast<double>(point.Time));
+        if (!PolynomD::IsNaN(power))
+            Raise(r.PowerMax, power);
     }
+}
+
+TDiagramRanges TDiagramFit::Ranges() const {
+    TDiagramRanges r = taken_;
     GrowByFivePercent(r.TimeLow, r.TimeHigh);
     GrowByFivePercent(r.LengthLow, r.LengthHigh);
     GrowByFivePercent(r.SpeedLow, r.SpeedHigh);
     r.PowerScale = (D(r.SpeedHigh) / r.PowerMax * 1000.0).Value();
     return r;
+}
+
+TDiagramRanges FitDiagramRanges(const std::vector<TMeasurePoint>& log,
+                                PolynomD::IFunction* effectivePower) {
+    TDiagramFit fit;
+    for (const TMeasurePoint& point : log)
+        fit.Take(point, effectivePower);
+    return fit.Ranges();
 }
 
 void PaintPoints(const TPlotView& view, ICanvas& canvas, TDiagram diagram,

@@ -42,6 +42,22 @@ struct TDiagramRanges {
 TDiagramRanges FitDiagramRanges(const std::vector<TMeasurePoint>& log,
                                 PolynomD::IFunction* effectivePower);
 
+// The same fit taken in one log point at a time. FitDiagramRanges is this fit over the whole
+// log, so a fit that has taken in the points of a log in order and then the points appended to
+// it gives exactly the ranges of a fit over the longer log (as long as the computed power is the
+// same function): a recording widens its view point by point without going over the whole log.
+class TDiagramFit {
+public:
+    // Widens the ranges by the point as FitDiagramRanges does. Raises what FitDiagramRanges
+    // raises; the fit is then partly widened and should be started anew.
+    void Take(const TMeasurePoint& point, PolynomD::IFunction* effectivePower);
+    // The ranges taken in so far, grown by 5 % at both ends, with their PowerScale.
+    TDiagramRanges Ranges() const;
+
+private:
+    TDiagramRanges taken_; // not yet grown; PowerScale unused
+};
+
 // The markers of the log points: on GraphW a square of 8 x 8 pixels at the distance and one at
 // the altitude (colour of axis 1); on GraphV a triangle at the speed (axis 1), a circle at the
 // power (axis 2; Power / 1000 * powerScale on the speed axis) and, for a waypoint, a vertical

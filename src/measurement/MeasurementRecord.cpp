@@ -65,6 +65,17 @@ TMeasurePoint ParseLine(std::string_view line, std::size_t& firstFieldEnd) {
 
 } // namespace
 
+std::string LogLine(const TMeasurePoint& point) {
+    std::string line = FormatFloat(point.Time);
+    AppendNumberField(line, point.Speed);
+    AppendNumberField(line, point.Power);
+    line += Tab;
+    line += point.Name;
+    AppendNumberField(line, point.Distance);
+    AppendNumberField(line, point.Altitude);
+    return line;
+}
+
 MeasurementRecord::MeasurementRecord() : Model(&DefaultVehicle) {
     UpdateTitle();
 }
@@ -80,16 +91,8 @@ MeasurementRecord::~MeasurementRecord() {
 TLineList MeasurementRecord::BuildText() const {
     TLineList lines;
     lines.reserve(Points.size());
-    for (const TMeasurePoint& point : Points) {
-        std::string line = FormatFloat(point.Time);
-        AppendNumberField(line, point.Speed);
-        AppendNumberField(line, point.Power);
-        line += Tab;
-        line += point.Name;
-        AppendNumberField(line, point.Distance);
-        AppendNumberField(line, point.Altitude);
-        lines.push_back(std::move(line));
-    }
+    for (const TMeasurePoint& point : Points)
+        lines.push_back(LogLine(point));
     return lines;
 }
 

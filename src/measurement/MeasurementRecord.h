@@ -25,6 +25,10 @@ struct TMeasurePoint {
     float Altitude = PolynomF::NaN(); // m
 };
 
+// The log line of one point: six fields separated by tabs (time, speed, power, name, distance,
+// altitude); a number field that is the NaN marker stays empty. BuildText is these lines.
+std::string LogLine(const TMeasurePoint& point);
+
 // The measurement window as the record sees it.
 class IMeasurementWindow {
 public:

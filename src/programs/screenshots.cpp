@@ -11,6 +11,7 @@
 #include "app/gui/QtWindows.h"
 #include "app/gui/VmApplication.h"
 #include "count/CountRecord.h"
+#include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"
 
 #include <QListWidget>
@@ -20,6 +21,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -58,6 +60,22 @@ int main(int argc, char** argv) {
             QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
                               routes->visualItemRect(routes->item(0)).center());
         saved = Save(form, folder, "hauptfenster.png") && saved;
+
+        // The measurement window of the route's first measurement with both diagrams, opened
+        // as the user opens it: "..." in the first row of the measurement list.
+        const std::vector<TDataItem*> rows = form.Messungen->Rows();
+        if (!rows.empty()) {
+            QTest::mouseClick(rows.front()->OpenButton, Qt::LeftButton);
+            TRecordItem* record = rows.front()->Record;
+            auto* measurement = dynamic_cast<MeasurementRecord*>(record);
+            if (measurement && measurement->Window) {
+                if (auto* window = dynamic_cast<QWidget*>(measurement->Window.get()))
+                    saved = Save(*window, folder, "messfenster.png") && saved;
+            } else {
+                std::fprintf(stderr, "Das Messfenster hat sich nicht geöffnet\n");
+                saved = false;
+            }
+        }
 
         // The counting window of the route's first count, as it looks during a count.
         if (auto* count = dynamic_cast<CountRecord*>(form.Document.Zaehlungen.FirstItem)) {

@@ -1,0 +1,258 @@
+// The measurement window offscreen:
+// - a slider step on the 2-hour trip of bench_analysis.cpp (a reading every 2 s, 120 named
+//   waypoints, 300 unnamed altitude points, 600 power values): the reanalysis the step starts
+//   plus the repaint of both plots at 900 x 600 pixels, at the tolerances 0,1/0,1 and 1,0/1,0;
+//   and the repaint of both plots alone;
+// - one recorded point at the end of a 3,600-point recording: AddPoint (log, memo line, view
+//   widened), and Enter in the speed field with the shown window repainted.
+//
+// Targets: a slider step within 16 ms (0,1/0,1) and 33 ms (1,0/1,0) as the median; AddPoint
+// within 2 ms. The machine is shared, so CPU time (of the whole process: the computed work is
+// integrated in two blocks at once) and medians of repetitions are reported as well.
+
+#include "app/Services.h"
+#include "app/gui/VmApplication.h"
+#include "measurement/MeasurementRecord.h"
+#include "measurement/gui/FormTempoprobe.h"
+#include "plot/gui/Graph2D.h"
+#include "routes/Route.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLineEdit>
+#include <QSlider>
+#include <QTest>
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float NaN32 = PolynomF::NaN();
+constexpr int PlotWidth = 900;
+constexpr int PlotHeight = 600;
+
+class SilentDialogs : public IDialogs {
+public:
+    void ShowMessage(const std::string&) override {}
+    TAnswer Ask(const std::string&, const std::string&, TButtons) override {
+        return TAnswer::Closed;
+    }
+    bool ReportError(const std::string&) override { return true; }
+    bool ChooseOpenFile(std::string&) override { return false; }
+    bool ChooseSaveFile(std::string&) override { return false; }
+};
+
+class SteppedClock : public IClock {
+public:
+    double Now() override { return Time; }
+    double Time = 45426.34166666667;
+};
+
+// The trip of bench_analysis.cpp: speed swinging between about 7 and 21 m/s, its exact distance,
+// and a hilly road.
+double TripSpeed(double t) {
+    return 14 + 5 * std::sin(t / 47) + 2 * std::sin(t / 13);
+}
+double TripDistance(double t) {
+    return 14 * t - 5 * 47 * (std::cos(t / 47) - 1) - 2 * 13 * (std::cos(t / 13) - 1);
+}
+double RouteAltitude(double d) {
+    return 300 + 40 * std::sin(d / 2500) + 8 * std::sin(d / 600);
+}
+
+struct Trip {
+    std::vector<TRoutePoint> Route;
+    std::vector<TMeasurePoint> Log;
+};
+
+Trip TwoHourTrip() {
+    constexpr int Readings = 3600; // every 2 s
+    constexpr int Waypoints = 120; // every 60 s, one second after a reading
+    constexpr int Unnamed = 300;   // spread over the route between the waypoints
+    constexpr int PowerEvery = 6;  // 600 power values
+    Trip trip;
+    const double start = TripDistance(1);
+    auto distanceAt = [&](double t) { return static_cast<float>(TripDistance(t) - start); };
+
+    for (int i = 0; i < Readings; ++i) {
+        const double t = 2.0 * i;
+        const float v = static_cast<float>(std::round(TripSpeed(t) * 3.6) * 0.2777777777777777);
+        const float power =
+            i % PowerEvery == 0 ? static_cast<float>(12000 + 900 * TripSpeed(t)) : NaN32;
+        trip.Log.push_back({static_cast<float>(t), v, power, "", NaN32, NaN32});
+    }
+    const double lastWaypoint = 60.0 * (Waypoints - 1) + 1;
+    for (int k = 0; k < Waypoints; ++k) {
+        const double t = 60.0 * k + 1;
+        const float d = distanceAt(t);
+        const float h = static_cast<float>(RouteAltitude(d));
+        const std::string name = "WP " + std::to_string(k);
+        trip.Route.push_back({name, d, h});
+        trip.Log.push_back({static_cast<float>(t), NaN32, NaN32, name, d, h});
+    }
+    for (int j = 0; j < Unnamed; ++j) {
+        const float d = distanceAt(1 + (lastWaypoint - 1) * (j + 0.5) / Unnamed);
+        trip.Route.push_back({"", d, static_cast<float>(RouteAltitude(d))});
+    }
+    std::sort(trip.Route.begin(), trip.Route.end(),
+              [](const TRoutePoint& a, const TRoutePoint& b) { return a.Distance < b.Distance; });
+    return trip;
+}
+
+// The trip's window, analysed and fitted as Open leaves it, not shown: its two plots keep the
+// size they are given, and each repaint renders them into images of that size.
+struct TripWindow {
+    TripWindow() {
+        SetDialogs(&dialogs);
+        SetClock(&clock);
+        Trip trip = TwoHourTrip();
+        CurrentRoute->Points = trip.Route;
+        item.Points = trip.Log;
+        item.Window = CreateMeasurementWindow(item);
+        window = dynamic_cast<TFormTempoprobe*>(item.Window.get());
+        window->SetMemoLines(item.BuildText());
+        item.Analyse();
+        window->AdjustViewRect();
+        for (TGraph2D* plot : {window->GraphW, window->GraphV})
+            plot->resize(PlotWidth, PlotHeight);
+        window->AdjustViewRect();
+    }
+    ~TripWindow() {
+        item.Window.reset();
+        SetClock(nullptr);
+        SetDialogs(nullptr);
+    }
+
+    void RepaintPlots() {
+        for (TGraph2D* plot : {window->GraphW, window->GraphV})
+            plot->render(&image);
+    }
+
+    TCurrentRouteScope routeScope;
+    SilentDialogs dialogs;
+    SteppedClock clock;
+    MeasurementRecord item;
+    TFormTempoprobe* window = nullptr;
+    QImage image{PlotWidth, PlotHeight, QImage::Format_ARGB32_Premultiplied};
+};
+
+// One step of the shape slider (back and forth by one around `position`, the other slider at
+// `position` too): the change analysed at once, what the event loop does next (the settling
+// run, with nothing gathered) and the repaint of both plots.
+void OneSliderChange(benchmark::State& state, int position) {
+    TripWindow trip;
+    trip.window->TrackBar2->setValue(position);
+    trip.window->TrackBar1->setValue(position);
+    QCoreApplication::processEvents();
+    const int other = position < 100 ? position + 1 : position - 1;
+    bool there = true;
+    for (auto _ : state) {
+        trip.window->TrackBar1->setValue(there ? other : position);
+        there = !there;
+        QCoreApplication::processEvents();
+        trip.RepaintPlots();
+    }
+    state.counters["Wrech_MJ"] = static_cast<double>(trip.item.Wrech) / 1e6;
+}
+
+void BM_SliderStep_Tolerance01(benchmark::State& state) {
+    OneSliderChange(state, 10);
+}
+void BM_SliderStep_Tolerance10(benchmark::State& state) {
+    OneSliderChange(state, 100);
+}
+
+void BM_RepaintBothPlots(benchmark::State& state) {
+    TripWindow trip;
+    for (auto _ : state)
+        trip.RepaintPlots();
+}
+
+// A recording of the trip's route in a window that showed the trip's analysis (its curves stay
+// until the recording ends, so each new point also raises the power maximum by the computed
+// power at its time), 3,600 points recorded already.
+struct LongRecording : TripWindow {
+    LongRecording() {
+        window->Logic.Start();
+        for (int i = 0; i < 3600; ++i)
+            window->Logic.AddPoint(Reading(static_cast<float>(i) * 2.0f));
+    }
+    static TMeasurePoint Reading(float time) {
+        return {time, 14.0f + std::sin(time / 47.0f), NaN32, "", NaN32, NaN32};
+    }
+};
+
+void BM_AddPointAfter3600(benchmark::State& state) {
+    LongRecording recording;
+    float time = 7200;
+    for (auto _ : state) {
+        recording.window->Logic.AddPoint(LongRecording::Reading(time));
+        time += 2;
+    }
+    state.counters["points"] = static_cast<double>(recording.item.Points.size());
+}
+
+// Enter in the speed field of the shown window, as the traveller records a reading, with the
+// window repainted after it (memo and both plots at their size in the window).
+void BM_EnterAfter3600WithRepaint(benchmark::State& state) {
+    LongRecording recording;
+    TFormTempoprobe& window = *recording.window;
+    window.show();
+    QCoreApplication::processEvents();
+    // The first point fixed the start; each Enter comes 2 s later.
+    recording.clock.Time += 7200.0 / 86400.0;
+    recording.item.StartTime = recording.clock.Time - 7200.0 / 86400.0;
+    for (auto _ : state) {
+        recording.clock.Time += 2.0 / 86400.0;
+        window.Edit1->setText("50");
+        QTest::keyClick(window.Edit1, Qt::Key_Return);
+        QCoreApplication::processEvents();
+    }
+    state.counters["points"] = static_cast<double>(recording.item.Points.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_SliderStep_Tolerance01)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_SliderStep_Tolerance10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MeasureProcessCPUTime()
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_RepaintBothPlots)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_AddPointAfter3600)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(400)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterAfter3600WithRepaint)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Iterations(200)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    VmApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,605 @@
+// The measurement window's decisions without a widget: the recording along the route (next
+// waypoint, direction, times from the clock, speeds in km/h), the control states, the editing
+// handlers, the sliders with their gathered changes, and the view widened point by point. A
+// fake window stands where the widget would: the record reaches it as its window, and the
+// logic drives its controls.
+#include "measurement/MeasurementWindowLogic.h"
+
+#include "ScriptedServices.h"
+#include "app/DateTime.h"
+#include "measurement/VehicleModel.h"
+#include "numerics/FloatError.h"
+#include "plot/ParseNumber.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+const float NaN32 = PolynomF::NaN();
+
+// 14 May 2024, 08:12.
+const double T0 = 45426.34166666667;
+
+double Later(double seconds) {
+    return T0 + seconds / SecondsPerDay;
+}
+
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+bool SameRanges(const TDiagramRanges& a, const TDiagramRanges& b) {
+    return SameBits(a.TimeLow, b.TimeLow) && SameBits(a.TimeHigh, b.TimeHigh) &&
+           SameBits(a.LengthLow, b.LengthLow) && SameBits(a.LengthHigh, b.LengthHigh) &&
+           SameBits(a.SpeedLow, b.SpeedLow) && SameBits(a.SpeedHigh, b.SpeedHigh) &&
+           SameBits(a.PowerMax, b.PowerMax) && SameBits(a.PowerScale, b.PowerScale);
+}
+
+// The window as the record and the logic see it: what it shows is kept in plain fields.
+class FakeWindow : public IMeasurementWindow, public IMeasurementControls {
+public:
+    explicit FakeWindow(MeasurementRecord& item) : Logic(item, *this) {}
+
+    MeasurementWindowLogic Logic;
+
+    TControlStates Shown;
+    std::string Speed;
+    bool SpeedFocused = false;
+    bool SpeedSelected = false;
+    TLineList Memo;
+    TDateFields Date;
+    std::optional<TDiagramRanges> View;
+    int ViewsShown = 0;
+    int Analyses = 0; // the record redraws the plots at the end of every analysis
+    std::string Caption;
+    std::string Wmess;
+    std::string Wrech;
+    std::vector<std::function<void()>> Tasks;
+
+    // Runs the tasks asked for so far; those they ask for wait for the next round.
+    void RunLaterTasks() {
+        std::vector<std::function<void()>> round;
+        round.swap(Tasks);
+        for (auto& task : round)
+            task();
+    }
+
+    // IMeasurementWindow
+    void Show() override { Logic.RecordCalled(); }
+    const TLineList& MemoLines() const override { return Memo; }
+    void SetMemoLines(const TLineList& lines) override {
+        Logic.RecordCalled();
+        Memo = lines;
+    }
+    void SelectInMemo(std::size_t, std::size_t, std::size_t) override { Logic.RecordCalled(); }
+    void SetCaption(const std::string& caption) override {
+        Logic.RecordCalled();
+        Caption = caption;
+    }
+    void ShowDateFields(double startTime, uint16_t hour, uint16_t minute) override {
+        Logic.RecordCalled();
+        const TDateParts parts = DecodeDateTime(startTime);
+        Date = {parts.Year, parts.Month, parts.Day, hour, minute};
+        Logic.DateFieldsShown();
+    }
+    void SetApplyEnabled(bool enabled) override {
+        Logic.RecordCalled();
+        Logic.SetApplyEnabled(enabled);
+    }
+    void SetReverseChecked(bool checked) override {
+        Logic.RecordCalled();
+        Logic.SetReverseChecked(checked);
+    }
+    void SetWorkLabels(const std::string& wmess, const std::string& wrech) override {
+        Logic.RecordCalled();
+        Wmess = wmess;
+        Wrech = wrech;
+    }
+    void RedrawPlots() override {
+        Logic.RecordCalled();
+        ++Analyses;
+    }
+    void AdjustViewRect() override { Logic.AdjustViewRect(); }
+
+    // IMeasurementControls
+    void ShowControls(const TControlStates& states) override { Shown = states; }
+    std::string SpeedText() const override { return Speed; }
+    void ClearSpeedText() override { Speed.clear(); }
+    void FocusSpeedText() override { SpeedFocused = true; }
+    void SelectSpeedText() override { SpeedSelected = true; }
+    void AppendMemoLine(const std::string& line) override { Memo.push_back(line); }
+    TDateFields DateFields() const override { return Date; }
+    void ShowView(const TDiagramRanges& ranges) override {
+        View = ranges;
+        ++ViewsShown;
+    }
+    void RunLater(std::function<void()> task) override { Tasks.push_back(std::move(task)); }
+};
+
+// A route with unnamed altitude points between and after the waypoints; its last point is
+// named, so both directions end at a named point.
+std::vector<TRoutePoint> TestRoute() {
+    return {{"A", 0, 100},    {"", 500, 110},  {"B", 1000, 120},
+            {"C", 2000, 130}, {"", 2300, 128}, {"D", 2500, 125}};
+}
+
+class RecordingTest : public testing::Test {
+protected:
+    RecordingTest() {
+        CurrentRoute->Points = TestRoute();
+        auto fake = std::make_unique<FakeWindow>(item);
+        window = fake.get();
+        item.Window = std::move(fake);
+    }
+
+    MeasurementWindowLogic& Logic() { return window->Logic; }
+
+    void Type(const std::string& text) { window->Speed = text; }
+    void ReachAt(double seconds, const std::string& speed = "") {
+        clock.Time = Later(seconds);
+        Type(speed);
+        Logic().ReachPos();
+    }
+    void EnterAt(double seconds, const std::string& speed) {
+        clock.Time = Later(seconds);
+        Type(speed);
+        Logic().Add(KeyEnter);
+    }
+
+    TCurrentRouteScope routeScope;
+    ScriptedDialogs dialogs;
+    FixedClock clock{T0};
+    MeasurementRecord item;
+    FakeWindow* window = nullptr;
+};
+
+TControlStates Idle() {
+    return {};
+}
+
+TControlStates RecordingTowards(const std::string& waypoint) {
+    TControlStates states;
+    states.StartEnabled = false;
+    states.RecordingEnabled = true;
+    states.ReverseEnabled = false;
+    states.MemoReadOnly = true;
+    states.NextWaypoint = waypoint;
+    return states;
+}
+
+TControlStates WithApply(TControlStates states) {
+    states.ApplyEnabled = true;
+    return states;
+}
+
+} // namespace
+
+TEST_F(RecordingTest, ControlStatesFollowTheEvents) {
+    struct Step {
+        const char* Event;
+        std::function<void()> Do;
+        TControlStates Expected;
+    };
+    const std::vector<Step> steps = {
+        {"memo edited while idle", [&] { Logic().MessungChanged(); }, WithApply(Idle())},
+        {"start", [&] { Logic().Start(); }, RecordingTowards("A")},
+        {"memo changed while recording", [&] { Logic().MessungChanged(); }, RecordingTowards("A")},
+        {"waypoint A", [&] { ReachAt(0); }, RecordingTowards("B")},
+        {"date edited while recording", [&] { Logic().DateChanged(); },
+         WithApply(RecordingTowards("B"))},
+        {"speed with Enter", [&] { EnterAt(10, "40"); }, WithApply(RecordingTowards("B"))},
+        {"waypoint B", [&] { ReachAt(60); }, WithApply(RecordingTowards("C"))},
+        {"stop", [&] { Logic().Stopp(); }, WithApply(Idle())},
+        {"start again", [&] { Logic().Start(); }, RecordingTowards("A")},
+        {"A", [&] { ReachAt(0); }, RecordingTowards("B")},
+        {"B", [&] { ReachAt(50); }, RecordingTowards("C")},
+        {"C", [&] { ReachAt(100); }, RecordingTowards("D")},
+        {"D, the last, ends it", [&] { ReachAt(150); }, Idle()},
+        {"the record disables apply", [&] { window->SetApplyEnabled(false); }, Idle()},
+    };
+    EXPECT_EQ(window->Shown, Idle());
+    for (const Step& step : steps) {
+        step.Do();
+        EXPECT_EQ(Logic().States(), step.Expected) << step.Event;
+        EXPECT_EQ(window->Shown, step.Expected) << step.Event;
+    }
+}
+
+// Waypoints come in the chosen direction; unnamed points are skipped, and the reversed
+// direction counts distances from the route's last point.
+TEST_F(RecordingTest, WaypointsInTheChosenDirection) {
+    struct Reached {
+        int32_t NextIndexBefore;
+        std::string Label;
+        std::string Name;
+        float Distance;
+        float Altitude;
+    };
+    struct Case {
+        bool Reversed;
+        std::vector<Reached> Waypoints;
+    };
+    const std::vector<Case> cases = {
+        {false,
+         {{0, "A", "A", 0, 100},
+          {2, "B", "B", 1000, 120},
+          {3, "C", "C", 2000, 130},
+          {5, "D", "D", 2500, 125}}},
+        {true,
+         {{0, "D", "D", 0, 125},
+          {2, "C", "C", 500, 130},
+          {3, "B", "B", 1500, 120},
+          {5, "A", "A", 2500, 100}}},
+    };
+    for (const Case& c : cases) {
+        window->Logic.ReverseChange(c.Reversed);
+        EXPECT_EQ(item.Reverse, c.Reversed);
+        Logic().Start();
+        double seconds = 0;
+        for (const Reached& expected : c.Waypoints) {
+            ASSERT_TRUE(Logic().Recording());
+            EXPECT_EQ(Logic().NextIndex, expected.NextIndexBefore);
+            EXPECT_EQ(Logic().States().NextWaypoint, expected.Label);
+            ReachAt(seconds);
+            seconds += 60;
+            const TMeasurePoint& point = item.Points.back();
+            EXPECT_EQ(point.Name, expected.Name);
+            EXPECT_EQ(point.Distance, expected.Distance);
+            EXPECT_EQ(point.Altitude, expected.Altitude);
+            EXPECT_TRUE(PolynomF::IsNaN(point.Power));
+        }
+        EXPECT_FALSE(Logic().Recording()) << "the last named point ends the recording";
+        EXPECT_EQ(Logic().NextIndex, 6);
+        EXPECT_EQ(item.Points.size(), c.Waypoints.size());
+    }
+}
+
+// The first target is point 0 of the chosen direction whatever its name: reversed, an
+// unnamed last point of the route is reached first, at distance 0.
+TEST_F(RecordingTest, AnUnnamedFirstPointIsStillTheFirstTarget) {
+    CurrentRoute->Points = {{"A", 0, 100}, {"B", 800, 110}, {"", 1000, 115}};
+    Logic().ReverseChange(true);
+    Logic().Start();
+    EXPECT_EQ(Logic().States().NextWaypoint, "");
+    ReachAt(0);
+    ASSERT_EQ(item.Points.size(), 1u);
+    EXPECT_EQ(item.Points[0].Name, "");
+    EXPECT_EQ(item.Points[0].Distance, 0.0f);
+    EXPECT_EQ(item.Points[0].Altitude, 115.0f);
+    EXPECT_EQ(Logic().States().NextWaypoint, "B");
+}
+
+TEST_F(RecordingTest, StartOnARouteWithoutPointsOnlyTellsWhy) {
+    CurrentRoute->Points.clear();
+    item.Points = {{1, 2, NaN32, "", NaN32, NaN32}};
+    Logic().Start();
+    EXPECT_EQ(dialogs.Messages,
+              std::vector<std::string>{
+                  "Messung kann nicht gestartet werden, da keine Route definiert wurde!"});
+    EXPECT_EQ(Logic().States(), Idle());
+    EXPECT_EQ(item.Points.size(), 1u);
+}
+
+TEST_F(RecordingTest, StartEmptiesTheLogAndTheMemoButKeepsTheAnalysis) {
+    item.StartTime = T0 - 3;
+    item.Points = {{0, 10, NaN32, "A", 0, 100}, {100, 10, NaN32, "B", 1000, 120}};
+    item.Analyse();
+    window->Memo = item.BuildText();
+    Logic().Start();
+    EXPECT_TRUE(item.Points.empty());
+    EXPECT_TRUE(window->Memo.empty());
+    EXPECT_EQ(item.StartTime, 0.0);
+    EXPECT_EQ(Logic().NextIndex, 0);
+    EXPECT_NE(item.DistanceCurve, nullptr);
+    EXPECT_NE(item.EffectivePower, nullptr);
+}
+
+// The first waypoint fixes the start and has time 0; later points count the seconds since.
+TEST_F(RecordingTest, TimesCountFromTheFirstWaypoint) {
+    Logic().Start();
+    EnterAt(-5, "30");
+    EXPECT_TRUE(item.Points.empty()) << "Enter before the first waypoint records nothing";
+    EXPECT_EQ(window->Speed, "30");
+    ReachAt(0);
+    EXPECT_EQ(item.StartTime, T0);
+    EnterAt(30, "50");
+    ReachAt(90);
+    ASSERT_EQ(item.Points.size(), 3u);
+    EXPECT_EQ(item.Points[0].Time, 0.0f);
+    EXPECT_EQ(item.Points[1].Time, 30.0f);
+    EXPECT_EQ(item.Points[2].Time, 90.0f);
+    EXPECT_TRUE(SameBits(item.Points[1].Time, NarrowToSingle((Later(30) - T0) * SecondsPerDay)));
+    EXPECT_EQ(item.StartTime, T0);
+}
+
+// Speeds typed in km/h, as "Erreiche Messpunkt" and Enter take them.
+TEST_F(RecordingTest, SpeedTexts) {
+    struct Case {
+        std::string Text;
+        float Speed; // NaN32: none
+    };
+    const std::vector<Case> cases = {
+        {"50", NarrowToSingle(50 * 0.2777777777777777)},
+        {"12,5", NarrowToSingle(12.5 * 0.2777777777777777)},
+        {"-20", NarrowToSingle(-20 * 0.2777777777777777)},
+        {"0", 0.0f},
+        {"", NaN32},
+        {" ", NaN32},
+        {"3.5", NaN32},
+        {"schnell", NaN32},
+    };
+    EXPECT_NEAR(cases[0].Speed, 13.89f, 0.005f);
+    for (const Case& c : cases) {
+        Logic().Start();
+        ReachAt(0, c.Text);
+        ASSERT_EQ(item.Points.size(), 1u) << c.Text;
+        EXPECT_TRUE(SameBits(item.Points[0].Speed, c.Speed)) << c.Text;
+        EXPECT_EQ(window->Speed, "") << c.Text;
+        EXPECT_TRUE(window->SpeedFocused);
+
+        window->SpeedSelected = false;
+        EnterAt(10, c.Text);
+        if (PolynomF::IsNaN(c.Speed)) {
+            EXPECT_EQ(item.Points.size(), 1u) << c.Text;
+            EXPECT_TRUE(window->SpeedSelected) << c.Text;
+            EXPECT_EQ(window->Speed, c.Text) << "kept for retyping";
+        } else {
+            ASSERT_EQ(item.Points.size(), 2u) << c.Text;
+            const TMeasurePoint& point = item.Points[1];
+            EXPECT_TRUE(SameBits(point.Speed, c.Speed)) << c.Text;
+            EXPECT_EQ(point.Time, 10.0f);
+            EXPECT_EQ(point.Name, "");
+            EXPECT_TRUE(PolynomF::IsNaN(point.Power));
+            EXPECT_TRUE(PolynomF::IsNaN(point.Distance));
+            EXPECT_TRUE(PolynomF::IsNaN(point.Altitude));
+            EXPECT_FALSE(window->SpeedSelected);
+            EXPECT_EQ(window->Speed, "");
+        }
+        Logic().Stopp();
+    }
+}
+
+TEST_F(RecordingTest, OnlyEnterRecordsASpeed) {
+    Logic().Start();
+    ReachAt(0);
+    for (const int32_t key : {0, 9, 27, 65, 10}) {
+        Type("50");
+        Logic().Add(key);
+    }
+    EXPECT_EQ(item.Points.size(), 1u);
+    EXPECT_EQ(window->Speed, "50");
+}
+
+// A comma after the exponent mark is a conversion error: the action ends with it and nothing is
+// recorded.
+TEST_F(RecordingTest, AConversionErrorRecordsNothing) {
+    Logic().Start();
+    Type("1E,5");
+    EXPECT_THROW(Logic().ReachPos(), ConversionError);
+    EXPECT_TRUE(item.Points.empty());
+    EXPECT_EQ(item.StartTime, 0.0);
+    ReachAt(0);
+    Type("1E,5");
+    EXPECT_THROW(Logic().Add(KeyEnter), ConversionError);
+    EXPECT_EQ(item.Points.size(), 1u);
+}
+
+// Each point goes into the log and, as its log line, into the memo; the first one titles the
+// trip and fills the date fields.
+TEST_F(RecordingTest, AddPointAppendsTheLogLineAndTheFirstTitlesTheTrip) {
+    item.SetTitle("alt");
+    Logic().Start();
+    EXPECT_EQ(window->Caption, "");
+    ReachAt(0, "36");
+    EXPECT_EQ(window->Memo, TLineList{"0\t10\t\tA\t0\t100"});
+    EXPECT_EQ(item.Title(), "2024.05.14 08:12");
+    EXPECT_EQ(window->Caption, "2024.05.14 08:12");
+    EXPECT_EQ(window->Date.Year, 2024);
+    EXPECT_EQ(window->Date.Month, 5);
+    EXPECT_EQ(window->Date.Day, 14);
+    EXPECT_EQ(window->Date.Hour, 8);
+    EXPECT_EQ(window->Date.Minute, 12);
+    EnterAt(12.5, "72");
+    EXPECT_EQ(window->Memo, (TLineList{"0\t10\t\tA\t0\t100", "12,5\t20\t\t\t\t"}));
+    EXPECT_EQ(window->Memo, item.BuildText());
+    EXPECT_EQ(window->Analyses, 0) << "recording does not analyse";
+}
+
+// "Messung Abbrechen" keeps the points, writes the log into the memo and analyses it.
+TEST_F(RecordingTest, StoppKeepsThePointsAndAnalyses) {
+    Logic().Start();
+    ReachAt(0, "36");
+    EnterAt(20, "40");
+    EnterAt(40, "50");
+    ReachAt(100, "50");
+    Type("60");
+    window->Memo = {"anything"};
+    Logic().Stopp();
+    EXPECT_EQ(item.Points.size(), 4u);
+    EXPECT_EQ(window->Memo, item.BuildText());
+    EXPECT_EQ(window->Speed, "");
+    EXPECT_EQ(Logic().States().NextWaypoint, "");
+    EXPECT_EQ(window->Analyses, 1);
+    EXPECT_NE(item.DistanceCurve, nullptr);
+    EXPECT_EQ(window->Wmess, WorkLabelText(item.Wmess));
+    EXPECT_EQ(window->Wrech, WorkLabelText(item.Wrech));
+}
+
+// The direction box only sets the record's direction; nothing is analysed.
+TEST_F(RecordingTest, ReverseChangeSetsTheDirectionOnly) {
+    Logic().ReverseChange(true);
+    EXPECT_TRUE(item.Reverse);
+    EXPECT_TRUE(Logic().States().ReverseTicked);
+    Logic().ReverseChange(false);
+    EXPECT_FALSE(item.Reverse);
+    EXPECT_EQ(window->Analyses, 0);
+    window->SetReverseChecked(true);
+    EXPECT_TRUE(window->Shown.ReverseTicked);
+}
+
+// "übernehmen": an edited date re-dates the trip (the times stay), then the memo's lines are
+// parsed, fitted, analysed, and the button goes off.
+TEST_F(RecordingTest, ApplyChangesRedatesAndParsesTheMemo) {
+    item.StartTime = T0;
+    window->Memo = {"0\t10\t\tA\t0\t100", "100\t10\t\tB\t1000\t120"};
+    Logic().MessungChanged();
+    EXPECT_TRUE(window->Shown.ApplyEnabled);
+    Logic().ApplyChanges();
+    EXPECT_EQ(item.StartTime, T0) << "no date edited";
+    EXPECT_EQ(item.Points.size(), 2u);
+    EXPECT_EQ(window->Analyses, 1);
+    EXPECT_FALSE(window->Shown.ApplyEnabled);
+    EXPECT_EQ(window->Caption, "2024.05.14 08:12");
+
+    window->Date = {2025, 1, 31, 17, 45};
+    Logic().DateChanged();
+    EXPECT_TRUE(Logic().DateChangedFlag);
+    Logic().ApplyChanges();
+    EXPECT_FALSE(Logic().DateChangedFlag);
+    EXPECT_EQ(item.StartTime, EncodeDateTime(2025, 1, 31, 17, 45, 0, 0));
+    EXPECT_EQ(item.Title(), "2025.01.31 17:45");
+    EXPECT_EQ(window->Caption, "2025.01.31 17:45");
+    EXPECT_EQ(item.Points[1].Time, 100.0f);
+    EXPECT_EQ(window->Analyses, 2);
+}
+
+// The record writing the date fields clears the flag: an edit it overwrote is not applied.
+TEST_F(RecordingTest, DateFieldsShownByTheRecordClearTheFlag) {
+    item.StartTime = T0;
+    window->Memo = {"0\t10\t\tA\t0\t100"};
+    window->Date = {2025, 1, 31, 17, 45};
+    Logic().DateChanged();
+    item.UpdateTitle(); // the log is still empty: the fields stay as they are
+    EXPECT_TRUE(Logic().DateChangedFlag);
+    Logic().ApplyChanges(); // applies the date, then the memo's point retitles
+    EXPECT_EQ(item.Title(), "2025.01.31 17:45");
+    window->Date = {2026, 2, 1, 1, 2};
+    Logic().DateChanged();
+    item.UpdateTitle();
+    EXPECT_FALSE(Logic().DateChangedFlag);
+    EXPECT_EQ(window->Date.Year, 2025);
+}
+
+TEST_F(RecordingTest, SlidersSetTheTolerancesAndAnalyseWithoutFittingTheView) {
+    item.Points = {{0, 10, NaN32, "A", 0, 100}, {100, 12, NaN32, "B", 1000, 120}};
+    Logic().AdjustViewRect();
+    const int views = window->ViewsShown;
+    Logic().KompensateChanged(37, 100, 100, 100);
+    EXPECT_EQ(item.ShapeTolerance, 0.37);
+    EXPECT_EQ(item.ScaleTolerance, 1.0);
+    EXPECT_EQ(window->Analyses, 1);
+    EXPECT_EQ(window->ViewsShown, views);
+}
+
+// A burst of slider changes: the first is analysed at once, those that arrive before the
+// waiting events are handled only leave their position, and the last one is analysed once.
+// The result is that of one analysis at the last position.
+TEST_F(RecordingTest, SliderChangesArrivingMeanwhileAreAnalysedOnceAtTheLastPosition) {
+    item.Points = {{0, 10, NaN32, "A", 0, 100},
+                   {30, 11, 9000, "", NaN32, NaN32},
+                   {60, 13, 12000, "", NaN32, NaN32},
+                   {100, 12, 8000, "B", 1000, 120}};
+    for (int position = 11; position <= 40; ++position)
+        Logic().KompensateChanged(position, 100, 25, 100);
+    EXPECT_EQ(window->Analyses, 1);
+    window->RunLaterTasks();
+    EXPECT_EQ(window->Analyses, 2);
+    window->RunLaterTasks();
+    EXPECT_EQ(window->Analyses, 2) << "nothing more came in";
+    EXPECT_TRUE(window->Tasks.empty());
+
+    MeasurementRecord reference;
+    reference.Points = item.Points;
+    reference.ShapeTolerance = 0.4;
+    reference.ScaleTolerance = 0.25;
+    reference.Analyse();
+    EXPECT_EQ(item.ShapeTolerance, 0.4);
+    EXPECT_TRUE(SameBits(item.Wrech, reference.Wrech));
+    EXPECT_TRUE(SameBits(item.Wmess, reference.Wmess));
+    for (double t = 0; t <= 100; t += 7.5) {
+        EXPECT_TRUE(
+            SameBits(item.DistanceCurve->Evaluate(t), reference.DistanceCurve->Evaluate(t)));
+        EXPECT_TRUE(
+            SameBits(item.EffectivePower->Evaluate(t), reference.EffectivePower->Evaluate(t)));
+    }
+
+    // Once settled, the next change is analysed at once again.
+    Logic().KompensateChanged(41, 100, 25, 100);
+    EXPECT_EQ(window->Analyses, 3);
+}
+
+// An analysis that fails (two speed readings at one time) ends the slider's action with its
+// error; the sliders do not stay stuck in gathering.
+TEST_F(RecordingTest, AFailedAnalysisDoesNotStopTheSliders) {
+    item.Points = {{0, 10, NaN32, "A", 0, 100},
+                   {5, 10, NaN32, "", NaN32, NaN32},
+                   {5, 11, NaN32, "", NaN32, NaN32},
+                   {100, 12, NaN32, "B", 1000, 120}};
+    EXPECT_ANY_THROW(Logic().KompensateChanged(20, 100, 10, 100));
+    Logic().KompensateChanged(30, 100, 10, 100);
+    EXPECT_ANY_THROW(window->RunLaterTasks()) << "the gathered change fails again";
+    item.Points.erase(item.Points.begin() + 2);
+    window->RunLaterTasks();
+    EXPECT_EQ(window->Analyses, 0);
+    Logic().KompensateChanged(40, 100, 10, 100);
+    EXPECT_EQ(window->Analyses, 1);
+    EXPECT_EQ(item.ShapeTolerance, 0.4);
+}
+
+// The view widened point by point is always exactly the fit over the whole log, with the
+// computed power of the analysis before the recording, and after anything else happened.
+TEST_F(RecordingTest, WideningPointByPointGivesTheRangesOfAWholeFit) {
+    item.Points = {{0, 10, NaN32, "A", 0, 100},
+                   {30, 11, 9000, "", NaN32, NaN32},
+                   {60, 13, 12000, "", NaN32, NaN32},
+                   {100, 12, 8000, "B", 1000, 120}};
+    item.Analyse();
+    Logic().Start();
+    ASSERT_NE(item.EffectivePower, nullptr);
+
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> value(-50.0f, 3000.0f);
+    // Mostly inside the analysed 100 s, where the computed power is known and raises the
+    // power maximum more than the small powers of the log do.
+    std::uniform_real_distribution<float> step(0.05f, 0.4f);
+    std::uniform_int_distribution<int> field(0, 3);
+    float time = -2;
+    for (int i = 0; i < 300; ++i) {
+        TMeasurePoint point;
+        time += step(random);
+        point.Time = time;
+        if (field(random) != 0)
+            point.Speed = value(random) / 50.0f;
+        if (field(random) == 0)
+            point.Distance = value(random);
+        if (field(random) == 0)
+            point.Power = value(random) * 2.0f;
+        if (i == 150)
+            window->SetWorkLabels("", ""); // as an analysis in between would
+        if (i == 200)
+            Logic().KompensateChanged(50, 100, 50, 100);
+        Logic().AddPoint(point);
+        ASSERT_TRUE(window->View.has_value());
+        const TDiagramRanges whole = FitDiagramRanges(item.Points, item.EffectivePower.get());
+        ASSERT_TRUE(SameRanges(*window->View, whole)) << "after point " << i;
+    }
+}
+
+TEST(SpeedConversion, KilometresPerHourInThirtyTwoBits) {
+    EXPECT_TRUE(SameBits(SpeedFromKilometresPerHour(50), NarrowToSingle(50 * 0.2777777777777777)));
+    EXPECT_TRUE(SameBits(SpeedFromKilometresPerHour(PolynomD::NaN()), PolynomF::NaN()));
+    EXPECT_THROW(SpeedFromKilometresPerHour(1e300), FloatError);
+}
