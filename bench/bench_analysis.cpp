@@ -90,7 +90,7 @@ void BM_AnalyseTwoHours_Tolerance10(benchmark::State& state) {
     AnalyseTwoHourTrip(state, 1.0);
 }
 
-// The computed work alone, the bulk of the analysis, evaluated in one or two blocks at once.
+// The computed work alone, the bulk of the analysis.
 void BM_WorkIntegral(benchmark::State& state) {
     TCurrentRouteScope routeScope;
     Trip trip = TwoHourTrip();
@@ -98,16 +98,18 @@ void BM_WorkIntegral(benchmark::State& state) {
     MeasurementRecord record;
     record.Points = trip.Log;
     record.Analyse();
-    const auto threads = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        double work = record.EffectivePower->IntegrateExactly(0, 7198, 100000, threads);
+        double work = record.EffectivePower->IntegrateExactly(0, 7198, 100000);
         benchmark::DoNotOptimize(work);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_WorkIntegral)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkIntegral)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnalyseTwoHours_Tolerance01)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)

@@ -49,6 +49,29 @@ void BM_SplineEvaluateIncreasing(benchmark::State& state) {
 }
 BENCHMARK(BM_SplineEvaluateIncreasing);
 
+// The walk of the measurement window's plot: one Evaluate per pixel column, from left to right,
+// across a curve like the distance curve of a 2-hour trip (a piece every 2 s). Argument 0: the
+// whole trip in 1000 columns (several pieces per column); argument 1: ten minutes of it in 1000
+// columns (several columns per piece). One iteration draws the curve once.
+void BM_SplinePlotWalk(benchmark::State& state) {
+    Points points;
+    for (int i = 0; i <= 3600; ++i) {
+        const double t = 2.0 * i;
+        points.push_back({t, 14 * t + 300 * std::sin(t / 47), 0});
+    }
+    auto spline = P::CubicSpline(points);
+    const double from = state.range(0) == 0 ? 0 : 3000;
+    const double to = state.range(0) == 0 ? 7200 : 3600;
+    constexpr int Columns = 1000;
+    for (auto _ : state) {
+        for (int c = 0; c < Columns; ++c) {
+            benchmark::DoNotOptimize(
+                spline->Evaluate(from + (to - from) * static_cast<double>(c) / (Columns - 1)));
+        }
+    }
+}
+BENCHMARK(BM_SplinePlotWalk)->Arg(0)->Arg(1);
+
 void BM_SplineEvaluateRandom(benchmark::State& state) {
     auto spline = TenThousandPieces();
     const double from = spline->GetPart(0).StartX;
