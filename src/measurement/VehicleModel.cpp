@@ -128,13 +128,15 @@ template <typename Curves> double PowerAt(const TVehicleModel& m, double t, Curv
     // Slope over the second around t: rise per metre of road. A missing distance makes it 0, a
     // missing altitude where the distance is known makes the whole power missing.
     C64 slope = 0;
-    const double distanceAfter = curves.Distance(1, (C64(t) + 0.5).Value());
-    const double distanceBefore = curves.Distance(0, (C64(t) - 0.5).Value());
+    const double after = (C64(t) + 0.5).Value();
+    const double before = (C64(t) - 0.5).Value();
+    const double distanceAfter = curves.Distance(1, after);
+    const double distanceBefore = curves.Distance(0, before);
     if (!PolynomD::IsNaN(distanceAfter) && !PolynomD::IsNaN(distanceBefore)) {
         const C64 ds = C64(distanceAfter) - distanceBefore;
         if (!(ds == 0.0)) {
-            const double altitudeAfter = curves.Altitude(1, (C64(t) + 0.5).Value());
-            const double altitudeBefore = curves.Altitude(0, (C64(t) - 0.5).Value());
+            const double altitudeAfter = curves.Altitude(1, after);
+            const double altitudeBefore = curves.Altitude(0, before);
             if (PolynomD::IsNaN(altitudeAfter) || PolynomD::IsNaN(altitudeBefore)) {
                 return PolynomD::NaN();
             }

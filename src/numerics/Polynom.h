@@ -150,11 +150,6 @@ public:
 using PolynomD = Polynom<double>;
 using PolynomF = Polynom<float>;
 
-// Defined and instantiated for both widths in Polynom.cpp, PolySpline.cpp and
-// SplineBuilders.cpp.
-extern template class Polynom<double>;
-extern template class Polynom<float>;
-
 // ---------------------------------------------------------------------------------------------
 // Inline parts
 
@@ -238,3 +233,9 @@ template <typename T>
     const TVector& c = part.Func->Coefficients;
     return PolynomialValue(c.data(), c.size(), (C(x) - part.StartX).Value());
 }
+
+// Defined and instantiated for both widths in Polynom.cpp, PolySpline.cpp and
+// SplineBuilders.cpp. These declarations come after the inline parts above, so that those stay
+// inline wherever the header is included.
+extern template class Polynom<double>;
+extern template class Polynom<float>;
