@@ -119,8 +119,8 @@ void AnalyseTwoHourTrip(benchmark::State& state, double tolerance) {
         float wrech = record.Wrech;
         benchmark::DoNotOptimize(wrech);
     }
-    state.counters["Wrech_MJ"] = record.Wrech / 1e6;
-    state.counters["Wmess_MJ"] = record.Wmess / 1e6;
+    state.counters["Wrech_MJ"] = static_cast<double>(record.Wrech) / 1e6;
+    state.counters["Wmess_MJ"] = static_cast<double>(record.Wmess) / 1e6;
 }
 
 void BM_AnalyseTwoHours_Tolerance01(benchmark::State& state) {

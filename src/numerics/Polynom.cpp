@@ -191,8 +191,12 @@ std::unique_ptr<typename Polynom<T>::IFunction> Polynom<T>::TPolynom::Antideriva
     return AntiderivativePolynom(c);
 }
 
-// The members defined here, for both widths; PolySpline.cpp and SplineBuilders.cpp instantiate
-// theirs.
+// The members defined here and the marker's, for both widths; PolySpline.cpp and
+// SplineBuilders.cpp instantiate theirs.
+template double Polynom<double>::NaN();
+template float Polynom<float>::NaN();
+template bool Polynom<double>::IsNaN(double);
+template bool Polynom<float>::IsNaN(float);
 template std::string Polynom<double>::ValueText(double);
 template std::string Polynom<float>::ValueText(float);
 template class Polynom<double>::IFunction;

@@ -5,7 +5,7 @@
 // instance serves only the marker of the 32-bit values that measurements store.
 //
 // Where to find what:
-//   Polynom.cpp        the marker's text, IFunction (Integrate, Newton, Solve), TPolynom
+//   Polynom.cpp        the value text, IFunction (Integrate, Newton, Solve), TPolynom
 //   PolySpline.cpp     TPolySpline: its pieces, evaluation, derivative and antiderivative
 //   SplineBuilders.cpp SortPoints, CubicSpline, SplineFromDerivatives
 //   this header        the marker test, the polynomial value and the piece search, inline
