@@ -1,6 +1,46 @@
 // The analysis as the measurement window's sliders rerun it: a 2-hour trip with a speed reading
 // every 2 s, 120 named waypoints, 300 unnamed altitude points on the route and 600 power
 // values, analysed at the tolerances 0,1/0,1 and 1,0/1,0.
+//
+// Figures for the fast paths of the analysis, taken on 2026-12-15 on this machine: 2 cores
+// (AMD EPYC, virtual), shared with other developers' builds (load average 2 to 6 during the
+// runs). Each figure is the median over 60 to 100 runs, each run the median of 11 Analyse calls
+// on this trip, all variants interleaved in random order; wall time in ms, process CPU time in
+// brackets. "Before" is the code with every fast path, each "without" removes one of them.
+//
+//                                                           0,1/0,1         1,0/1,0
+//   before: every fast path, work integral in 2 threads     17,8 (16,7)     29,1 (27,5)
+//   before: the same in 1 thread                            16,8 (16,0)     27,9 (27,0)
+//     without batching the points                           17,1 (15,7)     30,3 (26,8)
+//     without the shared-part cursors                       17,3 (16,2)     29,3 (26,8)
+//     without the flattened curves                          16,1 (15,2)     27,6 (25,6)
+//     default vehicle called through the record             16,7 (15,6)     28,3 (26,0)
+//     without the unrolled polynomial sums                  17,2 (16,0)     28,1 (26,4)
+//     without the branch-free piece search                  16,6 (15,3)     27,8 (25,6)
+//     without reusing the distance fit's polynomials        18,5 (16,7)     36,9 (34,7)
+//     all of these plain                                    18,9 (17,9)     39,0 (36,7)
+//   now: plain forms, the fit's polynomials reused          20,0 (18,7)     32,3 (30,5)
+//     with the work integral in 2 threads                   22,3 (19,7)     34,9 (30,7)
+//     with the branch-free piece search                     21,4 (19,7)     33,9 (31,6)
+//     with unrolled polynomial sums                         20,5 (18,8)     32,9 (29,7)
+//     without reusing the distance fit's polynomials        21,5 (20,5)     42,3 (40,3)
+//
+// The work integral alone (BM_WorkIntegral's call, 25 interleaved runs of 11 calls, CPU ms):
+// before 12,8 in 1 thread (the 2 threads: 20,4 ms wall against 20,0 in 1), without batching
+// 12,9, without shared-part cursors 13,1, without flattened curves 11,7, default vehicle
+// through the record 13,1, without unrolled sums 13,1, all plain 12,9; now 15,8.
+//
+// Kept: reusing the polynomials of discarded tries in the distance fit (SplineBuilders.cpp). It
+// buys 24 % of Analyse at 1,0/1,0 (42,3 ms without it, 32,3 with it) and 7 % at 0,1/0,1.
+// Removed, as each bought less than 20 % of Analyse: the 2 threads of the work integral (they
+// bought nothing here, where the second core is mostly busy, and the program runs on its one
+// user-interface thread), batching the points, the flattened curves, the shared-part cursors,
+// the inlined calls of the default vehicle and the unrolled polynomial sums (each within a few
+// per cent, the noise of these runs), and the branch-free piece search (bench_numerics.cpp).
+// Now against before: Analyse takes about 12 % longer, 2 to 3 ms. That is the price of the one
+// floating-point rule, a check after every operation and NaN-checked comparisons in the piece
+// search (the integral with every fast path removed: before 12,9 ms, now 15,8 ms CPU), not of
+// the removed fast paths, which together bought 1 to 3 % of the integral.
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
 #include "routes/Route.h"
@@ -79,8 +119,8 @@ void AnalyseTwoHourTrip(benchmark::State& state, double tolerance) {
         float wrech = record.Wrech;
         benchmark::DoNotOptimize(wrech);
     }
-    state.counters["Wrech_MJ"] = record.Wrech / 1e6;
-    state.counters["Wmess_MJ"] = record.Wmess / 1e6;
+    state.counters["Wrech_MJ"] = static_cast<double>(record.Wrech) / 1e6;
+    state.counters["Wmess_MJ"] = static_cast<double>(record.Wmess) / 1e6;
 }
 
 void BM_AnalyseTwoHours_Tolerance01(benchmark::State& state) {
@@ -90,7 +130,7 @@ void BM_AnalyseTwoHours_Tolerance10(benchmark::State& state) {
     AnalyseTwoHourTrip(state, 1.0);
 }
 
-// The computed work alone, the bulk of the analysis, evaluated in one or two blocks at once.
+// The computed work alone, the bulk of the analysis.
 void BM_WorkIntegral(benchmark::State& state) {
     TCurrentRouteScope routeScope;
     Trip trip = TwoHourTrip();
@@ -98,16 +138,18 @@ void BM_WorkIntegral(benchmark::State& state) {
     MeasurementRecord record;
     record.Points = trip.Log;
     record.Analyse();
-    const auto threads = static_cast<int32_t>(state.range(0));
     for (auto _ : state) {
-        double work = record.EffectivePower->IntegrateExactly(0, 7198, 100000, threads);
+        double work = record.EffectivePower->IntegrateExactly(0, 7198, 100000);
         benchmark::DoNotOptimize(work);
     }
 }
 
 } // namespace
 
-BENCHMARK(BM_WorkIntegral)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorkIntegral)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_AnalyseTwoHours_Tolerance01)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)

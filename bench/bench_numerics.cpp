@@ -1,6 +1,22 @@
-// Speed of the numerics the analysis rests on: spline evaluation (in walking order and at random
-// abscissas), the trapezoid rule with the analysis's 100,000 steps, and both spline builders at
-// two sizes each to show that they grow linearly.
+// Speed of the numerics the analysis rests on: spline evaluation (in walking order, as the plot
+// draws a curve, and at random abscissas), the trapezoid rule with the analysis's 100,000 steps,
+// and both spline builders at two sizes each to show that they grow linearly.
+//
+// Figures for the branch-free piece search with prefetch that TPolySpline::Evaluate used
+// before (it tried the last piece and its right neighbour, then bisected over all pieces
+// without branches), taken on 2026-12-15 on this machine: 2 cores (AMD EPYC, virtual), shared
+// with other developers' builds. Median of 10 interleaved runs of 5 repetitions each:
+//
+//                                         before (with it)   now (plain bisection)   now + it
+//   BM_SplinePlotWalk/0, whole trip            53,3 us             23,5 us            55,9 us
+//   BM_SplinePlotWalk/1, ten minutes            8,7 us             12,6 us            10,5 us
+//   BM_SplineEvaluateIncreasing                 8,1 ns             10,0 ns            10,5 ns
+//   BM_SplineEvaluateRandom                      93 ns              144 ns              86 ns
+//
+// Removed: across the whole trip the plot draws a curve twice as fast without it, zoomed in it
+// saved 2 us of a curve's 12,6 (17 %), and in Analyse it bought nothing measurable
+// (bench_analysis.cpp). Only random abscissas gain from it, and nothing in the program
+// evaluates a curve in random order.
 
 #include "numerics/Polynom.h"
 
@@ -48,6 +64,29 @@ void BM_SplineEvaluateIncreasing(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SplineEvaluateIncreasing);
+
+// The walk of the measurement window's plot: one Evaluate per pixel column, from left to right,
+// across a curve like the distance curve of a 2-hour trip (a piece every 2 s). Argument 0: the
+// whole trip in 1000 columns (several pieces per column); argument 1: ten minutes of it in 1000
+// columns (several columns per piece). One iteration draws the curve once.
+void BM_SplinePlotWalk(benchmark::State& state) {
+    Points points;
+    for (int i = 0; i <= 3600; ++i) {
+        const double t = 2.0 * i;
+        points.push_back({t, 14 * t + 300 * std::sin(t / 47), 0});
+    }
+    auto spline = P::CubicSpline(points);
+    const double from = state.range(0) == 0 ? 0 : 3000;
+    const double to = state.range(0) == 0 ? 7200 : 3600;
+    constexpr int Columns = 1000;
+    for (auto _ : state) {
+        for (int c = 0; c < Columns; ++c) {
+            benchmark::DoNotOptimize(
+                spline->Evaluate(from + (to - from) * static_cast<double>(c) / (Columns - 1)));
+        }
+    }
+}
+BENCHMARK(BM_SplinePlotWalk)->Arg(0)->Arg(1);
 
 void BM_SplineEvaluateRandom(benchmark::State& state) {
     auto spline = TenThousandPieces();

@@ -2,6 +2,7 @@
 
 #include "app/DateTime.h"
 #include "app/Services.h"
+#include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "plot/ParseNumber.h"
@@ -162,18 +163,16 @@ void CountRecord::StartCount(double now) {
 }
 
 void CountRecord::StopCount(double now) {
-    const double seconds = std::trunc((now - StartTime) * SecondsPerDay);
-    // The explicit checks stand for the traps of the arithmetic above.
-    if (std::isnan(seconds))
-        throw FloatError(FloatError::Kind::InvalidOperation);
-    if (std::isinf(seconds))
-        throw FloatError(FloatError::Kind::Overflow);
+    // The floating-point rule of the system (CheckedFloat.h): an overflow of the arithmetic
+    // raises, and a NaN passes through it and fails the first comparison.
+    const Checked<double> seconds =
+        std::trunc(((Checked<double>(now) - StartTime) * SecondsPerDay).Value());
     if (seconds >= static_cast<double>(MaxCount))
         Duration = MaxCount;
     else if (seconds <= static_cast<double>(MinCount))
         Duration = MinCount;
     else
-        Duration = static_cast<int32_t>(seconds);
+        Duration = static_cast<int32_t>(seconds.Value());
 }
 
 void CountRecord::CountVehicle(int32_t vehicleClass, bool withRoute) {

@@ -2,6 +2,7 @@
 // acceleration, altitude and power curves of the trip and the two work figures.
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
+#include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
@@ -17,16 +18,6 @@ using TSample = PolynomD::TInterpolatePoint;
 
 // Steps of the trapezoid integral of the computed power.
 constexpr int32_t WorkIntegrationSteps = 100000;
-// Blocks in which the computed power is evaluated at once for that integral; the sum is the
-// same bit for bit for any number.
-constexpr int32_t WorkIntegrationThreads = 2;
-
-double FiniteDifference(double later, double earlier) {
-    const double difference = later - earlier;
-    if (std::isinf(difference))
-        throw FloatError(FloatError::Kind::Overflow);
-    return difference;
-}
 
 } // namespace
 
@@ -98,8 +89,9 @@ void MeasurementRecord::Analyse() {
         if (work->PartCount() > 0) {
             const auto first = work->GetPart(0);
             const auto last = work->GetPart(work->PartCount() - 1);
-            Wmess = NarrowToSingle(
-                FiniteDifference(last.ValueAt(last.EndX), first.ValueAt(first.StartX)));
+            const double workAtEnd = last.ValueAt(last.EndX);
+            const double workAtStart = first.ValueAt(first.StartX);
+            Wmess = NarrowToSingle((Checked<double>(workAtEnd) - workAtStart).Value());
         }
     }
 
@@ -108,8 +100,7 @@ void MeasurementRecord::Analyse() {
     if (tmin > tmax)
         Wrech = 0;
     else
-        Wrech = NarrowToSingle(EffectivePower->IntegrateExactly(tmin, tmax, WorkIntegrationSteps,
-                                                                WorkIntegrationThreads));
+        Wrech = NarrowToSingle(EffectivePower->IntegrateExactly(tmin, tmax, WorkIntegrationSteps));
 
     if (Window) {
         Window->SetWorkLabels(WorkLabelText(Wmess), WorkLabelText(Wrech));

@@ -41,12 +41,11 @@ public:
     double Evaluate(double t) override;
 
     // The trapezoid integral of Evaluate from a to b with n steps, bit for bit the value of
-    // Integrate(a, b, n): the same abscissae, the same step values (NaN-marker steps left out)
-    // added in the same order. Each inner point is evaluated once instead of twice, every curve
-    // is read through its own cursor that moves along with the time, and with `threads` > 1 the
-    // values are computed in that many contiguous blocks at once (each block with its own
-    // cursors, so no spline's LastIndex is shared) before one thread adds the steps in order.
-    double IntegrateExactly(double a, double b, int32_t n, int32_t threads = 1) const;
+    // Integrate(a, b, n), and the same error where one arises: the same abscissae, the same
+    // step values (NaN-marker steps left out) added in the same order. Each inner point is
+    // evaluated once instead of twice, and every curve is read through cursors of its own that
+    // move along with the time, so the curves' LastIndex stays as it was.
+    double IntegrateExactly(double a, double b, int32_t n) const;
 
     MeasurementRecord& Owner;
 };

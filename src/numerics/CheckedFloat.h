@@ -1,17 +1,22 @@
 #pragma once
 
-// Floating-point arithmetic with the error semantics of FloatError.h, as explicit checks: a
-// value wrapper whose operators raise FloatError where trapping arithmetic would trap, so a
-// formula reads as written and keeps its order of operations.
+// The floating-point rule of the system. Every computation follows it through the operators
+// below, as explicit checks (never hardware traps):
 //
-// - A comparison in which a NaN takes part raises the invalid-operation error.
-// - A finite non-zero value divided by zero raises the division-by-zero error, 0 / 0 the
-//   invalid-operation error.
-// - An operation on non-NaN operands that gives a NaN (inf - inf, 0 * inf, inf / inf) raises
-//   the invalid-operation error; finite operands that give an infinity raise the overflow error.
-// - A NaN operand passes through without an error; the processor hands the NaN operand's bits
-//   on, so the not-a-number marker stays the marker.
+// - The not-a-number marker, and any other NaN operand, passes through arithmetic without an
+//   error. The processor hands the NaN operand's bits on, so the marker stays the marker and a
+//   caller can test the result with IsNaN afterwards.
+// - A comparison in which a NaN takes part raises "Invalid floating point operation".
+// - A finite non-zero value divided by zero raises "Floating point division by zero"; 0 / 0 is
+//   the invalid operation.
+// - An overflow, finite operands giving an infinity, raises "Floating point overflow".
+// - An operation on non-NaN operands that gives a NaN (inf - inf, 0 * inf, inf / inf) is the
+//   invalid operation. An infinite operand that gives an infinity (inf * 2) is exact: no error.
 // - Underflow and inexact results pass silently.
+//
+// Checked<T> wraps a value so that a formula reads as written and keeps its order of
+// operations; every operator is forced inline, so the inner loops of the analysis use these
+// same checks at the cost of one test of the result.
 
 #include "numerics/FloatError.h"
 
@@ -23,7 +28,7 @@
 namespace checked_float_detail {
 
 // Called only when the result is not finite: decides whether the operation trapped.
-template <typename T> [[gnu::cold]] void CheckNonFinite(T result, T a, T b) {
+template <typename T> [[gnu::cold, gnu::noinline]] void CheckNonFinite(T result, T a, T b) {
     if (std::isnan(result)) {
         if (!std::isnan(a) && !std::isnan(b)) {
             RaiseFloatError(FloatError::Kind::InvalidOperation);
@@ -33,16 +38,26 @@ template <typename T> [[gnu::cold]] void CheckNonFinite(T result, T a, T b) {
     }
 }
 
-template <typename T> inline T Result(T result, T a, T b) {
+template <typename T> [[gnu::always_inline]] inline T Result(T result, T a, T b) {
     if (!std::isfinite(result)) [[unlikely]] {
         CheckNonFinite(result, a, b);
     }
     return result;
 }
 
-template <typename T> inline void CheckOrdered(T a, T b) {
+template <typename T> [[gnu::always_inline]] inline void CheckOrdered(T a, T b) {
     if (std::isnan(a) || std::isnan(b)) [[unlikely]] {
         RaiseFloatError(FloatError::Kind::InvalidOperation);
+    }
+}
+
+// The division's own errors, before its result is looked at.
+template <typename T> [[gnu::cold, gnu::noinline]] void CheckDivisionByZero(T a) {
+    if (a == 0) {
+        RaiseFloatError(FloatError::Kind::InvalidOperation);
+    }
+    if (std::isfinite(a)) {
+        RaiseFloatError(FloatError::Kind::DivisionByZero);
     }
 }
 
@@ -55,45 +70,40 @@ public:
 
     constexpr T Value() const { return value_; }
 
-    friend Checked operator+(Checked a, Checked b) {
+    [[gnu::always_inline]] friend Checked operator+(Checked a, Checked b) {
         return checked_float_detail::Result(a.value_ + b.value_, a.value_, b.value_);
     }
-    friend Checked operator-(Checked a, Checked b) {
+    [[gnu::always_inline]] friend Checked operator-(Checked a, Checked b) {
         return checked_float_detail::Result(a.value_ - b.value_, a.value_, b.value_);
     }
-    friend Checked operator*(Checked a, Checked b) {
+    [[gnu::always_inline]] friend Checked operator*(Checked a, Checked b) {
         return checked_float_detail::Result(a.value_ * b.value_, a.value_, b.value_);
     }
-    friend Checked operator/(Checked a, Checked b) {
+    [[gnu::always_inline]] friend Checked operator/(Checked a, Checked b) {
         if (b.value_ == 0 && !std::isnan(a.value_)) [[unlikely]] {
-            if (a.value_ == 0) {
-                RaiseFloatError(FloatError::Kind::InvalidOperation);
-            }
-            if (std::isfinite(a.value_)) {
-                RaiseFloatError(FloatError::Kind::DivisionByZero);
-            }
+            checked_float_detail::CheckDivisionByZero(a.value_);
         }
         return checked_float_detail::Result(a.value_ / b.value_, a.value_, b.value_);
     }
     // Negation only flips the sign bit and never traps.
-    friend Checked operator-(Checked a) { return Checked(-a.value_); }
+    [[gnu::always_inline]] friend Checked operator-(Checked a) { return Checked(-a.value_); }
 
-    friend bool operator<(Checked a, Checked b) {
+    [[gnu::always_inline]] friend bool operator<(Checked a, Checked b) {
         checked_float_detail::CheckOrdered(a.value_, b.value_);
         return a.value_ < b.value_;
     }
-    friend bool operator>(Checked a, Checked b) { return b < a; }
-    friend bool operator<=(Checked a, Checked b) {
+    [[gnu::always_inline]] friend bool operator>(Checked a, Checked b) { return b < a; }
+    [[gnu::always_inline]] friend bool operator<=(Checked a, Checked b) {
         checked_float_detail::CheckOrdered(a.value_, b.value_);
         return a.value_ <= b.value_;
     }
-    friend bool operator>=(Checked a, Checked b) { return b <= a; }
-    friend bool operator==(Checked a, Checked b) {
+    [[gnu::always_inline]] friend bool operator>=(Checked a, Checked b) { return b <= a; }
+    [[gnu::always_inline]] friend bool operator==(Checked a, Checked b) {
         checked_float_detail::CheckOrdered(a.value_, b.value_);
         return a.value_ == b.value_;
     }
     // Exact match for a plain value, so that C++20's reversed candidates stay unambiguous.
-    friend bool operator==(Checked a, T b) { return a == Checked(b); }
+    [[gnu::always_inline]] friend bool operator==(Checked a, T b) { return a == Checked(b); }
 
 private:
     T value_;

@@ -1,10 +1,9 @@
 #include "numerics/FloatError.h"
 
 #include "numerics/CheckedFloat.h"
+#include "numerics/Polynom.h"
 
-#include <bit>
 #include <cmath>
-#include <cstdint>
 
 const char* FloatErrorMessage(FloatError::Kind kind) {
     switch (kind) {
@@ -25,8 +24,8 @@ void RaiseFloatError(FloatError::Kind kind) {
 }
 
 float NarrowToSingle(double value) {
-    if (std::bit_cast<uint64_t>(value) == ~uint64_t{0}) {
-        return std::bit_cast<float>(~uint32_t{0});
+    if (PolynomD::IsNaN(value)) {
+        return PolynomF::NaN();
     }
     // The largest float is 2^128 - 2^104; from half a unit above it on (2^128 - 2^103) the
     // rounding goes to infinity, which the trapping arithmetic reports as an overflow.

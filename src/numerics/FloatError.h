@@ -1,9 +1,7 @@
 #pragma once
 
-// The floating-point error semantics of the system, as explicit checks rather than hardware
-// traps: an invalid operation (every comparison in which a NaN takes part), a division by zero
-// and an overflow raise a FloatError with one of the three messages; underflow and inexact
-// results pass silently.
+// The error that the floating-point rule of the system raises. Which operation raises which
+// of the three kinds is stated once, beside the checks that raise them, in CheckedFloat.h.
 
 #include <stdexcept>
 #include <string>

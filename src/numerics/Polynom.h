@@ -4,12 +4,23 @@
 // vectors, function objects, polynomials and cubic splines. Used with T = double; the float
 // instance serves only the marker of the 32-bit values that measurements store.
 //
-// Errors follow FloatError.h: comparisons with a NaN, divisions by zero and overflows raise
-// FloatError at the places where the arithmetic would trap.
+// Where to find what:
+//   Polynom.cpp        the value text, IFunction (Integrate, Newton, Solve), TPolynom
+//   PolySpline.cpp     TPolySpline: its pieces, evaluation, derivative and antiderivative
+//   SplineBuilders.cpp SortPoints, CubicSpline, SplineFromDerivatives
+//   this header        the marker test, the polynomial value and the piece search, inline
+//                      because the work integral's inner loop uses them as they are
+//
+// Every formula follows the floating-point rule of CheckedFloat.h.
 
+#include "numerics/CheckedFloat.h"
+
+#include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 template <typename T> class Polynom {
@@ -17,9 +28,11 @@ public:
     using TVector = std::vector<T>;
 
     // The not-a-number marker: the value whose bits are all set.
-    static T NaN();
+    static T NaN() { return std::bit_cast<T>(~Bits{0}); }
     // True exactly when every bit of x is set; any other NaN, infinity or number gives false.
-    static bool IsNaN(T x);
+    // It compares bit patterns, never values: a value comparison with a NaN is an invalid
+    // operation, and it would take NaNs of other bit patterns for the marker.
+    static bool IsNaN(T x) { return std::bit_cast<Bits>(x) == ~Bits{0}; }
     // The value text (system number text, decimal comma).
     static std::string ValueText(T x);
 
@@ -53,6 +66,10 @@ public:
     SplineFromDerivatives(std::vector<TInterpolatePoint>& points, T a, T b);
 
     Polynom() = delete;
+
+private:
+    using Bits = std::conditional_t<sizeof(T) == 8, uint64_t, uint32_t>;
+    static_assert(sizeof(T) == sizeof(Bits));
 };
 
 template <typename T> class Polynom<T>::IFunction {
@@ -90,6 +107,10 @@ public:
     T Evaluate(T x) override;
     std::unique_ptr<IFunction> Derivative() const override;
     std::unique_ptr<IFunction> Antiderivative(T c) const override;
+
+    // The same as Derivative and Antiderivative, typed as polynomials.
+    std::unique_ptr<TPolynom> DerivativePolynom() const;
+    std::unique_ptr<TPolynom> AntiderivativePolynom(T c) const;
 };
 
 template <typename T> class Polynom<T>::TPolySpline : public Polynom<T>::IFunction {
@@ -104,18 +125,117 @@ public:
     TPolySplinePart GetPart(uint32_t index) const { return Parts[index]; }
 
     std::string ToString() const override;
+    // EvaluateFrom with LastIndex as the cursor.
     T Evaluate(T x) override;
     std::unique_ptr<IFunction> Derivative() const override;
     std::unique_ptr<IFunction> Antiderivative(T c) const override;
 
+    // The value at x, the piece search starting at `cursor` and leaving the piece where it
+    // ended there; the marker outside every piece. Several cursors can walk one spline at once
+    // (the work integral reads the same curve at several moments), and the spline stays
+    // untouched.
+    T EvaluateFrom(T x, uint32_t& cursor) const;
+    // The index of the piece for x as the search finds it from `cursor`, which takes that index;
+    // the spline must have a piece. The rule is with its definition below.
+    uint32_t FindPart(T x, uint32_t& cursor) const;
+
     // The same as Derivative and Antiderivative, typed as splines.
     std::unique_ptr<TPolySpline> DerivativeSpline() const;
     std::unique_ptr<TPolySpline> AntiderivativeSpline(T c) const;
+
+    // Appends the piece [startX, endX] with the polynomial `func`, which the spline then owns.
+    void AppendPart(std::unique_ptr<TPolynom> func, T startX, T endX);
 };
 
 using PolynomD = Polynom<double>;
 using PolynomF = Polynom<float>;
 
-// Defined and instantiated for both widths in Polynom.cpp.
+// ---------------------------------------------------------------------------------------------
+// Inline parts
+
+// The value at x of the polynomial with `count` coefficients, lowest power first: the sum runs
+// from the lowest power up with a running power (no Horner scheme); this order is part of every
+// figure. The running power goes one step beyond the last coefficient, and an overflow there
+// counts like any other.
+//
+// Nothing compares here, so a NaN coefficient or x just passes through. The loop runs
+// unchecked: an infinity or NaN met on the way never turns finite again, so a finite sum and
+// power prove that nothing trapped; otherwise the checked loop runs again and raises the error
+// where it arose.
+template <typename T>
+[[gnu::always_inline]] inline T PolynomialValue(const T* c, std::size_t count, T x) {
+    T sum = 0;
+    T power = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        sum = sum + c[i] * power;
+        power = power * x;
+    }
+    if (std::isfinite(sum) && std::isfinite(power)) [[likely]] {
+        return sum;
+    }
+    using C = Checked<T>;
+    C checkedSum = 0;
+    C checkedPower = 1;
+    for (std::size_t i = 0; i < count; ++i) {
+        checkedSum = checkedSum + C(c[i]) * checkedPower;
+        checkedPower = checkedPower * x;
+    }
+    return checkedSum.Value();
+}
+
+// The piece search of a spline: a bisection that starts at the piece `cursor` where the
+// previous search ended, so a walk with increasing x finds its piece at the first probe most
+// of the time. A joint belongs to the right-hand piece, and the right end of the last piece
+// still belongs to the last piece. When x lies in no piece the search ends next to where it
+// would be; that is where the next search starts, and the caller gives the marker. Every
+// comparison involves x, so a NaN x is the invalid operation of the first one.
+template <typename T>
+[[gnu::always_inline]] inline uint32_t Polynom<T>::TPolySpline::FindPart(T x,
+                                                                         uint32_t& cursor) const {
+    using C = Checked<T>;
+    const TPolySplinePart* parts = Parts.data();
+    const uint32_t count = PartCount();
+    uint32_t lo = 0;
+    uint32_t hi = count - 1;
+    uint32_t mid = cursor < count ? cursor : (count - 1) / 2;
+    for (;;) {
+        if (C(x) < parts[mid].StartX) {
+            if (mid == lo) {
+                break;
+            }
+            hi = mid - 1;
+            mid = (lo + hi) / 2;
+        } else if (C(x) >= parts[mid].EndX) {
+            if (mid == hi) {
+                break;
+            }
+            lo = mid + 1;
+            mid = (lo + hi) / 2;
+        } else {
+            break;
+        }
+    }
+    cursor = mid;
+    return mid;
+}
+
+template <typename T>
+[[gnu::always_inline]] inline T Polynom<T>::TPolySpline::EvaluateFrom(T x, uint32_t& cursor) const {
+    using C = Checked<T>;
+    if (Parts.empty()) {
+        return NaN();
+    }
+    const TPolySplinePart& part = Parts[FindPart(x, cursor)];
+    if (C(x) < part.StartX || C(x) > part.EndX) {
+        return NaN();
+    }
+    // The piece's polynomial at x - StartX, as ValueAt gives it, without the virtual call.
+    const TVector& c = part.Func->Coefficients;
+    return PolynomialValue(c.data(), c.size(), (C(x) - part.StartX).Value());
+}
+
+// Defined and instantiated for both widths in Polynom.cpp, PolySpline.cpp and
+// SplineBuilders.cpp. These declarations come after the inline parts above, so that those stay
+// inline wherever the header is included.
 extern template class Polynom<double>;
 extern template class Polynom<float>;

@@ -325,10 +325,8 @@ TEST_F(Analysis, FastWorkIntegralIsTheTrapezoidRuleBitForBit) {
     const double tmin = 0;
     const double tmax = 721;
     const double plain = record.EffectivePower->Integrate(tmin, tmax, 100000);
-    for (int32_t threads : {1, 2, 3}) {
-        const double fast = record.EffectivePower->IntegrateExactly(tmin, tmax, 100000, threads);
-        EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(plain)) << threads;
-    }
+    const double fast = record.EffectivePower->IntegrateExactly(tmin, tmax, 100000);
+    EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(plain));
     EXPECT_EQ(record.Wrech, NarrowToSingle(plain));
     // A plausible figure: more than the base draw over the part with altitudes, less than
     // 60 kW throughout.

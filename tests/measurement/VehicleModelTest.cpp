@@ -2,13 +2,16 @@
 // trip, read from hand-made curves.
 #include "measurement/VehicleModel.h"
 
+#include "FloatErrorExpectations.h"
 #include "numerics/FloatError.h"
 
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -115,6 +118,19 @@ TEST(DefaultVehicle, DivisionsByZeroOfTheSpeedTermsTrap) {
     EXPECT_THROW(DefaultVehicle.InputPower(100.0f, -11.0f, 0.0f), FloatError);
 }
 
+TEST(DefaultVehicle, FunctionsFollowTheFloatingPointRule) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    // A NaN passes through arithmetic; comparing it is the invalid operation.
+    EXPECT_TRUE(std::isnan(DefaultVehicle.RollingResistance(nan)));
+    ExpectFloatError(FloatError::Kind::InvalidOperation,
+                     [&] { DefaultVehicle.InputPower(nan, 5.0f, 0.0f); });
+    ExpectFloatError(FloatError::Kind::InvalidOperation,
+                     [&] { DefaultVehicle.InputPower(100.0f, 5.0f, nan); });
+    // The traction power beyond the 32-bit range.
+    ExpectFloatError(FloatError::Kind::Overflow,
+                     [] { DefaultVehicle.InputPower(3e38f, 10.0f, 0.0f); });
+}
+
 TEST(EffectivePower, StandingStillOnLevelGroundIsExactly11000) {
     Trip trip(0, 0, 0);
     EXPECT_EQ(trip.PowerAt(50), 11000.0);
@@ -203,26 +219,38 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateBitForBit) {
     record.AltitudeCurve = MakeSpline({{0, 4, {100, 0.3, 0.01}}, {4, 11, {101.36, 0.38}}});
     MeasurementRecord::TEffectivePower power(record);
     const double expected = power.Integrate(-1.5, 16.25, 1000);
-    for (int32_t threads : {1, 2, 3}) {
-        const double fast = power.IntegrateExactly(-1.5, 16.25, 1000, threads);
-        EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(expected)) << threads;
-    }
+    const double fast = power.IntegrateExactly(-1.5, 16.25, 1000);
+    EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(expected));
     EXPECT_EQ(power.IntegrateExactly(0, 10, 0), 0.0);
 }
 
-TEST(EffectivePower, IntegrateExactlyPassesAnErrorOnFromAnyBlock) {
-    // Speed -11 m/s late in the trip traps in the efficiency term; every block count raises it.
+TEST(EffectivePower, IntegrateExactlyEqualsIntegrateAtTheEndsOfAGap) {
+    // The altitude has no value between 4 s and 5 s. With steps of 0,25 s the altitude is read
+    // exactly at both ends of that gap, where the piece search decides between a piece and the
+    // marker; the integral's own cursors must decide as the spline does.
+    MeasurementRecord record;
+    record.DistanceCurve = MakeSpline({{0, 15, {0, 10}}});
+    record.SpeedCurve = MakeSpline({{0, 15, {10}}});
+    record.AccelerationCurve = MakeSpline({{0, 15, {0}}});
+    record.AltitudeCurve = MakeSpline({{0, 4, {100, 0.5}}, {5, 11, {102, 0.25}}});
+    MeasurementRecord::TEffectivePower power(record);
+    const double expected = power.Integrate(0, 12, 48);
+    EXPECT_EQ(std::bit_cast<uint64_t>(power.IntegrateExactly(0, 12, 48)),
+              std::bit_cast<uint64_t>(expected));
+}
+
+TEST(EffectivePower, IntegrateExactlyPassesAnErrorOn) {
+    // Speed -11 m/s late in the trip traps in the efficiency term.
     Trip trip(-11, 0, 0);
     trip.Record.SpeedCurve = MakeSpline({{0, 50, {5}}, {50, 100, {-11}}});
     MeasurementRecord::TEffectivePower power(trip.Record);
-    for (int32_t threads : {1, 2, 4})
-        EXPECT_THROW(power.IntegrateExactly(0, 100, 400, threads), FloatError) << threads;
+    EXPECT_THROW(power.IntegrateExactly(0, 100, 400), FloatError);
 }
 
 TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfTheEarliestPoint) {
     // At -11 m/s the efficiency term divides by zero at every point; from about 51,7 s on the
-    // distance a half second ahead also overflows. However the points are grouped, the error
-    // raised is that of the first point, as with Integrate.
+    // distance a half second ahead also overflows. The error raised is that of the first point,
+    // as with Integrate.
     MeasurementRecord record;
     record.DistanceCurve = MakeSpline({{0, 50.2, {0, 1}}, {50.2, 60, {50.2, 1e308}}});
     record.SpeedCurve = MakeSpline({{0, 60, {-11}}});
@@ -239,14 +267,9 @@ TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfTheEarliestPoint) {
         return FloatError::Kind::InvalidOperation;
     };
     EXPECT_EQ(kindOf([&] { power.Integrate(49, 52, 12); }), FloatError::Kind::DivisionByZero);
-    for (int32_t threads : {1, 2})
-        EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12, threads); }),
-                  FloatError::Kind::DivisionByZero)
-            << threads;
+    EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12); }),
+              FloatError::Kind::DivisionByZero);
     // Where only the overflow remains, it is raised.
     record.SpeedCurve = MakeSpline({{0, 60, {10}}});
-    for (int32_t threads : {1, 2})
-        EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12, threads); }),
-                  FloatError::Kind::Overflow)
-            << threads;
+    EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12); }), FloatError::Kind::Overflow);
 }
