@@ -23,6 +23,19 @@ TQtCanvas::TQtCanvas(QPainter& painter) : painter_(painter) {
     painter_.setBrush(ToQColor(fill_));
 }
 
+TQtCanvas::~TQtCanvas() {
+    FlushPixels();
+}
+
+void TQtCanvas::FlushPixels() {
+    if (pixels_.isEmpty())
+        return;
+    painter_.setPen(QPen(ToQColor(pixelColor_), 0));
+    painter_.drawPoints(pixels_);
+    painter_.setPen(QPen(ToQColor(pen_), 0));
+    pixels_.clear();
+}
+
 void TQtCanvas::SetPenColor(TColor color) {
     pen_ = color;
     painter_.setPen(QPen(ToQColor(color), 0));
@@ -42,21 +55,27 @@ void TQtCanvas::MoveTo(int32_t x, int32_t y) {
 }
 
 void TQtCanvas::LineTo(int32_t x, int32_t y) {
+    FlushPixels();
     const QPoint end(x, y);
     painter_.drawLine(position_, end);
     position_ = end;
 }
 
 void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color) {
-    painter_.fillRect(x, y, 1, 1, ToQColor(color));
+    if (color != pixelColor_)
+        FlushPixels();
+    pixelColor_ = color;
+    pixels_ << QPoint(x, y);
 }
 
 void TQtCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    FlushPixels();
     if (x2 > x1 && y2 > y1)
         painter_.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(fill_));
 }
 
 void TQtCanvas::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    FlushPixels();
     if (x2 <= x1 || y2 <= y1)
         return;
     const QColor color = ToQColor(fill_);
@@ -69,6 +88,7 @@ void TQtCanvas::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void TQtCanvas::Polygon(const std::vector<TPixel>& corners) {
+    FlushPixels();
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(corners.size()));
     for (const TPixel& corner : corners)
@@ -77,6 +97,7 @@ void TQtCanvas::Polygon(const std::vector<TPixel>& corners) {
 }
 
 void TQtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    FlushPixels();
     // The outline of a one-pixel pen adds a column and a row to the rectangle, so the ellipse
     // stays inside the box with its right and bottom edges excluded.
     if (x2 > x1 && y2 > y1)
@@ -84,6 +105,7 @@ void TQtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
 }
 
 void TQtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
+    FlushPixels();
     const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics metrics = painter_.fontMetrics();
     const QRect box(x, y, metrics.horizontalAdvance(shown), metrics.height());

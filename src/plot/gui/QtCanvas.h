@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QPoint>
+#include <QPolygon>
 
 class QPainter;
 
@@ -17,6 +18,10 @@ class TQtCanvas : public ICanvas {
 public:
     // Paints with `painter`, which stays owned by the caller and must outlive the canvas.
     explicit TQtCanvas(QPainter& painter);
+    // Paints the pixels still gathered.
+    ~TQtCanvas() override;
+    TQtCanvas(const TQtCanvas&) = delete;
+    TQtCanvas& operator=(const TQtCanvas&) = delete;
 
     void SetPenColor(TColor color) override;
     void SetFillColor(TColor color) override;
@@ -34,7 +39,13 @@ public:
     void TextOut(int32_t x, int32_t y, const std::string& text) override;
 
 private:
+    // Single pixels (a dashed curve sets thousands) are gathered while their colour stays and
+    // painted in one call before anything else is drawn.
+    void FlushPixels();
+
     QPainter& painter_;
+    QPolygon pixels_;
+    TColor pixelColor_ = ColorBlack;
     TColor pen_ = ColorBlack;
     TColor fill_ = 0xFFFFFF;
     TColor text_ = ColorBlack;
