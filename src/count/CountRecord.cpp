@@ -2,6 +2,7 @@
 
 #include "app/DateTime.h"
 #include "app/Services.h"
+#include "app/TabFields.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
@@ -9,28 +10,16 @@
 
 #include <cmath>
 #include <limits>
+#include <span>
 #include <stdexcept>
-#include <vector>
 
 namespace {
 
 constexpr int32_t MaxCount = std::numeric_limits<int32_t>::max();
 constexpr int32_t MinCount = std::numeric_limits<int32_t>::min();
 
-// Every field of a line: each tab ends one, so a trailing tab gives an empty last field.
-std::vector<std::string_view> SplitAtTabs(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', start);
-        if (tab == std::string_view::npos) {
-            fields.push_back(line.substr(start));
-            return fields;
-        }
-        fields.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-}
+// A count line has three fields: the class word and the two counters; later ones are ignored.
+constexpr std::size_t CountFieldCount = 3;
 
 // Lower case of the letters A to Z only; every other byte (UTF-8 included) stays.
 std::string LowerAscii(std::string_view text) {
@@ -42,7 +31,7 @@ std::string LowerAscii(std::string_view text) {
 }
 
 // A counter field: absent gives 0; present, it must be a signed 32-bit whole number.
-bool CountField(const std::vector<std::string_view>& fields, std::size_t index, int32_t& value) {
+bool CountField(std::span<const std::string_view> fields, std::size_t index, int32_t& value) {
     value = 0;
     return index >= fields.size() || ParseInt32(fields[index], value);
 }
@@ -103,7 +92,10 @@ void CountRecord::ParseText(const TLineList& lines) {
     for (const std::string& line : lines) {
         if (line.empty())
             continue;
-        const std::vector<std::string_view> fields = SplitAtTabs(line);
+        // Every tab ends a field, so a trailing tab gives an empty last field, which is no number.
+        std::array<std::string_view, CountFieldCount> fieldStore;
+        const std::span<const std::string_view> fields(
+            fieldStore.data(), SplitTabFields(line, TTrailingTab::StartsEmptyField, fieldStore));
         int32_t withRoute = 0;
         int32_t againstRoute = 0;
         if (!CountField(fields, 1, withRoute) || !CountField(fields, 2, againstRoute))

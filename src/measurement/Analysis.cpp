@@ -7,8 +7,8 @@
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
 
-#include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,23 +28,22 @@ std::string WorkLabelText(float joules) {
 void MeasurementRecord::Analyse() {
     ClearAnalysis();
 
-    // The time range of the log, in the 32-bit width of the log times.
+    // The time range of the log, in the 32-bit width of the log times, bounded by the 1e14 and
+    // -1e14 that the search starts from.
     float tmin = 1e14f;
     float tmax = -1e14f;
+    if (const std::optional<TLogTimeRange> range = LogTimeRange(Points)) {
+        if (range->First < tmin)
+            tmin = range->First;
+        if (range->Last > tmax)
+            tmax = range->Last;
+    }
 
     // Samples from the log, last point first, widened to 64 bits.
     std::vector<TSample> distanceSamples;
     std::vector<TSample> altitudeSamples;
     std::vector<TSample> powerSamples;
     for (auto point = Points.rbegin(); point != Points.rend(); ++point) {
-        // A comparison with a NaN time traps like the arithmetic of the system.
-        if (std::isnan(point->Time))
-            throw FloatError(FloatError::Kind::InvalidOperation);
-        // Two separate tests: the first point seen moves both ends.
-        if (point->Time < tmin)
-            tmin = point->Time;
-        if (point->Time > tmax)
-            tmax = point->Time;
         if (!PolynomF::IsNaN(point->Distance))
             distanceSamples.push_back({point->Time, point->Distance, 0});
         if (!PolynomF::IsNaN(point->Speed))
@@ -84,16 +83,8 @@ void MeasurementRecord::Analyse() {
     EffectivePower = std::make_unique<TEffectivePower>(*this);
 
     // Measured work: the antiderivative of the measured power over the whole curve.
-    {
-        const auto work = PowerCurve->AntiderivativeSpline(0);
-        if (work->PartCount() > 0) {
-            const auto first = work->GetPart(0);
-            const auto last = work->GetPart(work->PartCount() - 1);
-            const double workAtEnd = last.ValueAt(last.EndX);
-            const double workAtStart = first.ValueAt(first.StartX);
-            Wmess = NarrowToSingle((Checked<double>(workAtEnd) - workAtStart).Value());
-        }
-    }
+    if (const std::optional<double> work = CurveRise(*PowerCurve->AntiderivativeSpline(0)))
+        Wmess = NarrowToSingle(*work);
 
     // Computed work over the time range of the log. An empty log leaves the range reversed
     // (1e14 .. -1e14); there is no trip, so no work.

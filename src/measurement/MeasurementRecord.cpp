@@ -2,12 +2,16 @@
 
 #include "app/DateTime.h"
 #include "app/Services.h"
+#include "app/TabFields.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "plot/ParseNumber.h"
 
 #include <bit>
+#include <cmath>
+#include <exception>
+#include <span>
 #include <string_view>
 
 namespace {
@@ -27,29 +31,41 @@ void AppendNumberField(std::string& line, float value) {
         line += FormatFloat(value);
 }
 
+// The time of a log line from its first field; the default -1 marks a field that is empty or no
+// number, which like a negative time makes the line invalid.
+float LogTime(std::string_view timeField) {
+    return NarrowToSingle(ParseNumber(timeField, -1));
+}
+
+// Splits a log line into at most six fields; later fields are ignored. A trailing tab adds no
+// field, which changes nothing since an absent field keeps its default like an empty one.
+std::size_t SplitLogLine(std::string_view line, std::span<std::string_view, FieldCount> fields) {
+    return SplitTabFields(line, TTrailingTab::EndsLastField, fields);
+}
+
+// What is wrong with a line without a valid time, in the words of the window's question.
+std::string InvalidTimeFault(std::size_t index, std::string_view line) {
+    std::string fault = "Die Zeile " + std::to_string(index) + "(\"";
+    fault += line;
+    fault += "\") hat keinen gültigen Zeitstempel";
+    return fault;
+}
+
+TInvalidLogLine DescribeInvalidLine(std::size_t index, const std::string& line) {
+    TInvalidLogLine invalid{index, line, InvalidTimeFault(index, line), ""};
+    invalid.Question = invalid.Fault + ". Soll diese Zeile übergangen werden?";
+    return invalid;
+}
+
 // The point of one non-empty log line. `firstFieldEnd` receives the byte offset at which the
 // first field ends (the first tab, or the end of the line).
 TMeasurePoint ParseLine(std::string_view line, std::size_t& firstFieldEnd) {
-    // Split at the tabs into at most six fields; later fields are ignored. A trailing tab adds
-    // no field, which changes nothing since an absent field keeps its default like an empty one.
     std::string_view fields[FieldCount];
-    std::size_t count = 0;
-    std::size_t start = 0;
-    while (count < FieldCount) {
-        const std::size_t tab = line.find(Tab, start);
-        if (tab == std::string_view::npos) {
-            fields[count++] = line.substr(start);
-            break;
-        }
-        fields[count++] = line.substr(start, tab - start);
-        start = tab + 1;
-        if (start == line.size())
-            break;
-    }
+    const std::size_t count = SplitLogLine(line, fields);
     firstFieldEnd = fields[0].size();
 
     TMeasurePoint point;
-    point.Time = NarrowToSingle(ParseNumber(fields[0], -1));
+    point.Time = LogTime(fields[0]);
     if (count > 1)
         point.Speed = NumberField(fields[1]);
     if (count > 2)
@@ -114,11 +130,9 @@ void MeasurementRecord::ParseText(const TLineList& lines) {
             if (!Window)
                 continue;
             Window->SelectInMemo(i, 0, firstFieldEnd);
-            const TAnswer answer = Dialogs().Ask(
-                "Ungültiger Messpunkt",
-                "Die Zeile " + std::to_string(i) + "(\"" + line +
-                    "\") hat keinen gültigen Zeitstempel. Soll diese Zeile übergangen werden?",
-                TButtons::AbortIgnore);
+            const TAnswer answer =
+                Dialogs().Ask("Ungültiger Messpunkt", DescribeInvalidLine(i, line).Question,
+                              TButtons::AbortIgnore);
             if (answer != TAnswer::Ignore)
                 return;
             continue;
@@ -204,4 +218,53 @@ void MeasurementRecord::Open() {
     UpdateTitle();
     Window->SetApplyEnabled(false);
     Window->SetReverseChecked(Reverse);
+}
+
+std::vector<TInvalidLogLine> InvalidLogLines(const TLineList& lines) {
+    std::vector<TInvalidLogLine> invalid;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.empty())
+            continue;
+        std::string_view fields[FieldCount];
+        SplitLogLine(line, fields);
+        float time = 0;
+        try {
+            time = LogTime(fields[0]);
+        } catch (const std::exception&) {
+            continue; // loading raises this error instead of asking
+        }
+        if (time < 0)
+            invalid.push_back(DescribeInvalidLine(i, line));
+    }
+    return invalid;
+}
+
+std::optional<TLogTimeRange> LogTimeRange(const std::vector<TMeasurePoint>& points) {
+    if (points.empty())
+        return std::nullopt;
+    TLogTimeRange range{points.back().Time, points.back().Time};
+    // From the last point to the first, as the analysis walks the log; of equal times (0 and
+    // -0) the first met is kept.
+    for (auto point = points.rbegin(); point != points.rend(); ++point) {
+        // A comparison with a NaN time traps like the arithmetic of the system.
+        if (std::isnan(point->Time))
+            throw FloatError(FloatError::Kind::InvalidOperation);
+        if (point->Time < range.First)
+            range.First = point->Time;
+        if (point->Time > range.Last)
+            range.Last = point->Time;
+    }
+    return range;
+}
+
+std::optional<double> CurveRise(const PolynomD::TPolySpline& curve) {
+    if (curve.PartCount() == 0)
+        return std::nullopt;
+    const auto first = curve.GetPart(0);
+    const auto last = curve.GetPart(curve.PartCount() - 1);
+    const double rise = last.ValueAt(last.EndX) - first.ValueAt(first.StartX);
+    if (std::isinf(rise))
+        throw FloatError(FloatError::Kind::Overflow);
+    return rise;
 }

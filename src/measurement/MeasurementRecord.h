@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -104,3 +105,35 @@ private:
     // value read from it and lies outside the calendar (so a damaged start is not rewritten).
     std::string storedStart_;
 };
+
+// A log line without a valid time (its time field is empty, no number or negative), which
+// ParseText passes over: silently without a window, after the question "Ungültiger Messpunkt"
+// with one.
+struct TInvalidLogLine {
+    std::size_t Index = 0; // counted from 0 over all lines of the text, empty ones included
+    std::string Line;
+    // What is wrong, without a full stop: "Die Zeile 2("abc") hat keinen gültigen Zeitstempel".
+    std::string Fault;
+    // The message of the question: the fault and ". Soll diese Zeile übergangen werden?".
+    std::string Question;
+};
+
+// Every line of a log text that ParseText would ask about, in order. Each line is judged by its
+// time field alone; a time field that raises a conversion error is not listed, since loading
+// raises that error instead of asking.
+std::vector<TInvalidLogLine> InvalidLogLines(const TLineList& lines);
+
+// The earliest and the latest time of a log, found as the analysis walks it (from the last
+// point to the first); none for an empty log. A NaN time raises "Invalid floating point
+// operation", as comparing it would.
+struct TLogTimeRange {
+    float First;
+    float Last;
+};
+std::optional<TLogTimeRange> LogTimeRange(const std::vector<TMeasurePoint>& points);
+
+// How far a curve rises over its whole range: its last part at its end minus its first part at
+// its start, as the analysis takes the measured work from the antiderivative of the power and
+// the report the distance covered from the distance curve. None for a curve without parts; a
+// difference beyond the 64-bit range raises "Floating point overflow".
+std::optional<double> CurveRise(const PolynomD::TPolySpline& curve);

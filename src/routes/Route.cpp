@@ -1,36 +1,26 @@
 #include "routes/Route.h"
 
 #include "app/Services.h"
+#include "app/TabFields.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "numerics/Polynom.h"
 #include "plot/ParseNumber.h"
 
+#include <array>
+#include <span>
 #include <stdexcept>
+#include <string_view>
 
 TRoute* CurrentRoute = nullptr;
 
 namespace {
 
-// The fields of a route line: a tab ends a field, and so does the line's last byte (after
-// being appended when it is no tab), so a trailing tab adds no empty field.
-std::vector<std::string> SplitRouteLine(const std::string& line) {
-    std::vector<std::string> fields;
-    std::string field;
-    for (std::size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (c != '\t')
-            field += c;
-        if (c == '\t' || i + 1 == line.size()) {
-            fields.push_back(std::move(field));
-            field.clear();
-        }
-    }
-    return fields;
-}
+// A route line has three fields: name, distance and altitude; later ones are ignored.
+constexpr std::size_t RouteFieldCount = 3;
 
 // A number field as a 32-bit value; an absent or unreadable field gives the marker.
-float RouteNumber(const std::vector<std::string>& fields, std::size_t index) {
+float RouteNumber(std::span<const std::string_view> fields, std::size_t index) {
     if (index >= fields.size())
         return PolynomF::NaN();
     return NarrowToSingle(ParseNumber(fields[index], PolynomD::NaN()));
@@ -47,7 +37,10 @@ bool TRoute::ParseText(const TLineList& lines) {
     for (const std::string& line : lines) {
         if (line.size() < 3)
             continue;
-        const std::vector<std::string> fields = SplitRouteLine(line);
+        // A tab at the end of the line adds no empty field.
+        std::array<std::string_view, RouteFieldCount> fieldStore;
+        const std::span<const std::string_view> fields(
+            fieldStore.data(), SplitTabFields(line, TTrailingTab::EndsLastField, fieldStore));
         TRoutePoint point;
         point.Name = fields[0];
         point.Distance = RouteNumber(fields, 1);
@@ -98,15 +91,16 @@ void TRoute::BindElement(XML::TElement* element) {
     }
     Element = element;
     unreadText_.reset();
-    if (!element)
-        return;
+    if (element)
+        LoadText(element->TextContent(true));
+}
 
-    // Until the text is taken over, the route stands for its stored text and has no waypoints;
-    // ParseText ends this on success. A message or an error leaves it so.
-    TLineList lines = element->TextContent(true);
+bool TRoute::LoadText(const TLineList& lines) {
+    // Until the text is taken over, the route stands for it and has no waypoints; ParseText
+    // ends this on success. A message or an error leaves it so.
     Points.clear();
     unreadText_ = lines;
-    ParseText(lines);
+    return ParseText(lines);
 }
 
 void TRoute::ForgetElement() {

@@ -49,18 +49,19 @@ public:
     // converted raises ConversionError, one beyond the 32-bit range FloatError; Points stay.
     bool ParseText(const TLineList& lines);
     TLineList BuildText() const;
-    // Writes the route back into the bound element, then binds and loads the given one.
-    //
-    // When the text of the newly bound element is not taken over (it fails validation, or a
-    // conversion error ends the load), Points are left empty, so nothing is recorded against
-    // the waypoints of the route chosen before, and the text is kept as it was read: the next
-    // write-back puts exactly those lines back into the element. A later successful ParseText
-    // (the user applies a valid text in the editor) ends this, and the new waypoints are
-    // written back as usual.
+    // Writes the route back into the bound element, then binds the given one and loads its
+    // text (TextContent with the trim flag) with LoadText.
     void BindElement(XML::TElement* element);
     // Lets go of the bound element without writing anything into it and closes the editor: the
     // document is being destroyed, and its elements with it.
     void ForgetElement();
+    // Loads a stored route text, as binding does. When the text is not taken over (it fails
+    // validation, or a conversion error ends the load), Points are left empty, so nothing is
+    // recorded against the waypoints of the route loaded before, and the text is kept as it was
+    // read: the next write-back puts exactly those lines back into the element. A later
+    // successful ParseText (the user applies a valid text in the editor) ends this, and the new
+    // waypoints are written back as usual. Returns whether the text was taken over.
+    bool LoadText(const TLineList& lines);
     // The lines a write-back puts into the bound element: the kept text while the bound text
     // was not taken over, otherwise BuildText. The editor starts from these lines, so the user
     // sees (and can correct) a faulty stored text instead of an empty one.

@@ -2,8 +2,10 @@
 // each syntax error goes to the message callback and reading goes on with the tree built so far.
 //
 // Besides the writer's layout the reader takes back the four entities &amp; &quot; &lt; and &gt;
-// in attribute values and text; every other ampersand is an ordinary character, so the bare
-// ampersands of files written before the writer escaped anything read as they always did.
+// and the two character references &#9; (tab) and &#32; (space) in attribute values and text;
+// every other ampersand is an ordinary character, so the bare ampersands of files written
+// before the writer escaped anything read as they always did. The writer puts &#9; or &#32;
+// where a text node opens with a blank, which this reader would otherwise skip.
 
 #include "xml/xmlUtil.h"
 
@@ -162,14 +164,15 @@ private:
     std::size_t column_ = 1;
 };
 
-// Turns &amp; &quot; &lt; and &gt; into their characters in one pass from the left, so "&amp;lt;"
-// gives "&lt;". Any other ampersand stays.
+// Turns &amp; &quot; &lt; &gt; &#9; and &#32; into their characters in one pass from the left,
+// so "&amp;lt;" gives "&lt;". Any other ampersand stays.
 void DecodeEntities(std::string& text) {
     std::size_t read = text.find('&');
     if (read == std::string::npos)
         return;
     static constexpr std::pair<std::string_view, char> Entities[] = {
-        {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'}, {"&gt;", '>'}};
+        {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'},
+        {"&gt;", '>'},  {"&#9;", '\t'},  {"&#32;", ' '}};
     std::size_t write = read;
     while (read < text.size()) {
         char c = text[read];

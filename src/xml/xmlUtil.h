@@ -53,11 +53,13 @@ public:
     using TMessageHandler = std::function<void(const std::string& message)>;
 
     // Reads lines into top-level nodes. `nodes` is emptied first (the nodes it held are not
-    // destroyed). Never throws for any input.
+    // destroyed). Never throws for any input. In values and text it turns &amp; &quot; &lt;
+    // &gt; &#9; and &#32; back into characters; any other ampersand stays (xmlReader.cpp).
     static void Parse(TNodes& nodes, const TLineList& lines, const TMessageHandler& onMessage);
 
     // The lines of an element and its subtree: one tag per line, one space of indentation per
-    // level. The element is not changed.
+    // level. The element is not changed. Ampersands, double quotes and less-than signs are
+    // escaped, and a tab or space that opens a text node (xmlWriter.cpp).
     static TLineList Serialize(const TElement& element);
 
     // Indentation stops growing at this depth. A document of the system is four levels deep;

@@ -1,8 +1,15 @@
 // The writer: one tag per line, one space of indentation per level, attributes in double quotes.
 //
-// The only characters that the reader could not take back as they stand, a double quote inside
-// an attribute value and a less-than sign inside text, are written as entities, and so is the
-// ampersand that starts them. The reader turns exactly these entities back into characters.
+// Characters that the reader could not take back as they stand are escaped:
+// - a double quote, a less-than sign and an ampersand, in attribute values and text alike, as
+//   &quot;, &lt; and &amp;: a double quote would end a value, a less-than sign would open a tag
+//   inside text, and an ampersand could start one of the escapes;
+// - a tab or space that opens a text node, the first character of its first line, as the
+//   character reference &#9; or &#32;: the reader skips the blanks before a text node. (Empty
+//   lines before it are skipped with the blanks and cannot be carried, so a node that begins
+//   with empty lines opens with its first line that is not empty.) Blanks at the start of later
+//   lines need no escape, since the reader keeps them.
+// The reader turns exactly these back into characters (and &gt; too).
 
 #include "xml/xmlUtil.h"
 
@@ -108,17 +115,36 @@ void AddEndLine(TLineList& lines, const XML::TElement& element, std::size_t dept
     line += '>';
 }
 
-void AddTextLine(TLineList& lines, std::string_view text, std::size_t depth) {
+// The character reference for a tab or space that opens a text node, or nothing. The reader
+// skips the blanks before a text node, so such a blank would be lost without it.
+std::string_view OpeningBlankReference(std::string_view text) {
+    if (text.starts_with('\t'))
+        return "&#9;";
+    if (text.starts_with(' '))
+        return "&#32;";
+    return {};
+}
+
+// A text line; `opensNode` for the line with which the reader's text node will begin.
+void AddTextLine(TLineList& lines, std::string_view text, std::size_t depth, bool opensNode) {
     const std::size_t indent = Indentation(depth);
+    const std::string_view reference = opensNode ? OpeningBlankReference(text) : std::string_view();
+    if (!reference.empty())
+        text.remove_prefix(1);
     const std::size_t firstToEscape = FirstToEscape(text);
-    if (firstToEscape == std::string_view::npos) {
+    if (firstToEscape == std::string_view::npos && reference.empty()) {
         std::string& line = lines.emplace_back(indent + text.size(), ' ');
         std::copy(text.begin(), text.end(), line.begin() + static_cast<std::ptrdiff_t>(indent));
         return;
     }
     std::string& line = lines.emplace_back();
-    line.reserve(indent + firstToEscape + EscapedSize(text.substr(firstToEscape)));
     line.append(indent, ' ');
+    line.append(reference);
+    if (firstToEscape == std::string_view::npos) {
+        line.append(text);
+        return;
+    }
+    line.reserve(line.size() + firstToEscape + EscapedSize(text.substr(firstToEscape)));
     line.append(text, 0, firstToEscape);
     AppendEscaped(line, text.substr(firstToEscape));
 }
@@ -166,8 +192,12 @@ TLineList XML::Serialize(const TElement& element) {
             AddStartLine(lines, *childElement, childDepth);
             stack.emplace_back(childElement, 0);
         } else if (const TText* text = AsText(child)) {
-            for (const std::string& textLine : text->lines)
-                AddTextLine(lines, textLine, childDepth);
+            // The node opens, as the reader sees it, with its first line that is not empty.
+            bool opening = true;
+            for (const std::string& textLine : text->lines) {
+                AddTextLine(lines, textLine, childDepth, opening);
+                opening = opening && textLine.empty();
+            }
         }
     }
     return lines;

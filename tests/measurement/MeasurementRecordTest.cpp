@@ -5,6 +5,7 @@
 #include "app/DateTime.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
+#include "plot/ParseNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -556,4 +557,67 @@ TEST(MeasurementRecord, OpenCreatesTheWindowOnceAndFillsIt) {
     record.Open();
     EXPECT_EQ(windows.windowsCreated, 1);
     EXPECT_EQ(createdWindow->Memo, record.BuildText());
+}
+
+// The lines the window's question would ask about, with the question's own message; the report
+// program lists them with these texts.
+TEST(MeasurementRecord, InvalidLogLinesAreThoseParseTextAsksAbout) {
+    const TLineList lines = {"0\t\t\tA\t0\t250", "x\t5", "",         "-3",      "\t7",
+                             "7,25\t12,5",       "3.5",  "1E2,5\t1", "9\t1E2,5"};
+    const std::vector<TInvalidLogLine> invalid = InvalidLogLines(lines);
+    ASSERT_EQ(invalid.size(), 4u);
+    const std::size_t indexes[] = {1, 3, 4, 6};
+    for (std::size_t k = 0; k < invalid.size(); ++k) {
+        EXPECT_EQ(invalid[k].Index, indexes[k]);
+        EXPECT_EQ(invalid[k].Line, lines[indexes[k]]);
+    }
+    EXPECT_EQ(invalid[0].Fault, "Die Zeile 1(\"x\t5\") hat keinen gültigen Zeitstempel");
+
+    // With a window, ParseText asks about the same lines with the same messages (up to the
+    // line whose conversion error ends it).
+    ScriptedDialogs dialogs;
+    dialogs.Answers = {TAnswer::Ignore, TAnswer::Ignore, TAnswer::Ignore, TAnswer::Ignore};
+    MeasurementRecord record;
+    AttachFakeWindow(record);
+    EXPECT_THROW(record.ParseText(lines), ConversionError);
+    ASSERT_EQ(dialogs.Questions.size(), invalid.size());
+    for (std::size_t k = 0; k < invalid.size(); ++k)
+        EXPECT_EQ(dialogs.Questions[k].Message, invalid[k].Question);
+    EXPECT_EQ(invalid[0].Question, "Die Zeile 1(\"x\t5\") hat keinen gültigen Zeitstempel. Soll "
+                                   "diese Zeile übergangen werden?");
+}
+
+TEST(MeasurementRecord, LogTimeRangeIsTheEarliestAndLatestTime) {
+    EXPECT_FALSE(LogTimeRange({}).has_value());
+    std::vector<TMeasurePoint> log(4);
+    log[0].Time = 5;
+    log[1].Time = 2.5f;
+    log[2].Time = 9;
+    log[3].Time = 7;
+    const std::optional<TLogTimeRange> range = LogTimeRange(log);
+    ASSERT_TRUE(range.has_value());
+    EXPECT_EQ(range->First, 2.5f);
+    EXPECT_EQ(range->Last, 9.0f);
+    // Of two equal times the one nearer the end of the log counts, as the analysis walks it.
+    log = std::vector<TMeasurePoint>(2);
+    log[0].Time = 0.0f;
+    log[1].Time = -0.0f;
+    EXPECT_TRUE(std::signbit(LogTimeRange(log)->First));
+    EXPECT_TRUE(std::signbit(LogTimeRange(log)->Last));
+    log[0].Time = std::nanf("");
+    try {
+        LogTimeRange(log);
+        ADD_FAILURE() << "no error raised";
+    } catch (const FloatError& error) {
+        EXPECT_STREQ(error.what(), "Invalid floating point operation");
+    }
+}
+
+TEST(MeasurementRecord, CurveRiseRunsOverTheWholeCurve) {
+    EXPECT_FALSE(CurveRise(PolynomD::TPolySpline()).has_value());
+    // Through (0, 10), (2, 14), (5, 30): from 10 at the start to 30 at the end.
+    std::vector<PolynomD::TInterpolatePoint> samples = {{0, 10, 0}, {2, 14, 0}, {5, 30, 0}};
+    const auto curve = PolynomD::CubicSpline(samples);
+    ASSERT_TRUE(CurveRise(*curve).has_value());
+    EXPECT_NEAR(*CurveRise(*curve), 20, 1e-9);
 }

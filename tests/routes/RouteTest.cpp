@@ -5,6 +5,7 @@
 #include "numerics/FloatError.h"
 #include "numerics/Polynom.h"
 #include "plot/ParseNumber.h"
+#include "xml/DocumentFile.h"
 
 #include <gtest/gtest.h>
 
@@ -230,6 +231,64 @@ TEST(Route, StoredTextWithAnUnconvertibleNumberIsWrittenBackAsRead) {
     route.BindElement(nullptr);
     EXPECT_EQ(TextNodes(*faulty), (std::vector<TLineList>{{"X\t1e5,3\t1"}}));
     EXPECT_EQ(TextNodes(*good), (std::vector<TLineList>{{"A\t0\t100"}}));
+}
+
+// LoadText is the loading half of binding: a text that is not taken over leaves no waypoints of
+// the route loaded before and is kept as it was read.
+TEST(Route, LoadTextTakesAValidTextAndKeepsAFaultyOneAsRead) {
+    ScriptedDialogs dialogs;
+    TRoute route;
+    EXPECT_TRUE(route.LoadText({"A\t0\t100", "B\t400\t120"}));
+    EXPECT_FALSE(route.HoldsUnreadText());
+    ExpectPoints(route.Points, {{"A", 0, 100}, {"B", 400, 120}});
+
+    EXPECT_FALSE(route.LoadText({"X\t0\t1", "Y\t0\t2"}));
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{Message("Y", TRoute::OrderError)});
+    EXPECT_TRUE(route.Points.empty());
+    EXPECT_TRUE(route.HoldsUnreadText());
+    EXPECT_EQ(route.TextToStore(), (TLineList{"X\t0\t1", "Y\t0\t2"}));
+
+    EXPECT_THROW(route.LoadText({"A\t0\t100", "Z\t1e5,3\t1"}), ConversionError);
+    EXPECT_TRUE(route.Points.empty());
+    EXPECT_EQ(route.TextToStore(), (TLineList{"A\t0\t100", "Z\t1e5,3\t1"}));
+}
+
+// A route text that begins with an unnamed altitude point (a line starting with a tab) is bound,
+// written back, saved and reopened: the reopened route has the same points, and saving it again
+// gives the same lines.
+TEST(Route, BeginningWithAnUnnamedPointSurvivesSaveAndReopen) {
+    ScriptedDialogs dialogs;
+    ElementPtr document(XML::TElement::Create());
+    document->name = "ROUTEDATA";
+    XML::TElement* stored = XML::TElement::Create();
+    stored->name = "ROUTE";
+    document->AppendChild(stored);
+    stored->AppendChild(
+        XML::TText::Create({"\t0\t250", "Start\t100\t255", "\t400,5\t262,25", "Ziel\t1000\t270"}));
+
+    TRoute route;
+    route.BindElement(stored);
+    ASSERT_EQ(route.Points.size(), 4U);
+    const std::vector<TRoutePoint> points = route.Points;
+    route.BindElement(nullptr);
+    const TLineList saved = XML::Serialize(*document);
+    EXPECT_EQ(saved[2], "  &#9;0\t250");
+
+    std::vector<std::string> syntaxMessages;
+    XML::TNodes nodes;
+    XML::Parse(nodes, SplitLines(JoinLines(saved)),
+               [&](const std::string& message) { syntaxMessages.push_back(message); });
+    ASSERT_EQ(nodes.size(), 1U);
+    auto* reopened = dynamic_cast<XML::TElement*>(nodes[0]);
+    ASSERT_NE(reopened, nullptr);
+    TRoute again;
+    again.BindElement(reopened->FindChild("ROUTE", 0));
+    ExpectPoints(again.Points, points);
+    again.BindElement(nullptr);
+    EXPECT_EQ(XML::Serialize(*reopened), saved);
+    XML::DestroyNodes(nodes);
+    EXPECT_TRUE(syntaxMessages.empty());
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{});
 }
 
 // A stand-in for the editor window that records what the route does with it.

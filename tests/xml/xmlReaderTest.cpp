@@ -137,8 +137,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {}}),
     CaseName);
 
-// The four entities come back as characters in attribute values and text, once each and only
-// when complete within a line; every other ampersand stays.
+// The four entities and the references &#9; and &#32; come back as characters in attribute
+// values and text, once each and only when complete within a line; every other ampersand stays.
 INSTANTIATE_TEST_SUITE_P(
     Entities, XmlReaderCases,
     testing::Values(
@@ -159,7 +159,18 @@ INSTANTIATE_TEST_SUITE_P(
                  "<a v=\"&am\rp;\"></>",
                  {}},
         ReadCase{
-            "not in names", {"<a&amp; b&lt;=\"1\">", "</a&amp;>"}, "<a&amp; b&lt;=\"1\"></>", {}}),
+            "not in names", {"<a&amp; b&lt;=\"1\">", "</a&amp;>"}, "<a&amp; b&lt;=\"1\"></>", {}},
+        ReadCase{"the references of a tab and a space, and no other",
+                 {"<a v=\"&#9;x&#32;y &#09; &#x9; &#10; &#32 &#38;\">", "</a>"},
+                 "<a v=\"\tx y &#09; &#x9; &#10; &#32 &#38;\"></>",
+                 {}},
+        // The writer marks a blank that opens a text node this way; the blanks after it and at
+        // the start of later lines are the node's own.
+        ReadCase{"a text node opening with a tab or a space",
+                 {"<a>", "  &#9;0\t5", "  \tB\t10\t3", " </a>", "<b>&#32; \tx</b>"},
+                 "<a>{\t0\t5|  \tB\t10\t3| }</><b>{  \tx}</>",
+                 {}},
+        ReadCase{"decoded once", {"<a>&amp;#9;&#9;</a>"}, "<a>{&#9;\t}</>", {}}),
     CaseName);
 
 // Text is scanned in blocks of bytes; whatever ends a run of text must be found at every

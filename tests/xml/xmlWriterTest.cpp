@@ -166,6 +166,76 @@ TEST(XmlWriter, EscapesAtEveryPosition) {
     }
 }
 
+struct OpeningBlankCase {
+    const char* Label;
+    TLineList Text;    // the lines of one text node under a top-level element E
+    TLineList Written; // the lines between <E> and </E>
+};
+
+class XmlWriterOpeningBlank : public testing::TestWithParam<OpeningBlankCase> {};
+
+// A tab or space that opens a text node is written as a character reference, because the
+// reader skips blanks before a text node; read back, the node has its lines again. Blanks that
+// open later lines are written as they are: the reader keeps them.
+TEST_P(XmlWriterOpeningBlank, IsWrittenAsAReferenceAndReadBack) {
+    const OpeningBlankCase& c = GetParam();
+    auto element = NewElement("E");
+    element->AppendChild(XML::TText::Create(c.Text));
+    TLineList expected{"<E>"};
+    expected.insert(expected.end(), c.Written.begin(), c.Written.end());
+    expected.push_back("</E>");
+    const TLineList lines = XML::Serialize(*element);
+    EXPECT_EQ(lines, expected);
+
+    const ParsedDocument document(SplitLines(JoinLines(lines)));
+    EXPECT_TRUE(document.messages.empty());
+    ASSERT_EQ(document.nodes.size(), 1U);
+    const XML::TElement& read = document.Element(0);
+    EXPECT_EQ(read.TextContent(true), element->TextContent(true));
+    // The read node's lines: the text's lines that are not leading empty ones, the later ones
+    // behind one blank of indentation, then the end tag's indentation (none here).
+    TLineList raw;
+    for (const std::string& line : c.Text)
+        if (!raw.empty() || !line.empty())
+            raw.push_back(raw.empty() ? line : " " + line);
+    raw.push_back("");
+    ASSERT_EQ(read.children.size(), 1U);
+    EXPECT_EQ(dynamic_cast<const XML::TText&>(*read.children[0]).lines, raw);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, XmlWriterOpeningBlank,
+    testing::Values(
+        // A route that begins with an unnamed altitude point.
+        OpeningBlankCase{"Tab", {"\t0\t250", "Start\t10\t255"}, {" &#9;0\t250", " Start\t10\t255"}},
+        OpeningBlankCase{"Space", {" x", "y"}, {" &#32;x", " y"}},
+        OpeningBlankCase{"OnlyTheFirstBlank", {"\t \tx"}, {" &#9; \tx"}},
+        OpeningBlankCase{"BlanksOnly", {"\t", "  "}, {" &#9;", "   "}},
+        OpeningBlankCase{"LaterLinesAsTheyAre", {"a", "\tb", " c"}, {" a", " \tb", "  c"}},
+        OpeningBlankCase{"WithEscapes", {"\t&<\"", "\t<"}, {" &#9;&amp;&lt;&quot;", " \t&lt;"}},
+        OpeningBlankCase{"AReferenceAsText", {"&#9;x"}, {" &amp;#9;x"}},
+        // Empty lines before the first one cannot be carried; the node opens after them.
+        OpeningBlankCase{"AfterEmptyLines", {"", "", "\tz"}, {" ", " ", " &#9;z"}}),
+    [](const testing::TestParamInfo<OpeningBlankCase>& caseInfo) {
+        return std::string(caseInfo.param.Label);
+    });
+
+// Every text node opens anew after a tag, so each one's first blank is marked.
+TEST(XmlWriter, EachTextNodeMarksItsOpeningBlank) {
+    auto route = NewElement("ROUTEDATA");
+    route->AppendChild(XML::TText::Create({"\tvor"}));
+    AddElement(*route, "ROUTE")->AppendChild(XML::TText::Create({"\t0\t5", "\t7\t6"}));
+    route->AppendChild(XML::TText::Create({" nach"}));
+    EXPECT_EQ(XML::Serialize(*route),
+              (TLineList{"<ROUTEDATA>", " &#9;vor", " <ROUTE>", "  &#9;0\t5", "  \t7\t6",
+                         " </ROUTE>", " &#32;nach", "</ROUTEDATA>"}));
+    const ParsedDocument document(XML::Serialize(*route));
+    EXPECT_EQ(document.Element(0).FindChild("ROUTE", 0)->TextContent(true),
+              (TLineList{"\t0\t5", "\t7\t6"}));
+    EXPECT_EQ(document.Element(0).TextContent(true),
+              (TLineList{"\tvor", "\t0\t5", "\t7\t6", "nach"}));
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream bytes;

@@ -5,9 +5,7 @@
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
-#include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
-#include "plot/ParseNumber.h"
 #include "routes/Route.h"
 #include "xml/DocumentFile.h"
 #include "xml/xmlNodeCast.h"
@@ -120,16 +118,13 @@ std::string RouteTitle(const XML::TElement& route) {
 // read before reaches the analysis.
 std::vector<std::string> LoadRoute(const XML::TElement& route) {
     MessageCollector collector;
-    CurrentRoute->Points.clear();
     const XML::TElement* text = route.FindChild("ROUTE", 0);
     bool taken = false;
     try {
-        taken = CurrentRoute->ParseText(text ? text->TextContent(true) : TLineList{});
+        taken = CurrentRoute->LoadText(text ? text->TextContent(true) : TLineList{});
     } catch (const std::exception& error) {
         collector.Messages.push_back(ErrorDialogText(error.what()));
     }
-    if (!taken)
-        CurrentRoute->Points.clear();
     if (!taken && collector.Messages.empty())
         collector.Messages.push_back("Der Routentext wurde nicht übernommen.");
     return collector.Messages;
@@ -154,26 +149,19 @@ void LoadAndAnalyse(MeasurementRecord& record, const XML::TElement& element,
     record.Analyse();
 }
 
-// Earliest and latest log time; false for an empty log.
-bool TimeRange(const MeasurementRecord& record, float& first, float& last) {
-    if (record.Points.empty())
-        return false;
-    const auto [earliest, latest] = std::minmax_element(
-        record.Points.begin(), record.Points.end(),
-        [](const TMeasurePoint& a, const TMeasurePoint& b) { return a.Time < b.Time; });
-    first = earliest->Time;
-    last = latest->Time;
-    return true;
-}
-
 // The distance the curve covers, from the start of its first part to the end of its last.
 std::string DistanceCovered(const MeasurementRecord& record) {
     const auto* curve = record.DistanceCurve.get();
-    if (curve == nullptr || curve->PartCount() == 0)
-        return "";
-    const auto first = curve->GetPart(0);
-    const auto last = curve->GetPart(curve->PartCount() - 1);
-    return FormatFloat(last.ValueAt(last.EndX) - first.ValueAt(first.StartX));
+    const std::optional<double> distance = curve ? CurveRise(*curve) : std::nullopt;
+    return distance ? FormatFloat(*distance) : "";
+}
+
+// Reads the document of a command that reads on after syntax messages, and warns of each.
+std::unique_ptr<TReportDocument> OpenWithWarnings(const std::string& path, std::ostream& err) {
+    auto document = std::make_unique<TReportDocument>(path);
+    for (const std::string& message : document->SyntaxMessages)
+        err << "Warnung: " << OneLine(message) << "\n";
+    return document;
 }
 
 // A command-line number; a decimal point is taken as well as the decimal comma.
@@ -256,10 +244,9 @@ void Summary(const TReportDocument& document, const TOptions& options, std::ostr
             } else {
                 try {
                     LoadAndAnalyse(record, *measurements[m], options);
-                    float first = 0, last = 0;
-                    const bool hasLog = TimeRange(record, first, last);
+                    const std::optional<TLogTimeRange> range = LogTimeRange(record.Points);
                     figures = std::to_string(record.Points.size()) + "\t" +
-                              (hasLog ? FormatFloat(last - first) : "") + "\t" +
+                              (range ? FormatFloat(range->Last - range->First) : "") + "\t" +
                               DistanceCovered(record) + "\t" + FormatFloat(record.Wmess) + "\t" +
                               FormatFloat(record.Wrech) + "\t" + WorkLabelText(record.Wmess) +
                               "\t" + WorkLabelText(record.Wrech);
@@ -293,11 +280,15 @@ bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
         return false;
     }
     MeasurementRecord record;
-    float first = 0, last = 0;
+    // The time range of the log, widened to 64 bits for the sampling.
+    double first = 0, last = 0;
     try {
         LoadAndAnalyse(record, *measurements[static_cast<std::size_t>(measurement)], options);
-        if (TimeRange(record, first, last) &&
-            (static_cast<double>(last) - first) / options.Step > MaxCurveRows)
+        if (const std::optional<TLogTimeRange> range = LogTimeRange(record.Points)) {
+            first = static_cast<double>(range->First);
+            last = static_cast<double>(range->Last);
+        }
+        if (!record.Points.empty() && (last - first) / options.Step > MaxCurveRows)
             throw ReportError("Die Schrittweite " + FormatFloat(options.Step) +
                               " s ergibt zu viele Zeilen.");
     } catch (const ReportError&) {
@@ -409,22 +400,10 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
             if (element.name.str() != "MESSUNG")
                 continue;
             // Lines without a valid time are passed over when the log is loaded (without a
-            // window, silently); name each of them as the window would.
-            const TLineList lines = element.TextContent(true);
-            for (std::size_t i = 0; i < lines.size(); ++i) {
-                const std::string& line = lines[i];
-                const std::string_view timeField =
-                    std::string_view(line).substr(0, line.find('\t'));
-                float time = 0;
-                try {
-                    time = NarrowToSingle(ParseNumber(timeField, -1));
-                } catch (const std::exception&) {
-                    continue; // the load error above names it
-                }
-                if (time < 0)
-                    report(where, "Die Zeile " + std::to_string(i) + "(\"" + line +
-                                      "\") hat keinen gültigen Zeitstempel und wird übergangen.");
-            }
+            // window, silently); name each of them as the window would. A time that cannot be
+            // converted is named by the load error above.
+            for (const TInvalidLogLine& invalid : InvalidLogLines(element.TextContent(true)))
+                report(where, invalid.Fault + " und wird übergangen.");
         }
 
         const auto counts = CountElements(route);
@@ -542,27 +521,20 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         };
         if (command == "summary") {
             expect(1, "summary DATEI [--shape T] [--scale T]");
-            TReportDocument document(positional[0]);
-            for (const std::string& message : document.SyntaxMessages)
-                err << "Warnung: " << OneLine(message) << "\n";
-            Summary(document, options, out);
+            Summary(*OpenWithWarnings(positional[0], err), options, out);
             return ExitOk;
         }
         if (command == "curves") {
             expect(3, "curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T]");
             const int32_t route = IndexArgument("der Route", positional[1]);
             const int32_t measurement = IndexArgument("der Messung", positional[2]);
-            TReportDocument document(positional[0]);
-            for (const std::string& message : document.SyntaxMessages)
-                err << "Warnung: " << OneLine(message) << "\n";
-            return Curves(document, route, measurement, options, out, err) ? ExitOk : ExitFindings;
+            const bool analysed = Curves(*OpenWithWarnings(positional[0], err), route, measurement,
+                                         options, out, err);
+            return analysed ? ExitOk : ExitFindings;
         }
         if (command == "counts") {
             expect(1, "counts DATEI");
-            TReportDocument document(positional[0]);
-            for (const std::string& message : document.SyntaxMessages)
-                err << "Warnung: " << OneLine(message) << "\n";
-            Counts(document, out);
+            Counts(*OpenWithWarnings(positional[0], err), out);
             return ExitOk;
         }
         if (command == "check") {
