@@ -70,8 +70,8 @@ DOCUMENT = os.path.join(HERE, "Fahrzyklen.xml")
 CYCLES = [
     ("udds.csv", "UDDS Stadtverkehr (EPA)", (2024, 6, 10, 9, 0)),
     ("hwfet.csv", "HWFET Überland (EPA)", (2024, 6, 11, 9, 0)),
-    ("us06.csv", "US06 zügig (EPA)", (2024, 6, 12, 9, 0)),
-    ("wltc_3b.csv", "WLTC Klasse 3b", (2024, 6, 13, 9, 0)),
+    ("us06.csv", "US06 sportlich (EPA)", (2024, 6, 12, 9, 0)),
+    ("wltc_3b.csv", "WLTC Klasse 3b (UNECE)", (2024, 6, 13, 9, 0)),
 ]
 LOG_NAMES = ["10 s", "1 s"]
 
@@ -383,7 +383,7 @@ def accuracy_table(report, cycles):
     fit = ["| Zyklus | Protokoll | Strecke | Dauer | größte Abweichung Weg | "
            "mittlere Abweichung Weg (RMS) | mittlere Abweichung Tempo (RMS) |",
            "|---|---|---:|---:|---:|---:|---:|"]
-    energy = ["| Zyklus | Wrech 10-s-Protokoll | Wrech 1-s-Protokoll | Unterschied |",
+    energy = ["| Zyklus | Wrech 10-s-Protokoll | Wrech 1-s-Protokoll | Unterschied 10 s zu 1 s |",
               "|---|---:|---:|---:|"]
     for route, ((_, route_title, _), cycle) in enumerate(zip(CYCLES, cycles)):
         wrech = []
