@@ -1,0 +1,49 @@
+// The example document of real trips (examples/Fahrzyklen.xml, written by
+// examples/make_fahrzyklen.py from four standard drive cycles): it opens without any message,
+// and it is written exactly as the program writes it, so a save gives back the same bytes.
+#include "programs/report/Report.h"
+
+#include "ScriptedServices.h"
+#include "app/Document.h"
+#include "routes/Route.h"
+#include "xml/DocumentFile.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+const std::string Fahrzyklen = std::string(VM_EXAMPLES_DIR) + "/Fahrzyklen.xml";
+
+TEST(FahrzyklenExample, CheckFindsNothing) {
+    std::ostringstream out, err;
+    EXPECT_EQ(report::Run({"check", Fahrzyklen}, out, err), report::ExitOk) << err.str();
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(FahrzyklenExample, EveryRouteChosenAndSavedGivesTheSameLines) {
+    ScriptedDialogs dialogs;
+    TRoute route;
+    const TLineList lines = ReadDocumentLines(Fahrzyklen);
+    TDocument document(route);
+    document.OpenLines(lines);
+    ASSERT_EQ(document.Routes.size(), 4u);
+    // Choosing a route writes the one chosen before back through its records: the route text
+    // and every measurement are then the records' own text.
+    for (std::size_t r = 0; r < document.Routes.size(); ++r) {
+        document.ChooseItem(r);
+        EXPECT_FALSE(route.HoldsUnreadText()) << document.Routes[r].Text;
+        EXPECT_GE(route.Points.size(), 15u) << document.Routes[r].Text;
+        EXPECT_EQ(document.Messungen.Items().size(), 2u) << document.Routes[r].Text;
+        EXPECT_TRUE(document.Messungen.UnreadElements().empty()) << document.Routes[r].Text;
+    }
+    document.ChooseItem(TDocument::NoRoute);
+    EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front();
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_EQ(document.DocumentLines(), lines);
+}
+
+} // namespace
