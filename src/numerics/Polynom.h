@@ -234,8 +234,7 @@ template <typename T>
     return PolynomialValue(c.data(), c.size(), (C(x) - part.StartX).Value());
 }
 
-// Defined and instantiated for both widths in Polynom.cpp, PolySpline.cpp and
-// SplineBuilders.cpp. These declarations come after the inline parts above, so that those stay
-// inline wherever the header is included.
-extern template class Polynom<double>;
-extern template class Polynom<float>;
+// The members defined out of line are instantiated for both widths in Polynom.cpp,
+// PolySpline.cpp and SplineBuilders.cpp. There is no extern template declaration of the whole
+// class: with one, clang leaves out the vtables of the nested classes even where they are
+// explicitly instantiated.
