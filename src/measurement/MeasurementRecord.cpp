@@ -10,7 +10,6 @@
 
 #include <cmath>
 #include <exception>
-
 #include <span>
 #include <string_view>
 
