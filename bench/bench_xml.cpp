@@ -1,9 +1,38 @@
 // Throughput and memory of the XML reader, the writer and the line splitting on a realistic
-// document of about 30 MB: 200 routes, each with 20 measurements of 400 log lines and a few
+// document of about 40 MB: 200 routes, each with 20 measurements of 400 log lines and a few
 // counts. Argument 1 is that document, 4 one with four times the routes, to show linear growth.
+// BM_OpenDocument and BM_SaveDocument are the operations a user waits for: opening (the file
+// read as lines, the lines parsed) and saving (every route serialized, the lines written to the
+// file through its temporary file, flushed to the disk and renamed).
 //
-// Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, SplitLines >= 1 GB/s, and the
-// parsed tree at most 4 times the file size (counted by the replaced operator new below).
+// Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, and the parsed tree at most 4
+// times the file size (counted by the replaced operator new below). SplitLines met its former
+// target of 1 GB/s only with the block scanning below (1.2 GB/s); the plain loop gives 0.7 GB/s.
+//
+// Block scanning, measured on 2026-12-15 on the 2-core development machine (AMD EPYC virtual
+// machine shared with other builds and benchmarks, GCC 12, -O2): the SSE2 paths of the reader's
+// text runs (TextRunFromCurrent), the writer's search for the first character to escape
+// (FirstToEscape) and the document file's line splitting (SplitLines with CountLineFeeds), as
+// they stood in commit 8768a98, each switched to the plain byte loop alone by a flag, all
+// variants interleaved at random within each process (--benchmark_enable_random_interleaving,
+// 3 processes x 20 repetitions). Medians of CPU / wall time, and the median of the paired ratios
+// plain / block scanning:
+//
+//   opening, all block scanning                 194.5 / 202.8 ms
+//     reader text runs plain                    202.2 / 221.0 ms   x1.05 / x1.05   removed
+//     line splitting and counting plain         212.1 / 236.6 ms   x1.17 / x1.18   removed
+//     all three plain (the code now)            238.3 / 250.1 ms   x1.22 / x1.21
+//   saving, all block scanning                  120.7 / 206.1 ms
+//     writer escape scan plain                  138.4 / 225.0 ms   x1.10 / x1.05   removed
+//   the parts alone: Parse x1.06 with plain text runs, Serialize + JoinLines x1.11 with the
+//   plain escape scan, SplitLines x1.55 with plain splitting and counting.
+//
+// An earlier run of the same kind (3 x 15 repetitions) switched splitting and counting off one
+// at a time: opening x1.16 with plain splitting, x1.11 with plain counting; saving x1.19 CPU /
+// x1.09 wall with the plain escape scan. Each fast path bought less than 20 % of opening or of
+// saving, so each gave way to the plain loop. Together they bought about 20 % of opening
+// (x1.21 to x1.34 over the runs); should opening large documents matter more, the line
+// splitting is the one to bring back first.
 
 #include "xml/DocumentFile.h"
 #include "xml/xmlUtil.h"
@@ -12,11 +41,15 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <limits>
 #include <malloc.h>
 #include <map>
+#include <memory>
 #include <new>
 #include <string>
+#include <unistd.h>
 
 // Counts the bytes that live heap blocks take (their usable size) and the peak of that sum,
 // while `counting` is set; otherwise the heap is used as it is.
@@ -284,6 +317,79 @@ void BM_SplitLines(benchmark::State& state) {
     SetFileCounters(state, document);
 }
 
+// The document's file in a directory of its own under the system's temporary directory, and a
+// second file there for saving; removed when the program ends.
+class DocumentFile {
+public:
+    explicit DocumentFile(int scale) {
+        directory_ = std::filesystem::temp_directory_path() /
+                     ("vm-bench-xml-" + std::to_string(::getpid()) + "-" + std::to_string(scale));
+        std::filesystem::create_directories(directory_);
+        Path = (directory_ / "Dokument.xml").string();
+        SavePath = (directory_ / "Gespeichert.xml").string();
+        WriteDocumentLines(Path, GetDocument(scale).lines);
+    }
+    ~DocumentFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(directory_, ignored);
+    }
+    DocumentFile(const DocumentFile&) = delete;
+    DocumentFile& operator=(const DocumentFile&) = delete;
+
+    std::string Path;     // the document as made
+    std::string SavePath; // where the saving benchmark writes
+
+private:
+    std::filesystem::path directory_;
+};
+
+const DocumentFile& GetDocumentFile(int scale) {
+    static std::map<int, std::unique_ptr<DocumentFile>> files;
+    std::unique_ptr<DocumentFile>& file = files[scale];
+    if (!file)
+        file = std::make_unique<DocumentFile>(scale);
+    return *file;
+}
+
+// Opening a document as the user waits for it: the file read as lines, the lines parsed.
+void BM_OpenDocument(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const std::string& path = GetDocumentFile(scale).Path;
+    XML::TNodes nodes;
+    for (auto _ : state) {
+        XML::Parse(nodes, ReadDocumentLines(path), nullptr);
+        benchmark::DoNotOptimize(nodes.data());
+        state.PauseTiming();
+        DestroyAndSettle(nodes);
+        state.ResumeTiming();
+    }
+    SetFileCounters(state, GetDocument(scale));
+}
+
+// Saving a document as the user waits for it: the lines of every route element, written to the
+// file (a temporary file beside it, flushed to the disk, renamed over it).
+void BM_SaveDocument(benchmark::State& state) {
+    const int scale = static_cast<int>(state.range(0));
+    const std::string& path = GetDocumentFile(scale).SavePath;
+    XML::TNodes nodes;
+    XML::Parse(nodes, GetDocument(scale).lines, nullptr);
+    for (auto _ : state) {
+        TLineList lines;
+        for (const XML::TNode* node : nodes) {
+            TLineList routeLines = XML::Serialize(*static_cast<const XML::TElement*>(node));
+            lines.insert(lines.end(), std::make_move_iterator(routeLines.begin()),
+                         std::make_move_iterator(routeLines.end()));
+        }
+        WriteDocumentLines(path, lines);
+        state.PauseTiming();
+        lines = TLineList();
+        Settle();
+        state.ResumeTiming();
+    }
+    XML::DestroyNodes(nodes);
+    SetFileCounters(state, GetDocument(scale));
+}
+
 // The heap that the parsed tree keeps, and the peak while parsing, against the file size.
 void BM_ParsedTreeMemory(benchmark::State& state) {
     const Document& document = GetDocument(static_cast<int>(state.range(0)));
@@ -333,6 +439,8 @@ void BM_ParseSyntaxErrors(benchmark::State& state) {
 
 } // namespace
 
+BENCHMARK(BM_OpenDocument)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveDocument)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SerializeAndJoin)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLines)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);

@@ -118,9 +118,9 @@ struct TInvalidLogLine {
     std::string Question;
 };
 
-// Every line of a log text that ParseText would ask about, in order. Each line is judged by its
-// time field alone; a time field that raises a conversion error is not listed, since loading
-// raises that error instead of asking.
+// Every line of a log text that ParseText would ask about with a window, in order. Each line is
+// judged by its time field alone; a time field that raises a conversion error is not listed,
+// since loading raises that error instead of asking.
 std::vector<TInvalidLogLine> InvalidLogLines(const TLineList& lines);
 
 // The earliest and the latest time of a log, found as the analysis walks it (from the last

@@ -10,9 +10,6 @@
 #include <stdexcept>
 #include <string>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -122,73 +119,25 @@ int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::pa
     return -1;
 }
 
-std::size_t CountLineFeeds(const char* data, std::size_t size) {
-    std::size_t count = 0;
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    // A comparison gives -1 in each matching byte, which is subtracted, so every byte lane
-    // counts its line feeds; after at most 255 blocks the lanes are summed before they overflow.
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    while (at + 16 <= size) {
-        __m128i lanes = _mm_setzero_si128();
-        for (int round = 0; round < 255 && at + 16 <= size; ++round, at += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-            lanes = _mm_sub_epi8(lanes, _mm_cmpeq_epi8(block, lineFeed));
-        }
-        const __m128i sums = _mm_sad_epu8(lanes, _mm_setzero_si128());
-        count += static_cast<std::size_t>(_mm_cvtsi128_si32(sums)) +
-                 static_cast<std::size_t>(_mm_cvtsi128_si32(_mm_srli_si128(sums, 8)));
-    }
-#endif
-    for (; at < size; ++at)
-        count += data[at] == '\n';
-    return count;
-}
-
 } // namespace
 
 TLineList SplitLines(std::string_view bytes) {
-    const char* const data = bytes.data();
-    const std::size_t size = bytes.size();
     TLineList lines;
     // Line feeds are the common line end; counting them first sizes the list once.
-    lines.reserve(CountLineFeeds(data, size) + 1);
-
-    std::size_t begin = 0;                               // where the current line starts
-    std::size_t pairedLineFeed = std::string_view::npos; // the LF of a CR LF already taken
-    const auto lineBreakAt = [&](std::size_t at) {
-        if (at == pairedLineFeed)
-            return;
-        lines.emplace_back(data + begin, at - begin);
+    lines.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+    std::size_t begin = 0; // where the current line starts
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+        const char c = bytes[at];
+        if (c != '\r' && c != '\n')
+            continue;
+        lines.emplace_back(bytes.substr(begin, at - begin));
+        if (c == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n')
+            ++at;
         begin = at + 1;
-        if (data[at] == '\r' && begin < size && data[begin] == '\n') {
-            pairedLineFeed = begin;
-            ++begin;
-        }
-    };
-
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    // Sixteen bytes at a time: a bit mask marks the CRs and LFs of each block.
-    const __m128i carriageReturn = _mm_set1_epi8('\r');
-    const __m128i lineFeed = _mm_set1_epi8('\n');
-    for (; at + 16 <= size; at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-        unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(
-            _mm_or_si128(_mm_cmpeq_epi8(block, carriageReturn), _mm_cmpeq_epi8(block, lineFeed))));
-        while (mask != 0) {
-            lineBreakAt(at + static_cast<std::size_t>(__builtin_ctz(mask)));
-            mask &= mask - 1;
-        }
-    }
-#endif
-    for (; at < size; ++at) {
-        if (data[at] == '\r' || data[at] == '\n')
-            lineBreakAt(at);
     }
     // A line break at the very end starts no further line.
-    if (begin < size)
-        lines.emplace_back(data + begin, size - begin);
+    if (begin < bytes.size())
+        lines.emplace_back(bytes.substr(begin));
     return lines;
 }
 

@@ -9,10 +9,6 @@
 
 #include "xml/xmlUtil.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <array>
 #include <memory>
 #include <string>
@@ -119,44 +115,8 @@ public:
         return std::string_view(text).substr(begin, end - begin);
     }
 
-    // RunFromCurrent for text, the hot path of a document: sixteen bytes at a time where the
-    // machine allows it.
-    std::string_view TextRunFromCurrent() {
-        const std::string& text = lines_[line_];
-        const std::size_t begin = column_ - 2;
-        std::size_t end = column_ - 1;
-#if defined(__SSE2__)
-        const char* const data = text.data();
-        for (; end + 16 <= text.size(); end += 16) {
-            const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end));
-            const __m128i stops =
-                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('<')),
-                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('&'))),
-                             _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('\r')),
-                                                       _mm_cmpeq_epi8(block, _mm_set1_epi8('\n'))),
-                                          _mm_cmpeq_epi8(block, _mm_setzero_si128())));
-            const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stops));
-            if (mask != 0) {
-                end += static_cast<std::size_t>(__builtin_ctz(mask));
-                column_ = end + 1;
-                return std::string_view(text).substr(begin, end - begin);
-            }
-        }
-#endif
-        constexpr unsigned char stop = ClassTextEnd | ClassSource;
-        while (end < text.size() &&
-               (CharClasses[static_cast<unsigned char>(text[end])] & stop) == 0)
-            ++end;
-        column_ = end + 1;
-        return std::string_view(text).substr(begin, end - begin);
-    }
-
-    std::size_t Line() const {
-        return line_;
-    }
-    std::size_t Column() const {
-        return column_;
-    }
+    std::size_t Line() const { return line_; }
+    std::size_t Column() const { return column_; }
 
 private:
     const TLineList& lines_;
@@ -382,7 +342,7 @@ void TReader::OnText() {
         current_ = source_.Next();
     } else {
         lineHasAmpersand_ = lineHasAmpersand_ || current_ == '&';
-        const std::string_view run = source_.TextRunFromCurrent();
+        const std::string_view run = source_.RunFromCurrent(ClassTextEnd);
         std::string& line = text_->lines.back();
         if (line.empty())
             line = std::string(run); // allocated at its size, not at twice the inline capacity

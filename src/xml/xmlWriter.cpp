@@ -15,10 +15,6 @@
 
 #include "xml/xmlNodeCast.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <utility>
 
@@ -58,22 +54,9 @@ void AppendEscaped(std::string& out, std::string_view text) {
     out.append(text, plainStart, text.size() - plainStart);
 }
 
-// Where the first character that needs an entity stands, or npos. Most lines have none, so this
-// looks at sixteen bytes at a time where the machine allows it.
+// Where the first character that needs an entity stands, or npos.
 std::size_t FirstToEscape(std::string_view text) {
-    std::size_t at = 0;
-#if defined(__SSE2__)
-    for (; at + 16 <= text.size(); at += 16) {
-        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
-        const __m128i hits = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(block, _mm_set1_epi8('&')),
-                                                       _mm_cmpeq_epi8(block, _mm_set1_epi8('"'))),
-                                          _mm_cmpeq_epi8(block, _mm_set1_epi8('<')));
-        const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hits));
-        if (mask != 0)
-            return at + static_cast<std::size_t>(__builtin_ctz(mask));
-    }
-#endif
-    for (; at < text.size(); ++at) {
+    for (std::size_t at = 0; at < text.size(); ++at) {
         const char c = text[at];
         if (c == '&' || c == '"' || c == '<')
             return at;

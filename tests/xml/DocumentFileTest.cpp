@@ -45,8 +45,8 @@ TEST(DocumentFile, SplitLinesAtCrLfCrOrLf) {
         EXPECT_EQ(SplitLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
 
-// The splitter looks at blocks of bytes at a time; a CR LF split between two blocks, and line
-// ends at every position of a block, must give what a plain byte-by-byte reading gives.
+// Random bytes with CR, LF and CR LF at every position split as a byte-by-byte reading of the
+// rules splits them.
 TEST(DocumentFile, SplitLinesAgreesWithAPlainReadingOnRandomBytes) {
     const auto plainSplit = [](const std::string& bytes) {
         TLineList lines;

@@ -173,8 +173,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"decoded once", {"<a>&amp;#9;&#9;</a>"}, "<a>{&#9;\t}</>", {}}),
     CaseName);
 
-// Text is scanned in blocks of bytes; whatever ends a run of text must be found at every
-// position within and across blocks.
+// Text is scanned in runs; whatever ends a run of text (an entity, a line feed inside a line, a
+// NUL, a line end) must be found at every position of a line.
 TEST(XmlReader, TextRunsEndAtEveryPosition) {
     for (std::size_t at = 0; at < 40; ++at) {
         const std::string before(at, 'x');

@@ -148,7 +148,7 @@ TEST(XmlWriter, ValuesAndTextRoundTripWithEveryPrintableCharacter) {
     EXPECT_EQ(read.FindChild("ROUTE", 0)->TextContent(true), text);
 }
 
-// The writer looks for characters to escape in blocks of bytes: each is found at every position.
+// The writer looks for the first character to escape: each is found at every position.
 TEST(XmlWriter, EscapesAtEveryPosition) {
     const std::pair<char, std::string> escapes[] = {{'&', "&amp;"}, {'"', "&quot;"}, {'<', "&lt;"}};
     for (std::size_t at = 0; at < 40; ++at) {
