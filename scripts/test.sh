@@ -15,7 +15,7 @@ echo "== sanitizer build"
     -DVM_SANITIZE=ON -DVM_BUILD_BENCH=OFF
 
 echo "== build without the GUI"
-"$root/scripts/build.sh" "$root/build-nogui" -DCMAKE_BUILD_TYPE=Release -DVM_WERROR=ON \
+"$root/scripts/build.sh" "$root/build-nogui" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_WERROR=ON \
     -DVM_BUILD_GUI=OFF -DVM_BUILD_BENCH=OFF
 
 echo "== tests under AddressSanitizer + UndefinedBehaviorSanitizer"

@@ -278,9 +278,13 @@ void TReader::Run() {
         }
     }
     // The input may end anywhere: open elements stay open, a start tag keeps the attributes
-    // completed so far.
+    // completed so far. An element whose name the end cut short keeps the part that was read:
+    // an element without a name could not be written back as a tag, and the document would
+    // read back in another shape after a save.
     if (state_ == TReadState::Text)
         FinishText();
+    if (state_ == TReadState::TagName)
+        element_->name = name_;
     if (element_ != nullptr)
         attributes_.Finish(element_);
 }

@@ -10,6 +10,7 @@
 
 #include <bit>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <random>
 #include <string>
@@ -34,6 +35,23 @@ void ExpectRoundTrip(const TLineList& lines, bool mustCompareSaved, const std::s
 
 TEST(DocumentRoundTrip, TheExampleDocument) {
     ExpectRoundTrip(ReadDocumentLines(VM_EXAMPLES_DIR "/Beispiel.xml"), true, "Beispiel.xml");
+}
+
+// The documents under tests/data/document: the example and damaged ones the fuzz harness found
+// (a NUL in the middle of a tag name ends the input there).
+TEST(DocumentRoundTrip, StoredDocuments) {
+    for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_DATA_DIR "/document"))
+        ExpectRoundTrip(ReadDocumentLines(entry.path().string()), false,
+                        entry.path().filename().string(), [](TDocument& document, std::size_t) {
+                            // The edit of the fuzz harness: the first waypoint loses its name.
+                            TLineList text = document.Route.TextToStore();
+                            if (text.empty() || document.Route.HoldsUnreadText())
+                                return;
+                            const std::size_t tab = text.front().find('\t');
+                            text.front().erase(0, tab == std::string::npos ? text.front().size()
+                                                                           : tab);
+                            document.Route.ParseText(text);
+                        });
 }
 
 // A route whose first point has no name begins its text with a tab, which must survive the

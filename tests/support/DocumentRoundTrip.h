@@ -9,8 +9,7 @@
 // text, measurement logs, count texts), which the choice rewrites each time. Text in an element
 // that no record rewrites is written back as it was read, and a text that is read back keeps
 // its indentation and gains a line of blanks per cycle, so such a document cannot come back byte
-// for byte; nor can an element whose name was cut off by the end of the input (an empty name is
-// no tag the reader takes back). RoundTrip says whether the saved documents are to be compared.
+// for byte. RoundTrip says whether the saved documents are to be compared.
 
 #include "app/Document.h"
 #include "app/Services.h"

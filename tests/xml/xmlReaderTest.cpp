@@ -82,8 +82,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "<a><b>{Text|}</></>",
                  {}},
         ReadCase{"input ending inside tags", {"<a x=\"1\" y=\"offen", ""}, "<a x=\"1\"></>", {}},
-        ReadCase{
-            "input ending inside a name", {std::string("<a><unfertig\0", 13)}, "<a><></></>", {}},
+        // The element keeps the part of its name that was read: without a name it could not be
+        // written back as a tag.
+        ReadCase{"input ending inside a name",
+                 {std::string("<a><unfertig\0", 13)},
+                 "<a><unfertig></></>",
+                 {}},
+        ReadCase{"input ending after the first character of a name", {"<a><u"}, "<a><u></></>", {}},
         ReadCase{"an end tag of another name closes the innermost element",
                  {"<a>", "</b>", "</c>"},
                  "<a></>",
