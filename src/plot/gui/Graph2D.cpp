@@ -221,7 +221,6 @@ void TGraph2D::PaintPicture(QPainter& painter) {
 
 QImage TGraph2D::RenderImage() {
     QImage image(size(), QImage::Format_RGB32);
-    image.setDevicePixelRatio(1);
     QPainter painter(&image);
     PaintPicture(painter);
     return image;
@@ -240,8 +239,6 @@ QByteArray TGraph2D::PictureBytes(TPictureFormat format) {
     generator.setOutputDevice(&buffer);
     generator.setSize(size());
     generator.setViewBox(QRect(QPoint(0, 0), size()));
-    // Text in points comes out as large as on the screen.
-    generator.setResolution(logicalDpiX());
     generator.setTitle(QStringLiteral("Diagramm"));
     generator.setDescription(QStringLiteral("Verkehrsmessung"));
     {
@@ -273,8 +270,14 @@ QMenu* TGraph2D::CreateContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     QAction* png = menu->addAction(QString::fromUtf8(SavePngCaption));
     QAction* svg = menu->addAction(QString::fromUtf8(SaveSvgCaption));
-    connect(png, &QAction::triggered, this, [this] { SavePicture(TPictureFormat::Png); });
-    connect(svg, &QAction::triggered, this, [this] { SavePicture(TPictureFormat::Svg); });
+    // Queued: the picture is saved once the menu has closed, from the event loop, where the
+    // dialogs may open and an error reaches the error net, and not from inside the menu.
+    connect(
+        png, &QAction::triggered, this, [this] { SavePicture(TPictureFormat::Png); },
+        Qt::QueuedConnection);
+    connect(
+        svg, &QAction::triggered, this, [this] { SavePicture(TPictureFormat::Svg); },
+        Qt::QueuedConnection);
     return menu;
 }
 

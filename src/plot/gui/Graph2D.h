@@ -82,7 +82,8 @@ public:
     // file that exists ("Überschreiben", Yes/No) and writes the picture by the safe save of
     // documents. Raises the write error, which leaves the old file as it was.
     void SavePicture(TPictureFormat format);
-    // The context menu with its two entries, new and owned by the caller.
+    // The context menu with its two entries, new and owned by the caller. An entry chosen
+    // saves the picture (SavePicture) once control is back in the event loop.
     QMenu* CreateContextMenu(QWidget* parent);
 
 protected:

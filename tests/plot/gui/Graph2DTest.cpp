@@ -13,7 +13,6 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMetaObject>
 #include <QPainter>
 #include <QPalette>
 #include <QSvgRenderer>
@@ -319,12 +318,14 @@ protected:
                 .size());
     }
 
-    // The menu entry with this caption, as the user chooses it.
+    // The menu entry with this caption, as the user chooses it; the picture is saved from the
+    // event loop.
     void Choose(const char* caption) {
         const std::unique_ptr<QMenu> menu(plot.CreateContextMenu(nullptr));
         for (QAction* action : menu->actions()) {
             if (action->text() == QString::fromUtf8(caption)) {
                 action->trigger();
+                QCoreApplication::processEvents();
                 return;
             }
         }
@@ -417,10 +418,7 @@ TEST_F(Graph2DPictureTest, AFailedExportIsShownAndLeavesWhatWasThere) {
     { std::ofstream(path + "/alt.png") << "altes Bild"; }
     dialogs.SaveFileAnswers = {path};
     dialogs.Answers = {TAnswer::Yes};
-    const std::unique_ptr<QMenu> menu(plot.CreateContextMenu(nullptr));
-    // Chosen from the running event loop, as from the menu, so the error net catches the error.
-    QMetaObject::invokeMethod(menu->actions()[1], &QAction::trigger, Qt::QueuedConnection);
-    QCoreApplication::processEvents();
+    Choose("Als SVG speichern…");
     EXPECT_EQ(dialogs.Errors, std::vector<std::string>{"Die Datei \"" + path +
                                                        "\" kann nicht geschrieben werden: Ist ein "
                                                        "Verzeichnis."});
