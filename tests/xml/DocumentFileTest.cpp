@@ -198,7 +198,9 @@ TEST_F(DocumentFileOnDisk, AFailedWriteLeavesNoTraceAndReportsTheNameAndTheReaso
 
 TEST_F(DocumentFileOnDisk, BytesAreWrittenAsTheyAreAndReplaceTheOldFile) {
     // No line ends are added or changed, and a zero byte is a byte like any other.
-    const std::string bytes("\x89PNG\r\n\x1a\n\0\r\rEnde", 17);
+    constexpr char Data[] = "\x89PNG\r\n\x1a\n\0\r\rEnde";
+    const std::string bytes(Data, sizeof Data - 1);
+    ASSERT_EQ(bytes.size(), 15U);
     const std::string path = Path("Bild.png");
     { std::ofstream(path) << "ein altes, längeres Bild, das ganz ersetzt wird"; }
     ::chmod(path.c_str(), 0600);
