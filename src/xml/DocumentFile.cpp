@@ -113,7 +113,11 @@ std::filesystem::path ReplacedFile(const std::string& path) {
 // Creates a new, empty file beside the target that no other file is using.
 int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path& temporary) {
     const std::filesystem::path directory = target.parent_path();
-    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+    // Built piece by piece: GCC 12 at -O3 reports a false overlap in "literal" + string.
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += '.';
+    stem += std::to_string(::getpid());
     for (int attempt = 0; attempt < 1000; ++attempt) {
         temporary = directory / (stem + "." + std::to_string(attempt) + ".tmp");
         // Mode 0666 under the process's umask, as for any new file.
