@@ -1,9 +1,10 @@
 #pragma once
 
 // What the counting window decides, without any widget: the start and stop of a count, the
-// vehicles clicked, the direction of the route on the screen, the time fields and the apply
-// button. The window (count/gui) forwards the user's events here and shows what the logic tells
-// it through ICountingView; all data lives in the count record.
+// vehicles clicked or keyed in and their undo, the direction of the route on the screen, the
+// time fields and the apply button. The window (count/gui) forwards the user's events here and
+// shows what the logic tells it through ICountingView; all data lives in the count record but
+// the undo history, which lasts only while a count runs.
 
 #include "count/CountRecord.h"
 
