@@ -1,14 +1,18 @@
 #pragma once
 
 // What the counting window decides, without any widget: the start and stop of a count, the
-// vehicles clicked, the direction of the route on the screen, the time fields and the apply
-// button. The window (count/gui) forwards the user's events here and shows what the logic tells
-// it through ICountingView; all data lives in the count record.
+// vehicles clicked or keyed in and their undo, the direction of the route on the screen, the
+// time fields and the apply button. The window (count/gui) forwards the user's events here and
+// shows what the logic tells it through ICountingView; all data lives in the count record but
+// the undo history, which lasts only while a count runs.
 
 #include "count/CountRecord.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 // The contents of the date, hour, minute and duration fields.
 struct TCountTimeFields {
@@ -22,6 +26,37 @@ struct TCountTimeFields {
 
 // Which way a clicked arrow button points.
 enum class TArrow { Left, Right };
+
+// A key pressed in the counting window: its code and the modifiers held. Digits and letters
+// have the codes of their characters, letters upper case ('1' is 49, 'Q' is 81), whether they
+// come from the main keys or the numeric keypad.
+struct TCountKey {
+    int32_t Code = 0;
+    bool Ctrl = false;
+    bool Alt = false;
+    bool Shift = false;
+    bool Meta = false;
+    // The key is held down and the platform repeats it.
+    bool AutoRepeat = false;
+};
+
+// What a key does in the counting window.
+struct TKeyCommand {
+    enum class TKind { None, Count, Undo };
+    TKind Kind = TKind::None;
+    // For Count: the class, and whether the vehicle travels with the route (entry 2k) or
+    // against it (entry 2k + 1).
+    int32_t VehicleClass = 0;
+    bool WithRoute = false;
+    friend bool operator==(const TKeyCommand&, const TKeyCommand&) = default;
+};
+
+// The tooltips of the arrow buttons, in class order: which key counts as the button does in the
+// present direction.
+struct TArrowToolTips {
+    std::array<std::string, CountRecord::ClassCount> Left;
+    std::array<std::string, CountRecord::ClassCount> Right;
+};
 
 // What the counting window shows. Every call replaces what the control showed before.
 class ICountingView {
@@ -39,6 +74,7 @@ public:
     // The window's caption.
     virtual void ShowCaption(const std::string& caption) = 0;
     virtual void FillTimeFields(const TCountTimeFields& fields) = 0;
+    virtual void ShowArrowToolTips(const TArrowToolTips& toolTips) = 0;
 };
 
 class TCountingWindowLogic {
@@ -50,13 +86,23 @@ public:
     static constexpr const char* RightArrow = "→";
     // The window's caption while the record has no title yet.
     static constexpr const char* UntitledCaption = "Verkehrszählung";
+    // The keys that count with the route (classes 0 to 4) and against it.
+    static constexpr std::array<char, CountRecord::ClassCount> WithRouteKeys = {'1', '2', '3', '4',
+                                                                                '5'};
+    static constexpr std::array<char, CountRecord::ClassCount> AgainstRouteKeys = {'Q', 'W', 'E',
+                                                                                   'R', 'T'};
+    // The key that, with Ctrl, takes back the last counted vehicle.
+    static constexpr char UndoKey = 'Z';
+    // The line of help the window shows.
+    static constexpr const char* KeyHelp = "Tasten: 1–5 mit der Route, Q W E R T gegen die Route, "
+                                           "Strg+Z nimmt das letzte Fahrzeug zurück";
     // The date field shows the years 100 to 9999 only.
     static constexpr int FirstFieldYear = 100;
     static constexpr int LastFieldYear = 9999;
 
-    // Shows the record's count text and total, the first start caption, the left arrow and
-    // the record's title as caption (UntitledCaption while it has none). Nothing runs, the
-    // direction is to the left and no time field counts as changed.
+    // Shows the record's count text and total, the first start caption, the left arrow, the
+    // arrow buttons' keys and the record's title as caption (UntitledCaption while it has
+    // none). Nothing runs, the direction is to the left and no time field counts as changed.
     TCountingWindowLogic(CountRecord& item, ICountingView& view);
     TCountingWindowLogic(const TCountingWindowLogic&) = delete;
     TCountingWindowLogic& operator=(const TCountingWindowLogic&) = delete;
@@ -74,25 +120,54 @@ public:
     // file, or before the year 100) shows as the date-time 0, 30.12.1899 00:00, the start of
     // a count that never ran. Filling the fields is a change of them like a user's.
     void ShowTimeFields();
-    // Starts a count at Clock().Now() or stops the running one there.
+    // Starts a count at Clock().Now() or stops the running one there. Either way nothing is
+    // left to undo.
     void StartStop();
     // One vehicle of class `vehicleClass` passed, clicked on the arrow that points `arrow`: it
     // travels with the route when the arrow points the way Direction says. Nothing happens
     // while no count runs.
     void Add(int32_t vehicleClass, TArrow arrow);
-    // Turns the direction of the route on the screen; the counts stay as they are.
+    // Turns the direction of the route on the screen; the counts stay as they are. The arrow
+    // buttons' tooltips follow: the keys count with and against the route, whatever the
+    // arrows show.
     void TurnDirection();
+
+    // What a key does, whether a count runs or not: 1 to 5 count classes 0 to 4 with the route
+    // and Q, W, E, R, T against it (Shift may be held, as with Caps Lock; Ctrl, Alt and Meta
+    // may not); Ctrl+Z, with no other modifier, undoes. Every other key does nothing.
+    static TKeyCommand CommandOfKey(const TCountKey& key);
+    // A key pressed where the window takes it: while a count runs, a counting key counts one
+    // vehicle and Ctrl+Z undoes. A key held down does so once: its repeats do nothing. Returns
+    // whether the key was such a key while counting, and so is used up; the window passes
+    // every other key on.
+    bool KeyDown(const TCountKey& key);
+    // Takes back the last vehicle counted since the start, by key or arrow button, and shows
+    // the counts; nothing when there is none. A stop, a new start and an apply (SetData) end
+    // the history.
+    void Undo();
+    // How many vehicles Undo can take back.
+    std::size_t UndoDepth() const { return counted_.size(); }
+    // The tooltip of an arrow button in the present direction.
+    std::string ArrowToolTip(int32_t vehicleClass, TArrow arrow) const;
     // A time field changed.
     void TimeChange();
     // Applies the window: when a time field changed, the start from the date, hour and minute
     // fields (seconds 0), the title from it, the duration text (ConversionError when it is no
     // signed 32-bit whole number: StartTime and the title are set then, TimeChanged is false
     // and nothing else has changed) and the caption; then the counters from the memo lines,
-    // also while counting.
+    // also while counting. Nothing is left to undo afterwards, even after the error.
     void SetData(const TCountTimeFields& fields, const TLineList& memoLines);
 
 private:
     void ShowCounts();
+    void ShowToolTips();
+    // Counts one vehicle and remembers its entry for Undo; a counter at its limit stays and
+    // leaves nothing to undo.
+    void Count(int32_t vehicleClass, bool withRoute);
+    // Whether an arrow button counts with the route in the present direction.
+    bool CountsWithRoute(TArrow arrow) const;
 
     ICountingView& view_;
+    // The entries of Counts raised since the start, the last at the back.
+    std::vector<std::size_t> counted_;
 };

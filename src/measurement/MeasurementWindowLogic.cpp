@@ -98,6 +98,13 @@ void MeasurementWindowLogic::ReachPos() {
     ShowStates();
 }
 
+bool MeasurementWindowLogic::ReachPosKey(int32_t key) {
+    if ((key != KeyF2 && key != KeyKeypadPlus) || !Recording())
+        return false;
+    ReachPos();
+    return true;
+}
+
 void MeasurementWindowLogic::Add(int32_t key) {
     if (key != KeyEnter || Item.Points.empty())
         return;

@@ -63,6 +63,10 @@ public:
 
 // The key code of Enter, the one key Add handles.
 constexpr int32_t KeyEnter = 13;
+// The key codes of F2 and of the numeric keypad's "+": in the speed field they reach the next
+// waypoint, so that a traveller records with one hand on the keys.
+constexpr int32_t KeyF2 = 113;
+constexpr int32_t KeyKeypadPlus = 107;
 
 // The factor from km/h to m/s, held in 64 bits.
 constexpr double KilometresPerHour = 0.2777777777777777;
@@ -103,6 +107,11 @@ public:
     // Key down in Edit1: Enter records the speed typed in between waypoints, once the first
     // waypoint is recorded. The key is never consumed.
     void Add(int32_t key);
+    // Key down in Edit1, before Add: while a recording runs, F2 and the keypad's "+" are
+    // "Erreiche Messpunkt" (ReachPos, with the speed typed so far) and are consumed, so that
+    // the "+" is not typed into the field. Returns whether the key was consumed; every other
+    // key, and every key while no recording runs, is left to Add and the field.
+    bool ReachPosKey(int32_t key);
     // Appends one recorded point to the log and the memo and widens the view to it.
     void AddPoint(const TMeasurePoint& point);
     // "Messung Abbrechen" or the last waypoint: the recording ends (its points stay) and the log

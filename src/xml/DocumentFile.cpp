@@ -1,5 +1,6 @@
-// Document files as lines. Writing goes to a temporary file beside the target that replaces the
-// target only once it is completely on disk, so a failed save never costs the previous file.
+// Document files as lines, and the safe save of any file. Writing goes to a temporary file beside
+// the target that replaces the target only once it is completely on disk, so a failed save never
+// costs the previous file.
 
 #include "xml/DocumentFile.h"
 
@@ -7,6 +8,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -47,13 +49,13 @@ std::string Reason(int error) {
 }
 
 std::runtime_error ReadError(const std::string& path, int error) {
-    return std::runtime_error("Die Datei \"" + path + "\" kann nicht gelesen werden: " +
-                              Reason(error) + ".");
+    return std::runtime_error("Die Datei \"" + path +
+                              "\" kann nicht gelesen werden: " + Reason(error) + ".");
 }
 
 std::runtime_error WriteError(const std::string& path, int error) {
-    return std::runtime_error("Die Datei \"" + path + "\" kann nicht geschrieben werden: " +
-                              Reason(error) + ".");
+    return std::runtime_error("Die Datei \"" + path +
+                              "\" kann nicht geschrieben werden: " + Reason(error) + ".");
 }
 
 // Closes a file descriptor on every way out of a scope.
@@ -108,7 +110,11 @@ std::filesystem::path ReplacedFile(const std::string& path) {
 // Creates a new, empty file beside the target that no other file is using.
 int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path& temporary) {
     const std::filesystem::path directory = target.parent_path();
-    const std::string stem = "." + target.filename().string() + "." + std::to_string(::getpid());
+    // Built piece by piece: GCC 12 at -O3 reports a false overlap in "literal" + string.
+    std::string stem = ".";
+    stem += target.filename().string();
+    stem += '.';
+    stem += std::to_string(::getpid());
     for (int attempt = 0; attempt < 1000; ++attempt) {
         temporary = directory / (stem + "." + std::to_string(attempt) + ".tmp");
         // Mode 0666 under the process's umask, as for any new file.
@@ -179,7 +185,16 @@ TLineList ReadDocumentLines(const std::string& path) {
     return SplitLines(bytes);
 }
 
-void WriteDocumentLines(const std::string& path, const TLineList& lines) {
+namespace {
+
+// Takes bytes for the file and tells whether they were written; errno tells why not.
+using TByteSink = std::function<bool(const char* data, std::size_t size)>;
+
+// The safe save shared by documents and pictures: `produce` writes the new content through the
+// sink into a temporary file beside the target, which then replaces the target. Throws the
+// German write error naming `path` and the cause of the first step that failed; the target is
+// then untouched and the temporary file gone.
+void ReplaceFile(const std::string& path, const std::function<bool(const TByteSink&)>& produce) {
     const std::filesystem::path target = ReplacedFile(path);
     // A file that may not be written is not replaced behind its owner's back either.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
@@ -201,29 +216,11 @@ void WriteDocumentLines(const std::string& path, const TLineList& lines) {
     if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
         step(::fchmod(file.get(), previous.st_mode & 07777) == 0);
 
-    // Lines go out through a buffer of a fixed size, so saving needs no second copy of the
-    // document in memory.
-    constexpr std::size_t BufferSize = 1 << 16;
-    std::string buffer;
-    buffer.reserve(BufferSize);
-    for (const std::string& line : lines) {
-        if (!written)
-            break;
-        if (buffer.size() + line.size() + 2 > BufferSize) {
-            step(WriteAll(file.get(), buffer.data(), buffer.size()));
-            buffer.clear();
-        }
-        if (line.size() + 2 > BufferSize) {
-            if (written)
-                step(WriteAll(file.get(), line.data(), line.size()) &&
-                     WriteAll(file.get(), "\r\n", 2));
-            continue;
-        }
-        buffer += line;
-        buffer += "\r\n";
+    if (written) {
+        const int fd = file.get();
+        step(
+            produce([fd](const char* data, std::size_t size) { return WriteAll(fd, data, size); }));
     }
-    if (written)
-        step(WriteAll(file.get(), buffer.data(), buffer.size()));
     // On disk before it replaces the old file, or a crash could leave an empty document.
     if (written)
         step(::fsync(file.get()) == 0);
@@ -240,4 +237,35 @@ void WriteDocumentLines(const std::string& path, const TLineList& lines) {
     TFileHandle directoryHandle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (directoryHandle.get() >= 0)
         ::fsync(directoryHandle.get());
+}
+
+} // namespace
+
+void WriteFileBytes(const std::string& path, std::string_view bytes) {
+    ReplaceFile(path, [bytes](const TByteSink& sink) { return sink(bytes.data(), bytes.size()); });
+}
+
+void WriteDocumentLines(const std::string& path, const TLineList& lines) {
+    ReplaceFile(path, [&lines](const TByteSink& sink) {
+        // Lines go out through a buffer of a fixed size, so saving needs no second copy of the
+        // document in memory.
+        constexpr std::size_t BufferSize = 1 << 16;
+        std::string buffer;
+        buffer.reserve(BufferSize);
+        for (const std::string& line : lines) {
+            if (buffer.size() + line.size() + 2 > BufferSize) {
+                if (!sink(buffer.data(), buffer.size()))
+                    return false;
+                buffer.clear();
+            }
+            if (line.size() + 2 > BufferSize) {
+                if (!sink(line.data(), line.size()) || !sink("\r\n", 2))
+                    return false;
+                continue;
+            }
+            buffer += line;
+            buffer += "\r\n";
+        }
+        return sink(buffer.data(), buffer.size());
+    });
 }

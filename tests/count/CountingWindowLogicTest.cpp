@@ -30,6 +30,7 @@ public:
         Fields = fields;
         ++FieldFills;
     }
+    void ShowArrowToolTips(const TArrowToolTips& toolTips) override { ToolTips = toolTips; }
 
     std::string StartStopCaption = "unset";
     bool MemoReadOnly = true;
@@ -39,6 +40,7 @@ public:
     std::string Caption = "unset";
     TCountTimeFields Fields;
     int FieldFills = 0;
+    TArrowToolTips ToolTips;
 };
 
 const double Start = EncodeDateTime(2015, 6, 28, 14, 5, 30, 0);
@@ -329,6 +331,207 @@ TEST_F(CountingWindowLogic, ApplyingWhileCountingReplacesTheCountersAndCountingG
     logic.Add(0, TArrow::Left);
     EXPECT_EQ(record.Counts, (Counts{6, 6}));
     EXPECT_EQ(view.Total, "12");
+}
+
+// Keys: 1 to 5 with the route, Q W E R T against it, Ctrl+Z undoes; Shift may be held (as
+// with Caps Lock), no other modifier.
+TEST(CountingKeys, WhatEachKeyDoes) {
+    using K = TKeyCommand::TKind;
+    struct Case {
+        const char* What;
+        TCountKey Key;
+        TKeyCommand Expected;
+    };
+    const Case cases[] = {
+        {"1", {'1'}, {K::Count, 0, true}},
+        {"2", {'2'}, {K::Count, 1, true}},
+        {"3", {'3'}, {K::Count, 2, true}},
+        {"4", {'4'}, {K::Count, 3, true}},
+        {"5", {'5'}, {K::Count, 4, true}},
+        {"Q", {'Q'}, {K::Count, 0, false}},
+        {"W", {'W'}, {K::Count, 1, false}},
+        {"E", {'E'}, {K::Count, 2, false}},
+        {"R", {'R'}, {K::Count, 3, false}},
+        {"T", {'T'}, {K::Count, 4, false}},
+        {"Shift+T", {'T', false, false, true}, {K::Count, 4, false}},
+        {"Ctrl+Z", {'Z', true}, {K::Undo}},
+        {"0", {'0'}, {}},
+        {"6", {'6'}, {}},
+        {"Z", {'Z'}, {}},
+        {"Y", {'Y'}, {}},
+        {"lower-case q is no key code", {'q'}, {}},
+        {"no code", {0}, {}},
+        {"Ctrl+1", {'1', true}, {}},
+        {"Alt+Q", {'Q', false, true}, {}},
+        {"Meta+2", {'2', false, false, false, true}, {}},
+        {"Ctrl+Shift+Z", {'Z', true, false, true}, {}},
+        {"Ctrl+Alt+Z", {'Z', true, true}, {}},
+        {"Ctrl+Meta+Z", {'Z', true, false, false, true}, {}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TCountingWindowLogic::CommandOfKey(c.Key), c.Expected) << c.What;
+}
+
+// One step of a keyboard count.
+struct KeyStep {
+    enum class TDo {
+        Press,
+        Repeat,
+        PressCtrlZ,
+        ClickLeft,
+        ClickRight,
+        TurnArrow,
+        StartOrStop,
+        Apply
+    };
+    TDo What;
+    int32_t Code = 0;
+};
+using S = KeyStep::TDo;
+constexpr KeyStep Key(char code) {
+    return {S::Press, code};
+}
+constexpr KeyStep Held(char code) {
+    return {S::Repeat, code};
+}
+constexpr KeyStep CtrlZ{S::PressCtrlZ};
+constexpr KeyStep Toggle{S::StartOrStop};
+
+struct KeyCountCase {
+    const char* What;
+    std::vector<KeyStep> Steps;
+    Counts Expected;
+    std::size_t UndoDepth;
+    bool LastConsumed; // what the last key step returned
+};
+
+TEST_F(CountingWindowLogic, KeysCountAndCtrlZTakesBack) {
+    const KeyCountCase cases[] = {
+        {"keys before the first start", {Key('1'), Key('Q'), CtrlZ}, Loaded, 0, false},
+        {"1 to 5 with the route",
+         {Toggle, Key('1'), Key('2'), Key('3'), Key('4'), Key('5')},
+         {1, 0, 1, 0, 1, 0, 1, 0, 1, 0},
+         5,
+         true},
+        {"Q W E R T against it",
+         {Toggle, Key('Q'), Key('W'), Key('E'), Key('R'), Key('T')},
+         {0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
+         5,
+         true},
+        {"the direction button does not turn the keys",
+         {Toggle, {S::TurnArrow}, Key('2'), Key('W'), Key('W')},
+         {0, 0, 1, 2},
+         3,
+         true},
+        {"an unknown key while counting is passed on", {Toggle, Key('9')}, {}, 0, false},
+        {"undo takes back the last vehicle", {Toggle, Key('1'), Key('W'), CtrlZ}, {1}, 1, true},
+        {"undo goes back step by step to the start",
+         {Toggle, Key('1'), Key('1'), Key('T'), CtrlZ, CtrlZ, CtrlZ},
+         {},
+         0,
+         true},
+        {"nothing to undo does nothing", {Toggle, Key('3'), CtrlZ, CtrlZ, CtrlZ}, {}, 0, true},
+        {"arrow buttons are undone as well",
+         {Toggle, {S::ClickLeft, 1}, {S::ClickRight, 4}, Key('5'), CtrlZ, CtrlZ},
+         {0, 0, 1},
+         1,
+         true},
+        {"a held key counts once",
+         {Toggle, Key('2'), Held('2'), Held('2'), Held('2')},
+         {0, 0, 1},
+         1,
+         true},
+        {"a held Ctrl+Z undoes once",
+         {Toggle, Key('2'), Key('2'), CtrlZ, {S::Repeat, 'Z'}},
+         {0, 0, 1},
+         1,
+         true},
+        {"a stop ends the history", {Toggle, Key('1'), Toggle, CtrlZ}, {1}, 0, false},
+        {"a new start ends the history", {Toggle, Key('1'), Toggle, Toggle, CtrlZ}, {}, 0, true},
+        {"an apply ends the history",
+         {Toggle, Key('1'), {S::Apply}, CtrlZ, Key('Q'), CtrlZ, CtrlZ},
+         {5, 6},
+         0,
+         true},
+    };
+    for (const KeyCountCase& c : cases) {
+        CountRecord item;
+        item.Counts = Loaded;
+        TCountingWindowLogic logic(item, view);
+        bool consumed = false;
+        for (const KeyStep& step : c.Steps) {
+            switch (step.What) {
+            case S::Press:
+                consumed = logic.KeyDown({step.Code});
+                break;
+            case S::Repeat: {
+                TCountKey key{step.Code, step.Code == 'Z'};
+                key.AutoRepeat = true;
+                consumed = logic.KeyDown(key);
+                break;
+            }
+            case S::PressCtrlZ:
+                consumed = logic.KeyDown({'Z', true});
+                break;
+            case S::ClickLeft:
+                logic.Add(step.Code, TArrow::Left);
+                break;
+            case S::ClickRight:
+                logic.Add(step.Code, TArrow::Right);
+                break;
+            case S::TurnArrow:
+                logic.TurnDirection();
+                break;
+            case S::StartOrStop:
+                logic.StartStop();
+                break;
+            case S::Apply:
+                logic.SetData(view.Fields, {"Motorrad\t5\t6"});
+                break;
+            }
+        }
+        EXPECT_EQ(item.Counts, c.Expected) << c.What;
+        EXPECT_EQ(logic.UndoDepth(), c.UndoDepth) << c.What;
+        EXPECT_EQ(consumed, c.LastConsumed) << c.What;
+        EXPECT_EQ(view.Memo, item.BuildText()) << c.What;
+        EXPECT_EQ(view.Total, std::to_string(item.Total())) << c.What;
+    }
+}
+
+// A counter at its limit stays there and leaves nothing to undo, so an undo never takes away a
+// vehicle that was not counted.
+TEST_F(CountingWindowLogic, ACounterAtItsLimitLeavesNothingToUndo) {
+    TCountingWindowLogic logic(record, view);
+    logic.StartStop();
+    logic.SetData(view.Fields, {"PKW\t2147483647\t0"});
+    logic.KeyDown({'2'});
+    EXPECT_EQ(record.Counts[2], 2147483647);
+    EXPECT_EQ(logic.UndoDepth(), 0u);
+    logic.KeyDown({'W'});
+    logic.Undo();
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 2147483647, 0}));
+}
+
+// The arrow buttons' tooltips name the key that counts as the button does: the button that
+// points the way of the route has the key with the route.
+TEST_F(CountingWindowLogic, ArrowToolTipsFollowTheDirection) {
+    TCountingWindowLogic logic(record, view);
+    const auto expectKeys = [&](const char* withRoute, const char* against, TArrow withArrow) {
+        for (std::size_t k = 0; k < CountRecord::ClassCount; ++k) {
+            const std::string& with =
+                withArrow == TArrow::Left ? view.ToolTips.Left[k] : view.ToolTips.Right[k];
+            const std::string& other =
+                withArrow == TArrow::Left ? view.ToolTips.Right[k] : view.ToolTips.Left[k];
+            EXPECT_EQ(with, std::string("Mit der Route zählen (Taste ") + withRoute[k] + ")");
+            EXPECT_EQ(other, std::string("Gegen die Route zählen (Taste ") + against[k] + ")");
+            EXPECT_EQ(logic.ArrowToolTip(static_cast<int32_t>(k), withArrow), with);
+        }
+    };
+    expectKeys("12345", "QWERT", TArrow::Left);
+    logic.TurnDirection();
+    expectKeys("12345", "QWERT", TArrow::Right);
+    logic.TurnDirection();
+    expectKeys("12345", "QWERT", TArrow::Left);
 }
 
 } // namespace

@@ -383,6 +383,64 @@ TEST_F(RecordingTest, OnlyEnterRecordsASpeed) {
     EXPECT_EQ(window->Speed, "50");
 }
 
+// F2 and the keypad's "+" are "Erreiche Messpunkt" while a recording runs, with the speed
+// typed so far; they are consumed then, and left to the field otherwise.
+TEST_F(RecordingTest, F2AndKeypadPlusReachTheNextWaypointWhileRecording) {
+    struct Case {
+        const char* What;
+        int32_t Key;
+        bool Recording;
+        bool Consumed;
+    };
+    const Case cases[] = {
+        {"F2 while recording", KeyF2, true, true},
+        {"keypad + while recording", KeyKeypadPlus, true, true},
+        {"F2 while idle", KeyF2, false, false},
+        {"keypad + while idle", KeyKeypadPlus, false, false},
+        {"Enter while recording", KeyEnter, true, false},
+        {"F3 while recording", 114, true, false},
+        {"another key while recording", 65, true, false},
+        {"no key", 0, true, false},
+    };
+    for (const Case& c : cases) {
+        item.Points.clear();
+        if (c.Recording)
+            Logic().Start();
+        clock.Time = T0;
+        Type("50");
+        EXPECT_EQ(Logic().ReachPosKey(c.Key), c.Consumed) << c.What;
+        if (c.Consumed) {
+            // Exactly what the button does: waypoint A with the speed typed, the field emptied.
+            ASSERT_EQ(item.Points.size(), 1u) << c.What;
+            EXPECT_EQ(item.Points[0].Name, "A") << c.What;
+            EXPECT_TRUE(SameBits(item.Points[0].Speed, NarrowToSingle(50 * 0.2777777777777777)))
+                << c.What;
+            EXPECT_EQ(window->Speed, "") << c.What;
+            EXPECT_EQ(Logic().States().NextWaypoint, "B") << c.What;
+        } else {
+            EXPECT_TRUE(item.Points.empty()) << c.What;
+            EXPECT_EQ(window->Speed, "50") << c.What;
+        }
+        if (Logic().Recording())
+            Logic().Stopp();
+    }
+}
+
+// A whole trip recorded with F2 alone: the last waypoint ends the recording as the button does.
+TEST_F(RecordingTest, F2AloneRecordsAWholeTrip) {
+    Logic().Start();
+    for (const double seconds : {0.0, 60.0, 120.0, 180.0}) {
+        clock.Time = Later(seconds);
+        EXPECT_TRUE(Logic().ReachPosKey(KeyF2));
+    }
+    EXPECT_FALSE(Logic().Recording());
+    ASSERT_EQ(item.Points.size(), 4u);
+    EXPECT_EQ(item.Points[3].Name, "D");
+    EXPECT_EQ(item.Points[3].Time, 180.0f);
+    EXPECT_FALSE(Logic().ReachPosKey(KeyF2)) << "after the end F2 is an ordinary key again";
+    EXPECT_EQ(item.Points.size(), 4u);
+}
+
 // A comma after the exponent mark is a conversion error: the action ends with it and nothing is
 // recorded.
 TEST_F(RecordingTest, AConversionErrorRecordsNothing) {

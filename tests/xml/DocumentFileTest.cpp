@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -194,6 +196,56 @@ TEST_F(DocumentFileOnDisk, AFailedWriteLeavesNoTraceAndReportsTheNameAndTheReaso
     EXPECT_EQ(FileCount(), 1U);
 }
 
+TEST_F(DocumentFileOnDisk, BytesAreWrittenAsTheyAreAndReplaceTheOldFile) {
+    // No line ends are added or changed, and a zero byte is a byte like any other.
+    constexpr char Data[] = "\x89PNG\r\n\x1a\n\0\r\rEnde";
+    const std::string bytes(Data, sizeof Data - 1);
+    ASSERT_EQ(bytes.size(), 15U);
+    const std::string path = Path("Bild.png");
+    { std::ofstream(path) << "ein altes, längeres Bild, das ganz ersetzt wird"; }
+    ::chmod(path.c_str(), 0600);
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(Bytes(path), bytes);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+
+    WriteFileBytes(path, "");
+    EXPECT_EQ(fs::file_size(path), 0U);
+    EXPECT_EQ(FileCount(), 1U);
+}
+
+// Both writers share the safe save: the same German messages, and a failure leaves what was
+// at the target and no temporary file.
+TEST_F(DocumentFileOnDisk, BothWritersFailAlikeAndLeaveTheTargetAsItWas) {
+    const std::string directory = Path("Ordner");
+    fs::create_directory(directory);
+    { std::ofstream(directory + "/darin") << "bleibt"; }
+    const std::pair<std::string, std::string> cases[] = {
+        {Path("fehlt/Bild.svg"), "Datei oder Verzeichnis nicht gefunden"},
+        {directory, "Ist ein Verzeichnis"},
+    };
+    const std::pair<const char*, std::function<void(const std::string&)>> writers[] = {
+        {"bytes", [](const std::string& path) { WriteFileBytes(path, "<svg/>"); }},
+        {"lines", [](const std::string& path) { WriteDocumentLines(path, {"<svg/>"}); }},
+    };
+    for (const auto& [writer, write] : writers) {
+        for (const auto& [path, reason] : cases) {
+            try {
+                write(path);
+                ADD_FAILURE() << writer << ": no error for " << path;
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), ("Die Datei \"" + path +
+                                            "\" kann nicht geschrieben werden: " + reason + ".")
+                                               .c_str())
+                    << writer;
+            }
+        }
+        EXPECT_EQ(Bytes(directory + "/darin"), "bleibt") << writer;
+        EXPECT_EQ(FileCount(), 1U) << writer;
+    }
+}
+
 TEST_F(DocumentFileOnDisk, ReadingAMissingFileOrADirectoryReportsTheNameAndTheReason) {
     const std::pair<std::string, std::string> cases[] = {
         {Path("fehlt.xml"), "Datei oder Verzeichnis nicht gefunden"},
@@ -203,9 +255,9 @@ TEST_F(DocumentFileOnDisk, ReadingAMissingFileOrADirectoryReportsTheNameAndTheRe
             ReadDocumentLines(path);
             ADD_FAILURE() << "no error for " << path;
         } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(error.what(),
-                         ("Die Datei \"" + path + "\" kann nicht gelesen werden: " + reason + ".")
-                             .c_str());
+            EXPECT_STREQ(
+                error.what(),
+                ("Die Datei \"" + path + "\" kann nicht gelesen werden: " + reason + ".").c_str());
         }
     }
 }

@@ -9,6 +9,7 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include <QSpinBox>
 
 #include <algorithm>
+#include <initializer_list>
 
 namespace {
 
@@ -36,6 +38,8 @@ constexpr int RightColumnGap = 16;
 constexpr int DirectionRowHeight = 50;
 constexpr int ArrowButtonWidth = 110;
 constexpr int ArrowButtonHeight = 70;
+// The line of help at the bottom of the class panel.
+constexpr int KeyHelpHeight = 36;
 
 // "Arial Black" where the system has it; otherwise the heaviest weight of the default sans
 // font, which looks alike at these sizes. Debian packages no Arial Black.
@@ -137,6 +141,10 @@ void TVerkehrszaehlungForm::CreateControls() {
         RightButtons[k] = NamedButton(RightButtonNames[k], QStringLiteral("→"), Panel1);
         RightButtons[k]->setFont(arrowFont);
     }
+    LabelTasten =
+        NamedLabel("LabelTasten", QString::fromUtf8(TCountingWindowLogic::KeyHelp), Panel1);
+    LabelTasten->setAlignment(Qt::AlignCenter);
+    LabelTasten->setWordWrap(true);
 }
 
 void TVerkehrszaehlungForm::ConnectControls() {
@@ -202,11 +210,13 @@ void TVerkehrszaehlungForm::PlaceControls() {
 }
 
 // Five rows of equal height; in each the arrow buttons sit at the panel's left and right edges
-// and the label is centred between them.
+// and the label is centred between them. The line of help takes the bottom of the panel.
 void TVerkehrszaehlungForm::PlaceClassRows() {
     const int inset = 4;
     const int pw = Panel1->width();
-    const int rowHeight = std::max(0, Panel1->height() - 2 * inset) / CountRecord::ClassCount;
+    const int rowsHeight = std::max(0, Panel1->height() - 2 * inset - KeyHelpHeight);
+    LabelTasten->setGeometry(inset, inset + rowsHeight, std::max(0, pw - 2 * inset), KeyHelpHeight);
+    const int rowHeight = rowsHeight / CountRecord::ClassCount;
     const int buttonHeight = std::min(ArrowButtonHeight, std::max(0, rowHeight - 2 * inset));
     for (std::size_t k = 0; k < CountRecord::ClassCount; ++k) {
         const int rowTop = inset + static_cast<int>(k) * rowHeight;
@@ -222,6 +232,44 @@ void TVerkehrszaehlungForm::PlaceClassRows() {
 void TVerkehrszaehlungForm::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PlaceControls();
+}
+
+namespace {
+
+// The key as the counting logic knows it: digits and letters by their character, from the
+// main keys or the keypad alike; every other key has no code.
+TCountKey CountKeyOf(const QKeyEvent& event) {
+    TCountKey key;
+    const int code = event.key();
+    if ((code >= Qt::Key_0 && code <= Qt::Key_9) || (code >= Qt::Key_A && code <= Qt::Key_Z))
+        key.Code = static_cast<int32_t>(code);
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    key.Ctrl = modifiers.testFlag(Qt::ControlModifier);
+    key.Alt = modifiers.testFlag(Qt::AltModifier);
+    key.Shift = modifiers.testFlag(Qt::ShiftModifier);
+    key.Meta = modifiers.testFlag(Qt::MetaModifier);
+    key.AutoRepeat = event.isAutoRepeat();
+    return key;
+}
+
+} // namespace
+
+bool TVerkehrszaehlungForm::FocusInTextField() const {
+    const QWidget* focus = focusWidget();
+    for (const QWidget* field :
+         std::initializer_list<const QWidget*>{Memo1, DateEdit1, SpinEdit1, SpinEdit2, Edit1}) {
+        if (focus && (focus == field || field->isAncestorOf(focus)))
+            return true;
+    }
+    return false;
+}
+
+void TVerkehrszaehlungForm::keyPressEvent(QKeyEvent* event) {
+    if (!FocusInTextField() && logic_->KeyDown(CountKeyOf(*event))) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 TCountTimeFields TVerkehrszaehlungForm::FieldContents() const {
@@ -290,6 +338,13 @@ void TVerkehrszaehlungForm::ShowDirectionArrow(const std::string& arrow) {
 
 void TVerkehrszaehlungForm::ShowCaption(const std::string& caption) {
     setWindowTitle(QString::fromStdString(caption));
+}
+
+void TVerkehrszaehlungForm::ShowArrowToolTips(const TArrowToolTips& toolTips) {
+    for (std::size_t k = 0; k < CountRecord::ClassCount; ++k) {
+        LeftButtons[k]->setToolTip(QString::fromStdString(toolTips.Left[k]));
+        RightButtons[k]->setToolTip(QString::fromStdString(toolTips.Right[k]));
+    }
 }
 
 void TVerkehrszaehlungForm::FillTimeFields(const TCountTimeFields& fields) {

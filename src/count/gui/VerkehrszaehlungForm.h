@@ -1,10 +1,10 @@
 #pragma once
 
-// The counting window of a traffic count: start and stop the count, click an arrow for every
-// vehicle that passes, see and correct the count text and its total, set the start and the
-// duration. What the clicks do is decided by TCountingWindowLogic (count core); this widget
-// forwards the events to it and shows what it is told. Closing the window only hides it; the
-// record destroys it.
+// The counting window of a traffic count: start and stop the count, click an arrow or press a
+// key for every vehicle that passes (Ctrl+Z takes the last one back), see and correct the count
+// text and its total, set the start and the duration. What the clicks and keys do is decided
+// by TCountingWindowLogic (count core); this widget forwards the events to it and shows what
+// it is told. Closing the window only hides it; the record destroys it.
 
 #include "count/CountRecord.h"
 #include "count/CountingWindowLogic.h"
@@ -16,6 +16,7 @@
 
 class QDateEdit;
 class QFrame;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -68,9 +69,15 @@ public:
     std::array<QPushButton*, CountRecord::ClassCount> LeftButtons{};
     std::array<QLabel*, CountRecord::ClassCount> ClassLabels{};
     std::array<QPushButton*, CountRecord::ClassCount> RightButtons{};
+    // The line of help under the class rows: the keys that count and undo.
+    QLabel* LabelTasten;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    // The counting keys reach the window wherever its focus is, unless a field takes them
+    // first: the memo always, the date, hour, minute and duration fields while they have the
+    // focus (a digit typed there is a digit).
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     // ICountingView
@@ -81,12 +88,15 @@ private:
     void ShowDirectionArrow(const std::string& arrow) override;
     void ShowCaption(const std::string& caption) override;
     void FillTimeFields(const TCountTimeFields& fields) override;
+    void ShowArrowToolTips(const TArrowToolTips& toolTips) override;
 
     void CreateControls();
     void ConnectControls();
     void PlaceControls();
     void PlaceClassRows();
     TCountTimeFields FieldContents() const;
+    // Whether the focus is in the memo or in one of the time fields, which keep their keys.
+    bool FocusInTextField() const;
 
     std::unique_ptr<TCountingWindowLogic> logic_;
 };

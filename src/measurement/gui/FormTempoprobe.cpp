@@ -55,6 +55,22 @@ QFont SpeedFont(QFont font) {
     return font;
 }
 
+// The key code the logic knows for a key pressed in Edit1; 0 for every other key. Only the "+"
+// of the numeric keypad is a key of its own, the one of the main keys is typed.
+int32_t SpeedFieldKeyCode(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyEnter;
+    case Qt::Key_F2:
+        return KeyF2;
+    case Qt::Key_Plus:
+        return event.modifiers().testFlag(Qt::KeypadModifier) ? KeyKeypadPlus : 0;
+    default:
+        return 0;
+    }
+}
+
 QDate DateOf(double dateTime) {
     const TDateParts parts = DecodeDateTime(dateTime);
     return QDate(parts.Year, parts.Month, parts.Day);
@@ -96,6 +112,10 @@ void TFormTempoprobe::CreateControls() {
     Label2 = new QLabel("Km/h", this);
     Label2->setFont(SpeedFont(Label2->font()));
     Button3 = new QPushButton("Erreiche Messpunkt", this);
+    Button3->setToolTip(QStringLiteral(
+        "Der nächste Messpunkt ist erreicht. Während der Messung auch mit F2 oder der Taste + "
+        "des Ziffernblocks im Geschwindigkeitsfeld; die schon eingegebene Geschwindigkeit gilt "
+        "für den Messpunkt."));
     Button2 = new QPushButton("Messung Abbrechen", this);
     CheckBox1 = new QCheckBox("Umgekehrte Richtung", this);
     Label3 = new QLabel("Messung beginnt bei erreichen des ersten Messpunktes", this);
@@ -402,9 +422,10 @@ void TFormTempoprobe::FormResize() {
 
 bool TFormTempoprobe::eventFilter(QObject* watched, QEvent* event) {
     if (watched == Edit1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        Logic.Add(enter ? KeyEnter : 0);
+        const int32_t key = SpeedFieldKeyCode(*static_cast<QKeyEvent*>(event));
+        if (Logic.ReachPosKey(key))
+            return true;
+        Logic.Add(key);
         // Not consumed: the edit box gets the key as well.
     }
     return QWidget::eventFilter(watched, event);

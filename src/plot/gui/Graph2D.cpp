@@ -1,18 +1,33 @@
 #include "plot/gui/Graph2D.h"
 
+#include "app/Services.h"
 #include "plot/PlotPainter.h"
 #include "plot/gui/QtCanvas.h"
+#include "xml/DocumentFile.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QByteArray>
+#include <QContextMenuEvent>
+#include <QFont>
+#include <QFontInfo>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QSvgGenerator>
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <filesystem>
+#include <memory>
 #include <stdexcept>
+#include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace {
@@ -57,6 +72,28 @@ TModifiers ModifiersOf(const QKeyEvent& event) {
         break;
     }
     return result;
+}
+
+// The SVG generator gives the picture's width and height in millimetres, which viewers turn
+// back into pixels at differing resolutions; in plain numbers (pixels) every viewer shows the
+// picture at the plot's size.
+QByteArray SizeInPixels(QByteArray svg, const QSize& size) {
+    const qsizetype root = svg.indexOf("<svg");
+    qsizetype rootEnd = root < 0 ? -1 : svg.indexOf('>', root);
+    for (const auto& [name, pixels] : {std::pair{QByteArray(" width=\""), size.width()},
+                                       std::pair{QByteArray(" height=\""), size.height()}}) {
+        const qsizetype start = root < 0 ? -1 : svg.indexOf(name, root);
+        if (start < 0 || start > rootEnd)
+            continue;
+        const qsizetype valueStart = start + name.size();
+        const qsizetype valueEnd = svg.indexOf('"', valueStart);
+        if (valueEnd < 0 || valueEnd > rootEnd)
+            continue;
+        const QByteArray value = QByteArray::number(pixels);
+        svg.replace(valueStart, valueEnd - valueStart, value);
+        rootEnd = svg.indexOf('>', root);
+    }
+    return svg;
 }
 
 TColor TooltipBackground() {
@@ -119,7 +156,7 @@ void TGraph2D::RepeatTick() {
     SyncRepeatTimer();
 }
 
-void TGraph2D::Paint(ICanvas& canvas) {
+void TGraph2D::Paint(ICanvas& canvas, bool focusFrame) {
     const TPlotView& view = View();
     const TColor background = TooltipBackground();
     PaintBackground(view, canvas, background);
@@ -131,7 +168,7 @@ void TGraph2D::Paint(ICanvas& canvas) {
         if (handler)
             handler(*this);
     }
-    if (focusHolder_->hasFocus())
+    if (focusFrame && focusHolder_->hasFocus())
         PaintFocusFrame(view, canvas);
 }
 
@@ -141,7 +178,7 @@ void TGraph2D::paintEvent(QPaintEvent*) {
     TQtCanvas canvas(painter);
     canvas_ = &canvas;
     try {
-        Paint(canvas);
+        Paint(canvas, true);
     } catch (...) {
         ReportAfterPainting(std::current_exception());
     }
@@ -163,6 +200,93 @@ void TGraph2D::ReportAfterPainting(std::exception_ptr error) {
                 std::rethrow_exception(pending);
         },
         Qt::QueuedConnection);
+}
+
+void TGraph2D::PaintPicture(QPainter& painter) {
+    // The font in pixels, as on the screen, whatever resolution the picture has.
+    QFont pictureFont = font();
+    pictureFont.setPixelSize(QFontInfo(font()).pixelSize());
+    painter.setFont(pictureFont);
+    TQtCanvas canvas(painter);
+    canvas_ = &canvas;
+    try {
+        // The frame of the keyboard focus belongs to the control, not to the diagram.
+        Paint(canvas, false);
+    } catch (...) {
+        canvas_ = nullptr;
+        throw;
+    }
+    canvas_ = nullptr;
+}
+
+QImage TGraph2D::RenderImage() {
+    QImage image(size(), QImage::Format_RGB32);
+    QPainter painter(&image);
+    PaintPicture(painter);
+    return image;
+}
+
+QByteArray TGraph2D::PictureBytes(TPictureFormat format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (format == TPictureFormat::Png) {
+        if (!RenderImage().save(&buffer, "PNG"))
+            throw std::runtime_error("Das Bild kann nicht als PNG kodiert werden.");
+        return bytes;
+    }
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    generator.setSize(size());
+    generator.setViewBox(QRect(QPoint(0, 0), size()));
+    generator.setTitle(QStringLiteral("Diagramm"));
+    generator.setDescription(QStringLiteral("Verkehrsmessung"));
+    {
+        QPainter painter;
+        if (!painter.begin(&generator))
+            throw std::runtime_error("Das Bild kann nicht als SVG kodiert werden.");
+        PaintPicture(painter);
+    }
+    return SizeInPixels(bytes, size());
+}
+
+void TGraph2D::SavePicture(TPictureFormat format) {
+    std::string fileName = format == TPictureFormat::Png ? "Diagramm.png" : "Diagramm.svg";
+    if (!Dialogs().ChooseSaveFile(fileName))
+        return;
+    std::error_code error;
+    if (std::filesystem::exists(fileName, error) &&
+        !Consents(Dialogs().Ask("Überschreiben",
+                                "Die gewählte Datei existiert bereits. Überschreiben?",
+                                TButtons::YesNo),
+                  TAnswer::No))
+        return;
+    const QByteArray bytes = PictureBytes(format);
+    WriteFileBytes(fileName,
+                   std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+}
+
+QMenu* TGraph2D::CreateContextMenu(QWidget* parent) {
+    auto* menu = new QMenu(parent);
+    QAction* png = menu->addAction(QString::fromUtf8(SavePngCaption));
+    QAction* svg = menu->addAction(QString::fromUtf8(SaveSvgCaption));
+    // Queued: the picture is saved once the menu has closed, from the event loop, where the
+    // dialogs may open and an error reaches the error net, and not from inside the menu.
+    connect(
+        png, &QAction::triggered, this, [this] { SavePicture(TPictureFormat::Png); },
+        Qt::QueuedConnection);
+    connect(
+        svg, &QAction::triggered, this, [this] { SavePicture(TPictureFormat::Svg); },
+        Qt::QueuedConnection);
+    return menu;
+}
+
+void TGraph2D::contextMenuEvent(QContextMenuEvent* event) {
+    // The menu takes the release of the button that opened it; the plot must not go on
+    // dragging once it has gone.
+    View().MouseUp();
+    const std::unique_ptr<QMenu> menu(CreateContextMenu(nullptr));
+    menu->exec(event->globalPos());
 }
 
 void TGraph2D::mousePressEvent(QMouseEvent* event) {

@@ -3,8 +3,8 @@
 // TGraph2D: the interactive two-axis plot control. It shows the window of its TPlotView onto
 // the (x, y) plane, draws the axes, then lets its owner draw through paint handlers; dragging
 // with the mouse, the wheel and the arrow keys (Ctrl to enlarge) move and scale the window.
-// All arithmetic lives in TPlotView and PlotPainter; this widget forwards events and paints
-// with a QPainter.
+// Its context menu saves the diagram as a PNG or SVG picture. All arithmetic lives in
+// TPlotView and PlotPainter; this widget forwards events and paints with a QPainter.
 
 #include "plot/Canvas.h"
 #include "plot/PlotView.h"
@@ -17,11 +17,18 @@
 #include <functional>
 #include <vector>
 
+class QByteArray;
+class QImage;
 class QLineEdit;
+class QMenu;
+class QPainter;
 class QTimer;
 
 class TGraph2D;
 using TPaintHandler = std::function<void(TGraph2D&)>;
+
+// The picture formats a diagram is saved in.
+enum class TPictureFormat { Png, Svg };
 
 class TGraph2D : public QWidget {
     Q_OBJECT
@@ -63,6 +70,22 @@ public:
     bool RepeatTimerActive() const;
     void RepeatTick();
 
+    // The captions of the context menu's entries.
+    static constexpr const char* SavePngCaption = "Als PNG speichern…";
+    static constexpr const char* SaveSvgCaption = "Als SVG speichern…";
+    // The diagram as a picture file: what the screen shows at the plot's present view and
+    // size, axes, labels and paint handlers included, without the frame of the keyboard focus.
+    // An error of a paint handler is raised here, and no picture comes out.
+    QImage RenderImage();
+    QByteArray PictureBytes(TPictureFormat format);
+    // A context menu entry: asks the dialog service for the file name, asks before replacing a
+    // file that exists ("Überschreiben", Yes/No) and writes the picture by the safe save of
+    // documents. Raises the write error, which leaves the old file as it was.
+    void SavePicture(TPictureFormat format);
+    // The context menu with its two entries, new and owned by the caller. An entry chosen
+    // saves the picture (SavePicture) once control is back in the event loop.
+    QMenu* CreateContextMenu(QWidget* parent);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -71,6 +94,7 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -80,7 +104,10 @@ private:
     ICanvas* canvas_ = nullptr;
     std::exception_ptr paintError_;
 
-    void Paint(ICanvas& canvas);
+    // Paints the plot: background, axes, paint handlers, and the focus frame when asked to.
+    void Paint(ICanvas& canvas, bool focusFrame);
+    // Paints onto a picture's painter; errors of the paint handlers are raised.
+    void PaintPicture(QPainter& painter);
     void HandleKey(const QKeyEvent& event, bool down);
     void SyncRepeatTimer();
     void ReportAfterPainting(std::exception_ptr error);

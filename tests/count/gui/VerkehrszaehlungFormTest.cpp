@@ -7,6 +7,7 @@
 #include "app/gui/Memo.h"
 #include "count/gui/CountWindow.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -418,6 +419,101 @@ TEST_F(CountingWindow, AStartOutsideTheCalendarOpensWithTheFieldsAtZero) {
     EXPECT_EQ(record.StartTime, 0);
     EXPECT_EQ(record.Title(), "1899.12.30 00:00");
     EXPECT_TRUE(dialogs.Errors.empty());
+}
+
+// Counting by keyboard: wherever the focus is in the window, 1 to 5 count with the route and
+// Q W E R T against it, whatever the direction button shows; Ctrl+Z takes back the last
+// vehicle. The keys are named in the arrow buttons' tooltips and in a line of help.
+TEST_F(CountingWindow, KeysCountAndCtrlZTakesBackWhereverTheFocusIs) {
+    TVerkehrszaehlungForm& form = Open();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(Text(form.LabelTasten->text()),
+              "Tasten: 1–5 mit der Route, Q W E R T gegen die Route, Strg+Z nimmt das letzte "
+              "Fahrzeug zurück");
+    EXPECT_TRUE(form.LabelTasten->isVisible());
+    EXPECT_GT(form.LabelTasten->geometry().top(), form.LeftButtons[4]->geometry().bottom());
+    EXPECT_EQ(Text(form.LeftButtons[1]->toolTip()), "Mit der Route zählen (Taste 2)");
+    EXPECT_EQ(Text(form.RightButtons[1]->toolTip()), "Gegen die Route zählen (Taste W)");
+
+    // Before the start the keys count nothing.
+    QTest::keyClick(&form, Qt::Key_1);
+    EXPECT_EQ(record.Counts, Loaded);
+
+    Click("Button1");
+    // The start button has the focus now; the window itself and an arrow button take keys too.
+    QTest::keyClick(form.Button1, Qt::Key_2);
+    QTest::keyClick(&form, Qt::Key_W);
+    form.LeftButtons[4]->setFocus();
+    QTest::keyClick(form.LeftButtons[4], Qt::Key_5);
+    QTest::keyClick(form.LeftButtons[4], Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(form.ButRichtung, Qt::Key_T);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1, 1, 0, 0, 0, 0, 2, 1}));
+    EXPECT_EQ(form.Memo1->Lines(), record.BuildText());
+    EXPECT_EQ(Text(form.LabelGes->text()), "5");
+
+    // The direction button turns the arrows' tooltips, not the keys.
+    Click("ButRichtung");
+    EXPECT_EQ(Text(form.LeftButtons[1]->toolTip()), "Gegen die Route zählen (Taste W)");
+    EXPECT_EQ(Text(form.RightButtons[1]->toolTip()), "Mit der Route zählen (Taste 2)");
+    QTest::keyClick(form.ButRichtung, Qt::Key_1);
+    EXPECT_EQ(record.Counts, (Counts{1, 0, 1, 1, 0, 0, 0, 0, 2, 1}));
+
+    // Ctrl+Z takes back, a vehicle at a time, also one clicked on an arrow.
+    Click("ButJeepR");
+    EXPECT_EQ(record.Counts[4], 1);
+    QTest::keyClick(form.ButRichtung, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts[4], 0);
+    QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts[0], 0);
+    EXPECT_EQ(Text(form.LabelGes->text()), "5");
+    EXPECT_EQ(form.Memo1->Lines()[0], "Motorrad\t0\t0");
+
+    // After the stop there is nothing left to take back.
+    Click("Button1");
+    QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&form, Qt::Key_3);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1, 1, 0, 0, 0, 0, 2, 1}));
+    EXPECT_EQ(form.Logic().UndoDepth(), 0u);
+}
+
+// The memo and the time fields keep their keys: a digit typed into the duration field is a
+// digit, and nothing typed into the memo counts.
+TEST_F(CountingWindow, TheMemoAndTheTimeFieldsKeepTheirKeys) {
+    TVerkehrszaehlungForm& form = Open();
+    QApplication::setActiveWindow(&form);
+    Click("Button1");
+    QTest::keyClick(form.Button1, Qt::Key_1);
+    const Counts one = {1};
+    ASSERT_EQ(record.Counts, one);
+
+    Retype(form.Edit1, "12");
+    QTest::keyClick(form.Edit1, Qt::Key_Q);
+    EXPECT_EQ(Text(form.Edit1->text()), "12q");
+    // Ctrl+Z there undoes the typing, not the vehicle.
+    QTest::keyClick(form.Edit1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Text(form.Edit1->text()), "12q");
+    EXPECT_EQ(record.Counts, one);
+    Retype(form.SpinEdit1, "3");
+    EXPECT_EQ(form.SpinEdit1->value(), 3);
+    form.DateEdit1->setFocus();
+    QTest::keyClick(form.DateEdit1, Qt::Key_1);
+
+    form.Memo1->setFocus();
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_W, Qt::Key_5})
+        QTest::keyClick(form.Memo1, key);
+    QTest::keyClick(form.Memo1, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts, one);
+    EXPECT_EQ(form.Memo1->Lines(), record.BuildText());
+
+    // Back on a button, the keys count again.
+    form.Button2->setFocus();
+    QTest::keyClick(form.Button2, Qt::Key_4);
+    EXPECT_EQ(record.Counts, (Counts{1, 0, 0, 0, 0, 0, 1}));
+
+    // An apply ends what can be taken back.
+    Click("Button2");
+    QTest::keyClick(form.Button2, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts, (Counts{1, 0, 0, 0, 0, 0, 1}));
 }
 
 TEST_F(CountingWindow, TheRecordDestroysItsWindow) {

@@ -300,6 +300,58 @@ TEST_F(FormTempoprobeTest, TheReversedDirectionStartsAtTheRoutesLastPoint) {
     EXPECT_EQ(item->Points[1].Distance, 500.0f);
 }
 
+// Recording with one hand: in the speed field F2 and the keypad's "+" press "Erreiche
+// Messpunkt" with the speed typed so far; the "+" is not typed, the one of the main keys is.
+TEST_F(FormTempoprobeTest, F2AndKeypadPlusInTheSpeedFieldReachTheNextWaypoint) {
+    TFormTempoprobe& w = Open();
+    EXPECT_TRUE(w.Button3->toolTip().contains("F2"));
+    EXPECT_TRUE(w.Button3->toolTip().contains("Ziffernblock"));
+    Click(w.Button1);
+
+    TypeSpeed(w, "50");
+    QTest::keyClick(w.Edit1, Qt::Key_F2);
+    ASSERT_EQ(item->Points.size(), 1u);
+    EXPECT_EQ(item->Points[0].Name, "A");
+    EXPECT_EQ(item->Points[0].Time, 0.0f);
+    EXPECT_NEAR(item->Points[0].Speed, 13.89f, 0.005f);
+    EXPECT_EQ(w.Edit1->text(), "");
+    EXPECT_TRUE(w.Edit1->hasFocus());
+    EXPECT_EQ(Text(w.LabelMesspunkt), "B");
+
+    // Digits and Enter record a speed between the waypoints as before.
+    clock.Time = Later(30);
+    QTest::keyClicks(w.Edit1, "40");
+    QTest::keyClick(w.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+    ASSERT_EQ(item->Points.size(), 2u);
+    EXPECT_EQ(item->Points[1].Name, "");
+
+    clock.Time = Later(60);
+    QTest::keyClicks(w.Edit1, "36");
+    QTest::keyClick(w.Edit1, Qt::Key_Plus, Qt::KeypadModifier);
+    ASSERT_EQ(item->Points.size(), 3u);
+    EXPECT_EQ(item->Points[2].Name, "B");
+    EXPECT_EQ(item->Points[2].Time, 60.0f);
+    EXPECT_NEAR(item->Points[2].Speed, 10.0f, 1e-5f);
+    EXPECT_EQ(w.Edit1->text(), "") << "the keypad + is not typed";
+    EXPECT_EQ(Text(w.LabelMesspunkt), "C");
+
+    // The "+" of the main keys is typed like any character and reaches nothing.
+    QTest::keyClick(w.Edit1, Qt::Key_Plus);
+    EXPECT_EQ(w.Edit1->text(), "+");
+    EXPECT_EQ(item->Points.size(), 3u);
+    w.Edit1->clear();
+
+    clock.Time = Later(90);
+    QTest::keyClick(w.Edit1, Qt::Key_F2); // C
+    clock.Time = Later(120);
+    QTest::keyClick(w.Edit1, Qt::Key_Plus, Qt::KeypadModifier); // D, the last, ends it
+    ASSERT_EQ(item->Points.size(), 5u);
+    EXPECT_EQ(item->Points[4].Name, "D");
+    EXPECT_TRUE(w.Button1->isEnabled());
+    EXPECT_FALSE(w.Edit1->isEnabled());
+    EXPECT_EQ(w.Memo1->Lines(), item->BuildText());
+}
+
 // Closing the window during a recording hides it and the recording goes on; "Messung
 // Abbrechen" then ends it and keeps its points.
 TEST_F(FormTempoprobeTest, ClosingHidesARecordingAndStoppingKeepsIt) {

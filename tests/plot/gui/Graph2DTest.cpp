@@ -3,16 +3,28 @@
 #include "ScriptedServices.h"
 #include "plot/gui/QtCanvas.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -269,6 +281,173 @@ TEST_F(Graph2DTest, TheFocusFrameShowsTheKeyboardFocus) {
     EXPECT_EQ(PixelAt(focused, 1, 1), Background());
     plot.FocusHolder()->clearFocus();
     EXPECT_EQ(PixelAt(plot.grab().toImage(), 0, 0), Background());
+}
+
+// Saving the diagram as a picture. The plot shows a red square through a paint handler and has
+// the keyboard focus, so the screen shows the blue focus frame; the picture leaves it out.
+class Graph2DPictureTest : public Graph2DTest {
+protected:
+    void SetUp() override {
+        Graph2DTest::SetUp();
+        ASSERT_TRUE(folder.isValid());
+        plot.SetViewRect(0, 10, 40, -10);
+        plot.Axes()[1].Color = kRed;
+        plot.PaintHandlers.push_back([](TGraph2D& painted) {
+            painted.UseAxisColor(1);
+            painted.Canvas().FillRect(100, 20, 140, 60);
+        });
+        QTest::mousePress(&plot, Qt::LeftButton, {}, QPoint(60, 60));
+        QTest::mouseRelease(&plot, Qt::LeftButton, {}, QPoint(60, 60));
+        ASSERT_TRUE(plot.FocusHolder()->hasFocus());
+    }
+
+    std::string Path(const char* name) const { return folder.filePath(name).toStdString(); }
+
+    static std::string Bytes(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+
+    // The files in the folder: no temporary file is left behind.
+    int FileCount() const {
+        return static_cast<int>(
+            QDir(folder.path())
+                .entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)
+                .size());
+    }
+
+    // The menu entry with this caption, as the user chooses it; the picture is saved from the
+    // event loop.
+    void Choose(const char* caption) {
+        const std::unique_ptr<QMenu> menu(plot.CreateContextMenu(nullptr));
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QString::fromUtf8(caption)) {
+                action->trigger();
+                QCoreApplication::processEvents();
+                return;
+            }
+        }
+        ADD_FAILURE() << "no entry " << caption;
+    }
+
+    ScriptedDialogs dialogs;
+    QTemporaryDir folder;
+};
+
+TEST_F(Graph2DPictureTest, TheContextMenuOffersPngAndSvg) {
+    const std::unique_ptr<QMenu> menu(plot.CreateContextMenu(nullptr));
+    QStringList captions;
+    for (const QAction* action : menu->actions())
+        captions << action->text();
+    EXPECT_EQ(captions, (QStringList{"Als PNG speichern…", "Als SVG speichern…"}));
+}
+
+// The PNG is the picture on the screen pixel for pixel, but for the focus frame.
+TEST_F(Graph2DPictureTest, APngIsWhatTheScreenShowsAtThePlotsSize) {
+    dialogs.SaveFileAnswers = {Path("Weg.png")};
+    Choose("Als PNG speichern…");
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_TRUE(dialogs.Questions.empty());
+    QImage saved;
+    ASSERT_TRUE(saved.load(QString::fromStdString(Path("Weg.png")), "PNG"));
+    EXPECT_EQ(saved.size(), QSize(200, 100));
+    EXPECT_EQ(PixelAt(saved, 120, 40), kRed);
+    EXPECT_EQ(PixelAt(saved, 0, 0), Background()) << "no focus frame";
+
+    EXPECT_EQ(PixelAt(plot.grab().toImage(), 0, 0), ColorBlue);
+    plot.FocusHolder()->clearFocus();
+    const QImage screen = plot.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_EQ(saved.convertToFormat(QImage::Format_RGB32), screen);
+}
+
+TEST_F(Graph2DPictureTest, AnSvgLoadsWithThePlotsSizeAndShowsTheDiagram) {
+    plot.resize(300, 150);
+    dialogs.SaveFileAnswers = {Path("Weg.svg")};
+    Choose("Als SVG speichern…");
+    QSvgRenderer svg(QString::fromStdString(Path("Weg.svg")));
+    ASSERT_TRUE(svg.isValid());
+    EXPECT_EQ(svg.defaultSize(), QSize(300, 150));
+    EXPECT_EQ(svg.viewBox(), QRect(0, 0, 300, 150));
+
+    QImage drawn(300, 150, QImage::Format_RGB32);
+    drawn.fill(Qt::white);
+    QPainter painter(&drawn);
+    svg.render(&painter);
+    painter.end();
+    EXPECT_EQ(PixelAt(drawn, 120, 40), kRed);
+    EXPECT_EQ(PixelAt(drawn, 250, 120), Background());
+    // The labels are there as text.
+    const std::string text = Bytes(Path("Weg.svg"));
+    EXPECT_NE(text.find(">20<"), std::string::npos);
+}
+
+TEST_F(Graph2DPictureTest, CancellingTheDialogWritesNothing) {
+    Choose("Als PNG speichern…");
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_EQ(FileCount(), 0);
+}
+
+// An existing file is replaced only after a Yes, as "Speichern unter..." asks.
+TEST_F(Graph2DPictureTest, AnExistingFileIsReplacedOnlyWithConsent) {
+    const std::string path = Path("alt.png");
+    { std::ofstream(path) << "altes Bild"; }
+    dialogs.SaveFileAnswers = {path, path};
+    dialogs.Answers = {TAnswer::No, TAnswer::Yes};
+    Choose("Als PNG speichern…");
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
+    EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
+    EXPECT_EQ(Bytes(path), "altes Bild");
+
+    Choose("Als PNG speichern…");
+    EXPECT_EQ(dialogs.Questions.size(), 2u);
+    QImage saved;
+    ASSERT_TRUE(saved.load(QString::fromStdString(path), "PNG"));
+    EXPECT_EQ(saved.size(), QSize(200, 100));
+    EXPECT_EQ(FileCount(), 1);
+}
+
+// A folder where the picture should go: the error reaches the error net with the file's name
+// and the reason, and the folder keeps what it holds.
+TEST_F(Graph2DPictureTest, AFailedExportIsShownAndLeavesWhatWasThere) {
+    const std::string path = Path("Bilder");
+    ASSERT_TRUE(QDir(folder.path()).mkdir("Bilder"));
+    { std::ofstream(path + "/alt.png") << "altes Bild"; }
+    dialogs.SaveFileAnswers = {path};
+    dialogs.Answers = {TAnswer::Yes};
+    Choose("Als SVG speichern…");
+    EXPECT_EQ(dialogs.Errors, std::vector<std::string>{"Die Datei \"" + path +
+                                                       "\" kann nicht geschrieben werden: Ist ein "
+                                                       "Verzeichnis."});
+    EXPECT_EQ(Bytes(path + "/alt.png"), "altes Bild");
+    EXPECT_EQ(FileCount(), 1);
+}
+
+// A paint handler that fails makes no picture: the error is raised and no file is written.
+TEST_F(Graph2DPictureTest, APaintErrorWritesNoPicture) {
+    plot.PaintHandlers.push_back(
+        [](TGraph2D&) { throw std::runtime_error("Invalid floating point operation"); });
+    dialogs.SaveFileAnswers = {Path("Weg.png")};
+    EXPECT_THROW(plot.SavePicture(TPictureFormat::Png), std::runtime_error);
+    EXPECT_EQ(FileCount(), 0);
+    EXPECT_THROW(plot.Canvas(), std::logic_error);
+}
+
+// The button that opens the context menu does not start a drag that outlives the menu.
+TEST_F(Graph2DPictureTest, TheContextMenuEndsTheDragOfItsButton) {
+    QTest::mousePress(&plot, Qt::RightButton, {}, QPoint(50, 50));
+    QTimer::singleShot(0, [] {
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(50, 50),
+                            plot.mapToGlobal(QPoint(50, 50)));
+    QApplication::sendEvent(&plot, &event);
+    QTest::mouseMove(&plot, QPoint(150, 80));
+    ExpectWindow(plot, 0, 10, 40, -10);
 }
 
 } // namespace
