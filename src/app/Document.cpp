@@ -23,8 +23,10 @@ TDocument::TDocument(TRoute& route) : Route(route) {
 
 TDocument::~TDocument() {
     // The route forgets its element before the elements go, so nothing is ever written into
-    // a destroyed element; the lists destroy their records without writing them back.
+    // a destroyed element; the lists destroy their records without writing them back. The
+    // view may already be gone, so it hears nothing of this.
     Route.ForgetElement();
+    View = nullptr;
     ClearRoutes();
 }
 
