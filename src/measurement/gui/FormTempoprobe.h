@@ -15,6 +15,7 @@
 #include "measurement/Diagrams.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/MeasurementWindowLogic.h"
+#include "measurement/VehicleModel.h"
 
 #include <QWidget>
 
@@ -22,6 +23,7 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -71,6 +73,18 @@ public:
     QLabel* LabelWrech;
     TGraph2D* GraphW;
     TGraph2D* GraphV;
+    // Beyond the work figures: how far the distance curve misses the waypoints (beside the
+    // sliders, so that the cost of a slider movement in accuracy shows), the computed work by
+    // cause (below the work figures), both updated with every analysis, and the export of the
+    // curves for spreadsheets.
+    QLabel* Label7;          // "max. Abweichung: "
+    QLabel* LabelAbweichung; // the largest waypoint difference, "12,3 m"
+    QPushButton* ButExport;  // "Exportieren…"
+    QLabel* Label8;          // "Wrech nach Ursachen:"
+    QLabel* LabelUrsache[CauseCount];
+    QLabel* LabelArbeit[CauseCount]; // "2,5MJ"
+    QLabel* LabelAnteil[CauseCount]; // "24,1 %"
+    QLabel* LabelAuswertung;         // the error of a failed analysis, in place of the figures
     // Maps a power in kW onto GraphV's speed axis; the Scale of its power axis.
     double PowerScale = 1;
 
@@ -93,6 +107,12 @@ public:
     void RedrawPlots() override;
     // Fits both plots to the log and redraws them; also the click on "Sichtbereich anpassen".
     void AdjustViewRect() override;
+    // Shows the largest waypoint difference and the work by cause of the analysis just ended,
+    // or, after a failed one, no figures and the error.
+    void AnalysisEnded() override;
+
+    // "Exportieren…": the curves as CSV into a file the user chooses (ExportCurveTable).
+    void ExportCurves();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -111,6 +131,7 @@ private:
     void RunLater(std::function<void()> task) override;
 
     void CreateControls();
+    void CreateAnalysisFigures(QWidget* parent);
     void CreatePlots();
     void FormResize();
     TDiagram DiagramOf(const TGraph2D& plot) const;
@@ -125,6 +146,8 @@ private:
     // a handler of the paint under way failed.
     bool paintErrorShown_[2] = {false, false};
     bool paintFailed_[2] = {false, false};
+    // The file of the last export, where the next one starts.
+    std::string exportFileName_;
 };
 
 // The measurement window for the window service.
