@@ -41,6 +41,8 @@
 // floating-point rule, a check after every operation and NaN-checked comparisons in the piece
 // search (the integral with every fast path removed: before 12,9 ms, now 15,8 ms CPU), not of
 // the removed fast paths, which together bought 1 to 3 % of the integral.
+#include "measurement/EnergyBreakdown.h"
+#include "measurement/FitDiagnostics.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
 #include "routes/Route.h"
@@ -144,8 +146,40 @@ void BM_WorkIntegral(benchmark::State& state) {
     }
 }
 
+// The figures the measurement window shows beyond the work labels after an analysis: the fit
+// at the waypoints (at once) and the work by cause (once the analyses pause).
+void BM_FitDiagnostics(benchmark::State& state) {
+    TCurrentRouteScope routeScope;
+    Trip trip = TwoHourTrip();
+    CurrentRoute->Points = trip.Route;
+    MeasurementRecord record;
+    record.Points = trip.Log;
+    record.Analyse();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(FitDiagnostics(record).MaxDifference);
+}
+
+void BM_EnergyBreakdown(benchmark::State& state) {
+    TCurrentRouteScope routeScope;
+    Trip trip = TwoHourTrip();
+    CurrentRoute->Points = trip.Route;
+    MeasurementRecord record;
+    record.Points = trip.Log;
+    record.Analyse();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(EnergyBreakdown(record).Energy.Total);
+}
+
 } // namespace
 
+BENCHMARK(BM_FitDiagnostics)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnergyBreakdown)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WorkIntegral)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)

@@ -7,8 +7,10 @@
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
 
+#include <exception>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -16,28 +18,53 @@ namespace {
 
 using TSample = PolynomD::TInterpolatePoint;
 
-// Steps of the trapezoid integral of the computed power.
-constexpr int32_t WorkIntegrationSteps = 100000;
-
 } // namespace
 
 std::string WorkLabelText(float joules) {
     return FormatFloat(joules / 1000000.0f) + "MJ";
 }
 
-void MeasurementRecord::Analyse() {
-    ClearAnalysis();
-
-    // The time range of the log, in the 32-bit width of the log times, bounded by the 1e14 and
-    // -1e14 that the search starts from.
+TLogTimeRange WorkTimeRange(const std::vector<TMeasurePoint>& points) {
+    // In the 32-bit width of the log times.
     float tmin = 1e14f;
     float tmax = -1e14f;
-    if (const std::optional<TLogTimeRange> range = LogTimeRange(Points)) {
+    if (const std::optional<TLogTimeRange> range = LogTimeRange(points)) {
         if (range->First < tmin)
             tmin = range->First;
         if (range->Last > tmax)
             tmax = range->Last;
     }
+    return {tmin, tmax};
+}
+
+void MeasurementRecord::Analyse() {
+    AnalysisError.clear();
+    try {
+        AnalyseLog();
+    } catch (const std::exception& error) {
+        // The error travels on unchanged; the window learns first that this run failed.
+        AnalysisError = *error.what() != '\0' ? error.what() : "Die Auswertung ist gescheitert.";
+        if (Window)
+            Window->AnalysisEnded();
+        throw;
+    }
+    if (Window)
+        Window->AnalysisEnded();
+}
+
+void MeasurementRecord::RequireAnalysis() const {
+    if (!AnalysisError.empty())
+        throw std::runtime_error(AnalysisError);
+    if (!EffectivePower)
+        throw std::runtime_error("Die Messung ist nicht ausgewertet.");
+}
+
+void MeasurementRecord::AnalyseLog() {
+    ClearAnalysis();
+
+    const TLogTimeRange workRange = WorkTimeRange(Points);
+    const float tmin = workRange.First;
+    const float tmax = workRange.Last;
 
     // Samples from the log, last point first, widened to 64 bits.
     std::vector<TSample> distanceSamples;

@@ -54,6 +54,10 @@ public:
     virtual void RedrawPlots() = 0;
     // Fits the view of both plots to the log.
     virtual void AdjustViewRect() = 0;
+    // An analysis ended: after a complete run (following the work labels and the redraw), or
+    // when an error ended it, just before that error travels on; the record's AnalysisError
+    // then holds its text. Windows that show figures beyond the work labels update them here.
+    virtual void AnalysisEnded() {}
 };
 
 class MeasurementRecord : public TRecordItem {
@@ -82,6 +86,10 @@ public:
     std::unique_ptr<TEffectivePower> EffectivePower;
     float Wmess = 0;
     float Wrech = 0;
+    // The text of the error that ended the last Analyse, empty after a complete run. Figures
+    // derived from the analysis (curve tables, the energy by cause, the fit at the waypoints)
+    // raise it again instead of reading curves that a failed run left incomplete.
+    std::string AnalysisError;
 
     // Log text and stored element.
     TLineList BuildText() const;
@@ -99,8 +107,13 @@ public:
     // The speed and power analysis (Analysis.cpp).
     void Analyse();
     void ClearAnalysis();
+    // Raises the error of the last analysis if it failed, and an error when the curves of an
+    // analysis are not there (the log was replaced without a window, or nothing was analysed).
+    void RequireAnalysis() const;
 
 private:
+    void AnalyseLog();
+
     // The "start" text as it was read, written back unchanged as long as StartTime is the
     // value read from it and lies outside the calendar (so a damaged start is not rewritten).
     std::string storedStart_;
@@ -131,6 +144,14 @@ struct TLogTimeRange {
     float Last;
 };
 std::optional<TLogTimeRange> LogTimeRange(const std::vector<TMeasurePoint>& points);
+
+// The time range over which the analysis takes the computed work: the log's earliest and latest
+// time, bounded by the 1e14 and -1e14 that the search starts from. An empty log gives the range
+// reversed (1e14 .. -1e14): there is no trip, and no work.
+TLogTimeRange WorkTimeRange(const std::vector<TMeasurePoint>& points);
+
+// Steps of the trapezoid integral of the computed work.
+constexpr int32_t WorkIntegrationSteps = 100000;
 
 // How far a curve rises over its whole range: its last part at its end minus its first part at
 // its start, as the analysis takes the measured work from the antiderivative of the power and

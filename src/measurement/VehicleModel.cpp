@@ -108,8 +108,48 @@ private:
     MeasurementRecord& record_;
 };
 
-// The drawn power at t from the curves as `curves` reads them, or the 64-bit marker.
-template <typename Curves> double PowerAt(const TVehicleModel& m, double t, Curves& curves) {
+// The computed power split by cause (see PowerSharesAt) from the figures of one moment: the
+// power the model gave, the forces of the four traction causes and their 64-bit sum before it
+// was narrowed for the model, and the speed and acceleration the model was given.
+TCauseShares SplitPower(const TVehicleModel& m, float power, const C64 (&forces)[4],
+                        C64 tractionForce, float v32, float a32) {
+    TCauseShares shares;
+    shares.Total = static_cast<double>(power);
+    // What the model draws without any traction force. For the default vehicle this is the
+    // base draw exactly; for any model it is the power that no force causes.
+    const float base = m.InputPower(0.0f, v32, a32);
+    if (PolynomF::IsNaN(base)) {
+        shares.Cause.fill(PolynomD::NaN());
+        return shares;
+    }
+    shares[TCause::Base] = static_cast<double>(base);
+    // The traction power and, per newton of traction force, the speed over the efficiency. No
+    // traction power (braking, standing, no force at all) leaves every traction share at 0.
+    const C64 traction = C64(static_cast<double>(power)) - static_cast<double>(base);
+    if (traction == 0.0 || tractionForce == 0.0) {
+        return shares;
+    }
+    const C64 perNewton = traction / tractionForce;
+    for (std::size_t cause = 0; cause < 4; ++cause) {
+        shares.Cause[cause] = (forces[cause] * perNewton).Value();
+    }
+    return shares;
+}
+
+// The drawn power at t from the curves as `curves` reads them, or the 64-bit marker. With
+// `shares`, the same power split by cause goes there as well; the power itself is computed the
+// same way with or without it.
+template <typename Curves>
+double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* shares = nullptr) {
+    // A missing value of the power is a missing value of every share.
+    const auto missing = [shares] {
+        if (shares) {
+            shares->Cause.fill(PolynomD::NaN());
+            shares->Total = PolynomD::NaN();
+        }
+        return PolynomD::NaN();
+    };
+
     // A missing speed counts as standstill.
     C64 v = curves.Speed(t);
     if (PolynomD::IsNaN(v.Value())) {
@@ -138,30 +178,40 @@ template <typename Curves> double PowerAt(const TVehicleModel& m, double t, Curv
             const double altitudeAfter = curves.Altitude(1, after);
             const double altitudeBefore = curves.Altitude(0, before);
             if (PolynomD::IsNaN(altitudeAfter) || PolynomD::IsNaN(altitudeBefore)) {
-                return PolynomD::NaN();
+                return missing();
             }
             slope = (C64(altitudeAfter) - altitudeBefore) / ds;
         }
     }
 
-    // Traction force: inertia, climbing, rolling resistance.
+    // Traction force: inertia, climbing, rolling resistance. Each force is kept for the split
+    // by cause; the sum runs in the model's order.
     const C64 mass = static_cast<double>(m.Mass);
-    C64 force = mass * a;
+    const C64 inertia = mass * a;
+    C64 climbing = 0;
+    C64 force = inertia;
     if (!(slope == 0.0)) {
-        force = (mass * Gravity) * slope + force;
+        climbing = (mass * Gravity) * slope;
+        force = climbing + force;
     }
     const float v32 = NarrowToSingle(v.Value());
-    force = C64(static_cast<double>(m.RollingResistance(v32))) + force;
+    const C64 rolling = static_cast<double>(m.RollingResistance(v32));
+    force = rolling + force;
 
     // Air drag: the 32-bit factor, then density and the 64-bit speed squared.
     const C32 dragFactor = C32(m.DragCoefficient(v32)) * m.FrontalArea * 0.5f;
     const C64 drag = C64(static_cast<double>(dragFactor.Value())) * AirDensity * v * v;
 
-    const float power =
-        m.InputPower(NarrowToSingle((force + drag).Value()), v32, NarrowToSingle(a.Value()));
+    const C64 tractionForce = force + drag;
+    const float a32 = NarrowToSingle(a.Value());
+    const float power = m.InputPower(NarrowToSingle(tractionForce.Value()), v32, a32);
     // The 32-bit marker widened is not the 64-bit marker; translate it.
     if (PolynomF::IsNaN(power)) {
-        return PolynomD::NaN();
+        return missing();
+    }
+    if (shares) {
+        const C64 forces[4] = {inertia, climbing, rolling, drag};
+        *shares = SplitPower(m, power, forces, tractionForce, v32, a32);
     }
     return static_cast<double>(power);
 }
@@ -204,4 +254,59 @@ double MeasurementRecord::TEffectivePower::IntegrateExactly(double a, double b, 
         left = right;
     }
     return sum.Value();
+}
+
+const char* CauseName(TCause cause) {
+    switch (cause) {
+    case TCause::Acceleration:
+        return "Beschleunigung";
+    case TCause::Climbing:
+        return "Steigung";
+    case TCause::Rolling:
+        return "Rollwiderstand";
+    case TCause::Drag:
+        return "Luftwiderstand";
+    case TCause::Base:
+        return "Grundlast";
+    }
+    return "";
+}
+
+TCauseShares PowerSharesAt(const MeasurementRecord& record, double t) {
+    Cursors curves(record);
+    TCauseShares shares;
+    PowerAt(ModelOf(record), t, curves, &shares);
+    return shares;
+}
+
+TCauseShares IntegratePowerShares(const MeasurementRecord& record, double a, double b, int32_t n) {
+    using C = C64;
+    TCauseShares sum;
+    if (n < 1) {
+        return sum;
+    }
+    const C h = (C(b) - a) / static_cast<double>(n);
+    const TVehicleModel& model = ModelOf(record);
+    Cursors curves(record);
+    // The shares at the abscissa a + i * h, computed as IntegrateExactly computes the power.
+    const auto sharesAt = [&](int32_t i) {
+        TCauseShares shares;
+        PowerAt(model, (C(a) + C(static_cast<double>(i)) * h).Value(), curves, &shares);
+        return shares;
+    };
+    TCauseShares left = sharesAt(0);
+    for (int32_t i = 1; i <= n; ++i) {
+        const TCauseShares right = sharesAt(i);
+        // The step of the computed work decides for every cause whether the step counts.
+        const C total = (C(left.Total) + right.Total) * 0.5 * h;
+        if (!PolynomD::IsNaN(total.Value())) {
+            sum.Total = (C(sum.Total) + total).Value();
+            for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+                const C step = (C(left.Cause[cause]) + right.Cause[cause]) * 0.5 * h;
+                sum.Cause[cause] = (C(sum.Cause[cause]) + step).Value();
+            }
+        }
+        left = right;
+    }
+    return sum;
 }

@@ -5,6 +5,8 @@
 #include "measurement/MeasurementRecord.h"
 #include "numerics/Polynom.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -49,3 +51,41 @@ public:
 
     MeasurementRecord& Owner;
 };
+
+// The causes of the computed power: the traction force of the model is the sum of the first
+// four forces, and the vehicle draws the base power whatever the force.
+enum class TCause { Acceleration, Climbing, Rolling, Drag, Base };
+constexpr std::size_t CauseCount = 5;
+
+// The German name of a cause, as tables and column titles show it: "Beschleunigung",
+// "Steigung", "Rollwiderstand", "Luftwiderstand", "Grundlast".
+const char* CauseName(TCause cause);
+
+// The computed power split by cause: W at one moment, or J over a time range. Total is the
+// figure the causes add up to: the computed power (TEffectivePower::Evaluate) or the computed
+// work before it is narrowed to 32 bits.
+struct TCauseShares {
+    std::array<double, CauseCount> Cause{};
+    double Total = 0;
+
+    double operator[](TCause cause) const { return Cause[static_cast<std::size_t>(cause)]; }
+    double& operator[](TCause cause) { return Cause[static_cast<std::size_t>(cause)]; }
+};
+
+// The computed power at t split by cause. The model is read exactly as Evaluate reads it (the
+// same curve readings, smoothing and slope), and Total is Evaluate(t) bit for bit. Each traction
+// share is its force (mass times the smoothed acceleration; mass times gravity times the slope;
+// the rolling resistance; the air drag) times the speed divided by the efficiency the model
+// applies at t; the model's efficiency is read as the traction force times the speed over the
+// traction power, the power drawn above what the model draws at zero force (the base share).
+// Where braking makes the traction zero, every traction share is zero. So the shares add up to
+// Total within the rounding of their 64-bit sum; a force that works against the motion (downhill,
+// slowing down) has a negative share. Where Evaluate gives the marker, every share and Total are
+// the marker.
+TCauseShares PowerSharesAt(const MeasurementRecord& record, double t);
+
+// The trapezoid integral of every share from a to b with n steps, taken as
+// TEffectivePower::IntegrateExactly takes the computed work: the same abscissae, and a step
+// whose computed power is the marker is left out for every cause. Total is IntegrateExactly(a,
+// b, n) bit for bit. The record's curves are read through cursors of their own.
+TCauseShares IntegratePowerShares(const MeasurementRecord& record, double a, double b, int32_t n);

@@ -45,9 +45,17 @@ public:
     }
     void RedrawPlots() override { ++Redraws; }
     void AdjustViewRect() override {}
+    void AnalysisEnded() override {
+        Ended.push_back(owner_ ? owner_->AnalysisError : "?");
+        EndedAfterRedraws.push_back(Redraws);
+    }
 
     std::string Wmess, Wrech;
     int Redraws = 0;
+    // The record's AnalysisError at each end of an analysis, and the redraws before it.
+    std::vector<std::string> Ended;
+    std::vector<int> EndedAfterRedraws;
+    const MeasurementRecord* owner_ = nullptr;
 
 private:
     TLineList memo_;
@@ -72,6 +80,7 @@ protected:
     FakeWindow* AttachWindow() {
         auto window = std::make_unique<FakeWindow>();
         FakeWindow* raw = window.get();
+        raw->owner_ = &record;
         record.Window = std::move(window);
         return raw;
     }
@@ -358,4 +367,34 @@ TEST_F(Analysis, TolerancesLetTheFitMeetTheWaypoints) {
     const double fittedError = record.DistanceCurve->Evaluate(lastTime) - lastDistance;
     EXPECT_GT(plainError, 0.05 * lastDistance);
     EXPECT_LT(std::fabs(fittedError), 0.01 * lastDistance);
+}
+
+// The window learns the end of every analysis: after a complete run once the labels are set and
+// the plots redrawn, and after a failed run with its error in AnalysisError, before the error
+// travels on unchanged. A complete run clears the error again.
+TEST_F(Analysis, TheWindowLearnsHowEachAnalysisEnded) {
+    SetRoute({{"A", 0, 100}, {"B", 1000, 100}});
+    CruiseLog();
+    FakeWindow* window = AttachWindow();
+    record.Analyse();
+    EXPECT_EQ(window->Ended, std::vector<std::string>{""});
+    EXPECT_EQ(window->EndedAfterRedraws, std::vector<int>{1});
+    EXPECT_EQ(record.AnalysisError, "");
+
+    record.Points.push_back(Reading(40, 11)); // a second speed reading at 40 s
+    try {
+        record.Analyse();
+        ADD_FAILURE() << "no error";
+    } catch (const FloatError& error) {
+        EXPECT_EQ(record.AnalysisError, error.what());
+    }
+    ASSERT_EQ(window->Ended.size(), 2u);
+    EXPECT_EQ(window->Ended[1], record.AnalysisError);
+    EXPECT_NE(record.AnalysisError, "");
+    EXPECT_EQ(window->Redraws, 1) << "a failed run redraws nothing";
+
+    record.Points.pop_back();
+    record.Analyse();
+    EXPECT_EQ(record.AnalysisError, "");
+    EXPECT_EQ(window->Ended.back(), "");
 }

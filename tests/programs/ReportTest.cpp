@@ -2,10 +2,16 @@
 // the command line, and hostile documents that must give messages, not crashes.
 #include "programs/report/Report.h"
 
+#include "measurement/CurveTable.h"
 #include "measurement/VehicleModel.h"
+#include "routes/Route.h"
+#include "xml/DocumentFile.h"
+#include "xml/xmlNodeCast.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -54,6 +60,14 @@ std::vector<std::string> Fields(const std::string& line) {
             return fields;
         start = tab + 1;
     }
+}
+
+// A number field of the report: the decimal comma read as a point.
+double Number(std::string text) {
+    for (char& c : text)
+        if (c == ',')
+            c = '.';
+    return std::stod(text);
 }
 
 // A document file in a fresh temporary directory, removed afterwards.
@@ -140,7 +154,15 @@ const std::vector<std::string> ValidLog = {"0\t10\t\tA\t0\t100", "25\t10\t30000\
 //       > tests/programs/golden/Beispiel.counts.txt
 //   build/src/programs/verkehrsmessung-report curves examples/Beispiel.xml 0 1 --step 15
 //       > tests/programs/golden/Beispiel.curves.txt
-// and review the difference.
+// and review the difference. The outputs of the commands added later, the same way:
+//   build/src/programs/verkehrsmessung-report breakdown examples/Beispiel.xml
+//       > tests/programs/golden/Beispiel.breakdown.txt
+//   build/src/programs/verkehrsmessung-report fit examples/Beispiel.xml 0 1
+//       > tests/programs/golden/Beispiel.fit.txt
+//   build/src/programs/verkehrsmessung-report curves examples/Beispiel.xml 0 1 --step 15 --causes
+//       > tests/programs/golden/Beispiel.curves-causes.txt
+//   build/src/programs/verkehrsmessung-report curves examples/Beispiel.xml 0 1 --step 15 --csv
+//       > tests/programs/golden/Beispiel.curves.csv
 TEST(ReportExample, SummaryMatchesGoldenFile) {
     const RunResult result = RunReport({"summary", Example});
     EXPECT_EQ(result.Status, report::ExitOk);
@@ -158,6 +180,24 @@ TEST(ReportExample, CurvesMatchGoldenFile) {
     const RunResult result = RunReport({"curves", Example, "0", "1", "--step", "15"});
     EXPECT_EQ(result.Status, report::ExitOk);
     EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/Beispiel.curves.txt"));
+}
+
+TEST(ReportExample, NewOutputsMatchTheirGoldenFiles) {
+    const struct {
+        std::vector<std::string> Arguments;
+        const char* Golden;
+    } cases[] = {
+        {{"breakdown", Example}, "Beispiel.breakdown.txt"},
+        {{"fit", Example, "0", "1"}, "Beispiel.fit.txt"},
+        {{"curves", Example, "0", "1", "--step", "15", "--causes"}, "Beispiel.curves-causes.txt"},
+        {{"curves", Example, "0", "1", "--step", "15", "--csv"}, "Beispiel.curves.csv"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = RunReport(c.Arguments);
+        EXPECT_EQ(result.Status, report::ExitOk) << c.Golden;
+        EXPECT_EQ(result.Err, "") << c.Golden;
+        EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/" + c.Golden)) << c.Golden;
+    }
 }
 
 TEST(ReportExample, FiguresArePlausible) {
@@ -223,11 +263,87 @@ TEST(ReportExample, CurvesRunFromTheFirstToTheLastLogTime) {
     }
 }
 
+// Independent of the golden file: the computed work of every trip split by cause adds up to the
+// Wrech of summary, in J and in per cent; the base draw is 11000 W over the trip.
+TEST(ReportExample, BreakdownAddsUpToWrech) {
+    const auto summary = Lines(RunReport({"summary", Example}).Out);
+    const RunResult result = RunReport({"breakdown", Example});
+    ASSERT_EQ(result.Status, report::ExitOk);
+    const auto lines = Lines(result.Out);
+    ASSERT_EQ(lines.size(), summary.size());
+    EXPECT_EQ(lines[0], "Route\tRoutentitel\tMessung\tMesstitel\tWrech/J"
+                        "\tBeschleunigung/J\tSteigung/J\tRollwiderstand/J\tLuftwiderstand/J"
+                        "\tGrundlast/J\tBeschleunigung/%\tSteigung/%\tRollwiderstand/%"
+                        "\tLuftwiderstand/%\tGrundlast/%");
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto fields = Fields(lines[i]);
+        const auto summaryFields = Fields(summary[i]);
+        ASSERT_EQ(fields.size(), 15u) << lines[i];
+        for (std::size_t k = 0; k < 4; ++k)
+            EXPECT_EQ(fields[k], summaryFields[k]);
+        EXPECT_EQ(fields[4], summaryFields[8]) << "Wrech";
+        const double wrech = Number(fields[4]);
+        double joules = 0, percent = 0;
+        for (std::size_t k = 5; k < 10; ++k)
+            joules += Number(fields[k]);
+        for (std::size_t k = 10; k < 15; ++k)
+            percent += Number(fields[k]);
+        EXPECT_NEAR(joules, wrech, 1e-6 * wrech) << lines[i];
+        EXPECT_NEAR(percent, 100, 1e-4) << lines[i];
+        EXPECT_NEAR(Number(fields[9]), 11000 * Number(summaryFields[5]), 1) << lines[i];
+    }
+}
+
+// curves --causes: the columns of curves, then the five causes, which add up to Prech.
+TEST(ReportExample, CausesFollowTheColumnsOfCurvesAndAddUpToPrech) {
+    const auto plain = Lines(RunReport({"curves", Example, "0", "2", "--step", "7"}).Out);
+    const RunResult result = RunReport({"curves", Example, "0", "2", "--step", "7", "--causes"});
+    ASSERT_EQ(result.Status, report::ExitOk);
+    const auto lines = Lines(result.Out);
+    ASSERT_EQ(lines.size(), plain.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        ASSERT_EQ(lines[i].substr(0, plain[i].size() + 1), plain[i] + "\t");
+        const auto fields = Fields(lines[i]);
+        ASSERT_EQ(fields.size(), 12u);
+        if (i == 0)
+            continue;
+        double sum = 0;
+        for (std::size_t k = 7; k < 12; ++k)
+            sum += Number(fields[k]);
+        EXPECT_NEAR(sum, Number(fields[6]), 1e-6) << lines[i];
+    }
+}
+
+// curves --csv writes the bytes of the window's export: the same table, the byte order mark
+// first and CR LF after each line.
+TEST(ReportExample, CsvIsTheFileTheWindowExports) {
+    const RunResult result = RunReport({"curves", Example, "1", "0", "--csv"});
+    ASSERT_EQ(result.Status, report::ExitOk) << result.Err;
+
+    TCurrentRouteScope routeScope;
+    const report::TReportDocument document(Example);
+    const XML::TElement& route = *document.Routes[1];
+    CurrentRoute->LoadText(route.FindChild("ROUTE", 0)->TextContent(true));
+    MeasurementRecord record;
+    record.LoadFromXML(*AsElement(route.FindChild("MESSUNGEN", 0)->children[0]));
+    record.Analyse();
+    const std::string file = JoinLines(CurveTableLines(record, ExportStep, CsvLayout));
+    EXPECT_EQ(result.Out, file);
+    EXPECT_EQ(result.Out.substr(0, 3), "\xEF\xBB\xBF");
+    // The header, one row per second from 0 to 204 s and one at the last log time 204,72 s, and
+    // the waypoints at their times; the first and the last waypoint take the places of the rows
+    // at 0 s and at 204,72 s.
+    const auto waypoints =
+        std::count_if(record.Points.begin(), record.Points.end(),
+                      [](const TMeasurePoint& p) { return !PolynomF::IsNaN(p.Distance); });
+    EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), 1 + 206 + waypoints - 2);
+}
+
 TEST(ReportCommandLine, HelpExplainsEveryCommandAndOption) {
     const RunResult result = RunReport({"--help"});
     EXPECT_EQ(result.Status, report::ExitOk);
-    for (const char* word : {"summary", "curves", "counts", "check", "--shape", "--scale", "--step",
-                             "ROUTE", "MESSUNG"})
+    for (const char* word : {"summary", "curves", "counts", "check", "breakdown", "fit", "--shape",
+                             "--scale", "--step", "--causes", "--csv", "ROUTE", "MESSUNG"})
         EXPECT_NE(result.Out.find(word), std::string::npos) << word;
     EXPECT_EQ(RunReport({"curves", "--help"}).Status, report::ExitOk);
 }
@@ -256,6 +372,16 @@ TEST(ReportCommandLine, MistakesGiveAMessageAndStatus2) {
         {"summary", Example, "--step", "2"},
         {"counts", Example, "--shape", "0,2"},
         {"check", Example, "--unbekannt=1"},
+        {"breakdown"},
+        {"breakdown", Example, "0"},
+        {"breakdown", Example, "--step", "2"},
+        {"breakdown", Example, "--causes"},
+        {"fit", Example, "0"},
+        {"fit", Example, "0", "9"},
+        {"fit", Example, "0", "0", "--step", "2"},
+        {"fit", Example, "0", "0", "--csv"},
+        {"summary", Example, "--csv"},
+        {"curves", Example, "0", "0", "--csv=ja"},
     };
     for (const auto& arguments : cases) {
         std::string call;
@@ -333,6 +459,18 @@ TEST(ReportHostile, InvalidRouteTextStandsInForTheFigures) {
     std::ostringstream out, err;
     EXPECT_FALSE(report::Curves(document, 0, 1, {}, out, err));
     EXPECT_EQ(err.str(), message + "\n");
+
+    std::ostringstream fitOut, fitErr;
+    EXPECT_FALSE(report::Fit(document, 0, 1, {}, fitOut, fitErr));
+    EXPECT_EQ(fitOut.str(), "");
+    EXPECT_EQ(fitErr.str(), message + "\n");
+    std::ostringstream breakdown;
+    report::Breakdown(document, {}, breakdown);
+    const auto breakdownLines = Lines(breakdown.str());
+    ASSERT_EQ(breakdownLines.size(), 5u);
+    EXPECT_EQ(breakdownLines[1], "0\tKaputt\t0\t2023.03.15 12:00\t" + message);
+    EXPECT_EQ(Fields(breakdownLines[3]).size(), 15u);
+    EXPECT_NE(breakdownLines[4].find("ungültige Streckenangabe"), std::string::npos);
 }
 
 TEST(ReportHostile, AnalysisErrorsHitOnlyTheirMeasurement) {
@@ -353,6 +491,69 @@ TEST(ReportHostile, AnalysisErrorsHitOnlyTheirMeasurement) {
     EXPECT_FALSE(report::Curves(document, 0, 0, {}, out, err));
     EXPECT_EQ(out.str(), "");
     EXPECT_TRUE(report::Curves(document, 0, 1, {}, out, err));
+
+    // The CSV, the fit and the breakdown of the broken one: its error, and nothing written.
+    for (const bool csv : {false, true}) {
+        report::TOptions options;
+        options.Csv = csv;
+        options.Causes = !csv;
+        std::ostringstream csvOut, csvErr;
+        EXPECT_FALSE(report::Curves(document, 0, 0, options, csvOut, csvErr));
+        EXPECT_EQ(csvOut.str(), "");
+        EXPECT_NE(csvErr.str().find("loating point"), std::string::npos);
+    }
+    std::ostringstream fitOut, fitErr;
+    EXPECT_FALSE(report::Fit(document, 0, 0, {}, fitOut, fitErr));
+    EXPECT_EQ(fitOut.str(), "");
+    EXPECT_NE(fitErr.str().find("loating point"), std::string::npos);
+    std::ostringstream breakdown;
+    report::Breakdown(document, {}, breakdown);
+    const auto breakdownLines = Lines(breakdown.str());
+    ASSERT_EQ(breakdownLines.size(), 3u);
+    EXPECT_EQ(Fields(breakdownLines[1]).size(), 5u);
+    EXPECT_EQ(Fields(breakdownLines[1])[4], Fields(lines[1])[4]) << "the error of summary";
+    EXPECT_EQ(Fields(breakdownLines[2]).size(), 15u);
+}
+
+// The fit of the short valid trip: at exactly 10 m/s from 0 m to 1000 m in 100 s, the readings
+// meet both waypoints with both tolerances 0; with B moved to 1100 m they miss it by 100 m
+// until the tolerances let the curve stretch the readings.
+TEST(ReportFit, WaypointsMetExactlyOrMissedAsTheTolerancesAllow) {
+    const report::TReportDocument document(Concat({RouteDocument(
+        "R", ValidRoute,
+        Concat({Measurement(ValidLog),
+                Measurement({"0\t10\t\tA\t0\t100", "25\t10\t\t\t\t", "50\t10\t\t\t\t",
+                             "75\t10\t\t\t\t", "100\t10\t\tB\t1100\t110"})}))}));
+    report::TOptions exact;
+    exact.ShapeTolerance = 0;
+    exact.ScaleTolerance = 0;
+    std::ostringstream out, err;
+    ASSERT_TRUE(report::Fit(document, 0, 0, exact, out, err)) << err.str();
+    EXPECT_EQ(out.str(), "Wegpunkt\tt/s\tl Route/m\tl Kurve/m\tAbweichung/m\n"
+                         "A\t0\t0\t0\t0\n"
+                         "B\t100\t1000\t1000\t0\n"
+                         "\n"
+                         "max. Abweichung/m\t0\n"
+                         "Geschwindigkeitswerte\t5\n"
+                         "Effektivwert der Geschwindigkeitsabweichung/(m/s)\t0\n");
+
+    std::ostringstream missed;
+    ASSERT_TRUE(report::Fit(document, 0, 1, exact, missed, err));
+    EXPECT_EQ(Lines(missed.str())[2], "B\t100\t1100\t1000\t-100");
+    EXPECT_EQ(Lines(missed.str())[4], "max. Abweichung/m\t100");
+
+    const RunResult loose = [&] {
+        TempDocument file(Document(Concat(
+            {RouteDocument("R", ValidRoute,
+                           Measurement({"0\t10\t\tA\t0\t100", "25\t10\t\t\t\t", "50\t10\t\t\t\t",
+                                        "75\t10\t\t\t\t", "100\t10\t\tB\t1100\t110"}))})));
+        return RunReport({"fit", file.Path, "0", "0", "--shape", "0", "--scale", "0,2"});
+    }();
+    ASSERT_EQ(loose.Status, report::ExitOk) << loose.Err;
+    const auto fields = Fields(Lines(loose.Out)[4]);
+    ASSERT_EQ(fields.size(), 2u);
+    EXPECT_LT(Number(fields[1]), 12.5);
+    EXPECT_GT(Number(Fields(Lines(loose.Out)[6])[1]), 0.5) << "the readings are stretched";
 }
 
 TEST(ReportHostile, EmptyAndForeignLogs) {

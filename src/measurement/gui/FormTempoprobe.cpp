@@ -3,11 +3,15 @@
 #include "app/DateTime.h"
 #include "app/Services.h"
 #include "app/gui/Memo.h"
+#include "measurement/CurveTable.h"
+#include "measurement/EnergyBreakdown.h"
+#include "measurement/FitDiagnostics.h"
 #include "plot/gui/Graph2D.h"
 
 #include <QCheckBox>
 #include <QDate>
 #include <QDateEdit>
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -18,6 +22,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <cstdio>
@@ -147,6 +152,7 @@ void TFormTempoprobe::CreateControls() {
     LabelWmess = new QLabel(LeftPane);
     Label6 = new QLabel("Wrech: ", LeftPane);
     LabelWrech = new QLabel(LeftPane);
+    CreateAnalysisFigures(LeftPane);
 
     Splitter2 = new QSplitter(Qt::Vertical);
     Splitter2->setChildrenCollapsible(false);
@@ -180,6 +186,8 @@ void TFormTempoprobe::CreateControls() {
     auto* sliderRow = new QHBoxLayout;
     sliderRow->addWidget(TrackBar1);
     sliderRow->addWidget(TrackBar2);
+    sliderRow->addWidget(Label7);
+    sliderRow->addWidget(LabelAbweichung);
     auto* workRow = new QHBoxLayout;
     workRow->addWidget(Label5);
     workRow->addWidget(LabelWmess, 1);
@@ -191,8 +199,28 @@ void TFormTempoprobe::CreateControls() {
     left->addLayout(dateRow);
     left->addWidget(Label4);
     left->addLayout(sliderRow);
-    left->addWidget(Button6, 0, Qt::AlignLeft);
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(Button6);
+    viewRow->addWidget(ButExport);
+    viewRow->addStretch(1);
+    left->addLayout(viewRow);
     left->addLayout(workRow);
+    auto* causeTable = new QGridLayout;
+    causeTable->setHorizontalSpacing(16);
+    causeTable->setVerticalSpacing(0);
+    causeTable->addWidget(Label8, 0, 0, 1, 3);
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        const int row = static_cast<int>(cause) + 1;
+        causeTable->addWidget(LabelUrsache[cause], row, 0);
+        causeTable->addWidget(LabelArbeit[cause], row, 1, Qt::AlignRight);
+        causeTable->addWidget(LabelAnteil[cause], row, 2, Qt::AlignRight);
+    }
+    // The table keeps its columns close together at the left.
+    auto* causeRow = new QHBoxLayout;
+    causeRow->addLayout(causeTable);
+    causeRow->addStretch(1);
+    left->addLayout(causeRow);
+    left->addWidget(LabelAuswertung);
 
     auto* window = new QVBoxLayout(this);
     window->setContentsMargins(4, 4, 4, 4);
@@ -227,6 +255,28 @@ void TFormTempoprobe::CreateControls() {
     connect(TrackBar1, &QSlider::valueChanged, this, kompensateChanged);
     connect(TrackBar2, &QSlider::valueChanged, this, kompensateChanged);
     connect(Button6, &QPushButton::clicked, this, [this] { AdjustViewRect(); });
+}
+
+void TFormTempoprobe::CreateAnalysisFigures(QWidget* parent) {
+    Label7 = new QLabel("max. Abweichung: ", parent);
+    LabelAbweichung = new QLabel(parent);
+    ButExport = new QPushButton("Exportieren…", parent);
+    Label8 = new QLabel("Wrech nach Ursachen:", parent);
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        LabelUrsache[cause] = new QLabel(CauseName(static_cast<TCause>(cause)), parent);
+        LabelArbeit[cause] = new QLabel(parent);
+        LabelAnteil[cause] = new QLabel(parent);
+    }
+    // An error text takes the place of the table and breaks into lines there.
+    LabelAuswertung = new QLabel(parent);
+    LabelAuswertung->setWordWrap(true);
+    LabelAuswertung->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    LabelAuswertung->hide();
+    connect(ButExport, &QPushButton::clicked, this, [this] { ExportCurves(); });
+    causeTableTimer_ = new QTimer(this);
+    causeTableTimer_->setSingleShot(true);
+    causeTableTimer_->setInterval(CauseTableDelayMs);
+    connect(causeTableTimer_, &QTimer::timeout, this, [this] { ShowCauseTable(); });
 }
 
 void TFormTempoprobe::CreatePlots() {
@@ -351,6 +401,65 @@ void TFormTempoprobe::AdjustViewRect() {
     Logic.AdjustViewRect();
 }
 
+void TFormTempoprobe::AnalysisEnded() {
+    Logic.RecordCalled();
+    // The figures come from the record's own functions; an error there (above all the error
+    // of the failed analysis itself, which the error net shows as it travels on from the
+    // analysis) is shown in place of the figures, not raised a second time.
+    try {
+        const TFitDiagnostics fit = FitDiagnostics(Item);
+        LabelAbweichung->setText(QString::fromStdString(DeviationText(fit.MaxDifference)));
+    } catch (const std::exception& failure) {
+        causeTableTimer_->stop();
+        ShowAnalysisError(ErrorDialogText(failure.what()));
+        return;
+    }
+    if (LabelAuswertung->isVisible())
+        ShowAnalysisError("");
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        LabelArbeit[cause]->setEnabled(false);
+        LabelAnteil[cause]->setEnabled(false);
+    }
+    causeTableTimer_->start();
+}
+
+bool TFormTempoprobe::CauseTablePending() const {
+    return causeTableTimer_->isActive();
+}
+
+void TFormTempoprobe::ShowCauseTable() {
+    causeTableTimer_->stop();
+    // Called from the event loop: an error is shown in place of the table, never raised.
+    try {
+        const TEnergyBreakdown breakdown = EnergyBreakdown(Item);
+        for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+            const auto c = static_cast<TCause>(cause);
+            LabelArbeit[cause]->setText(QString::fromStdString(WorkLabelText(breakdown.Joules(c))));
+            LabelAnteil[cause]->setText(QString::fromStdString(PercentText(breakdown.Percent(c))));
+            LabelArbeit[cause]->setEnabled(true);
+            LabelAnteil[cause]->setEnabled(true);
+        }
+    } catch (const std::exception& failure) {
+        ShowAnalysisError(ErrorDialogText(failure.what()));
+        return;
+    }
+    ShowAnalysisError("");
+}
+
+void TFormTempoprobe::ShowAnalysisError(const std::string& error) {
+    if (!error.empty())
+        LabelAbweichung->clear();
+    for (std::size_t cause = 0; cause < CauseCount; ++cause)
+        for (QLabel* label : {LabelUrsache[cause], LabelArbeit[cause], LabelAnteil[cause]})
+            label->setVisible(error.empty());
+    LabelAuswertung->setText(QString::fromStdString(error));
+    LabelAuswertung->setVisible(!error.empty());
+}
+
+void TFormTempoprobe::ExportCurves() {
+    ExportCurveTable(Item, exportFileName_);
+}
+
 // IMeasurementControls
 
 void TFormTempoprobe::ShowControls(const TControlStates& states) {
@@ -363,6 +472,8 @@ void TFormTempoprobe::ShowControls(const TControlStates& states) {
     CheckBox1->setChecked(states.ReverseTicked);
     Memo1->setReadOnly(states.MemoReadOnly);
     Button5->setEnabled(states.ApplyEnabled);
+    // A recording empties the log while the curves stay those of the last analysis: no export.
+    ButExport->setEnabled(states.StartEnabled);
     LabelMesspunkt->setText(QString::fromStdString(states.NextWaypoint));
 }
 

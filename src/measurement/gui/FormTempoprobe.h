@@ -15,6 +15,7 @@
 #include "measurement/Diagrams.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/MeasurementWindowLogic.h"
+#include "measurement/VehicleModel.h"
 
 #include <QWidget>
 
@@ -22,12 +23,14 @@
 
 class QCheckBox;
 class QDateEdit;
+class QGridLayout;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QSlider;
 class QSpinBox;
 class QSplitter;
+class QTimer;
 class TGraph2D;
 class TMemo;
 
@@ -71,6 +74,18 @@ public:
     QLabel* LabelWrech;
     TGraph2D* GraphW;
     TGraph2D* GraphV;
+    // Beyond the work figures: how far the distance curve misses the waypoints (beside the
+    // sliders, so that the cost of a slider movement in accuracy shows), updated with every
+    // analysis; the computed work by cause (below the work figures), which follows once the
+    // analyses pause (see CauseTableDelayMs); and the export of the curves for spreadsheets.
+    QLabel* Label7;          // "max. Abweichung: "
+    QLabel* LabelAbweichung; // the largest waypoint difference, "12,3 m"
+    QPushButton* ButExport;  // "Exportieren…"
+    QLabel* Label8;          // "Wrech nach Ursachen:"
+    QLabel* LabelUrsache[CauseCount];
+    QLabel* LabelArbeit[CauseCount]; // "2,5MJ"
+    QLabel* LabelAnteil[CauseCount]; // "24,1 %"
+    QLabel* LabelAuswertung;         // the error of a failed analysis, in place of the figures
     // Maps a power in kW onto GraphV's speed axis; the Scale of its power axis.
     double PowerScale = 1;
 
@@ -93,6 +108,22 @@ public:
     void RedrawPlots() override;
     // Fits both plots to the log and redraws them; also the click on "Sichtbereich anpassen".
     void AdjustViewRect() override;
+    // Shows the largest waypoint difference of the analysis just ended and schedules the work
+    // by cause, or, after a failed one, shows no figures and the error.
+    void AnalysisEnded() override;
+
+    // The work by cause integrates the whole trip again, which costs as much as the analysis
+    // itself; while a slider is dragged it would halve the rate at which the diagrams follow.
+    // So the table is filled this long after the last analysis, its old figures greyed until
+    // then.
+    static constexpr int CauseTableDelayMs = 200;
+    // Whether the table still shows the figures of an earlier analysis.
+    bool CauseTablePending() const;
+    // Fills the table from the record's analysis at once (the end of the delay).
+    void ShowCauseTable();
+
+    // "Exportieren…": the curves as CSV into a file the user chooses (ExportCurveTable).
+    void ExportCurves();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -111,6 +142,9 @@ private:
     void RunLater(std::function<void()> task) override;
 
     void CreateControls();
+    void CreateAnalysisFigures(QWidget* parent);
+    // Shows `error` in place of the table and the largest difference, or, when empty, the table.
+    void ShowAnalysisError(const std::string& error);
     void CreatePlots();
     void FormResize();
     TDiagram DiagramOf(const TGraph2D& plot) const;
@@ -125,6 +159,10 @@ private:
     // a handler of the paint under way failed.
     bool paintErrorShown_[2] = {false, false};
     bool paintFailed_[2] = {false, false};
+    // The file of the last export, where the next one starts.
+    std::string exportFileName_;
+    // Runs ShowCauseTable once the analyses pause.
+    QTimer* causeTableTimer_;
 };
 
 // The measurement window for the window service.

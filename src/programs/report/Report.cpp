@@ -3,8 +3,12 @@
 #include "app/DateTime.h"
 #include "app/Services.h"
 #include "count/CountRecord.h"
+#include "measurement/CurveTable.h"
+#include "measurement/EnergyBreakdown.h"
+#include "measurement/FitDiagnostics.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
+#include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
 #include "xml/DocumentFile.h"
@@ -15,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -220,10 +225,20 @@ void TReportDocument::Read(const TLineList& lines) {
 // ---------------------------------------------------------------------------------------------
 // Commands
 
-void Summary(const TReportDocument& document, const TOptions& options, std::ostream& out) {
+namespace {
+
+// The figures of one analysed measurement: the fields of its line after its title.
+using TFiguresOf = std::function<std::string(const MeasurementRecord&)>;
+
+// The header, then one line per measurement of every route: the route's number and title, the
+// measurement's number and title, and its figures. When the route text fails validation its
+// messages stand in for the figures of each of its measurements (and fill a line of their own
+// when it has none); when loading or analysing a measurement, or taking its figures, raises an
+// error, the error's text stands in for its figures.
+void MeasurementLines(const TReportDocument& document, const TOptions& options, std::ostream& out,
+                      const std::string& header, const TFiguresOf& figuresOf) {
     RouteScopeIfNeeded routeScope;
-    out << "Route\tRoutentitel\tMessung\tMesstitel\tPunkte\tDauer/s\tStrecke/m\tWmess/J\tWrech/J"
-           "\tWmess\tWrech\n";
+    out << header << "\n";
     for (std::size_t r = 0; r < document.Routes.size(); ++r) {
         const XML::TElement& route = *document.Routes[r];
         const std::string routeFields = std::to_string(r) + "\t" + Field(RouteTitle(route));
@@ -244,12 +259,7 @@ void Summary(const TReportDocument& document, const TOptions& options, std::ostr
             } else {
                 try {
                     LoadAndAnalyse(record, *measurements[m], options);
-                    const std::optional<TLogTimeRange> range = LogTimeRange(record.Points);
-                    figures = std::to_string(record.Points.size()) + "\t" +
-                              (range ? FormatFloat(range->Last - range->First) : "") + "\t" +
-                              DistanceCovered(record) + "\t" + FormatFloat(record.Wmess) + "\t" +
-                              FormatFloat(record.Wrech) + "\t" + WorkLabelText(record.Wmess) +
-                              "\t" + WorkLabelText(record.Wrech);
+                    figures = figuresOf(record);
                 } catch (const std::exception& error) {
                     figures = Field(error.what());
                 }
@@ -260,9 +270,11 @@ void Summary(const TReportDocument& document, const TOptions& options, std::ostr
     }
 }
 
-bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
-            const TOptions& options, std::ostream& out, std::ostream& err) {
-    RouteScopeIfNeeded routeScope;
+// Loads route `route` and analyses its measurement `measurement` into `record`. Throws
+// ReportError for an index that does not exist; returns false with the reason on `err` when the
+// route text fails validation or loading or the analysis raises an error.
+bool LoadMeasurement(const TReportDocument& document, int32_t route, int32_t measurement,
+                     const TOptions& options, MeasurementRecord& record, std::ostream& err) {
     if (static_cast<std::size_t>(route) >= document.Routes.size())
         throw ReportError("Route " + std::to_string(route) + " gibt es nicht; die Datei hat " +
                           std::to_string(document.Routes.size()) + " Route(n).");
@@ -279,63 +291,103 @@ bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
             err << OneLine(message) << "\n";
         return false;
     }
-    MeasurementRecord record;
-    // The time range of the log, widened to 64 bits for the sampling.
-    double first = 0, last = 0;
     try {
         LoadAndAnalyse(record, *measurements[static_cast<std::size_t>(measurement)], options);
-        if (const std::optional<TLogTimeRange> range = LogTimeRange(record.Points)) {
-            first = static_cast<double>(range->First);
-            last = static_cast<double>(range->Last);
+    } catch (const std::exception& error) {
+        err << OneLine(error.what()) << "\n";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void Summary(const TReportDocument& document, const TOptions& options, std::ostream& out) {
+    MeasurementLines(document, options, out,
+                     "Route\tRoutentitel\tMessung\tMesstitel\tPunkte\tDauer/s\tStrecke/m\tWmess/J"
+                     "\tWrech/J\tWmess\tWrech",
+                     [](const MeasurementRecord& record) {
+                         const std::optional<TLogTimeRange> range = LogTimeRange(record.Points);
+                         return std::to_string(record.Points.size()) + "\t" +
+                                (range ? FormatFloat(range->Last - range->First) : "") + "\t" +
+                                DistanceCovered(record) + "\t" + FormatFloat(record.Wmess) + "\t" +
+                                FormatFloat(record.Wrech) + "\t" + WorkLabelText(record.Wmess) +
+                                "\t" + WorkLabelText(record.Wrech);
+                     });
+}
+
+void Breakdown(const TReportDocument& document, const TOptions& options, std::ostream& out) {
+    std::string header = "Route\tRoutentitel\tMessung\tMesstitel\tWrech/J";
+    for (const char* unit : {"/J", "/%"})
+        for (std::size_t cause = 0; cause < CauseCount; ++cause)
+            header += std::string("\t") + CauseName(static_cast<TCause>(cause)) + unit;
+    MeasurementLines(document, options, out, header, [](const MeasurementRecord& record) {
+        const TEnergyBreakdown breakdown = EnergyBreakdown(record);
+        std::string figures = FormatFloat(record.Wrech);
+        for (std::size_t cause = 0; cause < CauseCount; ++cause)
+            figures += "\t" + FormatFloat(breakdown.Joules(static_cast<TCause>(cause)));
+        for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+            const double percent = breakdown.Percent(static_cast<TCause>(cause));
+            figures += "\t";
+            if (!PolynomD::IsNaN(percent))
+                figures += FormatFloat(NarrowToSingle(percent));
         }
-        if (!record.Points.empty() && (last - first) / options.Step > MaxCurveRows)
+        return figures;
+    });
+}
+
+bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
+            const TOptions& options, std::ostream& out, std::ostream& err) {
+    RouteScopeIfNeeded routeScope;
+    MeasurementRecord record;
+    if (!LoadMeasurement(document, route, measurement, options, record, err))
+        return false;
+    if (const std::optional<TLogTimeRange> range = LogTimeRange(record.Points)) {
+        const double first = static_cast<double>(range->First);
+        const double last = static_cast<double>(range->Last);
+        if ((last - first) / options.Step > MaxCurveRows)
             throw ReportError("Die Schrittweite " + FormatFloat(options.Step) +
                               " s ergibt zu viele Zeilen.");
-    } catch (const ReportError&) {
-        throw;
-    } catch (const std::exception& error) {
-        err << OneLine(error.what()) << "\n";
-        return false;
     }
 
-    out << "t/s\tl/m\tv/(m/s)\ta/(m/s²)\th/m\tPmess/W\tPrech/W\n";
-    if (record.Points.empty())
-        return true;
-    // Rows are built completely before any is written, so an error leaves no half table.
-    std::string rows;
-    auto row = [&](double t) {
-        // A time that is a 32-bit value (a log time) reads best in its 32-bit form.
-        const float time32 = static_cast<float>(t);
-        rows += static_cast<double>(time32) == t ? FormatFloat(time32) : FormatFloat(t);
-        for (PolynomD::IFunction* curve :
-             {static_cast<PolynomD::IFunction*>(record.DistanceCurve.get()),
-              static_cast<PolynomD::IFunction*>(record.SpeedCurve.get()),
-              static_cast<PolynomD::IFunction*>(record.AccelerationCurve.get()),
-              static_cast<PolynomD::IFunction*>(record.AltitudeCurve.get()),
-              static_cast<PolynomD::IFunction*>(record.PowerCurve.get()),
-              static_cast<PolynomD::IFunction*>(record.EffectivePower.get())}) {
-            rows += "\t";
-            rows += Number(curve->Evaluate(t));
-        }
-        rows += "\n";
-    };
+    const TCurveTableLayout layout =
+        options.Csv ? CsvLayout : TCurveTableLayout{'\t', options.Causes, false, false};
+    // The whole table is built before any of it is written, so an error leaves no half table.
+    TLineList lines;
     try {
-        double written = first;
-        for (int64_t k = 0;; ++k) {
-            const double t = first + static_cast<double>(k) * options.Step;
-            if (t > last)
-                break;
-            row(t);
-            written = t;
-        }
-        // The last log time is always a row.
-        if (written < last)
-            row(last);
+        lines = CurveTableLines(record, options.Step, layout);
     } catch (const std::exception& error) {
         err << OneLine(error.what()) << "\n";
         return false;
     }
-    out << rows;
+    const char* lineEnd = options.Csv ? "\r\n" : "\n";
+    for (const std::string& line : lines)
+        out << line << lineEnd;
+    return true;
+}
+
+bool Fit(const TReportDocument& document, int32_t route, int32_t measurement,
+         const TOptions& options, std::ostream& out, std::ostream& err) {
+    RouteScopeIfNeeded routeScope;
+    MeasurementRecord record;
+    if (!LoadMeasurement(document, route, measurement, options, record, err))
+        return false;
+    TFitDiagnostics fit;
+    try {
+        fit = FitDiagnostics(record);
+    } catch (const std::exception& error) {
+        err << OneLine(error.what()) << "\n";
+        return false;
+    }
+    out << "Wegpunkt\tt/s\tl Route/m\tl Kurve/m\tAbweichung/m\n";
+    for (const TWaypointFit& waypoint : fit.Waypoints)
+        out << Field(waypoint.Name) << "\t" << FormatFloat(waypoint.Time) << "\t"
+            << FormatFloat(waypoint.RouteDistance) << "\t" << Number(waypoint.CurveDistance) << "\t"
+            << Number(waypoint.Difference) << "\n";
+    out << "\n"
+        << "max. Abweichung/m\t" << Number(fit.MaxDifference) << "\n"
+        << "Geschwindigkeitswerte\t" << fit.SpeedReadings << "\n"
+        << "Effektivwert der Geschwindigkeitsabweichung/(m/s)\t" << Number(fit.SpeedRms) << "\n";
     return true;
 }
 
@@ -428,8 +480,9 @@ std::string HelpText() {
     return R"(Aufruf: verkehrsmessung-report BEFEHL DATEI [ARGUMENTE] [OPTIONEN]
 
 Liest eine Dokumentdatei von Verkehrsmessung so, wie das Programm sie öffnet, und gibt
-tabulatorgetrennte Tabellen aus. Es öffnet kein Fenster und schreibt nichts in die Datei.
-Zahlen werden mit Dezimalkomma ausgegeben.
+tabulatorgetrennte Tabellen aus (curves --csv: eine CSV-Datei für Tabellenkalkulationen).
+Es öffnet kein Fenster und schreibt nichts in die Datei. Zahlen werden mit Dezimalkomma
+ausgegeben.
 
 Befehle:
   summary DATEI [--shape T] [--scale T]
@@ -439,10 +492,32 @@ Befehle:
       Arbeitsanzeigen in MJ, wie das Messfenster sie zeigt. Besteht der Routentext die
       Prüfung nicht, steht seine Meldung an Stelle der Zahlen; ebenso der Fehlertext einer
       Messung, deren Auswertung scheitert.
-  curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T]
+  curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T] [--causes] [--csv]
       Die ausgewerteten Kurven einer Messung von der ersten bis zur letzten Zeit des
       Protokolls alle S Sekunden (Vorgabe 1): t/s, l/m, v/(m/s), a/(m/s²), h/m, Pmess/W,
       Prech/W. Fehlende Werte bleiben leer. ROUTE und MESSUNG zählen ab 0.
+      --causes fügt die errechnete Leistung nach Ursachen an: PBeschleunigung/W,
+      PSteigung/W, PRollwiderstand/W, PLuftwiderstand/W, PGrundlast/W; sie ergeben
+      zusammen Prech/W.
+      --csv gibt dieselbe Datei aus, die "Exportieren…" im Messfenster schreibt: durch
+      Semikolon getrennt, mit Dezimalkomma, mit den Spalten nach Ursachen, dazu je
+      Wegpunkt eine Zeile zu seiner Zeit mit seinem Namen in der letzten Spalte
+      (Wegpunkt); UTF-8 mit Byte-Order-Mark am Anfang und CR LF am Zeilenende, so dass
+      LibreOffice Calc und Excel mit deutschen Einstellungen sie ohne Importdialog öffnen:
+      verkehrsmessung-report curves DATEI 0 1 --csv > Messung.csv
+  breakdown DATEI [--shape T] [--scale T]
+      Eine Zeile je Messung wie bei summary: Wrech in J, dann die Arbeit jeder Ursache
+      (Beschleunigung, Steigung, Rollwiderstand, Luftwiderstand, Grundlast) in J über die
+      Zeit des Protokolls, berechnet wie Wrech (Trapezregel, gleiche Schritte), und ihr
+      Anteil an Wrech in %. Bremsen, Gefälle und Verzögern geben negative Anteile der
+      Zugleistung, soweit eine Zugkraft bleibt; ohne Zugkraft sind alle Anteile außer der
+      Grundlast 0. Scheitert die Auswertung, steht ihr Fehlertext in der Zeile.
+  fit DATEI ROUTE MESSUNG [--shape T] [--scale T]
+      Wie gut die Streckenkurve die Wegpunkte trifft: je Wegpunkt des Protokolls sein
+      Name, seine Zeit, seine Strecke laut Route, der Wert der Streckenkurve zu seiner Zeit
+      und die Abweichung (Kurve minus Route) in m; danach, nach einer Leerzeile, die
+      größte Abweichung (Betrag) in m, die Zahl der Geschwindigkeitswerte auf der
+      Geschwindigkeitskurve und der Effektivwert ihrer Abweichungen von ihr in m/s.
   counts DATEI
       Eine Zeile je Verkehrszählung: Route, Titel, Beginn, Dauer in s, die zehn Zähler
       (je Fahrzeugklasse mit und gegen die Fahrtrichtung der Route) und die Summe.
@@ -455,12 +530,14 @@ Optionen:
   --shape T   Formtoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)
   --scale T   Skalentoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)
   --step S    Schrittweite von curves in s, größer als 0 (Vorgabe 1)
+  --causes    curves: die Spalten der errechneten Leistung nach Ursachen
+  --csv       curves: CSV für Tabellenkalkulationen (mit Ursachen und Wegpunkten)
   --help      diese Hilfe
   Werte dürfen mit Dezimalkomma oder -punkt geschrieben werden, auch als --shape=T.
 
 Rückgabewert:
   0  ausgeführt; bei check: keine Meldung
-  1  check hat Meldungen gefunden, oder curves konnte die Messung nicht auswerten
+  1  check hat Meldungen gefunden, oder curves oder fit konnte die Messung nicht auswerten
   2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar
 )";
 }
@@ -479,12 +556,18 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
         const std::string& command = arguments[0];
         std::vector<std::string> positional;
         TOptions options;
-        const bool toleranceOptions = command == "summary" || command == "curves";
-        const bool stepOption = command == "curves";
+        const bool toleranceOptions = command == "summary" || command == "curves" ||
+                                      command == "breakdown" || command == "fit";
+        const bool curvesOptions = command == "curves";
         for (std::size_t i = 1; i < arguments.size(); ++i) {
             std::string argument = arguments[i];
             if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
                 positional.push_back(argument);
+                continue;
+            }
+            // The switches of curves take no value.
+            if (curvesOptions && (argument == "--causes" || argument == "--csv")) {
+                (argument == "--causes" ? options.Causes : options.Csv) = true;
                 continue;
             }
             std::string value;
@@ -504,7 +587,7 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
                                       " muss zwischen 0 und 1 liegen: \"" + value + "\"");
                 (argument == "--shape" ? options.ShapeTolerance : options.ScaleTolerance) =
                     tolerance;
-            } else if (stepOption && argument == "--step") {
+            } else if (curvesOptions && argument == "--step") {
                 options.Step = OptionNumber(argument, value);
                 if (!(options.Step > 0))
                     throw ReportError("Der Wert von --step muss größer als 0 sein: \"" + value +
@@ -525,11 +608,25 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
             return ExitOk;
         }
         if (command == "curves") {
-            expect(3, "curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T]");
+            expect(3, "curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T] [--causes] "
+                      "[--csv]");
             const int32_t route = IndexArgument("der Route", positional[1]);
             const int32_t measurement = IndexArgument("der Messung", positional[2]);
             const bool analysed = Curves(*OpenWithWarnings(positional[0], err), route, measurement,
                                          options, out, err);
+            return analysed ? ExitOk : ExitFindings;
+        }
+        if (command == "breakdown") {
+            expect(1, "breakdown DATEI [--shape T] [--scale T]");
+            Breakdown(*OpenWithWarnings(positional[0], err), options, out);
+            return ExitOk;
+        }
+        if (command == "fit") {
+            expect(3, "fit DATEI ROUTE MESSUNG [--shape T] [--scale T]");
+            const int32_t route = IndexArgument("der Route", positional[1]);
+            const int32_t measurement = IndexArgument("der Messung", positional[2]);
+            const bool analysed =
+                Fit(*OpenWithWarnings(positional[0], err), route, measurement, options, out, err);
             return analysed ? ExitOk : ExitFindings;
         }
         if (command == "counts") {

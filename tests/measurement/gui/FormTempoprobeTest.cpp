@@ -10,10 +10,14 @@
 #include "app/DateTime.h"
 #include "app/gui/Memo.h"
 #include "app/gui/QtWindows.h"
+#include "measurement/CurveTable.h"
+#include "measurement/EnergyBreakdown.h"
+#include "measurement/FitDiagnostics.h"
 #include "measurement/VehicleModel.h"
 #include "plot/gui/Graph2D.h"
 #include "plot/gui/QtCanvas.h"
 #include "routes/Route.h"
+#include "xml/DocumentFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -31,7 +35,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -583,4 +590,174 @@ TEST_F(FormTempoprobeTest, APaintErrorIsShownOnceAndNeverInALoop) {
 TEST_F(FormTempoprobeTest, TheWindowServiceMakesTheMeasurementWindow) {
     std::unique_ptr<IMeasurementWindow> window = windows.CreateMeasurementWindow(*item);
     EXPECT_NE(dynamic_cast<TFormTempoprobe*>(window.get()), nullptr);
+}
+
+namespace {
+
+// What the window shows beyond the work labels, as the core functions give it for the record,
+// once the table of the work by cause has followed the last analysis.
+void ExpectFiguresOf(const TFormTempoprobe& w, const MeasurementRecord& record) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.CauseTablePending(); }));
+    EXPECT_EQ(Text(w.LabelAbweichung), DeviationText(FitDiagnostics(record).MaxDifference));
+    const TEnergyBreakdown breakdown = EnergyBreakdown(record);
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        const auto c = static_cast<TCause>(cause);
+        EXPECT_EQ(Text(w.LabelArbeit[cause]), WorkLabelText(breakdown.Joules(c))) << cause;
+        EXPECT_EQ(Text(w.LabelAnteil[cause]), PercentText(breakdown.Percent(c))) << cause;
+        EXPECT_TRUE(w.LabelArbeit[cause]->isVisible()) << cause;
+        EXPECT_TRUE(w.LabelArbeit[cause]->isEnabled()) << cause;
+    }
+    EXPECT_FALSE(w.LabelAuswertung->isVisible());
+}
+
+std::string ReadBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+} // namespace
+
+// The controls beyond the design: the largest waypoint difference beside the sliders, the
+// export button beside "Sichtbereich anpassen", the work by cause below the work figures; all
+// filled by the analysis the window opened with.
+TEST_F(FormTempoprobeTest, ShowsTheFitAndTheWorkByCauseOfTheAnalysis) {
+    item->StartTime = T0;
+    item->ParseText(TripLog());
+    TFormTempoprobe& w = Open();
+    EXPECT_EQ(Text(w.Label7), "max. Abweichung: ");
+    EXPECT_EQ(w.ButExport->text().toStdString(), "Exportieren…");
+    EXPECT_TRUE(w.ButExport->isEnabled());
+    EXPECT_EQ(Text(w.Label8), "Wrech nach Ursachen:");
+    const char* names[] = {"Beschleunigung", "Steigung", "Rollwiderstand", "Luftwiderstand",
+                           "Grundlast"};
+    for (std::size_t cause = 0; cause < CauseCount; ++cause)
+        EXPECT_EQ(Text(w.LabelUrsache[cause]), names[cause]);
+
+    ExpectFiguresOf(w, *item);
+    EXPECT_NE(Text(w.LabelAbweichung), "");
+    EXPECT_EQ(Text(w.LabelAbweichung).substr(Text(w.LabelAbweichung).size() - 2), " m");
+    EXPECT_EQ(Text(w.LabelArbeit[4]), WorkLabelText(11000.0f * 140)) << "the base draw";
+
+    // Beside the sliders, below the work figures, in the left pane.
+    const auto top = [&](QWidget* widget) { return widget->mapTo(&w, QPoint()).y(); };
+    EXPECT_EQ(top(w.LabelAbweichung) / 10, top(w.TrackBar2) / 10);
+    EXPECT_GT(w.LabelAbweichung->mapTo(&w, QPoint()).x(), w.TrackBar2->mapTo(&w, QPoint()).x());
+    EXPECT_GT(top(w.LabelArbeit[0]), top(w.LabelWrech));
+    EXPECT_EQ(top(w.ButExport), top(w.Button6));
+    EXPECT_EQ(w.LeftPane->width(), 384);
+}
+
+// A slider movement shows at once what it costs at the waypoints; the label and, after a pause,
+// the table are those of an analysis at the new tolerances.
+TEST_F(FormTempoprobeTest, TheLargestDifferenceFollowsTheSliders) {
+    item->StartTime = T0;
+    item->ParseText(TripLog());
+    TFormTempoprobe& w = Open();
+    const std::string before = Text(w.LabelAbweichung);
+    QTest::keyClick(w.TrackBar1, Qt::Key_Home);
+    QTest::keyClick(w.TrackBar2, Qt::Key_Home);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(w.TrackBar1->value(), 0);
+    ASSERT_EQ(w.TrackBar2->value(), 0);
+
+    MeasurementRecord reference;
+    reference.ParseText(TripLog());
+    reference.ShapeTolerance = 0;
+    reference.ScaleTolerance = 0;
+    reference.Analyse();
+    EXPECT_EQ(Text(w.LabelAbweichung), DeviationText(FitDiagnostics(reference).MaxDifference));
+    EXPECT_NE(Text(w.LabelAbweichung), before) << "the plain integral misses the waypoints";
+    // The table follows once the analyses pause; until then its old figures are greyed.
+    EXPECT_TRUE(w.CauseTablePending());
+    EXPECT_FALSE(w.LabelArbeit[0]->isEnabled());
+    ExpectFiguresOf(w, *item);
+    EXPECT_EQ(Text(w.LabelArbeit[0]),
+              WorkLabelText(EnergyBreakdown(reference).Joules(TCause::Acceleration)));
+}
+
+// "Exportieren…" writes the CSV of the record through the scripted save dialog; an existing file
+// is replaced only after the question; during a recording there is nothing to export.
+TEST_F(FormTempoprobeTest, ExportWritesTheCurvesIntoTheChosenFile) {
+    item->StartTime = T0;
+    item->ParseText(TripLog());
+    TFormTempoprobe& w = Open();
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() /
+        ("vm-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(directory);
+    std::filesystem::create_directories(directory);
+    const std::filesystem::path file = directory / "Fahrt.csv";
+    const std::string csv = JoinLines(CurveTableLines(*item, ExportStep, CsvLayout));
+
+    dialogs.SaveFileAnswers = {file.string()};
+    Click(w.ButExport);
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_EQ(ReadBytes(file), csv);
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+
+    std::ofstream(file, std::ios::binary) << "alt";
+    dialogs.SaveFileAnswers = {file.string()};
+    dialogs.Answers = {TAnswer::No};
+    Click(w.ButExport);
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
+    EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
+    EXPECT_EQ(ReadBytes(file), "alt");
+    dialogs.SaveFileAnswers = {file.string()};
+    dialogs.Answers = {TAnswer::Yes};
+    Click(w.ButExport);
+    EXPECT_EQ(ReadBytes(file), csv);
+    EXPECT_TRUE(dialogs.Errors.empty());
+
+    Click(w.Button1);
+    EXPECT_FALSE(w.ButExport->isEnabled());
+    Click(w.Button2);
+    EXPECT_TRUE(w.ButExport->isEnabled());
+    std::filesystem::remove_all(directory);
+}
+
+// An analysis that fails (two readings at one time, typed into the memo): the error net shows
+// its error, the window shows it in place of the figures, and an export shows it again without
+// asking for a file.
+TEST_F(FormTempoprobeTest, AFailedAnalysisShowsItsErrorInPlaceOfTheFigures) {
+    item->StartTime = T0;
+    item->ParseText(TripLog());
+    TFormTempoprobe& w = Open();
+    w.Memo1->setFocus();
+    w.Memo1->moveCursor(QTextCursor::End);
+    QTest::keyClick(w.Memo1, Qt::Key_Return);
+    QTest::keyClicks(w.Memo1, "70");
+    QTest::keyClick(w.Memo1, Qt::Key_Tab);
+    QTest::keyClicks(w.Memo1, "12");
+    Click(w.Button5);
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    const std::string error = dialogs.Errors[0];
+    EXPECT_EQ(ErrorDialogText(item->AnalysisError), error);
+
+    EXPECT_TRUE(w.LabelAuswertung->isVisible());
+    EXPECT_EQ(Text(w.LabelAuswertung), error);
+    EXPECT_EQ(Text(w.LabelAbweichung), "");
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        EXPECT_FALSE(w.LabelArbeit[cause]->isVisible());
+        EXPECT_FALSE(w.LabelAnteil[cause]->isVisible());
+    }
+    EXPECT_TRUE(w.Label8->isVisible());
+
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() /
+        ("vm-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         "-nie.csv");
+    dialogs.SaveFileAnswers = {file.string()};
+    Click(w.ButExport);
+    EXPECT_EQ(dialogs.Errors, (std::vector<std::string>{error, error}));
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+    EXPECT_FALSE(std::filesystem::exists(file));
+
+    // A log that analyses again brings the figures back.
+    item->ParseText(TripLog());
+    ExpectFiguresOf(w, *item);
+    EXPECT_FALSE(w.LabelAuswertung->isVisible());
 }

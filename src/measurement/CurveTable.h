@@ -1,0 +1,78 @@
+#pragma once
+
+// The analysed curves of a measurement as a table: one row per sampling time from the first to
+// the last log time, and (for spreadsheets) one row at each waypoint's time marked with its
+// name. The report program prints it tab-separated (`curves`) or as CSV (`curves --csv`), and
+// the measurement window exports the CSV ("Exportieren…"); all of them build their rows here.
+//
+// The CSV is made for spreadsheets with German settings (LibreOffice Calc, Excel), which open it
+// without an import dialog: cells separated by semicolons, numbers with the decimal comma of the
+// system's number text, empty cells for missing values, UTF-8 with a byte order mark in front,
+// so that Excel reads the units' and names' umlauts, and lines ending in CR LF.
+
+#include "measurement/MeasurementRecord.h"
+#include "measurement/VehicleModel.h"
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TCurveRow {
+    double Time = 0; // s since the start
+    double Distance = 0;
+    double Speed = 0;
+    double Acceleration = 0;
+    double Altitude = 0;
+    double MeasuredPower = 0;
+    TCauseShares Power; // the computed power (Total) split by cause
+    bool IsWaypoint = false;
+    std::string Waypoint; // the waypoint's name in a waypoint row
+};
+
+// The rows of an analysed record (RequireAnalysis raises the error of a failed analysis); every
+// value missing there is the marker. Sampling rows lie at first + k * step for k = 0, 1, ... up
+// to the last log time, which is always a row. With `waypointRows`, every log point that
+// carries a distance (a waypoint) adds a row at its time, in time order among the others; a
+// sampling row at exactly that time gives way to it, since it would only repeat its values.
+// Raises what evaluating the curves raises.
+std::vector<TCurveRow> CurveRows(const MeasurementRecord& record, double step, bool waypointRows);
+
+// How a table of rows is written.
+struct TCurveTableLayout {
+    char Separator = '\t';
+    bool Causes = false;        // the five columns of the computed power by cause
+    bool Waypoints = false;     // the waypoint rows and, last, the column of their names
+    bool ByteOrderMark = false; // the UTF-8 byte order mark before the first line
+};
+
+// The layout of the CSV for spreadsheets: semicolons, the causes, the waypoints and the mark.
+constexpr TCurveTableLayout CsvLayout = {';', true, true, true};
+
+// The table as lines without line ends: a header of titles with units ("t/s", "l/m", "v/(m/s)",
+// "a/(m/s²)", "h/m", "Pmess/W", "Prech/W", then "PBeschleunigung/W", "PSteigung/W",
+// "PRollwiderstand/W", "PLuftwiderstand/W", "PGrundlast/W" with the causes, then "Wegpunkt" with
+// the waypoints), then one line per row. Built completely before it is returned, so an error
+// leaves no half table.
+TLineList CurveTableLines(const MeasurementRecord& record, double step,
+                          const TCurveTableLayout& layout);
+
+// The text of a row's time: a time that is a 32-bit value (a log time) reads best in its
+// 32-bit form.
+std::string CurveTimeText(double time);
+
+// A text as one CSV cell: a text holding a semicolon, a double quote or a line break is put in
+// double quotes, a double quote inside doubled; any other text stands as it is. (A line break
+// inside the quotes is part of the cell, so that line of the table spans two lines of the file,
+// as CSV allows.)
+std::string CsvCell(std::string_view text);
+
+// The sampling step of the window's export, in s.
+constexpr double ExportStep = 1;
+
+// "Exportieren…" of the measurement window: builds the CSV of the record with ExportStep (an
+// analysis that failed raises its error here, before anything is asked or written), asks for
+// the file name with the save-file dialog, starting from `fileName`, asks "Überschreiben" before
+// replacing an existing file (only "Nein" declines) and writes the file with the safe save of
+// the document: a failure raises an error that names the file and the reason and leaves an
+// existing file as it was. Returns whether the file was written; `fileName` then holds its name.
+bool ExportCurveTable(const MeasurementRecord& record, std::string& fileName);

@@ -1,0 +1,38 @@
+#include "measurement/EnergyBreakdown.h"
+
+#include "numerics/CheckedFloat.h"
+#include "numerics/FloatError.h"
+#include "numerics/NumberText.h"
+
+#include <cmath>
+
+float TEnergyBreakdown::Joules(TCause cause) const {
+    return NarrowToSingle(Energy[cause]);
+}
+
+double TEnergyBreakdown::Percent(TCause cause) const {
+    if (Wrech == 0.0f || PolynomD::IsNaN(Energy[cause]))
+        return PolynomD::NaN();
+    return (Checked<double>(Energy[cause]) / static_cast<double>(Wrech) * 100.0).Value();
+}
+
+TEnergyBreakdown EnergyBreakdown(const MeasurementRecord& record) {
+    record.RequireAnalysis();
+    TEnergyBreakdown breakdown;
+    breakdown.Wrech = record.Wrech;
+    const TLogTimeRange range = WorkTimeRange(record.Points);
+    // An empty log: no trip, so no work of any cause (as Wrech is 0).
+    if (range.First > range.Last)
+        return breakdown;
+    breakdown.Energy = IntegratePowerShares(record, static_cast<double>(range.First),
+                                            static_cast<double>(range.Last), WorkIntegrationSteps);
+    return breakdown;
+}
+
+std::string PercentText(double percent) {
+    if (PolynomD::IsNaN(percent))
+        return "";
+    // Rounded to a tenth; a small negative share that rounds to zero reads 0, not -0.
+    const double tenths = std::round((Checked<double>(percent) * 10.0).Value());
+    return FormatFloat(tenths / 10.0 + 0.0) + " %";
+}

@@ -1,0 +1,328 @@
+// The curve table: its rows (sampling times, the last log time, the waypoint rows in time
+// order), the CSV for spreadsheets (byte order mark, titles with units, semicolons, decimal
+// comma, empty cells, quoted names) and the export through the save-file dialog, the overwrite
+// question and the safe save.
+#include "measurement/CurveTable.h"
+
+#include "ScriptedServices.h"
+#include "numerics/NumberText.h"
+#include "routes/Route.h"
+#include "xml/DocumentFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const float NaN32 = PolynomF::NaN();
+const std::string Bom = "\xEF\xBB\xBF";
+const std::string CsvHeader =
+    "t/s;l/m;v/(m/s);a/(m/s²);h/m;Pmess/W;Prech/W;PBeschleunigung/W;PSteigung/W;"
+    "PRollwiderstand/W;PLuftwiderstand/W;PGrundlast/W;Wegpunkt";
+
+TMeasurePoint Reading(float time, float speed, float power = NaN32) {
+    return {time, speed, power, "", NaN32, NaN32};
+}
+
+TMeasurePoint Waypoint(float time, float speed, const std::string& name, float distance,
+                       float altitude) {
+    return {time, speed, NaN32, name, distance, altitude};
+}
+
+std::vector<std::string> Cells(const std::string& line, char separator) {
+    std::vector<std::string> cells;
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t end = line.find(separator, start);
+        cells.push_back(line.substr(start, end - start));
+        if (end == std::string::npos)
+            return cells;
+        start = end + 1;
+    }
+}
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+std::string ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A trip of 100 s from A (0 m) over M (a waypoint at 45,5 s) to B (1000 m), climbing, with
+// speed readings every 10 s and two power readings.
+class CurveTableTest : public testing::Test {
+protected:
+    CurveTableTest() {
+        CurrentRoute->Points = {{"A", 0, 100}, {"M", 455, 105}, {"B", 1000, 110}};
+        record.Points = {Waypoint(0, 10, "A", 0, 100)};
+        for (int t = 10; t < 100; t += 10) {
+            record.Points.push_back(Reading(static_cast<float>(t), 10));
+            if (t == 40)
+                record.Points.push_back(Waypoint(45.5f, NaN32, "M", 455, 105));
+        }
+        record.Points[3].Power = 30000;
+        record.Points[8].Power = 32000;
+        record.Points.push_back(Waypoint(100, 10, "B", 1000, 110));
+        record.Analyse();
+    }
+
+    TCurrentRouteScope routeScope;
+    MeasurementRecord record;
+};
+
+// A temporary directory, removed afterwards.
+class TempDirectory {
+public:
+    TempDirectory() {
+        Path =
+            fs::temp_directory_path() /
+            ("vm-curve-table-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+             "-" + std::to_string(counter_++));
+        fs::remove_all(Path);
+        fs::create_directories(Path);
+    }
+    ~TempDirectory() { fs::remove_all(Path); }
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    fs::path Path;
+
+private:
+    static inline int counter_ = 0;
+};
+
+} // namespace
+
+TEST_F(CurveTableTest, SamplingRowsWithTheLastLogTimeAndTheWaypointsInTimeOrder) {
+    struct Case {
+        double Step;
+        bool Waypoints;
+        std::vector<double> Times;
+        std::vector<std::string> Names; // per row; "-" for a sampling row
+    };
+    const Case cases[] = {
+        // The sampling rows at 0 and 100 give way to the waypoints A and B.
+        {10,
+         true,
+         {0, 10, 20, 30, 40, 45.5, 50, 60, 70, 80, 90, 100},
+         {"A", "-", "-", "-", "-", "M", "-", "-", "-", "-", "-", "B"}},
+        {10, false, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}, {}},
+        // The last log time is a row of its own when the steps miss it.
+        {30, false, {0, 30, 60, 90, 100}, {}},
+        {30, true, {0, 30, 45.5, 60, 90, 100}, {"A", "-", "M", "-", "-", "B"}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TCurveRow> rows = CurveRows(record, c.Step, c.Waypoints);
+        std::vector<double> times;
+        std::vector<std::string> names;
+        for (const TCurveRow& row : rows) {
+            times.push_back(row.Time);
+            names.push_back(row.IsWaypoint ? row.Waypoint : "-");
+        }
+        EXPECT_EQ(times, c.Times) << c.Step << c.Waypoints;
+        if (c.Waypoints)
+            EXPECT_EQ(names, c.Names) << c.Step;
+        else
+            EXPECT_EQ(names, std::vector<std::string>(c.Times.size(), "-")) << c.Step;
+    }
+}
+
+// Every value of a row is the curve's own at the row's time, and missing values stay missing.
+TEST_F(CurveTableTest, RowsHoldTheCurvesValues) {
+    for (const TCurveRow& row : CurveRows(record, 7, true)) {
+        const double t = row.Time;
+        EXPECT_TRUE(SameBits(row.Distance, record.DistanceCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Speed, record.SpeedCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Acceleration, record.AccelerationCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Altitude, record.AltitudeCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.MeasuredPower, record.PowerCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Power.Total, record.EffectivePower->Evaluate(t))) << t;
+    }
+}
+
+TEST_F(CurveTableTest, CsvForSpreadsheetsWithGermanSettings) {
+    record.Points[4].Name = "Kreuzung \"Alte Post\"; Nord"; // the reading at 40 s
+    record.Points[4].Distance = 400;
+    record.Analyse();
+    const TLineList lines = CurveTableLines(record, 20, CsvLayout);
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], Bom + CsvHeader);
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].find(Bom), std::string::npos);
+        EXPECT_EQ(lines[i].find('.'), std::string::npos) << "no decimal point: " << lines[i];
+        EXPECT_EQ(lines[i].find('\t'), std::string::npos) << lines[i];
+    }
+    // 0 (A), 20, 40 (the quoted name), 45,5 (M), 60, 80, 100 (B) and nothing more.
+    EXPECT_EQ(Cells(lines[1], ';')[0], "0");
+    EXPECT_EQ(Cells(lines[1], ';').back(), "A");
+    EXPECT_EQ(Cells(lines[2], ';').size(), 13u);
+    EXPECT_EQ(Cells(lines[2], ';').back(), "") << "a sampling row has an empty name cell";
+    EXPECT_EQ(lines[3].substr(0, 3), "40;");
+    EXPECT_EQ(lines[3].substr(lines[3].size() - 31), ";\"Kreuzung \"\"Alte Post\"\"; Nord\"");
+    EXPECT_EQ(Cells(lines[4], ';')[0], "45,5");
+    EXPECT_EQ(Cells(lines[4], ';').back(), "M");
+    EXPECT_EQ(Cells(lines[7], ';')[0], "100");
+
+    // The numbers are the system's number text of the row's values; missing ones are empty.
+    const std::vector<TCurveRow> rows = CurveRows(record, 20, true);
+    ASSERT_EQ(rows.size(), lines.size() - 1);
+    const std::vector<std::string> cells = Cells(lines[5], ';'); // at 60 s
+    ASSERT_EQ(cells[0], "60");
+    EXPECT_EQ(cells[1], FormatFloat(rows[4].Distance));
+    EXPECT_NE(cells[1].find(','), std::string::npos);
+    EXPECT_EQ(cells[5], FormatFloat(rows[4].MeasuredPower));
+    EXPECT_EQ(cells[6], FormatFloat(rows[4].Power.Total));
+    for (std::size_t cause = 0; cause < CauseCount; ++cause)
+        EXPECT_EQ(cells[7 + cause], FormatFloat(rows[4].Power.Cause[cause]));
+    // Before the first power reading the measured power is missing.
+    EXPECT_EQ(Cells(lines[1], ';')[5], "");
+}
+
+TEST_F(CurveTableTest, TabSeparatedLayoutsForTheReport) {
+    const TLineList plain = CurveTableLines(record, 50, {});
+    ASSERT_EQ(plain.size(), 4u);
+    EXPECT_EQ(plain[0], "t/s\tl/m\tv/(m/s)\ta/(m/s²)\th/m\tPmess/W\tPrech/W");
+    EXPECT_EQ(Cells(plain[1], '\t').size(), 7u);
+    const TLineList causes = CurveTableLines(record, 50, {'\t', true, false, false});
+    EXPECT_EQ(causes[0], plain[0] + "\tPBeschleunigung/W\tPSteigung/W\tPRollwiderstand/W"
+                                    "\tPLuftwiderstand/W\tPGrundlast/W");
+    for (std::size_t i = 1; i < plain.size(); ++i)
+        EXPECT_EQ(causes[i].substr(0, plain[i].size() + 1), plain[i] + "\t");
+}
+
+TEST(CsvCell, QuotedOnlyWhenItHoldsASeparatorAQuoteOrALineBreak) {
+    const struct {
+        const char* Text;
+        const char* Cell;
+    } cases[] = {
+        {"", ""},
+        {"Brücke", "Brücke"},
+        {"Kreuzung Eiche", "Kreuzung Eiche"},
+        {"a;b", "\"a;b\""},
+        {"Post \"alt\"", "\"Post \"\"alt\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"zwei\nZeilen", "\"zwei\nZeilen\""},
+        {"zwei\r\nZeilen", "\"zwei\r\nZeilen\""},
+        {"Komma, Punkt.", "Komma, Punkt."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(CsvCell(c.Text), c.Cell) << c.Text;
+}
+
+TEST(CurveTimeText, LogTimesInTheirShortForm) {
+    EXPECT_EQ(CurveTimeText(static_cast<double>(204.72f)), "204,72");
+    EXPECT_EQ(CurveTimeText(15), "15");
+    EXPECT_EQ(CurveTimeText(0.1), "0,1");
+}
+
+// The export: the file name from the save-file dialog, the overwrite question as "Speichern
+// unter..." asks it, and the bytes of the CSV with CR LF through the safe save.
+TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
+    ScriptedDialogs dialogs;
+    TempDirectory directory;
+    const fs::path file = directory.Path / "Messung.csv";
+    std::string expected = JoinLines(CurveTableLines(record, ExportStep, CsvLayout));
+    ASSERT_EQ(expected.substr(0, 3), Bom);
+
+    // Cancelled: nothing written.
+    std::string fileName = "Start.csv";
+    EXPECT_FALSE(ExportCurveTable(record, fileName));
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_EQ(fileName, "Start.csv");
+    EXPECT_TRUE(fs::is_empty(directory.Path));
+
+    // A new file: no question.
+    dialogs.SaveFileAnswers = {file.string()};
+    EXPECT_TRUE(ExportCurveTable(record, fileName));
+    EXPECT_EQ(fileName, file.string());
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_EQ(ReadBytes(file), expected);
+    EXPECT_EQ(expected.substr(expected.size() - 2), "\r\n");
+    // The header, 101 sampling rows (those at 0 s and 100 s as A and B) and M.
+    EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 103);
+
+    // An existing file: "Nein" keeps it, anything else replaces it.
+    std::ofstream(file, std::ios::binary) << "alt";
+    dialogs.SaveFileAnswers = {file.string()};
+    dialogs.Answers = {TAnswer::No};
+    EXPECT_FALSE(ExportCurveTable(record, fileName));
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
+    EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
+    EXPECT_EQ(ReadBytes(file), "alt");
+    for (const TAnswer answer : {TAnswer::Yes, TAnswer::Closed}) {
+        std::ofstream(file, std::ios::binary) << "alt";
+        dialogs.SaveFileAnswers = {file.string()};
+        dialogs.Answers = {answer};
+        EXPECT_TRUE(ExportCurveTable(record, fileName));
+        EXPECT_EQ(ReadBytes(file), expected);
+    }
+    EXPECT_EQ(dialogs.Questions.size(), 3u);
+}
+
+// A failed write names the file and the reason and leaves what was there; no temporary file
+// stays behind.
+TEST_F(CurveTableTest, AFailedExportNamesTheFileAndTheReason) {
+    ScriptedDialogs dialogs;
+    TempDirectory directory;
+    const struct {
+        fs::path Target;
+        const char* Reason;
+    } cases[] = {
+        {directory.Path / "fehlt" / "Messung.csv", "Datei oder Verzeichnis nicht gefunden"},
+        {directory.Path / "Ordner", "Ist ein Verzeichnis"},
+    };
+    fs::create_directory(directory.Path / "Ordner");
+    for (const auto& c : cases) {
+        dialogs.SaveFileAnswers = {c.Target.string()};
+        dialogs.Answers = {TAnswer::Yes};
+        std::string fileName;
+        try {
+            ExportCurveTable(record, fileName);
+            ADD_FAILURE() << "no error for " << c.Target;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(std::string(error.what()),
+                      "Die Datei \"" + c.Target.string() +
+                          "\" kann nicht geschrieben werden: " + c.Reason + ".");
+        }
+        EXPECT_EQ(fileName, "");
+    }
+    EXPECT_TRUE(fs::is_directory(directory.Path / "Ordner"));
+    EXPECT_TRUE(fs::is_empty(directory.Path / "Ordner"));
+    std::size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(directory.Path))
+        ++entries;
+    EXPECT_EQ(entries, 1u) << "only the folder; no temporary file";
+}
+
+// An analysis that failed: its error, before any dialog, and nothing written.
+TEST_F(CurveTableTest, AFailedAnalysisIsRaisedBeforeAnythingIsAsked) {
+    ScriptedDialogs dialogs;
+    record.Points.push_back(Reading(40, 11)); // a second reading at 40 s
+    EXPECT_ANY_THROW(record.Analyse());
+    std::string fileName;
+    try {
+        ExportCurveTable(record, fileName);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), record.AnalysisError);
+    }
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+    EXPECT_THROW(CurveRows(record, 1, true), std::runtime_error);
+}

@@ -1,0 +1,322 @@
+// The computed power split by cause: at every moment of the example trips (braking, climbing,
+// descending, standing) the shares add up to the computed power, which itself stays bit for bit
+// what the model computes; hand-made trips show each cause alone; the work by cause over a trip
+// adds up to Wrech; a failed analysis raises its error instead of a breakdown.
+#include "measurement/EnergyBreakdown.h"
+
+#include "ExampleTrips.h"
+#include "measurement/VehicleModel.h"
+#include "numerics/FloatError.h"
+#include "routes/Route.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <initializer_list>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Spline = PolynomD::TPolySpline;
+
+struct Piece {
+    double StartX;
+    double EndX;
+    std::vector<double> Coefficients; // in s = x - StartX, lowest power first
+};
+
+std::unique_ptr<Spline> MakeSpline(std::initializer_list<Piece> pieces) {
+    auto spline = std::make_unique<Spline>();
+    for (const Piece& piece : pieces) {
+        auto func = new PolynomD::TPolynom();
+        for (uint32_t i = 0; i < piece.Coefficients.size(); ++i)
+            func->SetCoefficient(i, piece.Coefficients[i]);
+        spline->Parts.push_back({func, piece.StartX, piece.EndX});
+    }
+    return spline;
+}
+
+// A record with the curves of a trip on [0, 100] at speed v + a t from distance 0, with the
+// altitude rising by `rise` per second.
+struct Trip {
+    MeasurementRecord Record;
+    Trip(double v, double a, double rise) {
+        Record.DistanceCurve = MakeSpline({{0, 100, {0, v, a / 2}}});
+        Record.SpeedCurve = MakeSpline({{0, 100, {v, a}}});
+        Record.AccelerationCurve = MakeSpline({{0, 100, {a}}});
+        Record.AltitudeCurve = MakeSpline({{0, 100, {100, rise}}});
+        Record.EffectivePower = std::make_unique<MeasurementRecord::TEffectivePower>(Record);
+    }
+};
+
+double Sum(const TCauseShares& shares) {
+    double sum = 0;
+    for (const double share : shares.Cause)
+        sum += share;
+    return sum;
+}
+
+bool SameBits(double a, double b) {
+    return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
+
+// Half the distance between two 32-bit values at x: the rounding of the 32-bit model there.
+double HalfUlp32(double x) {
+    const float f = static_cast<float>(std::fabs(x));
+    return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()) - f) / 2;
+}
+
+class EnergyBreakdownOfExamples : public testing::Test {
+protected:
+    TCurrentRouteScope routeScope;
+};
+
+} // namespace
+
+TEST(PowerShares, CausesHaveTheirGermanNames) {
+    EXPECT_STREQ(CauseName(TCause::Acceleration), "Beschleunigung");
+    EXPECT_STREQ(CauseName(TCause::Climbing), "Steigung");
+    EXPECT_STREQ(CauseName(TCause::Rolling), "Rollwiderstand");
+    EXPECT_STREQ(CauseName(TCause::Drag), "Luftwiderstand");
+    EXPECT_STREQ(CauseName(TCause::Base), "Grundlast");
+}
+
+// Hand-made moments, each with the causes it must show: the forces in their proportions (the
+// force of each cause times the speed over the one efficiency of the moment), the base draw,
+// and no traction at all where the traction force is not positive.
+TEST(PowerShares, EachCauseAtAHandMadeMoment) {
+    const double rolling10 = static_cast<double>(DefaultVehicle.RollingResistance(10.0f));
+    const double drag10 =
+        static_cast<double>(0.31f * 2.26f * 0.5f) * 1.293 * 10 * 10; // the model's widths
+    const double weight = 1400.0 * 9.81;
+
+    struct Case {
+        const char* Name;
+        double V, A, Rise;
+        double Total;       // the computed power, as VehicleModelTest works it out
+        bool Traction;      // whether any traction share is non-zero
+        double ClimbToRoll; // Climbing / Rolling, or NaN where not checked
+    };
+    const double unchecked = std::numeric_limits<double>::quiet_NaN();
+    for (const Case& c : {
+             Case{"Stillstand", 0, 0, 0, 11000.0, false, unchecked},
+             Case{"ebene Fahrt", 10, 0, 0, 14059.4208984375, true, 0.0},
+             Case{"Steigung", 10, 0, 0.5, 40779.265625, true, weight * 0.05 / rolling10},
+             Case{"Bremsen bergab", 10, 0, -2.0, 11000.0, false, unchecked},
+             Case{"Gefälle mit Zugkraft", 10, 0, -0.05, unchecked, true,
+                  -weight * 0.005 / rolling10},
+             Case{"Beschleunigen", 5, 1.25, 0, unchecked, true, 0.0},
+         }) {
+        Trip trip(c.V, c.A, c.Rise);
+        const TCauseShares shares = PowerSharesAt(trip.Record, 50);
+        const double power = trip.Record.EffectivePower->Evaluate(50);
+        EXPECT_TRUE(SameBits(shares.Total, power)) << c.Name;
+        if (!std::isnan(c.Total)) {
+            EXPECT_EQ(shares.Total, c.Total) << c.Name;
+        }
+        EXPECT_EQ(shares[TCause::Base], 11000.0) << c.Name;
+        EXPECT_NEAR(Sum(shares), shares.Total, HalfUlp32(shares.Total)) << c.Name;
+        if (!c.Traction) {
+            for (const TCause cause :
+                 {TCause::Acceleration, TCause::Climbing, TCause::Rolling, TCause::Drag})
+                EXPECT_TRUE(SameBits(shares[cause], 0.0)) << c.Name << " " << CauseName(cause);
+            continue;
+        }
+        // Rolling resistance and drag at the speed in the model's proportion.
+        const double speed = c.V + c.A * 50;
+        if (speed == 10) {
+            EXPECT_NEAR(shares[TCause::Rolling] / shares[TCause::Drag], rolling10 / drag10, 1e-6)
+                << c.Name;
+        }
+        if (!std::isnan(c.ClimbToRoll)) {
+            EXPECT_NEAR(shares[TCause::Climbing] / shares[TCause::Rolling], c.ClimbToRoll, 1e-5)
+                << c.Name;
+        }
+        if (c.A > 0) {
+            EXPECT_GT(shares[TCause::Acceleration], shares[TCause::Rolling]) << c.Name;
+        } else {
+            EXPECT_EQ(shares[TCause::Acceleration], 0.0) << c.Name;
+        }
+    }
+}
+
+TEST(PowerShares, WhereThePowerIsMissingEveryShareIsMissing) {
+    Trip trip(10, 0, 0);
+    trip.Record.AltitudeCurve = MakeSpline({{0, 20, {100}}});
+    const TCauseShares shares = PowerSharesAt(trip.Record, 50);
+    EXPECT_TRUE(PolynomD::IsNaN(shares.Total));
+    for (const double share : shares.Cause)
+        EXPECT_TRUE(PolynomD::IsNaN(share));
+}
+
+// Every moment of every example trip, every 0,37 s and at every log time: the computed power is
+// the model's own, bit for bit, and its shares add up to it within half a step of the 32-bit
+// model. The walk must meet each kind of moment many times.
+TEST_F(EnergyBreakdownOfExamples, SharesAddUpToTheComputedPowerAtEveryMoment) {
+    std::size_t standing = 0, braking = 0, climbing = 0, descendingWithTraction = 0,
+                slowingWithTraction = 0, moments = 0;
+    for (const char* file : {"Beispiel.xml", "Fahrzyklen.xml"}) {
+        for (TExampleTrip& trip : AnalyseExampleTrips(file)) {
+            MeasurementRecord& record = *trip.Record;
+            const TLogTimeRange range = WorkTimeRange(record.Points);
+            std::vector<double> times;
+            for (double t = static_cast<double>(range.First); t <= static_cast<double>(range.Last);
+                 t += 0.37)
+                times.push_back(t);
+            for (const TMeasurePoint& point : record.Points)
+                times.push_back(static_cast<double>(point.Time));
+            for (const double t : times) {
+                ++moments;
+                const TCauseShares shares = PowerSharesAt(record, t);
+                const double power = record.EffectivePower->Evaluate(t);
+                ASSERT_TRUE(SameBits(shares.Total, power)) << trip.Name << " t=" << t;
+                if (PolynomD::IsNaN(power))
+                    continue;
+                ASSERT_EQ(shares[TCause::Base], 11000.0) << trip.Name << " t=" << t;
+                const double error = std::fabs(Sum(shares) - shares.Total);
+                ASSERT_LE(error, HalfUlp32(shares.Total)) << trip.Name << " t=" << t;
+
+                const double speed = record.SpeedCurve->Evaluate(t);
+                const bool moving = !PolynomD::IsNaN(speed) && speed > 0.5;
+                const bool traction = shares.Total > 11000.0;
+                if (!traction) {
+                    // No traction power: every traction share is exactly 0.
+                    for (std::size_t cause = 0; cause < 4; ++cause)
+                        ASSERT_TRUE(SameBits(shares.Cause[cause], 0.0))
+                            << trip.Name << " t=" << t << " " << cause;
+                    if (moving)
+                        ++braking;
+                    else
+                        ++standing;
+                    continue;
+                }
+                if (shares[TCause::Climbing] > 0)
+                    ++climbing;
+                if (shares[TCause::Climbing] < 0)
+                    ++descendingWithTraction;
+                if (shares[TCause::Acceleration] < 0)
+                    ++slowingWithTraction;
+            }
+        }
+    }
+    EXPECT_GT(moments, 20000u);
+    EXPECT_GT(standing, 100u);
+    EXPECT_GT(braking, 100u);
+    EXPECT_GT(climbing, 100u);
+    EXPECT_GT(descendingWithTraction, 100u);
+    EXPECT_GT(slowingWithTraction, 100u);
+}
+
+// The work by cause over each example trip: integrated on exactly the steps of Wrech (its total
+// is the fast integral of Wrech bit for bit), the causes add up to it, the base draw is 11000 W
+// over the trip, and the shares of Wrech add up to 100 %.
+TEST_F(EnergyBreakdownOfExamples, WorkByCauseAddsUpToWrech) {
+    for (const char* file : {"Beispiel.xml", "Fahrzyklen.xml"}) {
+        for (TExampleTrip& trip : AnalyseExampleTrips(file)) {
+            const MeasurementRecord& record = *trip.Record;
+            const TEnergyBreakdown breakdown = EnergyBreakdown(record);
+            const TLogTimeRange range = WorkTimeRange(record.Points);
+            const double first = static_cast<double>(range.First);
+            const double last = static_cast<double>(range.Last);
+            EXPECT_TRUE(SameBits(breakdown.Energy.Total, record.EffectivePower->IntegrateExactly(
+                                                             first, last, WorkIntegrationSteps)))
+                << trip.Name;
+            EXPECT_EQ(NarrowToSingle(breakdown.Energy.Total), record.Wrech) << trip.Name;
+            EXPECT_EQ(breakdown.Wrech, record.Wrech) << trip.Name;
+            EXPECT_NEAR(Sum(breakdown.Energy), breakdown.Energy.Total,
+                        1e-9 * breakdown.Energy.Total)
+                << trip.Name;
+            EXPECT_NEAR(breakdown.Energy[TCause::Base], 11000 * (last - first),
+                        1e-9 * 11000 * (last - first))
+                << trip.Name;
+            double percent = 0;
+            for (std::size_t cause = 0; cause < CauseCount; ++cause)
+                percent += breakdown.Percent(static_cast<TCause>(cause));
+            EXPECT_NEAR(percent, 100, 1e-4) << trip.Name;
+            EXPECT_GT(breakdown.Energy[TCause::Drag], 0) << trip.Name;
+            EXPECT_GT(breakdown.Energy[TCause::Rolling], 0) << trip.Name;
+        }
+    }
+}
+
+// The breakdown of the trapezoid rule itself, on a trip with a gap where the altitude is
+// missing: the steps left out of Wrech are left out for every cause.
+TEST(EnergyBreakdown, StepsWithoutAPowerAreLeftOutForEveryCause) {
+    Trip trip(10, 0, 0.5);
+    trip.Record.AltitudeCurve = MakeSpline({{0, 40, {100, 0.5}}, {60, 100, {130, 0.5}}});
+    const TCauseShares energy = IntegratePowerShares(trip.Record, 0, 100, 1000);
+    EXPECT_TRUE(SameBits(energy.Total, trip.Record.EffectivePower->IntegrateExactly(0, 100, 1000)));
+    EXPECT_NEAR(Sum(energy), energy.Total, 1e-9 * energy.Total);
+    // Base draw over the steps that count: a little less than 80 s of 100 s.
+    EXPECT_LT(energy[TCause::Base], 11000.0 * 80);
+    EXPECT_GT(energy[TCause::Base], 11000.0 * 78);
+}
+
+TEST(EnergyBreakdown, AnEmptyLogHasNoWorkAndNoShares) {
+    TCurrentRouteScope routeScope;
+    MeasurementRecord record;
+    record.Analyse();
+    const TEnergyBreakdown breakdown = EnergyBreakdown(record);
+    EXPECT_EQ(breakdown.Wrech, 0.0f);
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        EXPECT_EQ(breakdown.Joules(static_cast<TCause>(cause)), 0.0f);
+        EXPECT_TRUE(PolynomD::IsNaN(breakdown.Percent(static_cast<TCause>(cause))));
+    }
+}
+
+// A failed analysis raises its own error again; a record that was never analysed says so.
+TEST(EnergyBreakdown, AFailedAnalysisRaisesItsError) {
+    TCurrentRouteScope routeScope;
+    CurrentRoute->Points = {{"A", 0, 100}, {"B", 1000, 100}};
+    MeasurementRecord record;
+    const float nan = PolynomF::NaN();
+    record.Points = {{0, 10, nan, "A", 0, 100},
+                     {50, 10, nan, "", nan, nan},
+                     {50, 11, nan, "", nan, nan},
+                     {100, 10, nan, "B", 1000, 100}};
+    std::string analysisError;
+    try {
+        record.Analyse();
+    } catch (const std::exception& error) {
+        analysisError = error.what();
+    }
+    ASSERT_NE(analysisError, "");
+    EXPECT_EQ(record.AnalysisError, analysisError);
+    try {
+        EnergyBreakdown(record);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), analysisError);
+    }
+
+    // Repaired, the analysis runs through and the breakdown is there.
+    record.Points.erase(record.Points.begin() + 2);
+    record.Analyse();
+    EXPECT_EQ(record.AnalysisError, "");
+    EXPECT_GT(EnergyBreakdown(record).Energy.Total, 0);
+
+    MeasurementRecord never;
+    try {
+        EnergyBreakdown(never);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()), "Die Messung ist nicht ausgewertet.");
+    }
+}
+
+TEST(EnergyBreakdown, PercentTextIsRoundedToATenth) {
+    const struct {
+        double Percent;
+        const char* Text;
+    } cases[] = {
+        {24.149, "24,1 %"}, {24.15001, "24,2 %"}, {100, "100 %"},        {0, "0 %"},
+        {-0.04, "0 %"},     {-3.26, "-3,3 %"},    {PolynomD::NaN(), ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PercentText(c.Percent), c.Text) << c.Percent;
+}
