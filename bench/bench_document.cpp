@@ -10,6 +10,8 @@
 #include "app/Services.h"
 #include "routes/Route.h"
 
+#include "../tests/support/SilentDialogs.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -20,18 +22,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Messages and questions go nowhere.
-class SilentDialogs : public IDialogs {
-public:
-    void ShowMessage(const std::string&) override {}
-    TAnswer Ask(const std::string&, const std::string&, TButtons) override {
-        return TAnswer::Closed;
-    }
-    bool ReportError(const std::string&) override { return true; }
-    bool ChooseOpenFile(std::string&) override { return false; }
-    bool ChooseSaveFile(std::string&) override { return false; }
-};
 
 std::string TemporaryFile(const char* name) {
     return (std::filesystem::temp_directory_path() /

@@ -11,6 +11,8 @@
 #include "app/gui/VmApplication.h"
 #include "routes/Route.h"
 
+#include "../tests/support/SilentDialogs.h"
+
 #include <QListWidget>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -22,17 +24,6 @@
 #include <unistd.h>
 
 namespace {
-
-class SilentDialogs : public IDialogs {
-public:
-    void ShowMessage(const std::string&) override {}
-    TAnswer Ask(const std::string&, const std::string&, TButtons) override {
-        return TAnswer::Closed;
-    }
-    bool ReportError(const std::string&) override { return true; }
-    bool ChooseOpenFile(std::string&) override { return false; }
-    bool ChooseSaveFile(std::string&) override { return false; }
-};
 
 void Click(TForm3& form, int row) {
     QTest::mouseClick(form.Routen->viewport(), Qt::LeftButton, {},

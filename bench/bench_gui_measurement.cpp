@@ -17,6 +17,10 @@
 #include "plot/gui/Graph2D.h"
 #include "routes/Route.h"
 
+#include "BenchTrips.h"
+
+#include "../tests/support/SilentDialogs.h"
+
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -32,77 +36,16 @@
 
 namespace {
 
-const float NaN32 = PolynomF::NaN();
+using namespace bench_trips;
+
 constexpr int PlotWidth = 900;
 constexpr int PlotHeight = 600;
-
-class SilentDialogs : public IDialogs {
-public:
-    void ShowMessage(const std::string&) override {}
-    TAnswer Ask(const std::string&, const std::string&, TButtons) override {
-        return TAnswer::Closed;
-    }
-    bool ReportError(const std::string&) override { return true; }
-    bool ChooseOpenFile(std::string&) override { return false; }
-    bool ChooseSaveFile(std::string&) override { return false; }
-};
 
 class SteppedClock : public IClock {
 public:
     double Now() override { return Time; }
     double Time = 45426.34166666667;
 };
-
-// The trip of bench_analysis.cpp: speed swinging between about 7 and 21 m/s, its exact distance,
-// and a hilly road.
-double TripSpeed(double t) {
-    return 14 + 5 * std::sin(t / 47) + 2 * std::sin(t / 13);
-}
-double TripDistance(double t) {
-    return 14 * t - 5 * 47 * (std::cos(t / 47) - 1) - 2 * 13 * (std::cos(t / 13) - 1);
-}
-double RouteAltitude(double d) {
-    return 300 + 40 * std::sin(d / 2500) + 8 * std::sin(d / 600);
-}
-
-struct Trip {
-    std::vector<TRoutePoint> Route;
-    std::vector<TMeasurePoint> Log;
-};
-
-Trip TwoHourTrip() {
-    constexpr int Readings = 3600; // every 2 s
-    constexpr int Waypoints = 120; // every 60 s, one second after a reading
-    constexpr int Unnamed = 300;   // spread over the route between the waypoints
-    constexpr int PowerEvery = 6;  // 600 power values
-    Trip trip;
-    const double start = TripDistance(1);
-    auto distanceAt = [&](double t) { return static_cast<float>(TripDistance(t) - start); };
-
-    for (int i = 0; i < Readings; ++i) {
-        const double t = 2.0 * i;
-        const float v = static_cast<float>(std::round(TripSpeed(t) * 3.6) * 0.2777777777777777);
-        const float power =
-            i % PowerEvery == 0 ? static_cast<float>(12000 + 900 * TripSpeed(t)) : NaN32;
-        trip.Log.push_back({static_cast<float>(t), v, power, "", NaN32, NaN32});
-    }
-    const double lastWaypoint = 60.0 * (Waypoints - 1) + 1;
-    for (int k = 0; k < Waypoints; ++k) {
-        const double t = 60.0 * k + 1;
-        const float d = distanceAt(t);
-        const float h = static_cast<float>(RouteAltitude(d));
-        const std::string name = "WP " + std::to_string(k);
-        trip.Route.push_back({name, d, h});
-        trip.Log.push_back({static_cast<float>(t), NaN32, NaN32, name, d, h});
-    }
-    for (int j = 0; j < Unnamed; ++j) {
-        const float d = distanceAt(1 + (lastWaypoint - 1) * (j + 0.5) / Unnamed);
-        trip.Route.push_back({"", d, static_cast<float>(RouteAltitude(d))});
-    }
-    std::sort(trip.Route.begin(), trip.Route.end(),
-              [](const TRoutePoint& a, const TRoutePoint& b) { return a.Distance < b.Distance; });
-    return trip;
-}
 
 // The trip's window, analysed and fitted as Open leaves it, not shown: its two plots keep the
 // size they are given, and each repaint renders them into images of that size.

@@ -4,6 +4,8 @@
 
 #include "measurement/MeasurementRecord.h"
 
+#include "BenchDocuments.h"
+
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -18,27 +20,7 @@ constexpr int LinesPerTrip = 3600;
 
 // A trip with a speed reading every 2 s and a waypoint every 2 minutes.
 std::unique_ptr<MeasurementRecord> MakeTrip(std::mt19937& random) {
-    std::uniform_real_distribution<float> speed(8.0f, 33.0f);
-    std::uniform_real_distribution<float> power(-20000.0f, 60000.0f);
-    auto trip = std::make_unique<MeasurementRecord>();
-    trip->StartTime = 45000.0 + static_cast<double>(random() % 100000) / 7.0;
-    float distance = 0;
-    for (int i = 0; i < LinesPerTrip; ++i) {
-        TMeasurePoint point;
-        point.Time = 2.0f * static_cast<float>(i) + 0.137f;
-        point.Speed = speed(random);
-        distance += 2.0f * point.Speed;
-        if (i % 10 == 0)
-            point.Power = power(random);
-        if (i % 60 == 0) {
-            point.Name = "Messpunkt " + std::to_string(i / 60) + " Brücke";
-            point.Distance = distance;
-            point.Altitude = 250.0f + static_cast<float>(i % 700) / 3.0f;
-        }
-        trip->Points.push_back(point);
-    }
-    trip->UpdateTitle();
-    return trip;
+    return bench_documents::MakeTrip(random, LinesPerTrip);
 }
 
 struct Document {

@@ -6,22 +6,12 @@
 
 #include "DocumentRoundTrip.h"
 
+#include "../tests/support/SilentDialogs.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
-
-// Messages and questions of the records go nowhere; every question is answered with consent.
-class SilentDialogs : public IDialogs {
-public:
-    void ShowMessage(const std::string&) override {}
-    TAnswer Ask(const std::string&, const std::string&, TButtons) override {
-        return TAnswer::Closed;
-    }
-    bool ReportError(const std::string&) override { return true; }
-    bool ChooseOpenFile(std::string&) override { return false; }
-    bool ChooseSaveFile(std::string&) override { return false; }
-};
 
 void Check(bool condition, const char* what) {
     if (!condition) {

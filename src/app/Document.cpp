@@ -7,8 +7,6 @@
 #include "xml/DocumentFile.h"
 #include "xml/xmlNodeCast.h"
 
-#include <filesystem>
-
 namespace {
 
 constexpr const char* UnsavedChanges =
@@ -207,14 +205,7 @@ void TDocument::Save() {
 
 void TDocument::SaveAs() {
     std::string chosen = FileName;
-    if (!Dialogs().ChooseSaveFile(chosen))
-        return;
-    std::error_code error;
-    if (std::filesystem::exists(chosen, error) &&
-        !Consents(Dialogs().Ask("Überschreiben",
-                                "Die gewählte Datei existiert bereits. Überschreiben?",
-                                TButtons::YesNo),
-                  TAnswer::No))
+    if (!ChooseFileToWrite(chosen))
         return;
     FileName = chosen;
     Save();

@@ -3,6 +3,8 @@
 #include "app/DateTime.h"
 
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -59,4 +61,19 @@ std::string ErrorDialogText(const std::string& message) {
     if (!message.empty() && message.back() == '.')
         return message;
     return message + ".";
+}
+
+bool ChooseFileToWrite(std::string& fileName) {
+    std::string chosen = fileName;
+    if (!Dialogs().ChooseSaveFile(chosen))
+        return false;
+    std::error_code error;
+    if (std::filesystem::exists(chosen, error) &&
+        !Consents(Dialogs().Ask("Überschreiben",
+                                "Die gewählte Datei existiert bereits. Überschreiben?",
+                                TButtons::YesNo),
+                  TAnswer::No))
+        return false;
+    fileName = chosen;
+    return true;
 }

@@ -37,6 +37,11 @@ public:
     virtual bool ChooseSaveFile(std::string& fileName) = 0;
 };
 
+// The save-file dialog for a file about to be written, then, when the chosen file exists, the
+// question "Überschreiben" (Yes/No): true with the name in `fileName` when the file may be
+// written, false when the user cancels the dialog or answers No.
+bool ChooseFileToWrite(std::string& fileName);
+
 // The text the error dialog shows for an error message: a full stop is added when it lacks one.
 std::string ErrorDialogText(const std::string& message);
 

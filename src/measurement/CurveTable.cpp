@@ -7,10 +7,8 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <optional>
 #include <stdexcept>
-#include <system_error>
 
 namespace {
 
@@ -194,14 +192,7 @@ std::string CsvCell(std::string_view text) {
 bool ExportCurveTable(const MeasurementRecord& record, std::string& fileName) {
     const TLineList lines = CurveTableLines(record, ExportStep, CsvLayout);
     std::string chosen = fileName;
-    if (!Dialogs().ChooseSaveFile(chosen))
-        return false;
-    std::error_code error;
-    if (std::filesystem::exists(chosen, error) &&
-        !Consents(Dialogs().Ask("Überschreiben",
-                                "Die gewählte Datei existiert bereits. Überschreiben?",
-                                TButtons::YesNo),
-                  TAnswer::No))
+    if (!ChooseFileToWrite(chosen))
         return false;
     WriteDocumentLines(chosen, lines);
     fileName = chosen;

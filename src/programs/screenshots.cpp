@@ -12,6 +12,7 @@
 #include "app/gui/VmApplication.h"
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
+#include "measurement/gui/FormTempoprobe.h"
 #include "routes/Route.h"
 
 #include <QListWidget>
@@ -69,8 +70,12 @@ int main(int argc, char** argv) {
             TRecordItem* record = rows.front()->Record;
             auto* measurement = dynamic_cast<MeasurementRecord*>(record);
             if (measurement && measurement->Window) {
-                if (auto* window = dynamic_cast<QWidget*>(measurement->Window.get()))
+                if (auto* window = dynamic_cast<TFormTempoprobe*>(measurement->Window.get())) {
+                    // The table of the work by cause follows the analysis after a pause.
+                    if (!QTest::qWaitFor([window] { return !window->CauseTablePending(); }))
+                        std::fprintf(stderr, "Die Tabelle nach Ursachen blieb grau\n");
                     saved = Save(*window, folder, "messfenster.png") && saved;
+                }
             } else {
                 std::fprintf(stderr, "Das Messfenster hat sich nicht geöffnet\n");
                 saved = false;

@@ -5,6 +5,7 @@
 #include "measurement/EnergyBreakdown.h"
 
 #include "ExampleTrips.h"
+#include "PieceSplines.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
 #include "routes/Route.h"
@@ -22,24 +23,7 @@
 
 namespace {
 
-using Spline = PolynomD::TPolySpline;
-
-struct Piece {
-    double StartX;
-    double EndX;
-    std::vector<double> Coefficients; // in s = x - StartX, lowest power first
-};
-
-std::unique_ptr<Spline> MakeSpline(std::initializer_list<Piece> pieces) {
-    auto spline = std::make_unique<Spline>();
-    for (const Piece& piece : pieces) {
-        auto func = new PolynomD::TPolynom();
-        for (uint32_t i = 0; i < piece.Coefficients.size(); ++i)
-            func->SetCoefficient(i, piece.Coefficients[i]);
-        spline->Parts.push_back({func, piece.StartX, piece.EndX});
-    }
-    return spline;
-}
+using namespace test_splines;
 
 // A record with the curves of a trip on [0, 100] at speed v + a t from distance 0, with the
 // altitude rising by `rise` per second.

@@ -3,6 +3,7 @@
 #include "measurement/VehicleModel.h"
 
 #include "FloatErrorExpectations.h"
+#include "PieceSplines.h"
 #include "numerics/FloatError.h"
 
 #include <gtest/gtest.h>
@@ -17,24 +18,7 @@
 
 namespace {
 
-using Spline = PolynomD::TPolySpline;
-
-struct Piece {
-    double StartX;
-    double EndX;
-    std::vector<double> Coefficients; // in s = x - StartX, lowest power first
-};
-
-std::unique_ptr<Spline> MakeSpline(std::initializer_list<Piece> pieces) {
-    auto spline = std::make_unique<Spline>();
-    for (const Piece& piece : pieces) {
-        auto func = new PolynomD::TPolynom();
-        for (uint32_t i = 0; i < piece.Coefficients.size(); ++i)
-            func->SetCoefficient(i, piece.Coefficients[i]);
-        spline->Parts.push_back({func, piece.StartX, piece.EndX});
-    }
-    return spline;
-}
+using namespace test_splines;
 
 bool IsMarker(double x) {
     return PolynomD::IsNaN(x);

@@ -22,12 +22,10 @@
 #include <QTimer>
 #include <QWheelEvent>
 
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <system_error>
 #include <utility>
 
 namespace {
@@ -252,14 +250,7 @@ QByteArray TGraph2D::PictureBytes(TPictureFormat format) {
 
 void TGraph2D::SavePicture(TPictureFormat format) {
     std::string fileName = format == TPictureFormat::Png ? "Diagramm.png" : "Diagramm.svg";
-    if (!Dialogs().ChooseSaveFile(fileName))
-        return;
-    std::error_code error;
-    if (std::filesystem::exists(fileName, error) &&
-        !Consents(Dialogs().Ask("Überschreiben",
-                                "Die gewählte Datei existiert bereits. Überschreiben?",
-                                TButtons::YesNo),
-                  TAnswer::No))
+    if (!ChooseFileToWrite(fileName))
         return;
     const QByteArray bytes = PictureBytes(format);
     WriteFileBytes(fileName,
