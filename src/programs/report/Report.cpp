@@ -270,6 +270,17 @@ void MeasurementLines(const TReportDocument& document, const TOptions& options, 
     }
 }
 
+// Runs `step`; an error it raises goes on `err` as one line, and the result is false.
+template <typename Step> bool ReportedOnError(std::ostream& err, Step step) {
+    try {
+        step();
+    } catch (const std::exception& error) {
+        err << OneLine(error.what()) << "\n";
+        return false;
+    }
+    return true;
+}
+
 // Loads route `route` and analyses its measurement `measurement` into `record`. Throws
 // ReportError for an index that does not exist; returns false with the reason on `err` when the
 // route text fails validation or loading or the analysis raises an error.
@@ -291,13 +302,9 @@ bool LoadMeasurement(const TReportDocument& document, int32_t route, int32_t mea
             err << OneLine(message) << "\n";
         return false;
     }
-    try {
+    return ReportedOnError(err, [&] {
         LoadAndAnalyse(record, *measurements[static_cast<std::size_t>(measurement)], options);
-    } catch (const std::exception& error) {
-        err << OneLine(error.what()) << "\n";
-        return false;
-    }
-    return true;
+    });
 }
 
 } // namespace
@@ -354,12 +361,8 @@ bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
         options.Csv ? CsvLayout : TCurveTableLayout{'\t', options.Causes, false, false};
     // The whole table is built before any of it is written, so an error leaves no half table.
     TLineList lines;
-    try {
-        lines = CurveTableLines(record, options.Step, layout);
-    } catch (const std::exception& error) {
-        err << OneLine(error.what()) << "\n";
+    if (!ReportedOnError(err, [&] { lines = CurveTableLines(record, options.Step, layout); }))
         return false;
-    }
     const char* lineEnd = options.Csv ? "\r\n" : "\n";
     for (const std::string& line : lines)
         out << line << lineEnd;
@@ -373,12 +376,8 @@ bool Fit(const TReportDocument& document, int32_t route, int32_t measurement,
     if (!LoadMeasurement(document, route, measurement, options, record, err))
         return false;
     TFitDiagnostics fit;
-    try {
-        fit = FitDiagnostics(record);
-    } catch (const std::exception& error) {
-        err << OneLine(error.what()) << "\n";
+    if (!ReportedOnError(err, [&] { fit = FitDiagnostics(record); }))
         return false;
-    }
     out << "Wegpunkt\tt/s\tl Route/m\tl Kurve/m\tAbweichung/m\n";
     for (const TWaypointFit& waypoint : fit.Waypoints)
         out << Field(waypoint.Name) << "\t" << FormatFloat(waypoint.Time) << "\t"
