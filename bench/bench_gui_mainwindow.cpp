@@ -8,11 +8,11 @@
 
 #include "app/Services.h"
 #include "app/gui/MainWindow.h"
-#include "app/gui/VmApplication.h"
 #include "routes/Route.h"
 
 #include "../tests/support/SilentDialogs.h"
 
+#include <QCoreApplication>
 #include <QListWidget>
 #include <QTest>
 #include <benchmark/benchmark.h>
@@ -72,12 +72,3 @@ void BM_OpenDocument30MBInTheWindow(benchmark::State& state) {
 
 BENCHMARK(BM_ClickRouteWith100Trips)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_OpenDocument30MBInTheWindow)->Unit(benchmark::kMillisecond)->UseRealTime();
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    VmApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

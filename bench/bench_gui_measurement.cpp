@@ -11,7 +11,6 @@
 // integrated in two blocks at once) and medians of repetitions are reported as well.
 
 #include "app/Services.h"
-#include "app/gui/VmApplication.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/FormTempoprobe.h"
 #include "plot/gui/Graph2D.h"
@@ -190,12 +189,3 @@ BENCHMARK(BM_EnterAfter3600WithRepaint)
     ->Iterations(200)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
-
-int main(int argc, char** argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    VmApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -23,20 +23,16 @@ public:
     TCurveRow Row(double t) {
         TCurveRow row;
         row.Time = t;
-        row.Distance = At(record_.DistanceCurve.get(), t, cursors_[0]);
-        row.Speed = At(record_.SpeedCurve.get(), t, cursors_[1]);
-        row.Acceleration = At(record_.AccelerationCurve.get(), t, cursors_[2]);
-        row.Altitude = At(record_.AltitudeCurve.get(), t, cursors_[3]);
-        row.MeasuredPower = At(record_.PowerCurve.get(), t, cursors_[4]);
+        row.Distance = CurveAt(record_.DistanceCurve.get(), t, cursors_[0]);
+        row.Speed = CurveAt(record_.SpeedCurve.get(), t, cursors_[1]);
+        row.Acceleration = CurveAt(record_.AccelerationCurve.get(), t, cursors_[2]);
+        row.Altitude = CurveAt(record_.AltitudeCurve.get(), t, cursors_[3]);
+        row.MeasuredPower = CurveAt(record_.PowerCurve.get(), t, cursors_[4]);
         row.Power = PowerSharesAt(record_, t);
         return row;
     }
 
 private:
-    static double At(const PolynomD::TPolySpline* curve, double t, uint32_t& cursor) {
-        return curve ? curve->EvaluateFrom(t, cursor) : PolynomD::NaN();
-    }
-
     const MeasurementRecord& record_;
     uint32_t cursors_[5] = {};
 };

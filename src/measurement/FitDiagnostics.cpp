@@ -10,10 +10,6 @@ namespace {
 
 using C = Checked<double>;
 
-double At(const PolynomD::TPolySpline* curve, double t, uint32_t& cursor) {
-    return curve ? curve->EvaluateFrom(t, cursor) : PolynomD::NaN();
-}
-
 } // namespace
 
 TFitDiagnostics FitDiagnostics(const MeasurementRecord& record) {
@@ -29,7 +25,7 @@ TFitDiagnostics FitDiagnostics(const MeasurementRecord& record) {
         waypoint.Time = point.Time;
         waypoint.RouteDistance = point.Distance;
         waypoint.CurveDistance =
-            At(record.DistanceCurve.get(), static_cast<double>(point.Time), distanceCursor);
+            CurveAt(record.DistanceCurve.get(), static_cast<double>(point.Time), distanceCursor);
         waypoint.Difference =
             (C(waypoint.CurveDistance) - static_cast<double>(point.Distance)).Value();
         if (!PolynomD::IsNaN(waypoint.Difference)) {
@@ -46,7 +42,7 @@ TFitDiagnostics FitDiagnostics(const MeasurementRecord& record) {
         if (PolynomF::IsNaN(point.Speed))
             continue;
         const double curve =
-            At(record.SpeedCurve.get(), static_cast<double>(point.Time), speedCursor);
+            CurveAt(record.SpeedCurve.get(), static_cast<double>(point.Time), speedCursor);
         if (PolynomD::IsNaN(curve))
             continue;
         const C difference = C(curve) - static_cast<double>(point.Speed);

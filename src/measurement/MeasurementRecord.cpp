@@ -4,6 +4,7 @@
 #include "app/Services.h"
 #include "app/TabFields.h"
 #include "measurement/VehicleModel.h"
+#include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "plot/ParseNumber.h"
@@ -247,12 +248,10 @@ std::optional<TLogTimeRange> LogTimeRange(const std::vector<TMeasurePoint>& poin
     // From the last point to the first, as the analysis walks the log; of equal times (0 and
     // -0) the first met is kept.
     for (auto point = points.rbegin(); point != points.rend(); ++point) {
-        // A comparison with a NaN time traps like the arithmetic of the system.
-        if (std::isnan(point->Time))
-            throw FloatError(FloatError::Kind::InvalidOperation);
-        if (point->Time < range.First)
+        // A comparison with a NaN time raises, as every comparison of the system does.
+        if (Checked<float>(point->Time) < range.First)
             range.First = point->Time;
-        if (point->Time > range.Last)
+        if (Checked<float>(point->Time) > range.Last)
             range.Last = point->Time;
     }
     return range;
@@ -263,8 +262,5 @@ std::optional<double> CurveRise(const PolynomD::TPolySpline& curve) {
         return std::nullopt;
     const auto first = curve.GetPart(0);
     const auto last = curve.GetPart(curve.PartCount() - 1);
-    const double rise = last.ValueAt(last.EndX) - first.ValueAt(first.StartX);
-    if (std::isinf(rise))
-        throw FloatError(FloatError::Kind::Overflow);
-    return rise;
+    return (Checked<double>(last.ValueAt(last.EndX)) - first.ValueAt(first.StartX)).Value();
 }

@@ -158,3 +158,9 @@ constexpr int32_t WorkIntegrationSteps = 100000;
 // the report the distance covered from the distance curve. None for a curve without parts; a
 // difference beyond the 64-bit range raises "Floating point overflow".
 std::optional<double> CurveRise(const PolynomD::TPolySpline& curve);
+
+// A curve of the analysis at t, read through `cursor` (EvaluateFrom); a curve the analysis did
+// not make reads as the 64-bit marker.
+inline double CurveAt(const PolynomD::TPolySpline* curve, double t, uint32_t& cursor) {
+    return curve ? curve->EvaluateFrom(t, cursor) : PolynomD::NaN();
+}

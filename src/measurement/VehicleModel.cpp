@@ -72,16 +72,14 @@ public:
         : speedCurve_(record.SpeedCurve.get()), accelerationCurve_(record.AccelerationCurve.get()),
           distanceCurve_(record.DistanceCurve.get()), altitudeCurve_(record.AltitudeCurve.get()) {}
 
-    double Speed(double t) { return At(speedCurve_, speed_, t); }
-    double Acceleration(int tap, double t) { return At(accelerationCurve_, acceleration_[tap], t); }
-    double Distance(int side, double t) { return At(distanceCurve_, distance_[side], t); }
-    double Altitude(int side, double t) { return At(altitudeCurve_, altitude_[side], t); }
+    double Speed(double t) { return CurveAt(speedCurve_, t, speed_); }
+    double Acceleration(int tap, double t) {
+        return CurveAt(accelerationCurve_, t, acceleration_[tap]);
+    }
+    double Distance(int side, double t) { return CurveAt(distanceCurve_, t, distance_[side]); }
+    double Altitude(int side, double t) { return CurveAt(altitudeCurve_, t, altitude_[side]); }
 
 private:
-    static double At(const PolynomD::TPolySpline* curve, uint32_t& cursor, double t) {
-        return curve ? curve->EvaluateFrom(t, cursor) : PolynomD::NaN();
-    }
-
     const PolynomD::TPolySpline* speedCurve_;
     const PolynomD::TPolySpline* accelerationCurve_;
     const PolynomD::TPolySpline* distanceCurve_;
