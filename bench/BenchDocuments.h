@@ -9,7 +9,7 @@
 
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 #include "xml/xmlUtil.h"
 
 #include <memory>

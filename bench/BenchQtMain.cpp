@@ -1,7 +1,7 @@
 // The main function of the benchmarks of windows: the application object the widgets need,
 // offscreen, around Google Benchmark's own run.
 
-#include "app/gui/VmApplication.h"
+#include "foundation/gui/VmApplication.h"
 
 #include <QByteArray>
 #include <benchmark/benchmark.h>

@@ -6,8 +6,8 @@
 
 #include "BenchDocuments.h"
 
-#include "app/Document.h"
-#include "app/Services.h"
+#include "document/Document.h"
+#include "foundation/Services.h"
 #include "routes/Route.h"
 
 #include "../tests/support/SilentDialogs.h"

@@ -6,8 +6,8 @@
 
 #include "BenchDocuments.h"
 
-#include "app/Services.h"
-#include "app/gui/MainWindow.h"
+#include "foundation/Services.h"
+#include "document/gui/MainWindow.h"
 #include "routes/Route.h"
 
 #include "../tests/support/SilentDialogs.h"

@@ -10,7 +10,7 @@
 // within 2 ms. The machine is shared, so CPU time (of the whole process: the computed work is
 // integrated in two blocks at once) and medians of repetitions are reported as well.
 
-#include "app/Services.h"
+#include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/FormTempoprobe.h"
 #include "plot/gui/Graph2D.h"

@@ -34,7 +34,7 @@
 // (x1.21 to x1.34 over the runs); should opening large documents matter more, the line
 // splitting is the one to bring back first.
 
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 #include "xml/xmlUtil.h"
 
 #include <benchmark/benchmark.h>

@@ -3,7 +3,7 @@
 
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
-#include "plot/ParseNumber.h"
+#include "numerics/ParseNumber.h"
 
 #include <bit>
 #include <cmath>

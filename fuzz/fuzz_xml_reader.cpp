@@ -1,7 +1,7 @@
 // Any bytes as a document file: split into lines, read, walked, written and destroyed. Nothing
 // may crash or leak, every message has its position, and the tree keeps its parent invariant.
 
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 #include "xml/xmlUtil.h"
 
 #include <cstdint>

@@ -11,7 +11,7 @@
 // their raw lines differ. Only trees whose element names the layout can carry are compared: an
 // element left with an empty name by the input's end is written as "<>", which the reader skips.
 
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 #include "xml/xmlUtil.h"
 
 #include <cstdint>

@@ -1,12 +1,12 @@
 #include "count/CountRecord.h"
 
-#include "app/DateTime.h"
-#include "app/Services.h"
-#include "app/TabFields.h"
+#include "foundation/DateTime.h"
+#include "foundation/Services.h"
+#include "foundation/TabFields.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
-#include "plot/ParseNumber.h"
+#include "numerics/ParseNumber.h"
 
 #include <cmath>
 #include <limits>

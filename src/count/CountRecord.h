@@ -5,7 +5,7 @@
 // is the record of the count list without any window; the list row shows its title, and the
 // counting window (created through the window service) reaches it through ICountWindow.
 
-#include "app/RecordList.h"
+#include "foundation/RecordList.h"
 #include "xml/xmlUtil.h"
 
 #include <array>

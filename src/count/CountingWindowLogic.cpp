@@ -1,7 +1,7 @@
 #include "count/CountingWindowLogic.h"
 
-#include "app/DateTime.h"
-#include "app/Services.h"
+#include "foundation/DateTime.h"
+#include "foundation/Services.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,9 +1,9 @@
 #include "measurement/CurveTable.h"
 
-#include "app/Services.h"
+#include "foundation/Services.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/NumberText.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,13 +1,13 @@
 #include "measurement/MeasurementRecord.h"
 
-#include "app/DateTime.h"
-#include "app/Services.h"
-#include "app/TabFields.h"
+#include "foundation/DateTime.h"
+#include "foundation/Services.h"
+#include "foundation/TabFields.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
-#include "plot/ParseNumber.h"
+#include "numerics/ParseNumber.h"
 
 #include <bit>
 #include <cmath>

@@ -5,7 +5,7 @@
 // measurement list without any window; the list row shows its title, and the measurement window
 // (created through the window service) reaches it through IMeasurementWindow.
 
-#include "app/RecordList.h"
+#include "foundation/RecordList.h"
 #include "numerics/Polynom.h"
 #include "xml/xmlUtil.h"
 

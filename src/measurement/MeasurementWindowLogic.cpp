@@ -1,11 +1,11 @@
 #include "measurement/MeasurementWindowLogic.h"
 
-#include "app/DateTime.h"
-#include "app/Services.h"
+#include "foundation/DateTime.h"
+#include "foundation/Services.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
-#include "plot/ParseNumber.h"
+#include "numerics/ParseNumber.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 //
 // Usage: verkehrsmessung-screenshots EXAMPLE_DOCUMENT OUTPUT_FOLDER
 
-#include "app/Services.h"
-#include "app/gui/DataClasses.h"
-#include "app/gui/MainWindow.h"
-#include "app/gui/QtDialogs.h"
-#include "app/gui/QtWindows.h"
-#include "app/gui/VmApplication.h"
+#include "foundation/Services.h"
+#include "foundation/gui/DataClasses.h"
+#include "document/gui/MainWindow.h"
+#include "foundation/gui/QtDialogs.h"
+#include "document/gui/QtWindows.h"
+#include "foundation/gui/VmApplication.h"
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/FormTempoprobe.h"

@@ -1,9 +1,9 @@
 // verkehrsmessung: the desktop program. Its only argument, when given and not empty, is the
 // document to open at start-up.
-#include "app/gui/MainWindow.h"
-#include "app/gui/QtDialogs.h"
-#include "app/gui/QtWindows.h"
-#include "app/gui/VmApplication.h"
+#include "document/gui/MainWindow.h"
+#include "foundation/gui/QtDialogs.h"
+#include "document/gui/QtWindows.h"
+#include "foundation/gui/VmApplication.h"
 #include "routes/Route.h"
 
 #include <QTimer>

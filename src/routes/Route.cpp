@@ -1,11 +1,11 @@
 #include "routes/Route.h"
 
-#include "app/Services.h"
-#include "app/TabFields.h"
+#include "foundation/Services.h"
+#include "foundation/TabFields.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "numerics/Polynom.h"
-#include "plot/ParseNumber.h"
+#include "numerics/ParseNumber.h"
 
 #include <array>
 #include <span>

@@ -3,7 +3,7 @@
 // The document's own small XML object model: element and text nodes, the reader and the writer.
 // While a document is open these trees are its data model.
 
-#include "xml/LineList.h"
+#include "files/LineList.h"
 
 #include <cstdint>
 #include <functional>

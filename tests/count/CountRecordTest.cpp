@@ -2,9 +2,9 @@
 
 #include "ScriptedWindows.h"
 
-#include "app/DateTime.h"
+#include "foundation/DateTime.h"
 #include "numerics/FloatError.h"
-#include "plot/ParseNumber.h"
+#include "numerics/ParseNumber.h"
 
 #include <gtest/gtest.h>
 

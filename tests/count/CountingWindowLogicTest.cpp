@@ -2,8 +2,8 @@
 
 #include "ScriptedServices.h"
 
-#include "app/DateTime.h"
-#include "plot/ParseNumber.h"
+#include "foundation/DateTime.h"
+#include "numerics/ParseNumber.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "ScriptedServices.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 
 #include <gtest/gtest.h>
 

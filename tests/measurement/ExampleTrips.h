@@ -6,7 +6,7 @@
 
 #include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 #include "xml/xmlNodeCast.h"
 #include "xml/xmlUtil.h"
 

@@ -2,10 +2,10 @@
 
 #include "ScriptedServices.h"
 #include "ScriptedWindows.h"
-#include "app/DateTime.h"
+#include "foundation/DateTime.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
-#include "plot/ParseNumber.h"
+#include "numerics/ParseNumber.h"
 
 #include <gtest/gtest.h>
 

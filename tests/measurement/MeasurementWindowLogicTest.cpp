@@ -6,10 +6,10 @@
 #include "measurement/MeasurementWindowLogic.h"
 
 #include "ScriptedServices.h"
-#include "app/DateTime.h"
+#include "foundation/DateTime.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
-#include "plot/ParseNumber.h"
+#include "numerics/ParseNumber.h"
 
 #include <gtest/gtest.h>
 

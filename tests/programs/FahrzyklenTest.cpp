@@ -4,9 +4,9 @@
 #include "programs/report/Report.h"
 
 #include "ScriptedServices.h"
-#include "app/Document.h"
+#include "document/Document.h"
 #include "routes/Route.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "measurement/CurveTable.h"
 #include "measurement/VehicleModel.h"
 #include "routes/Route.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 #include "xml/xmlNodeCast.h"
 
 #include <gtest/gtest.h>

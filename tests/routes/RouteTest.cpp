@@ -4,8 +4,8 @@
 #include "ScriptedWindows.h"
 #include "numerics/FloatError.h"
 #include "numerics/Polynom.h"
-#include "plot/ParseNumber.h"
-#include "xml/DocumentFile.h"
+#include "numerics/ParseNumber.h"
+#include "files/SafeFile.h"
 
 #include <gtest/gtest.h>
 

@@ -11,13 +11,13 @@
 // its indentation and gains a line of blanks per cycle, so such a document cannot come back byte
 // for byte. RoundTrip says whether the saved documents are to be compared.
 
-#include "app/Document.h"
-#include "app/Services.h"
+#include "document/Document.h"
+#include "foundation/Services.h"
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 #include "xml/xmlNodeCast.h"
 
 #include <bit>

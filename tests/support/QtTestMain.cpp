@@ -1,7 +1,7 @@
 // Entry point of the widget tests: the program's own application object (offscreen, set by
 // CTest) around GoogleTest, so events reach the widgets through the same error net as in the
 // program.
-#include "app/gui/VmApplication.h"
+#include "foundation/gui/VmApplication.h"
 
 #include <gtest/gtest.h>
 

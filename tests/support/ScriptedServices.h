@@ -3,7 +3,7 @@
 // Scripted stand-ins for the dialog and clock services: they record every message and question
 // and give the answers a test has queued, so no test blocks on a modal dialog.
 
-#include "app/Services.h"
+#include "foundation/Services.h"
 
 #include <deque>
 #include <optional>

@@ -3,7 +3,7 @@
 // A scripted window service: each kind of record window is made by a function the test sets
 // (none, as without a window layer, when it is not set). Installs itself for its lifetime.
 
-#include "app/Services.h"
+#include "foundation/Services.h"
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"

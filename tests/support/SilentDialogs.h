@@ -3,7 +3,7 @@
 // A dialog service for benchmarks and fuzz harnesses: messages and errors go nowhere, every
 // question is answered with Closed (consent), the file dialogs are cancelled.
 
-#include "app/Services.h"
+#include "foundation/Services.h"
 
 #include <string>
 

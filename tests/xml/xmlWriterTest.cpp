@@ -4,7 +4,7 @@
 #include "xml/xmlUtil.h"
 
 #include "XmlTestSupport.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 
 #include <gtest/gtest.h>
 

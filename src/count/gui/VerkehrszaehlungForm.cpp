@@ -1,6 +1,6 @@
 #include "count/gui/VerkehrszaehlungForm.h"
 
-#include "app/gui/Memo.h"
+#include "foundation/gui/Memo.h"
 #include "count/gui/CountWindow.h"
 
 #include <QApplication>

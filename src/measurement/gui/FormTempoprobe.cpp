@@ -1,8 +1,8 @@
 #include "measurement/gui/FormTempoprobe.h"
 
-#include "app/DateTime.h"
-#include "app/Services.h"
-#include "app/gui/Memo.h"
+#include "foundation/DateTime.h"
+#include "foundation/Services.h"
+#include "foundation/gui/Memo.h"
 #include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"

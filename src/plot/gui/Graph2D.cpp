@@ -1,9 +1,9 @@
 #include "plot/gui/Graph2D.h"
 
-#include "app/Services.h"
+#include "foundation/Services.h"
 #include "plot/PlotPainter.h"
 #include "plot/gui/QtCanvas.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 
 #include <QApplication>
 #include <QBuffer>

@@ -1,7 +1,7 @@
 #include "programs/report/Report.h"
 
-#include "app/DateTime.h"
-#include "app/Services.h"
+#include "foundation/DateTime.h"
+#include "foundation/Services.h"
 #include "count/CountRecord.h"
 #include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
@@ -11,7 +11,7 @@
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 #include "xml/xmlNodeCast.h"
 
 #include <algorithm>

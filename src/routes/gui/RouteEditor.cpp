@@ -1,6 +1,6 @@
 #include "routes/gui/RouteEditor.h"
 
-#include "app/gui/Memo.h"
+#include "foundation/gui/Memo.h"
 
 #include <QLabel>
 #include <QPushButton>

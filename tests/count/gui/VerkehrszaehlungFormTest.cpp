@@ -3,8 +3,8 @@
 #include "ScriptedServices.h"
 #include "ScriptedWindows.h"
 
-#include "app/DateTime.h"
-#include "app/gui/Memo.h"
+#include "foundation/DateTime.h"
+#include "foundation/gui/Memo.h"
 #include "count/gui/CountWindow.h"
 
 #include <QApplication>

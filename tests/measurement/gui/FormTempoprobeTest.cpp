@@ -7,9 +7,9 @@
 #include "measurement/gui/FormTempoprobe.h"
 
 #include "ScriptedServices.h"
-#include "app/DateTime.h"
-#include "app/gui/Memo.h"
-#include "app/gui/QtWindows.h"
+#include "foundation/DateTime.h"
+#include "foundation/gui/Memo.h"
+#include "document/gui/QtWindows.h"
 #include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
@@ -17,7 +17,7 @@
 #include "plot/gui/Graph2D.h"
 #include "plot/gui/QtCanvas.h"
 #include "routes/Route.h"
-#include "xml/DocumentFile.h"
+#include "files/SafeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>

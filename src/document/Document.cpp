@@ -1,0 +1,231 @@
+#include "document/Document.h"
+
+#include "foundation/Services.h"
+#include "count/CountRecord.h"
+#include "measurement/MeasurementRecord.h"
+#include "routes/Route.h"
+#include "files/SafeFile.h"
+#include "xml/xmlNodeCast.h"
+
+namespace {
+
+constexpr const char* UnsavedChanges =
+    "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem fortfahren?";
+
+} // namespace
+
+TDocument::TDocument(TRoute& route) : Route(route) {
+    Messungen.OnCreateItem = &TDocument::CreateMessung;
+    Zaehlungen.OnCreateItem = &TDocument::CreateZaehlung;
+}
+
+TDocument::~TDocument() {
+    // The route forgets its element before the elements go, so nothing is ever written into
+    // a destroyed element; the lists destroy their records without writing them back. The
+    // view may already be gone, so it hears nothing of this.
+    Route.ForgetElement();
+    View = nullptr;
+    ClearRoutes();
+}
+
+std::unique_ptr<TRecordItem> TDocument::CreateMessung(const std::string&) {
+    return std::make_unique<MeasurementRecord>();
+}
+
+std::unique_ptr<TRecordItem> TDocument::CreateZaehlung(const std::string&) {
+    return std::make_unique<CountRecord>();
+}
+
+std::string TDocument::NameText() const {
+    return chosen_ == NoRoute ? std::string() : Routes[chosen_].Element->GetAttribute("title");
+}
+
+XML::TElement* TDocument::RouteChild(const std::string& name) {
+    if (chosen_ == NoRoute)
+        return nullptr;
+    XML::TElement* route = Routes[chosen_].Element;
+    if (XML::TElement* child = route->FindChild(name, 0))
+        return child;
+    XML::TElement* child = XML::TElement::Create();
+    child->name = name;
+    route->AppendChild(child);
+    return child;
+}
+
+void TDocument::ChooseItem(std::size_t index) {
+    chosen_ = index < Routes.size() ? index : NoRoute;
+    if (View)
+        View->ChoiceChanged();
+    // Set before the exchange: an error while the chosen route loads leaves the route chosen
+    // before written back into the tree, and closing must still ask about it.
+    Modified = true;
+    Route.BindElement(RouteChild("ROUTE"));
+    Messungen.BindElement(RouteChild("MESSUNGEN"));
+    Zaehlungen.BindElement(RouteChild("ZAEHLUNGEN"));
+}
+
+void TDocument::NewRoute() {
+    XML::TElement* element = XML::TElement::Create();
+    element->name = "ROUTEDATA";
+    const std::string title = "NeueRoute " + std::to_string(Routes.size());
+    element->SetAttribute("title", title);
+    for (const char* name : {"ROUTE", "MESSUNGEN", "ZAEHLUNGEN"}) {
+        XML::TElement* child = XML::TElement::Create();
+        child->name = name;
+        element->AppendChild(child);
+    }
+    Routes.push_back({title, element});
+    if (View)
+        View->RouteListChanged();
+}
+
+void TDocument::DeleteRoute() {
+    if (chosen_ == NoRoute)
+        return;
+    if (!Consents(Dialogs().Ask("Löschen",
+                                "Sind Sie sicher, dass Sie die gewählte Route samt Messungen "
+                                "löschen möchten?",
+                                TButtons::YesNo),
+                  TAnswer::No))
+        return;
+    const std::size_t deleted = chosen_;
+    ChooseItem(NoRoute);
+    delete Routes[deleted].Element;
+    Routes.erase(Routes.begin() + static_cast<std::ptrdiff_t>(deleted));
+    if (View)
+        View->RouteListChanged();
+}
+
+void TDocument::RouteTitleChanged(const std::string& text) {
+    if (chosen_ == NoRoute)
+        return;
+    TRouteEntry& entry = Routes[chosen_];
+    entry.Text = text;
+    entry.Element->SetAttribute("title", text);
+    if (View)
+        View->RouteTextChanged(chosen_);
+}
+
+void TDocument::EditRoute() {
+    Route.ShowEditor();
+}
+
+bool TDocument::MayDiscard(const char* caption) {
+    return !Modified ||
+           Consents(Dialogs().Ask(caption, UnsavedChanges, TButtons::YesAbort), TAnswer::Abort);
+}
+
+void TDocument::NewFile() {
+    if (!MayDiscard("Neu"))
+        return;
+    if (chosen_ != NoRoute)
+        ChooseItem(NoRoute);
+    ClearRoutes();
+    FileName.clear();
+}
+
+void TDocument::OpenFile(bool withDialog) {
+    if (withDialog) {
+        if (!MayDiscard("Öffnen"))
+            return;
+        std::string chosen = FileName;
+        if (!Dialogs().ChooseOpenFile(chosen))
+            return;
+        FileName = chosen;
+    }
+    if (chosen_ != NoRoute)
+        ChooseItem(NoRoute);
+    ClearRoutes();
+    OpenLines(ReadDocumentLines(FileName));
+}
+
+void TDocument::OpenLines(const TLineList& lines) {
+    if (chosen_ != NoRoute)
+        ChooseItem(NoRoute);
+    ClearRoutes();
+    XML::TNodes nodes;
+    std::vector<std::string> messages;
+    XML::Parse(nodes, lines,
+               [&messages](const std::string& message) { messages.push_back(message); });
+    // Every top-level element is a route, whatever its name; text between them is dropped.
+    for (XML::TNode*& node : nodes) {
+        if (XML::TElement* element = AsElement(node)) {
+            Routes.push_back({element->GetAttribute("title"), element});
+            node = nullptr;
+        }
+    }
+    for (XML::TNode* node : nodes)
+        delete node;
+    if (View)
+        View->RouteListChanged();
+    ShowSyntaxMessages(messages);
+}
+
+void TDocument::ShowSyntaxMessages(const std::vector<std::string>& messages) {
+    // A damaged file can hold thousands of messages; past the first ones the user may skip the
+    // rest. The document is read completely either way.
+    for (std::size_t i = 0; i < messages.size(); ++i) {
+        if (i == MessagesBeforeSkip) {
+            const std::size_t remaining = messages.size() - i;
+            const std::string question =
+                "Die Datei enthält " + std::to_string(remaining) +
+                (remaining == 1 ? " weitere Meldung" : " weitere Meldungen") +
+                " zu Syntaxfehlern. Sollen sie übersprungen werden?";
+            if (Consents(Dialogs().Ask("Öffnen", question, TButtons::YesNo), TAnswer::No))
+                return;
+        }
+        Dialogs().ShowMessage(messages[i]);
+    }
+}
+
+TLineList TDocument::DocumentLines() const {
+    TLineList lines;
+    for (const TRouteEntry& entry : Routes) {
+        TLineList routeLines = XML::Serialize(*entry.Element);
+        if (lines.empty()) {
+            lines = std::move(routeLines);
+            continue;
+        }
+        lines.insert(lines.end(), std::make_move_iterator(routeLines.begin()),
+                     std::make_move_iterator(routeLines.end()));
+    }
+    return lines;
+}
+
+void TDocument::Save() {
+    ChooseItem(NoRoute);
+    if (FileName.empty()) {
+        Dialogs().ShowMessage("Kein Dateiname angegeben!");
+        return;
+    }
+    // A failed write raises its error and leaves Modified set; the old file stays as it was.
+    WriteDocumentLines(FileName, DocumentLines());
+    Modified = false;
+}
+
+void TDocument::SaveAs() {
+    std::string chosen = FileName;
+    if (!ChooseFileToWrite(chosen))
+        return;
+    FileName = chosen;
+    Save();
+}
+
+bool TDocument::FormClose() {
+    return !Modified ||
+           Consents(Dialogs().Ask("Schließen",
+                                  "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem "
+                                  "Schließen?",
+                                  TButtons::YesAbort),
+                    TAnswer::Abort);
+}
+
+void TDocument::ClearRoutes() {
+    std::vector<TRouteEntry> routes;
+    routes.swap(Routes);
+    for (TRouteEntry& entry : routes)
+        delete entry.Element;
+    chosen_ = NoRoute;
+    if (View)
+        View->RouteListChanged();
+}

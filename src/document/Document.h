@@ -1,0 +1,119 @@
+#pragma once
+
+// The open document of the main window, without any window: the route list (each entry owns
+// its top-level element of the tree), the chosen route, the file name and the modified flag, the
+// two record lists of the chosen route, and every file and route command with the questions it
+// asks. The main window (app/gui/MainWindow) shows this state and forwards the user's commands;
+// the report program and the tests drive it directly.
+//
+// Choosing a route is the one moment of exchange between the live objects and the tree: the
+// route (CurrentRoute) and both lists first write the route chosen before back into its
+// elements, then load the newly chosen one. Save, New, Open and deleting a route end the choice
+// the same way first, so the tree is complete before it is written.
+
+#include "foundation/RecordList.h"
+#include "xml/xmlUtil.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TRoute;
+
+// What the document tells the window that shows it.
+class IDocumentView {
+public:
+    virtual ~IDocumentView() = default;
+    // Entries were added, removed or all replaced: the route list shows Routes anew.
+    virtual void RouteListChanged() = 0;
+    // The text of one entry changed.
+    virtual void RouteTextChanged(std::size_t index) = 0;
+    // The chosen route changed: the selection of the route list, the name box (its text and
+    // whether it is enabled) and the edit button.
+    virtual void ChoiceChanged() = 0;
+};
+
+class TDocument {
+public:
+    // One entry of the route list: the route's name and its top-level element, owned here.
+    struct TRouteEntry {
+        std::string Text;
+        XML::TElement* Element;
+    };
+
+    static constexpr std::size_t NoRoute = static_cast<std::size_t>(-1);
+    // Syntax messages shown one by one when a file is opened before the rest may be skipped.
+    static constexpr std::size_t MessagesBeforeSkip = 20;
+
+    // The document works on `route`, the program's CurrentRoute, which it binds and unbinds.
+    explicit TDocument(TRoute& route);
+    // Destroys every route element and every record, writing nothing back.
+    ~TDocument();
+    TDocument(const TDocument&) = delete;
+    TDocument& operator=(const TDocument&) = delete;
+
+    TRoute& Route;
+    std::vector<TRouteEntry> Routes;
+    TRecordList Messungen;
+    TRecordList Zaehlungen;
+    std::string FileName;
+    // The document may hold unsaved changes: set by every ChooseItem, cleared only by a
+    // successful Save.
+    bool Modified = false;
+    IDocumentView* View = nullptr;
+
+    // The chosen route's index in Routes, or NoRoute.
+    std::size_t Chosen() const { return chosen_; }
+    // The name box: the chosen route's "title" (empty without a chosen route), and whether it
+    // and the edit button can be used.
+    std::string NameText() const;
+    bool NameEnabled() const { return chosen_ != NoRoute; }
+
+    // The factories of the two lists: a new measurement and a new count, whatever the name.
+    static std::unique_ptr<TRecordItem> CreateMessung(const std::string& name);
+    static std::unique_ptr<TRecordItem> CreateZaehlung(const std::string& name);
+
+    // Makes `index` the chosen route (NoRoute for none) and exchanges the data: the route and
+    // both lists write the route chosen before back and load the new one.
+    void ChooseItem(std::size_t index);
+    // The first child element of that name of the chosen route's element, created and
+    // appended when there is none; none without a chosen route.
+    XML::TElement* RouteChild(const std::string& name);
+
+    // "Route Hinzufügen": a new route "NeueRoute N" at the end; it is not chosen.
+    void NewRoute();
+    // "Route löschen": asks, then ends the choice and destroys the chosen route with everything
+    // in it.
+    void DeleteRoute();
+    // The name box changed: the chosen route's entry and its "title" take the text.
+    void RouteTitleChanged(const std::string& text);
+    // "Route Bearbeiten": shows the route editor.
+    void EditRoute();
+
+    // "Neu": after the unsaved-changes question, an empty document without a file name.
+    void NewFile();
+    // "Öffnen": after the unsaved-changes question and the open-file dialog (withDialog), or
+    // directly with FileName (the command line at start-up, no question), reads the file.
+    // A file that cannot be read raises its error after the route list has been emptied.
+    void OpenFile(bool withDialog);
+    // Reads a document from lines as OpenFile does after reading the file.
+    void OpenLines(const TLineList& lines);
+    // "Speichern": ends the choice and writes the file; without a file name it says so.
+    void Save();
+    // "Speichern unter...": asks for the name (and before overwriting a file), then saves.
+    void SaveAs();
+    // The lines of the document file: every route element as the writer makes it.
+    TLineList DocumentLines() const;
+    // The window may close: after the question when there may be unsaved changes.
+    bool FormClose();
+    // Destroys every route element and empties the route list.
+    void ClearRoutes();
+
+private:
+    // Asks before unsaved work is thrown away; false when the user declines.
+    bool MayDiscard(const char* caption);
+    void ShowSyntaxMessages(const std::vector<std::string>& messages);
+
+    std::size_t chosen_ = NoRoute;
+};

@@ -1,0 +1,69 @@
+#include "foundation/gui/QtDialogs.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+QWidget* DialogParent() {
+    return QApplication::activeWindow();
+}
+
+} // namespace
+
+void QtDialogs::ShowMessage(const std::string& text) {
+    QMessageBox::information(DialogParent(), QApplication::applicationDisplayName(),
+                             QString::fromStdString(text), QMessageBox::Ok);
+}
+
+TAnswer QtDialogs::Ask(const std::string& caption, const std::string& message, TButtons buttons) {
+    QMessageBox::StandardButtons pair = QMessageBox::Yes | QMessageBox::No;
+    if (buttons == TButtons::YesAbort)
+        pair = QMessageBox::Yes | QMessageBox::Abort;
+    else if (buttons == TButtons::AbortIgnore)
+        pair = QMessageBox::Abort | QMessageBox::Ignore;
+    const auto answer =
+        QMessageBox::question(DialogParent(), QString::fromStdString(caption),
+                              QString::fromStdString(message), pair, QMessageBox::NoButton);
+    switch (answer) {
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::No:
+        return TAnswer::No;
+    case QMessageBox::Abort:
+        return TAnswer::Abort;
+    case QMessageBox::Ignore:
+        return TAnswer::Ignore;
+    default:
+        return TAnswer::Closed;
+    }
+}
+
+bool QtDialogs::ReportError(const std::string& text) {
+    const auto answer = QMessageBox::critical(
+        DialogParent(), QApplication::applicationDisplayName(), QString::fromStdString(text),
+        QMessageBox::Ok | QMessageBox::Cancel, QMessageBox::Ok);
+    return answer != QMessageBox::Cancel;
+}
+
+bool QtDialogs::ChooseOpenFile(std::string& fileName) {
+    // No filter and no default extension: a document may have any name.
+    const QString chosen =
+        QFileDialog::getOpenFileName(DialogParent(), QString(), QString::fromStdString(fileName));
+    if (chosen.isEmpty())
+        return false;
+    fileName = chosen.toStdString();
+    return true;
+}
+
+bool QtDialogs::ChooseSaveFile(std::string& fileName) {
+    // The main window asks its own question before it overwrites a file.
+    const QString chosen =
+        QFileDialog::getSaveFileName(DialogParent(), QString(), QString::fromStdString(fileName),
+                                     QString(), nullptr, QFileDialog::DontConfirmOverwrite);
+    if (chosen.isEmpty())
+        return false;
+    fileName = chosen.toStdString();
+    return true;
+}

@@ -1,0 +1,237 @@
+// The document survives a save and a reopen: every record reads the same from the saved file,
+// and saving that again gives the same bytes (see DocumentRoundTrip.h).
+
+#include "DocumentRoundTrip.h"
+#include "ScriptedServices.h"
+#include "numerics/NumberText.h"
+#include "files/SafeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <string>
+
+namespace {
+
+using document_round_trip::RoundTrip;
+
+void ExpectRoundTrip(const TLineList& lines, bool mustCompareSaved, const std::string& what,
+                     const document_round_trip::TEdit& edit = {}) {
+    ScriptedDialogs dialogs;
+    TRoute route;
+    const auto result = RoundTrip(lines, route, edit);
+    EXPECT_EQ(result.First, result.Second) << what;
+    if (mustCompareSaved) {
+        EXPECT_TRUE(result.CompareSaved) << what;
+    }
+    if (result.CompareSaved) {
+        EXPECT_EQ(result.FirstSaved, result.SecondSaved) << what;
+    }
+}
+
+TEST(DocumentRoundTrip, TheExampleDocument) {
+    ExpectRoundTrip(ReadDocumentLines(VM_EXAMPLES_DIR "/Beispiel.xml"), true, "Beispiel.xml");
+}
+
+// The documents under tests/data/document: the example and damaged ones the fuzz harness found
+// (a NUL in the middle of a tag name ends the input there).
+TEST(DocumentRoundTrip, StoredDocuments) {
+    for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_DATA_DIR "/document"))
+        ExpectRoundTrip(ReadDocumentLines(entry.path().string()), false,
+                        entry.path().filename().string(), [](TDocument& document, std::size_t) {
+                            // The edit of the fuzz harness: the first waypoint loses its name.
+                            TLineList text = document.Route.TextToStore();
+                            if (text.empty() || document.Route.HoldsUnreadText())
+                                return;
+                            const std::size_t tab = text.front().find('\t');
+                            text.front().erase(0, tab == std::string::npos ? text.front().size()
+                                                                           : tab);
+                            document.Route.ParseText(text);
+                        });
+}
+
+// A route whose first point has no name begins its text with a tab, which must survive the
+// indentation of the saved file: saved, reopened and chosen, it gives the same points.
+TEST(DocumentRoundTrip, ARouteBeginningWithAnUnnamedPoint) {
+    ScriptedDialogs dialogs;
+    TRoute route;
+    TLineList saved;
+    const TLineList text = {"\t0\t100", "A\t50\t110", "\t70\t108", "B\t90\t105"};
+    {
+        TDocument document(route);
+        document.NewRoute();
+        document.ChooseItem(0);
+        ASSERT_TRUE(route.ParseText(text));
+        document.ChooseItem(TDocument::NoRoute);
+        saved = document.DocumentLines();
+    }
+    TDocument document(route);
+    document.OpenLines(saved);
+    document.ChooseItem(0);
+    EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front();
+    EXPECT_EQ(route.BuildText(), text);
+}
+
+// Random documents of the system's own elements, with every kind of value the records store.
+class DocumentGenerator {
+public:
+    explicit DocumentGenerator(uint64_t seed) : random_(seed) {}
+
+    TLineList Document() {
+        TLineList lines;
+        const int routes = Pick(0, 4);
+        for (int r = 0; r < routes; ++r) {
+            std::unique_ptr<XML::TElement> route(Element("ROUTEDATA"));
+            if (Pick(0, 5) > 0)
+                route->SetAttribute("title", Text());
+            if (Pick(0, 3) == 0)
+                route->SetAttribute("fremd", Text());
+            XML::TElement* text = Element("ROUTE");
+            text->AppendChild(XML::TText::Create(RouteText()));
+            route->AppendChild(text);
+            XML::TElement* measurements = Element("MESSUNGEN");
+            for (int m = Pick(0, 3); m > 0; --m)
+                measurements->AppendChild(Measurement());
+            route->AppendChild(measurements);
+            if (Pick(0, 3) > 0) {
+                XML::TElement* counts = Element("ZAEHLUNGEN");
+                for (int c = Pick(0, 3); c > 0; --c)
+                    counts->AppendChild(Count());
+                route->AppendChild(counts);
+            }
+            if (Pick(0, 4) == 0) {
+                XML::TElement* extra = Element("ANHANG");
+                extra->SetAttribute("a", Text());
+                route->AppendChild(extra);
+            }
+            TLineList routeLines = XML::Serialize(*route);
+            lines.insert(lines.end(), routeLines.begin(), routeLines.end());
+        }
+        return lines;
+    }
+
+    // What a user does in the windows of a chosen route: applies a route text in the editor and
+    // records a measurement.
+    void Edit(TDocument& document) {
+        document.Route.ParseText(RouteText());
+        auto* record = static_cast<MeasurementRecord*>(document.Messungen.AddItem());
+        std::unique_ptr<XML::TElement> element(Measurement());
+        record->LoadFromXML(*element);
+    }
+
+private:
+    int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
+
+    static XML::TElement* Element(const char* name) {
+        XML::TElement* element = XML::TElement::Create();
+        element->name = name;
+        return element;
+    }
+
+    std::string Text() {
+        static const char* const pieces[] = {"Weg", " ", "Ölmühle", "\"", "<", "&",  "&amp;",
+                                             "→",   "a", "B 27",    "'",  ">", "x y"};
+        std::string text;
+        for (int k = Pick(0, 4); k > 0; --k)
+            text += pieces[Pick(0, static_cast<int>(std::size(pieces)) - 1)];
+        return text;
+    }
+
+    std::string Name() {
+        // Names of waypoints and log points: no tab, blanks inside, never at the ends, since
+        // the text of an element is trimmed when it is read.
+        static const char* const names[] = {
+            "", "A", "Alte Brücke", "Kreuzung B 27 / L 1100", "<Tor>", "\"Eck\""};
+        return names[Pick(0, static_cast<int>(std::size(names)) - 1)];
+    }
+
+    float Float() {
+        if (Pick(0, 3) == 0)
+            return static_cast<float>(Pick(-1000, 100000)) / 8.0f;
+        for (;;) {
+            const float value = std::bit_cast<float>(static_cast<uint32_t>(random_()));
+            if (std::isfinite(value))
+                return value;
+        }
+    }
+
+    TLineList RouteText() {
+        TLineList lines;
+        float distance = static_cast<float>(Pick(0, 50));
+        for (int p = Pick(0, 8); p > 0; --p) {
+            lines.push_back(Name() + "\t" + FormatFloat(distance) + "\t" +
+                            FormatFloat(static_cast<float>(Pick(-50, 3000)) / 4.0f));
+            distance += static_cast<float>(Pick(1, 500));
+        }
+        if (Pick(0, 3) == 0 && !lines.empty())
+            lines.front().erase(0, lines.front().find('\t')); // an unnamed first point
+        if (Pick(0, 6) == 0 && !lines.empty())
+            lines.push_back("kaputt\t-5\t1"); // fails validation: kept as read
+        return lines;
+    }
+
+    std::string Field(float value) { return Pick(0, 2) == 0 ? "" : FormatFloat(value); }
+
+    XML::TElement* Measurement() {
+        XML::TElement* element = Element("MESSUNG");
+        element->SetAttribute("title", Text());
+        static const char* const starts[] = {"45426,34166666667", "0",      "3000000", "1E300",
+                                             "-700000",           "45426,5"};
+        element->SetAttribute("start", starts[Pick(0, static_cast<int>(std::size(starts)) - 1)]);
+        element->SetAttribute("reverse", Pick(0, 1) ? "true" : "false");
+        TLineList log;
+        for (int p = Pick(0, 12); p > 0; --p)
+            log.push_back(FormatFloat(std::fabs(Float())) + "\t" + Field(Float()) + "\t" +
+                          Field(Float()) + "\t" + Name() + "\t" + Field(Float()) + "\t" +
+                          Field(Float()));
+        if (Pick(0, 5) == 0)
+            log.push_back("keine Zeit\t5");
+        element->AppendChild(XML::TText::Create(log));
+        return element;
+    }
+
+    XML::TElement* Count() {
+        XML::TElement* element = Element(Pick(0, 8) == 0 ? "ANDERS" : "ZAEHLUNG");
+        element->SetAttribute("title", Text());
+        element->SetAttribute("start", FormatFloat(static_cast<double>(Pick(0, 50000)) + 0.25));
+        element->SetAttribute("duration", std::to_string(Pick(-10, 100000)));
+        TLineList text;
+        for (const char* word : {"Motorrad", "pkw", "Jeep", "Transporter", "LKW", "Bus"})
+            if (Pick(0, 3) > 0)
+                text.push_back(std::string(word) + "\t" + std::to_string(Pick(-3, 2000)) + "\t" +
+                               std::to_string(Pick(0, 2000)));
+        element->AppendChild(XML::TText::Create(text));
+        return element;
+    }
+
+    std::mt19937_64 random_;
+};
+
+TEST(DocumentRoundTrip, GeneratedDocuments) {
+    for (uint64_t seed = 1; seed <= 150; ++seed) {
+        DocumentGenerator generator(seed);
+        ExpectRoundTrip(generator.Document(), true, "seed " + std::to_string(seed));
+        if (HasFailure())
+            break;
+    }
+}
+
+// The same with the records changed as a user changes them, so the first saved document is
+// written by the records themselves (route texts that begin with an unnamed point among them).
+TEST(DocumentRoundTrip, GeneratedDocumentsEditedInTheWindows) {
+    for (uint64_t seed = 1; seed <= 150; ++seed) {
+        DocumentGenerator generator(seed);
+        const TLineList lines = generator.Document();
+        ExpectRoundTrip(
+            lines, true, "seed " + std::to_string(seed),
+            [&generator](TDocument& document, std::size_t) { generator.Edit(document); });
+        if (HasFailure())
+            break;
+    }
+}
+
+} // namespace

@@ -1,0 +1,509 @@
+// The open document: route list, choice of route, file commands and their questions, as a user
+// meets them through the main window.
+
+#include "document/Document.h"
+
+#include "ScriptedServices.h"
+#include "ScriptedWindows.h"
+#include "count/CountRecord.h"
+#include "measurement/MeasurementRecord.h"
+#include "routes/Route.h"
+#include "files/SafeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A folder of its own for each test.
+class TemporaryFolder {
+public:
+    TemporaryFolder() {
+        Path = fs::temp_directory_path() /
+               ("vm-document-" + std::to_string(::getpid()) + "-" + std::to_string(++counter_));
+        fs::remove_all(Path);
+        fs::create_directories(Path);
+    }
+    ~TemporaryFolder() {
+        std::error_code error;
+        fs::permissions(Path, fs::perms::owner_all, error);
+        fs::remove_all(Path, error);
+    }
+    fs::path Path;
+
+private:
+    static inline int counter_ = 0;
+};
+
+// Records what the document tells its window.
+class LoggingView : public IDocumentView {
+public:
+    void RouteListChanged() override { ++ListChanges; }
+    void RouteTextChanged(std::size_t index) override { TextChanges.push_back(index); }
+    void ChoiceChanged() override { ++ChoiceChanges; }
+    int ListChanges = 0;
+    int ChoiceChanges = 0;
+    std::vector<std::size_t> TextChanges;
+};
+
+const TLineList TwoRoutes = {
+    "<ROUTEDATA title=\"Nord\">",
+    " <ROUTE>",
+    "  A\t0\t100",
+    "  B\t500\t120",
+    " </ROUTE>",
+    " <MESSUNGEN>",
+    "  <MESSUNG title=\"Fahrt 1\" start=\"0\" reverse=\"false\">",
+    "  </MESSUNG>",
+    " </MESSUNGEN>",
+    " <ZAEHLUNGEN>",
+    " </ZAEHLUNGEN>",
+    "</ROUTEDATA>",
+    "<ROUTEDATA title=\"Süd\">",
+    " <ROUTE>",
+    "  C\t0\t10",
+    " </ROUTE>",
+    " <MESSUNGEN>",
+    " </MESSUNGEN>",
+    " <ZAEHLUNGEN>",
+    " </ZAEHLUNGEN>",
+    "</ROUTEDATA>",
+};
+
+class DocumentTest : public testing::Test {
+protected:
+    DocumentTest() { document.View = &view; }
+
+    std::vector<std::string> RouteNames() const {
+        std::vector<std::string> names;
+        for (const auto& entry : document.Routes)
+            names.push_back(entry.Text);
+        return names;
+    }
+
+    std::vector<std::string> MeasurementTitles() const {
+        std::vector<std::string> titles;
+        for (TRecordItem* item = document.Messungen.FirstItem; item; item = item->Next)
+            titles.push_back(item->Title());
+        return titles;
+    }
+
+    ScriptedDialogs dialogs;
+    ScriptedWindows windows;
+    TRoute route;
+    TDocument document{route};
+    LoggingView view;
+    TemporaryFolder folder;
+};
+
+TEST_F(DocumentTest, StartsEmptyAndClosesWithoutAQuestion) {
+    EXPECT_TRUE(document.Routes.empty());
+    EXPECT_TRUE(document.FileName.empty());
+    EXPECT_FALSE(document.Modified);
+    EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
+    EXPECT_FALSE(document.NameEnabled());
+    EXPECT_FALSE(document.Messungen.CanAdd());
+    EXPECT_TRUE(document.FormClose());
+    EXPECT_TRUE(dialogs.Questions.empty());
+}
+
+TEST_F(DocumentTest, NewRoutesAreNumberedByTheEntriesBeforeThem) {
+    document.NewRoute();
+    document.NewRoute();
+    document.NewRoute();
+    EXPECT_EQ(RouteNames(),
+              (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
+    EXPECT_FALSE(document.Modified);
+    EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
+    const XML::TElement& element = *document.Routes[0].Element;
+    EXPECT_EQ(element.name.str(), "ROUTEDATA");
+    EXPECT_EQ(
+        XML::Serialize(element),
+        (TLineList{"<ROUTEDATA title=\"NeueRoute 0\">", " <ROUTE>", " </ROUTE>", " <MESSUNGEN>",
+                   " </MESSUNGEN>", " <ZAEHLUNGEN>", " </ZAEHLUNGEN>", "</ROUTEDATA>"}));
+
+    document.ChooseItem(0);
+    dialogs.Answers = {TAnswer::Yes};
+    document.DeleteRoute();
+    document.NewRoute();
+    EXPECT_EQ(RouteNames(),
+              (std::vector<std::string>{"NeueRoute 1", "NeueRoute 2", "NeueRoute 2"}));
+}
+
+TEST_F(DocumentTest, ChoosingARouteLoadsItAndWritesThePreviousOneBack) {
+    document.OpenLines(TwoRoutes);
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"}));
+    EXPECT_FALSE(document.Modified);
+
+    document.ChooseItem(0);
+    EXPECT_TRUE(document.Modified);
+    EXPECT_EQ(document.NameText(), "Nord");
+    EXPECT_TRUE(document.NameEnabled());
+    EXPECT_EQ(route.Points.size(), 2u);
+    EXPECT_EQ(MeasurementTitles(), std::vector<std::string>{"Fahrt 1"});
+    EXPECT_TRUE(document.Messungen.CanAdd());
+    document.Messungen.AddItem()->SetTitle("Neu");
+    document.Zaehlungen.AddItem();
+
+    document.ChooseItem(1);
+    EXPECT_EQ(route.Points.size(), 1u);
+    EXPECT_TRUE(MeasurementTitles().empty());
+    // The first route's records are in its elements now, so a save keeps them.
+    document.FileName = (folder.Path / "doc.xml").string();
+    document.Save();
+    TDocument reread(route);
+    reread.OpenLines(ReadDocumentLines(document.FileName));
+    reread.ChooseItem(0);
+    std::vector<std::string> titles;
+    for (TRecordItem* item = reread.Messungen.FirstItem; item; item = item->Next)
+        titles.push_back(item->Title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Fahrt 1", "Neu"}));
+    EXPECT_EQ(reread.Zaehlungen.Items().size(), 1u);
+}
+
+TEST_F(DocumentTest, RenamingFollowsTheNameBoxAndAnEmptyNameRemovesTheTitle) {
+    document.OpenLines(TwoRoutes);
+    document.RouteTitleChanged("ohne Wahl");
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"}));
+
+    document.ChooseItem(1);
+    document.RouteTitleChanged("S");
+    document.RouteTitleChanged("Sü");
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Sü"}));
+    EXPECT_EQ(view.TextChanges, (std::vector<std::size_t>{1, 1}));
+    document.RouteTitleChanged("");
+    EXPECT_EQ(document.Routes[1].Element->attributes.size(), 0u);
+    document.ChooseItem(TDocument::NoRoute);
+    const TLineList lines = document.DocumentLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "<ROUTEDATA>"), lines.end());
+}
+
+TEST_F(DocumentTest, DeletingTheChosenRouteAsksThenRemovesItWithEverything) {
+    int editorsClosed = 0;
+    struct Editor : IRouteEditor {
+        explicit Editor(int& closed) : Closed(closed) {}
+        ~Editor() override { ++Closed; }
+        void ShowAndRaise() override {}
+        const TLineList& Text() const override { return Lines; }
+        void SetText(const TLineList& lines) override { Lines = lines; }
+        int& Closed;
+        TLineList Lines;
+    };
+    windows.RouteEditor = [&](TRoute&) { return std::make_unique<Editor>(editorsClosed); };
+    document.OpenLines(TwoRoutes);
+
+    document.DeleteRoute(); // nothing chosen: nothing happens
+    EXPECT_TRUE(dialogs.Questions.empty());
+
+    document.ChooseItem(0);
+    document.EditRoute();
+    dialogs.Answers = {TAnswer::No};
+    document.DeleteRoute();
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"}));
+    EXPECT_EQ(document.Chosen(), 0u);
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Löschen");
+    EXPECT_EQ(dialogs.Questions[0].Message,
+              "Sind Sie sicher, dass Sie die gewählte Route samt Messungen löschen möchten?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
+
+    dialogs.Answers = {TAnswer::Yes};
+    document.DeleteRoute();
+    EXPECT_EQ(RouteNames(), std::vector<std::string>{"Süd"});
+    EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
+    EXPECT_EQ(editorsClosed, 1);
+    EXPECT_FALSE(document.NameEnabled());
+    EXPECT_TRUE(MeasurementTitles().empty());
+    EXPECT_FALSE(document.Messungen.CanAdd());
+    EXPECT_TRUE(document.Modified);
+    EXPECT_EQ(document.DocumentLines().front(), "<ROUTEDATA title=\"Süd\">");
+}
+
+TEST_F(DocumentTest, SaveEndsTheChoiceAndWritesTheExactBytes) {
+    document.FileName = (folder.Path / "doc.xml").string();
+    document.Save();
+    // A document without routes is an empty file.
+    EXPECT_EQ(FileBytes(document.FileName), "");
+    EXPECT_FALSE(document.Modified);
+
+    document.OpenLines(TwoRoutes);
+    document.ChooseItem(1);
+    document.Save();
+    EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
+    EXPECT_FALSE(document.Messungen.CanAdd());
+    EXPECT_FALSE(document.NameEnabled());
+    EXPECT_FALSE(document.Modified);
+    EXPECT_TRUE(document.FormClose());
+    EXPECT_TRUE(dialogs.Questions.empty());
+    // No byte order mark, CR LF after every line, the last one too.
+    EXPECT_EQ(FileBytes(document.FileName), JoinLines(document.DocumentLines()));
+    EXPECT_EQ(FileBytes(document.FileName).substr(0, 12), "<ROUTEDATA t");
+    EXPECT_EQ(FileBytes(document.FileName).substr(FileBytes(document.FileName).size() - 14),
+              "</ROUTEDATA>\r\n");
+}
+
+TEST_F(DocumentTest, SaveWithoutAFileNameSaysSoAndStaysModified) {
+    document.NewRoute();
+    document.ChooseItem(0);
+    document.Save();
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Kein Dateiname angegeben!"});
+    EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
+    EXPECT_TRUE(document.Modified);
+}
+
+TEST_F(DocumentTest, SaveAsAsksBeforeOverwritingAFile) {
+    const fs::path existing = folder.Path / "da.xml";
+    WriteBytes(existing, "alt");
+    document.OpenLines(TwoRoutes);
+    document.FileName = (folder.Path / "vorher.xml").string();
+    document.ChooseItem(0);
+
+    dialogs.SaveFileAnswers = {std::nullopt}; // cancelled
+    document.SaveAs();
+    EXPECT_TRUE(dialogs.Questions.empty());
+
+    dialogs.SaveFileAnswers = {existing.string()};
+    dialogs.Answers = {TAnswer::No};
+    document.SaveAs();
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
+    EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
+    EXPECT_EQ(FileBytes(existing), "alt");
+    EXPECT_EQ(document.FileName, (folder.Path / "vorher.xml").string());
+    EXPECT_EQ(document.Chosen(), 0u);
+    EXPECT_TRUE(document.Modified);
+
+    dialogs.SaveFileAnswers = {existing.string()};
+    dialogs.Answers = {TAnswer::Yes};
+    document.SaveAs();
+    EXPECT_EQ(document.FileName, existing.string());
+    EXPECT_EQ(FileBytes(existing), JoinLines(document.DocumentLines()));
+    EXPECT_FALSE(document.Modified);
+
+    // A new name is saved without a question.
+    dialogs.SaveFileAnswers = {(folder.Path / "neu.xml").string()};
+    document.SaveAs();
+    EXPECT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_TRUE(fs::exists(folder.Path / "neu.xml"));
+}
+
+TEST_F(DocumentTest, CloseAsksOnlyWhenModified) {
+    document.OpenLines(TwoRoutes);
+    EXPECT_TRUE(document.FormClose());
+    document.ChooseItem(0);
+    dialogs.Answers = {TAnswer::Abort};
+    EXPECT_FALSE(document.FormClose());
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Schließen");
+    EXPECT_EQ(dialogs.Questions[0].Message,
+              "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem Schließen?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesAbort);
+    dialogs.Answers = {TAnswer::Yes};
+    EXPECT_TRUE(document.FormClose());
+}
+
+// "Neu" and "Öffnen" ask before they throw away unsaved work; Abort leaves everything as it was.
+TEST_F(DocumentTest, NewAndOpenAskAboutUnsavedWork) {
+    const fs::path other = folder.Path / "anders.xml";
+    WriteBytes(other, "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n");
+    for (const char* command : {"Neu", "Öffnen"}) {
+        document.OpenLines(TwoRoutes);
+        document.FileName = "alt.xml";
+        document.ChooseItem(0);
+        dialogs.Questions.clear();
+        dialogs.FileDialogs.clear();
+
+        dialogs.Answers = {TAnswer::Abort};
+        dialogs.OpenFileAnswers = {other.string()};
+        if (std::string(command) == "Neu")
+            document.NewFile();
+        else
+            document.OpenFile(true);
+        ASSERT_EQ(dialogs.Questions.size(), 1u) << command;
+        EXPECT_EQ(dialogs.Questions[0].Caption, command);
+        EXPECT_EQ(dialogs.Questions[0].Message,
+                  "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem fortfahren?");
+        EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesAbort);
+        EXPECT_TRUE(dialogs.FileDialogs.empty()) << command;
+        EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"})) << command;
+        EXPECT_EQ(document.Chosen(), 0u) << command;
+        EXPECT_EQ(document.FileName, "alt.xml") << command;
+
+        dialogs.Answers = {TAnswer::Yes};
+        if (std::string(command) == "Neu") {
+            document.NewFile();
+            EXPECT_TRUE(RouteNames().empty());
+            EXPECT_TRUE(document.FileName.empty());
+        } else {
+            document.OpenFile(true);
+            EXPECT_EQ(RouteNames(), std::vector<std::string>{"Anders"});
+            EXPECT_EQ(document.FileName, other.string());
+        }
+        EXPECT_EQ(document.Chosen(), TDocument::NoRoute) << command;
+        EXPECT_FALSE(document.NameEnabled()) << command;
+        EXPECT_FALSE(document.Messungen.CanAdd()) << command;
+        // The choice was ended, so the document counts as modified.
+        EXPECT_TRUE(document.Modified) << command;
+    }
+}
+
+TEST_F(DocumentTest, OpenWithoutUnsavedWorkAsksNothingAndCancelKeepsTheDocument) {
+    document.OpenLines(TwoRoutes);
+    dialogs.OpenFileAnswers = {std::nullopt};
+    document.OpenFile(true);
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"open"});
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"}));
+}
+
+// The command line at start-up: no question, no dialog; a missing file reports its error after
+// the route list has been emptied, and a save then creates the file.
+TEST_F(DocumentTest, OpeningAMissingFileByNameThenSavingCreatesIt) {
+    document.FileName = (folder.Path / "fehlt.xml").string();
+    EXPECT_THROW(document.OpenFile(false), std::runtime_error);
+    EXPECT_TRUE(document.Routes.empty());
+    EXPECT_FALSE(document.Modified);
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+    document.NewRoute();
+    document.Save();
+    EXPECT_EQ(FileBytes(document.FileName).substr(0, 11), "<ROUTEDATA ");
+}
+
+TEST_F(DocumentTest, TopLevelElementsAreRoutesAndTextBetweenThemIsDropped) {
+    document.OpenLines({"<ROUTEDATA title=\"a\">", "</ROUTEDATA>", "Text dazwischen",
+                        "<ANDERS title=\"b\">", "</ANDERS>", "mehr", "<ROUTEDATA>",
+                        "</ROUTEDATA>"});
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{"a", "b", ""}));
+    EXPECT_EQ(document.DocumentLines(),
+              (TLineList{"<ROUTEDATA title=\"a\">", "</ROUTEDATA>", "<ANDERS title=\"b\">",
+                         "</ANDERS>", "<ROUTEDATA>", "</ROUTEDATA>"}));
+    // A route element lacking its children gets them when it is chosen, at the end.
+    document.ChooseItem(1);
+    document.ChooseItem(TDocument::NoRoute);
+    EXPECT_EQ(document.DocumentLines()[3], " <ROUTE>");
+    EXPECT_EQ(document.DocumentLines()[7], " <ZAEHLUNGEN>");
+}
+
+// Past the twentieth syntax message the user may skip the rest; the file is read completely.
+TEST_F(DocumentTest, ManySyntaxMessagesMayBeSkipped) {
+    TLineList lines = {"<ROUTEDATA title=\"a\">"};
+    for (int i = 0; i < 25; ++i)
+        lines.push_back("</x>");
+    lines.push_back("<ROUTEDATA title=\"b\">");
+    lines.push_back("</ROUTEDATA>");
+    for (const TAnswer answer : {TAnswer::Yes, TAnswer::No}) {
+        dialogs.Messages.clear();
+        dialogs.Questions.clear();
+        dialogs.Answers = {answer};
+        document.OpenLines(lines);
+        EXPECT_EQ(RouteNames(), (std::vector<std::string>{"a", "b"}));
+        ASSERT_EQ(dialogs.Questions.size(), 1u);
+        EXPECT_EQ(dialogs.Questions[0].Message,
+                  "Die Datei enthält 5 weitere Meldungen zu Syntaxfehlern. Sollen sie "
+                  "übersprungen werden?");
+        EXPECT_EQ(dialogs.Messages.size(), answer == TAnswer::Yes ? 20u : 25u);
+        EXPECT_EQ(dialogs.Messages[0], "End-Tag \"</ROUTEDATA>\" erwartet, aber \"</x>\" gefunden "
+                                       "(Zeile 1, Spalte 5)!");
+    }
+    // Twenty messages or fewer ask nothing.
+    lines.erase(lines.begin() + 21, lines.begin() + 26);
+    dialogs.Questions.clear();
+    dialogs.Messages.clear();
+    document.OpenLines(lines);
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_EQ(dialogs.Messages.size(), 20u);
+}
+
+// A failed save never destroys the previous file: it names the file and the reason, and the
+// document stays modified.
+TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileAndStaysModified) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "runs as root: a read-only folder does not stop root from writing";
+    const fs::path path = folder.Path / "doc.xml";
+    WriteBytes(path, "alte Fassung\r\n");
+    fs::permissions(folder.Path, fs::perms::owner_read | fs::perms::owner_exec);
+    document.OpenLines(TwoRoutes);
+    document.FileName = path.string();
+    document.ChooseItem(0);
+    try {
+        document.Save();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+        EXPECT_NE(message.find("Keine Berechtigung"), std::string::npos) << message;
+    }
+    fs::permissions(folder.Path, fs::perms::owner_all);
+    EXPECT_EQ(FileBytes(path), "alte Fassung\r\n");
+    EXPECT_TRUE(document.Modified);
+}
+
+TEST_F(DocumentTest, ASaveOntoAFullFileSystemKeepsTheOldFile) {
+    const fs::path mountPoint = folder.Path / "klein";
+    fs::create_directories(mountPoint);
+    if (::mount("tmpfs", mountPoint.c_str(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small tmpfs here (needs root): the full file system is "
+                        "not tested";
+    const fs::path path = mountPoint / "doc.xml";
+    WriteBytes(path, "alte Fassung\r\n");
+    // A document larger than what is left.
+    for (int i = 0; i < 40; ++i)
+        document.NewRoute();
+    for (auto& entry : document.Routes) {
+        auto* text = entry.Element->FindChild("ROUTE", 0);
+        text->AppendChild(XML::TText::Create(TLineList(60, std::string(40, 'x'))));
+    }
+    document.FileName = path.string();
+    std::string message;
+    try {
+        document.Save();
+    } catch (const std::runtime_error& error) {
+        message = error.what();
+    }
+    const std::string oldBytes = FileBytes(path);
+    ::umount(mountPoint.c_str());
+    EXPECT_NE(message.find(path.string()), std::string::npos) << message;
+    EXPECT_NE(message.find("Kein Speicherplatz"), std::string::npos) << message;
+    EXPECT_EQ(oldBytes, "alte Fassung\r\n");
+    EXPECT_TRUE(document.Modified);
+}
+
+TEST_F(DocumentTest, DestroyingTheDocumentWritesNothingAndLeavesTheRouteUnbound) {
+    document.OpenLines(TwoRoutes);
+    document.ChooseItem(0);
+    {
+        TDocument other(route);
+        other.OpenLines(TwoRoutes);
+        other.ChooseItem(1);
+    }
+    EXPECT_EQ(route.Element, nullptr);
+    // The route of the first document is not written into the destroyed one.
+    document.ChooseItem(1);
+    EXPECT_EQ(route.Points.size(), 1u);
+}
+
+} // namespace

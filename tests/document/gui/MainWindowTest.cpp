@@ -1,0 +1,425 @@
+// The main window driven as a person drives it: clicks, typing, the menu and its shortcuts, with
+// the scripted dialogs answering. What each command decides is tested on the document itself
+// (tests/app/DocumentTest.cpp); these tests check that the window reaches it and shows it.
+
+#include "document/gui/MainWindow.h"
+
+#include "ScriptedServices.h"
+#include "foundation/gui/DataClasses.h"
+#include "foundation/gui/Memo.h"
+#include "document/gui/QtWindows.h"
+#include "count/CountRecord.h"
+#include "count/gui/VerkehrszaehlungForm.h"
+#include "routes/Route.h"
+#include "routes/gui/RouteEditor.h"
+#include "files/SafeFile.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string FileBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+void WriteBytes(const fs::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+const char* const TwoRoutes = "<ROUTEDATA title=\"Nord\">\r\n"
+                              " <ROUTE>\r\n"
+                              "  A\t0\t100\r\n"
+                              "  B\t500\t120\r\n"
+                              " </ROUTE>\r\n"
+                              " <MESSUNGEN>\r\n"
+                              "  <MESSUNG title=\"Fahrt 1\" start=\"0\" reverse=\"false\">\r\n"
+                              "  </MESSUNG>\r\n"
+                              " </MESSUNGEN>\r\n"
+                              " <ZAEHLUNGEN>\r\n"
+                              " </ZAEHLUNGEN>\r\n"
+                              "</ROUTEDATA>\r\n"
+                              "<ROUTEDATA title=\"Süd\">\r\n"
+                              " <ROUTE>\r\n"
+                              "  C\t0\t10\r\n"
+                              " </ROUTE>\r\n"
+                              " <MESSUNGEN>\r\n"
+                              " </MESSUNGEN>\r\n"
+                              " <ZAEHLUNGEN>\r\n"
+                              " </ZAEHLUNGEN>\r\n"
+                              "</ROUTEDATA>\r\n";
+
+class MainWindowTest : public testing::Test {
+protected:
+    MainWindowTest() {
+        SetWindows(&windows);
+        folder = fs::temp_directory_path() /
+                 ("vm-main-" + std::to_string(::getpid()) + "-" + std::to_string(++counter));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        form.show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&form));
+    }
+    ~MainWindowTest() override {
+        SetWindows(nullptr);
+        fs::remove_all(folder);
+    }
+
+    std::vector<std::string> Entries() const {
+        std::vector<std::string> entries;
+        for (int i = 0; i < form.Routen->count(); ++i)
+            entries.push_back(form.Routen->item(i)->text().toStdString());
+        return entries;
+    }
+
+    void ClickRoute(int row) {
+        QListWidgetItem* item = form.Routen->item(row);
+        ASSERT_NE(item, nullptr);
+        QTest::mouseClick(form.Routen->viewport(), Qt::LeftButton, {},
+                          form.Routen->visualItemRect(item).center());
+    }
+
+    std::vector<std::string> RowTitles(TDataClass* list) const {
+        std::vector<std::string> titles;
+        for (TDataItem* row : list->Rows())
+            titles.push_back(row->TitleLabel->text().toStdString());
+        return titles;
+    }
+
+    void OpenTwoRoutes() {
+        const fs::path path = folder / "zwei.xml";
+        WriteBytes(path, TwoRoutes);
+        form.OpenCommandLineFile(path.string());
+    }
+
+    TFormRoute* Editor() const { return dynamic_cast<TFormRoute*>(route.Editor.get()); }
+
+    static inline int counter = 0;
+    ScriptedDialogs dialogs;
+    QtWindows windows;
+    TRoute route;
+    TForm3 form{route};
+    fs::path folder;
+};
+
+TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
+    EXPECT_EQ(form.windowTitle(), "Verkehrsmessung");
+    EXPECT_EQ(form.centralWidget()->size(), QSize(782, 571));
+    EXPECT_EQ(form.Splitter->sizes().front(), 144);
+    EXPECT_EQ(form.MenuItem1->title(), "Datei");
+    const QList<QAction*> entries = form.MenuItem1->actions();
+    ASSERT_EQ(entries.size(), 4);
+    EXPECT_EQ(entries[0]->text(), "Neu");
+    EXPECT_EQ(entries[1]->text(), "Öffnen");
+    EXPECT_EQ(entries[2]->text(), "Speichern");
+    EXPECT_EQ(entries[3]->text(), "Speichern unter...");
+    EXPECT_EQ(entries[0]->shortcut(), QKeySequence("Ctrl+N"));
+    EXPECT_EQ(entries[1]->shortcut(), QKeySequence("Ctrl+O"));
+    EXPECT_EQ(entries[2]->shortcut(), QKeySequence("Ctrl+S"));
+    EXPECT_EQ(entries[3]->shortcut(), QKeySequence("Ctrl+Shift+S"));
+    EXPECT_EQ(form.Label1->text(), "Routen:");
+    EXPECT_EQ(form.Button1->text(), "Route Hinzufügen");
+    EXPECT_EQ(form.Button3->text(), "Route löschen");
+    EXPECT_EQ(form.Label2->text(), "Name der Route:");
+    EXPECT_EQ(form.Button2->text(), "Route Bearbeiten");
+    EXPECT_EQ(form.Messungen->Heading->text(), "Tempoproben:");
+    EXPECT_EQ(form.Zaehlungen->Heading->text(), "Verkehrszählungen:");
+    EXPECT_EQ(form.Routen->width(), 272);
+    EXPECT_EQ(form.Panel3->width(), 279);
+    EXPECT_EQ(form.Panel4->x(), 279 + 6);
+    EXPECT_EQ(form.Button3->x(), form.Button1->x() + form.Button1->width() + 6);
+    EXPECT_EQ(form.Button1->y() + form.Button1->height(), form.UpperPane->height() - 4);
+    EXPECT_FALSE(form.Edit1->isEnabled());
+    EXPECT_FALSE(form.Button2->isEnabled());
+    EXPECT_FALSE(form.Messungen->AddButton->isEnabled());
+    EXPECT_TRUE(Entries().empty());
+    // Closing at once asks nothing.
+    EXPECT_TRUE(form.close());
+    EXPECT_TRUE(dialogs.Questions.empty());
+}
+
+TEST_F(MainWindowTest, ThreeNewRoutesAndTheNameAfterADeletion) {
+    for (int i = 0; i < 3; ++i)
+        QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
+    ClickRoute(0);
+    dialogs.Answers = {TAnswer::Yes};
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"NeueRoute 1", "NeueRoute 2", "NeueRoute 2"}));
+}
+
+TEST_F(MainWindowTest, ChoosingShowsTheRouteAndRenamingFollowsTheTyping) {
+    OpenTwoRoutes();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
+    EXPECT_FALSE(form.Document.Modified);
+    ClickRoute(0);
+    EXPECT_EQ(form.Edit1->text(), "Nord");
+    EXPECT_TRUE(form.Edit1->isEnabled());
+    EXPECT_TRUE(form.Button2->isEnabled());
+    EXPECT_TRUE(form.Messungen->AddButton->isEnabled());
+    EXPECT_EQ(RowTitles(form.Messungen), std::vector<std::string>{"Fahrt 1"});
+
+    form.Edit1->selectAll();
+    QTest::keyClicks(form.Edit1, "Ost");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Ost", "Süd"}));
+    EXPECT_EQ(form.Document.Routes[0].Element->GetAttribute("title"), "Ost");
+
+    // Choosing another route writes the records of this one back.
+    QTest::mouseClick(form.Messungen->AddButton, Qt::LeftButton);
+    ClickRoute(1);
+    EXPECT_EQ(form.Edit1->text(), "Süd");
+    EXPECT_TRUE(RowTitles(form.Messungen).empty());
+    ClickRoute(0);
+    EXPECT_EQ(RowTitles(form.Messungen), (std::vector<std::string>{"Fahrt 1", ""}));
+
+    // The keyboard moves the choice as a click does.
+    form.Routen->setFocus();
+    QTest::keyClick(form.Routen, Qt::Key_Down);
+    EXPECT_EQ(form.Document.Chosen(), 1u);
+    EXPECT_EQ(form.Edit1->text(), "Süd");
+}
+
+TEST_F(MainWindowTest, SaveWithoutANameAndTheShortcut) {
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    ClickRoute(0);
+    form.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Kein Dateiname angegeben!"});
+    EXPECT_TRUE(form.Routen->selectedItems().empty());
+    EXPECT_FALSE(form.Edit1->isEnabled());
+    EXPECT_EQ(form.Edit1->text(), "");
+    EXPECT_TRUE(form.Document.Modified);
+}
+
+TEST_F(MainWindowTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {
+    OpenTwoRoutes();
+    ClickRoute(1);
+    const fs::path existing = folder / "da.xml";
+    WriteBytes(existing, "alt");
+    dialogs.SaveFileAnswers = {existing.string()};
+    dialogs.Answers = {TAnswer::No};
+    form.MenuItem3->trigger();
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_EQ(FileBytes(existing), "alt");
+    EXPECT_EQ(form.Document.FileName, (folder / "zwei.xml").string());
+    EXPECT_EQ(form.Document.Chosen(), 1u);
+    EXPECT_EQ(form.Edit1->text(), "Süd");
+    EXPECT_TRUE(form.Document.Modified);
+}
+
+TEST_F(MainWindowTest, CloseAsksOnlyAfterARouteWasChosen) {
+    OpenTwoRoutes();
+    ClickRoute(0);
+    dialogs.Answers = {TAnswer::Abort};
+    EXPECT_FALSE(form.close());
+    EXPECT_TRUE(form.isVisible());
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Schließen");
+    dialogs.Answers = {TAnswer::Yes};
+    EXPECT_TRUE(form.close());
+    // Nothing was saved.
+    EXPECT_EQ(FileBytes(folder / "zwei.xml"), TwoRoutes);
+}
+
+TEST_F(MainWindowTest, DeletingTheChosenRouteEmptiesTheListsAndClosesTheEditor) {
+    OpenTwoRoutes();
+    ClickRoute(0);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_TRUE(Editor()->isVisible());
+    dialogs.Answers = {TAnswer::Yes};
+    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Süd"});
+    EXPECT_EQ(route.Editor, nullptr);
+    EXPECT_TRUE(RowTitles(form.Messungen).empty());
+    EXPECT_FALSE(form.Edit1->isEnabled());
+    EXPECT_FALSE(form.Button2->isEnabled());
+    EXPECT_FALSE(form.Messungen->AddButton->isEnabled());
+}
+
+TEST_F(MainWindowTest, NewAndOpenWithUnsavedWorkAnsweredBothWays) {
+    OpenTwoRoutes();
+    const fs::path other = folder / "anders.xml";
+    WriteBytes(other, "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n");
+    ClickRoute(0);
+
+    dialogs.Answers = {TAnswer::Abort};
+    form.MenuItem5->trigger();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
+    EXPECT_EQ(form.Edit1->text(), "Nord");
+
+    dialogs.Answers = {TAnswer::Abort};
+    dialogs.OpenFileAnswers = {other.string()};
+    form.MenuItem4->trigger();
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+
+    dialogs.Answers = {TAnswer::Yes};
+    form.MenuItem4->trigger();
+    EXPECT_EQ(Entries(), std::vector<std::string>{"Anders"});
+    EXPECT_FALSE(form.Edit1->isEnabled());
+    EXPECT_TRUE(RowTitles(form.Messungen).empty());
+
+    ClickRoute(0);
+    dialogs.Answers = {TAnswer::Yes};
+    form.MenuItem5->trigger();
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_TRUE(form.Document.FileName.empty());
+    ASSERT_EQ(dialogs.Questions.size(), 4u);
+    EXPECT_EQ(dialogs.Questions[3].Caption, "Neu");
+}
+
+// A file named on the command line that does not exist: the error reaches the error dialog,
+// the window shows an empty document, and a save creates the file.
+TEST_F(MainWindowTest, AMissingFileFromTheCommandLineIsCreatedBySaving) {
+    const fs::path path = folder / "neu.xml";
+    QTimer::singleShot(0, &form, [this, path] { form.OpenCommandLineFile(path.string()); });
+    QTest::qWait(20);
+    ASSERT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_NE(dialogs.Errors[0].find(path.string()), std::string::npos) << dialogs.Errors[0];
+    EXPECT_TRUE(Entries().empty());
+    EXPECT_FALSE(form.Document.Modified);
+    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    form.MenuItem2->trigger();
+    EXPECT_EQ(FileBytes(path).substr(0, 11), "<ROUTEDATA ");
+    EXPECT_FALSE(form.Document.Modified);
+}
+
+TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUntilAChoice) {
+    OpenTwoRoutes();
+    ClickRoute(0);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    TFormRoute* editor = Editor();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->windowTitle(), "Weg");
+    EXPECT_EQ(editor->objectName(), "FormRoute");
+    EXPECT_EQ(editor->size(), QSize(447, 257));
+    EXPECT_EQ(editor->Label1->text(), "Syntax: Name *TAB* Weg/m *TAB* Höhe ü. NN/m");
+    EXPECT_EQ(editor->Button1->text(), "Übernehmen");
+    EXPECT_EQ(editor->Button1->size(), QSize(97, 25));
+    EXPECT_EQ(editor->Memo1->Lines(), (TLineList{"A\t0\t100", "B\t500\t120"}));
+
+    // A faulty second line: the message names it, the route keeps its points, the memo its text.
+    editor->Memo1->SetLines({"A\t0\t100", "B\t-5\t120"});
+    QTest::mouseClick(editor->Button1, Qt::LeftButton);
+    EXPECT_EQ(
+        dialogs.Messages,
+        std::vector<std::string>{"Fehler: Der Wegpunkt \"B\" hat eine ungültige Streckenangabe!"});
+    EXPECT_EQ(route.Points.size(), 2u);
+    EXPECT_EQ(route.Points[1].Distance, 500.0f);
+    EXPECT_EQ(editor->Memo1->Lines(), (TLineList{"A\t0\t100", "B\t-5\t120"}));
+
+    // Typing with the Tab key, then applying.
+    editor->Memo1->SetLines({});
+    editor->Memo1->setFocus();
+    QTest::keyClicks(editor->Memo1, "Anfang");
+    QTest::keyClick(editor->Memo1, Qt::Key_Tab);
+    QTest::keyClicks(editor->Memo1, "0");
+    QTest::keyClick(editor->Memo1, Qt::Key_Tab);
+    QTest::keyClicks(editor->Memo1, "250");
+    QTest::mouseClick(editor->Button1, Qt::LeftButton);
+    ASSERT_EQ(route.Points.size(), 1u);
+    EXPECT_EQ(route.Points[0].Name, "Anfang");
+    EXPECT_EQ(route.Points[0].Altitude, 250.0f);
+
+    // Closing only hides; the unapplied text comes back with the next "Route Bearbeiten".
+    editor->Memo1->SetLines({"X\t1\t2"});
+    editor->close();
+    EXPECT_FALSE(editor->isVisible());
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_EQ(Editor(), editor);
+    EXPECT_EQ(editor->Memo1->Lines(), TLineList{"X\t1\t2"});
+
+    // Choosing a route closes the editor; the next one shows the route then chosen.
+    ClickRoute(1);
+    EXPECT_EQ(route.Editor, nullptr);
+    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_EQ(Editor()->Memo1->Lines(), TLineList{"C\t0\t10"});
+
+    // The applied text reaches the document at the next write-back.
+    ClickRoute(0);
+    form.Document.ChooseItem(TDocument::NoRoute);
+    EXPECT_EQ(form.Document.Routes[0].Element->FindChild("ROUTE", 0)->TextContent(true),
+              TLineList{"Anfang\t0\t250"});
+}
+
+// The example document, every route chosen once and saved under a new name, gives exactly the
+// bytes of tests/data/mainwindow/Beispiel.gespeichert.xml. (After an intended change of the layout,
+// regenerate it with VM_REGENERATE_GOLDEN=1 set for this test and check the difference by eye.)
+TEST_F(MainWindowTest, TheExampleChosenAndSavedGivesTheExpectedBytes) {
+    form.OpenCommandLineFile(VM_EXAMPLES_DIR "/Beispiel.xml");
+    ASSERT_GE(form.Routen->count(), 1);
+    for (int row = 0; row < form.Routen->count(); ++row)
+        ClickRoute(row);
+    const fs::path saved = folder / "gespeichert.xml";
+    dialogs.SaveFileAnswers = {saved.string()};
+    form.MenuItem3->trigger();
+    EXPECT_TRUE(dialogs.Messages.empty());
+    if (std::getenv("VM_REGENERATE_GOLDEN"))
+        fs::copy_file(saved, VM_TEST_DATA_DIR "/mainwindow/Beispiel.gespeichert.xml",
+                      fs::copy_options::overwrite_existing);
+    EXPECT_EQ(FileBytes(saved), FileBytes(VM_TEST_DATA_DIR "/mainwindow/Beispiel.gespeichert.xml"));
+}
+
+// A whole count taken through the windows with the clock scripted: started, vehicles counted in
+// both directions, and stopped by the save, which stores the time counted up to it.
+TEST_F(MainWindowTest, ACountTakenInItsWindowIsStoppedAndStoredBySaving) {
+    FixedClock clock(42183.5);
+    OpenTwoRoutes();
+    ClickRoute(1);
+    QTest::mouseClick(form.Zaehlungen->AddButton, Qt::LeftButton);
+    QTest::mouseClick(form.Zaehlungen->Rows()[0]->OpenButton, Qt::LeftButton);
+    auto* count = static_cast<CountRecord*>(form.Document.Zaehlungen.FirstItem);
+    auto* window = dynamic_cast<TVerkehrszaehlungForm*>(count->Window.get());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+
+    QTest::mouseClick(window->Button1, Qt::LeftButton);
+    EXPECT_EQ(window->Button1->text(), "Messung Stoppen");
+    EXPECT_EQ(form.Zaehlungen->Rows()[0]->TitleLabel->text(), "2015.06.28 12:00");
+    QTest::mouseClick(window->LeftButtons[1], Qt::LeftButton); // a car with the route
+    QTest::mouseClick(window->LeftButtons[1], Qt::LeftButton);
+    QTest::mouseClick(window->ButRichtung, Qt::LeftButton);    // the route now runs right
+    QTest::mouseClick(window->LeftButtons[4], Qt::LeftButton); // a lorry against it
+    EXPECT_EQ(window->LabelGes->text(), "3");
+
+    clock.Time += 90.5 / 86400.0;
+    form.Document.FileName = (folder / "zaehlung.xml").string();
+    form.MenuItem2->trigger();
+    // The save ended the route's choice: the count and its window are gone, its element stays.
+    EXPECT_EQ(form.Document.Zaehlungen.FirstItem, nullptr);
+    const std::string saved = FileBytes(folder / "zaehlung.xml");
+    EXPECT_NE(saved.find("<ZAEHLUNG title=\"2015.06.28 12:00\" start=\"42183,5\" duration=\"90\">"),
+              std::string::npos)
+        << saved;
+    EXPECT_NE(saved.find("PKW\t2\t0"), std::string::npos);
+    EXPECT_NE(saved.find("LKW\t0\t1"), std::string::npos);
+}
+
+} // namespace

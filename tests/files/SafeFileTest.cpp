@@ -1,0 +1,265 @@
+// Document files as lines: splitting and joining, and reading and writing real files.
+
+#include "files/SafeFile.h"
+
+#include "XmlTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SplitCase {
+    std::string bytes;
+    TLineList lines;
+};
+
+TEST(DocumentFile, SplitLinesAtCrLfCrOrLf) {
+    const SplitCase cases[] = {
+        {"", {}},
+        {"a", {"a"}},
+        {"a\r\n", {"a"}},
+        {"a\r\nb", {"a", "b"}},
+        {"a\rb\nc\r\n", {"a", "b", "c"}},
+        {"\r\n", {""}},
+        {"\n\n", {"", ""}},
+        {"\r", {""}},
+        {"a\n\r", {"a", ""}},
+        {"a\r\r\n", {"a", ""}},
+        {"a\r\n\r\n", {"a", ""}},
+        {"\tx \r\n y\t", {"\tx ", " y\t"}},
+        {std::string("a\0b\r\n", 5), {std::string("a\0b", 3)}},
+    };
+    for (const SplitCase& c : cases)
+        EXPECT_EQ(SplitLines(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+// Random bytes with CR, LF and CR LF at every position split as a byte-by-byte reading of the
+// rules splits them.
+TEST(DocumentFile, SplitLinesAgreesWithAPlainReadingOnRandomBytes) {
+    const auto plainSplit = [](const std::string& bytes) {
+        TLineList lines;
+        std::string line;
+        for (std::size_t i = 0; i < bytes.size(); ++i) {
+            if (bytes[i] != '\r' && bytes[i] != '\n') {
+                line += bytes[i];
+                continue;
+            }
+            if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            lines.push_back(line);
+            line.clear();
+        }
+        if (!line.empty())
+            lines.push_back(line);
+        return lines;
+    };
+    uint32_t random = 7;
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int length = round % 80;
+        for (int i = 0; i < length; ++i) {
+            random = random * 1664525U + 1013904223U;
+            const uint32_t pick = (random >> 16) % 8;
+            bytes += pick == 0 ? '\r' : pick == 1 ? '\n' : static_cast<char>('a' + pick);
+        }
+        ASSERT_EQ(SplitLines(bytes), plainSplit(bytes)) << testing::PrintToString(bytes);
+    }
+}
+
+TEST(DocumentFile, JoinLinesEndsEveryLineWithCrLf) {
+    EXPECT_EQ(JoinLines({}), "");
+    EXPECT_EQ(JoinLines({""}), "\r\n");
+    EXPECT_EQ(JoinLines({"<a>", " x", "</a>"}), "<a>\r\n x\r\n</a>\r\n");
+    EXPECT_EQ(SplitLines(JoinLines({"a", "", " b "})), (TLineList{"a", "", " b "}));
+}
+
+TEST(DocumentFile, CrLfAndLfFilesReadAlike) {
+    const std::string lf =
+        "<ROUTEDATA title=\"x\">\n <ROUTE>\n  A\t0\t1\n </ROUTE>\n</ROUTEDATA>\n";
+    std::string crlf;
+    for (const char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const ParsedDocument fromLf(SplitLines(lf));
+    const ParsedDocument fromCrLf(SplitLines(crlf));
+    EXPECT_EQ(Dump(fromLf.nodes), Dump(fromCrLf.nodes));
+    EXPECT_EQ(Dump(fromLf.nodes), "<ROUTEDATA title=\"x\"><ROUTE>{A\t0\t1| }</></>");
+}
+
+class DocumentFileOnDisk : public testing::Test {
+protected:
+    void SetUp() override {
+        directory_ = fs::temp_directory_path() /
+                     ("vm-xml-test-" + std::to_string(::getpid()) + "-" +
+                      testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(directory_);
+        fs::create_directories(directory_);
+    }
+    void TearDown() override { fs::remove_all(directory_); }
+
+    std::string Path(const std::string& name) const { return (directory_ / name).string(); }
+
+    static std::string Bytes(const std::string& path) {
+        std::ifstream file(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << file.rdbuf();
+        return bytes.str();
+    }
+
+    // Only the files a test made itself: no temporary file is left behind.
+    std::size_t FileCount() const {
+        return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory_), {}));
+    }
+
+    fs::path directory_;
+};
+
+TEST_F(DocumentFileOnDisk, WrittenLinesReadBack) {
+    const TLineList lines{"<ROUTEDATA title=\"Höhe\">", " <ROUTE>", "  A\t0\t1", " </ROUTE>",
+                          "</ROUTEDATA>"};
+    const std::string path = Path("Dokument.xml");
+    WriteDocumentLines(path, lines);
+    EXPECT_EQ(Bytes(path), JoinLines(lines));
+    EXPECT_EQ(ReadDocumentLines(path), lines);
+    EXPECT_EQ(FileCount(), 1U);
+}
+
+TEST_F(DocumentFileOnDisk, NoLinesGiveAnEmptyFileAndAnEmptyFileNoLines) {
+    const std::string path = Path("leer.xml");
+    WriteDocumentLines(path, {});
+    EXPECT_EQ(fs::file_size(path), 0U);
+    EXPECT_TRUE(ReadDocumentLines(path).empty());
+}
+
+TEST_F(DocumentFileOnDisk, WritingReplacesTheContentAndKeepsThePermissions) {
+    const std::string path = Path("alt.xml");
+    { std::ofstream(path) << "alter, längerer Inhalt\r\nzweite Zeile\r\n"; }
+    ::chmod(path.c_str(), 0640);
+    WriteDocumentLines(path, {"neu"});
+    EXPECT_EQ(Bytes(path), "neu\r\n");
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0640U);
+    EXPECT_EQ(FileCount(), 1U);
+}
+
+TEST_F(DocumentFileOnDisk, WritingThroughASymbolicLinkReplacesItsTarget) {
+    const std::string target = Path("ziel.xml");
+    const std::string link = Path("verweis.xml");
+    { std::ofstream(target) << "alt\r\n"; }
+    fs::create_symlink(target, link);
+    WriteDocumentLines(link, {"neu"});
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(Bytes(target), "neu\r\n");
+    EXPECT_EQ(FileCount(), 2U);
+}
+
+TEST_F(DocumentFileOnDisk, AFailedWriteLeavesNoTraceAndReportsTheNameAndTheReason) {
+    const std::string missingDirectory = Path("fehlt/Dokument.xml");
+    try {
+        WriteDocumentLines(missingDirectory, {"x"});
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), ("Die Datei \"" + missingDirectory +
+                                    "\" kann nicht geschrieben werden: Datei oder Verzeichnis "
+                                    "nicht gefunden.")
+                                       .c_str());
+    }
+
+    // The last step fails (a directory cannot be replaced by a file): what was there stays, and
+    // the temporary file is gone.
+    const std::string directory = Path("Ordner");
+    fs::create_directory(directory);
+    { std::ofstream(directory + "/darin") << "bleibt"; }
+    try {
+        WriteDocumentLines(directory, {"x"});
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), ("Die Datei \"" + directory +
+                                    "\" kann nicht geschrieben werden: Ist ein Verzeichnis.")
+                                       .c_str());
+    }
+    EXPECT_EQ(Bytes(directory + "/darin"), "bleibt");
+    EXPECT_EQ(FileCount(), 1U);
+}
+
+TEST_F(DocumentFileOnDisk, BytesAreWrittenAsTheyAreAndReplaceTheOldFile) {
+    // No line ends are added or changed, and a zero byte is a byte like any other.
+    constexpr char Data[] = "\x89PNG\r\n\x1a\n\0\r\rEnde";
+    const std::string bytes(Data, sizeof Data - 1);
+    ASSERT_EQ(bytes.size(), 15U);
+    const std::string path = Path("Bild.png");
+    { std::ofstream(path) << "ein altes, längeres Bild, das ganz ersetzt wird"; }
+    ::chmod(path.c_str(), 0600);
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(Bytes(path), bytes);
+    struct stat status {};
+    ASSERT_EQ(::stat(path.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600U);
+
+    WriteFileBytes(path, "");
+    EXPECT_EQ(fs::file_size(path), 0U);
+    EXPECT_EQ(FileCount(), 1U);
+}
+
+// Both writers share the safe save: the same German messages, and a failure leaves what was
+// at the target and no temporary file.
+TEST_F(DocumentFileOnDisk, BothWritersFailAlikeAndLeaveTheTargetAsItWas) {
+    const std::string directory = Path("Ordner");
+    fs::create_directory(directory);
+    { std::ofstream(directory + "/darin") << "bleibt"; }
+    const std::pair<std::string, std::string> cases[] = {
+        {Path("fehlt/Bild.svg"), "Datei oder Verzeichnis nicht gefunden"},
+        {directory, "Ist ein Verzeichnis"},
+    };
+    const std::pair<const char*, std::function<void(const std::string&)>> writers[] = {
+        {"bytes", [](const std::string& path) { WriteFileBytes(path, "<svg/>"); }},
+        {"lines", [](const std::string& path) { WriteDocumentLines(path, {"<svg/>"}); }},
+    };
+    for (const auto& [writer, write] : writers) {
+        for (const auto& [path, reason] : cases) {
+            try {
+                write(path);
+                ADD_FAILURE() << writer << ": no error for " << path;
+            } catch (const std::runtime_error& error) {
+                EXPECT_STREQ(error.what(), ("Die Datei \"" + path +
+                                            "\" kann nicht geschrieben werden: " + reason + ".")
+                                               .c_str())
+                    << writer;
+            }
+        }
+        EXPECT_EQ(Bytes(directory + "/darin"), "bleibt") << writer;
+        EXPECT_EQ(FileCount(), 1U) << writer;
+    }
+}
+
+TEST_F(DocumentFileOnDisk, ReadingAMissingFileOrADirectoryReportsTheNameAndTheReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {Path("fehlt.xml"), "Datei oder Verzeichnis nicht gefunden"},
+        {directory_.string(), "Ist ein Verzeichnis"}};
+    for (const auto& [path, reason] : cases) {
+        try {
+            ReadDocumentLines(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const std::runtime_error& error) {
+            EXPECT_STREQ(
+                error.what(),
+                ("Die Datei \"" + path + "\" kann nicht gelesen werden: " + reason + ".").c_str());
+        }
+    }
+}
+
+} // namespace

@@ -1,0 +1,411 @@
+#include "foundation/RecordList.h"
+
+#include "ScriptedServices.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ElementPtr = std::unique_ptr<XML::TElement>;
+
+// A record kind of its own: it keeps the "title" of its element and fails to read an element
+// marked with "fail", as a record whose stored number cannot be converted does.
+class TitleItem : public TRecordItem {
+public:
+    explicit TitleItem(int* opened = nullptr, int* destroyed = nullptr)
+        : opened_(opened), destroyed_(destroyed) {}
+    ~TitleItem() override {
+        if (destroyed_)
+            ++*destroyed_;
+    }
+
+    void Open() override {
+        if (opened_)
+            ++*opened_;
+    }
+    XML::TElement* SaveToXML() override {
+        XML::TElement* element = XML::TElement::Create();
+        element->name = "ITEM";
+        element->SetAttribute("title", Title());
+        return element;
+    }
+    void LoadFromXML(const XML::TElement& element) override {
+        if (!element.GetAttribute("fail").empty())
+            throw std::runtime_error("\"x\" is an invalid integer");
+        SetTitle(element.GetAttribute("title"));
+    }
+
+private:
+    int* opened_;
+    int* destroyed_;
+};
+
+XML::TElement* ItemElement(const std::string& title, const char* name = "ITEM") {
+    XML::TElement* element = XML::TElement::Create();
+    element->name = name;
+    element->SetAttribute("title", title);
+    return element;
+}
+
+// A collection element with one child element per title, text nodes between them.
+ElementPtr Collection(const std::vector<std::string>& titles) {
+    ElementPtr element(XML::TElement::Create());
+    element->name = "MESSUNGEN";
+    element->SetAttribute("keep", "yes");
+    for (const std::string& title : titles) {
+        element->AppendChild(XML::TText::Create({"between"}));
+        element->AppendChild(ItemElement(title));
+    }
+    return element;
+}
+
+// The titles of the child elements; every child must be an element.
+std::vector<std::string> ChildTitles(const XML::TElement& element) {
+    std::vector<std::string> titles;
+    for (const XML::TNode* node : element.children) {
+        EXPECT_EQ(node->kind, XML::ELEMENT_NODE);
+        if (node->kind == XML::ELEMENT_NODE)
+            titles.push_back(static_cast<const XML::TElement*>(node)->GetAttribute("title"));
+    }
+    return titles;
+}
+
+// Records what the list tells its view.
+class LoggingView : public IRecordListView {
+public:
+    void ItemInserted(TRecordItem& item) override { Log.push_back("+" + item.Title()); }
+    void ItemUnlinked(TRecordItem& item) override { Log.push_back("-" + item.Title()); }
+    void HighlightChanged(TRecordItem& item, bool selected) override {
+        Log.push_back((selected ? "*" : "/") + item.Title());
+    }
+    void BindingChanged(bool bound) override { Log.push_back(bound ? "bound" : "unbound"); }
+    std::vector<std::string> Log;
+};
+
+class RecordListTest : public testing::Test {
+protected:
+    RecordListTest() {
+        list.OnCreateItem = [this](const std::string& name) -> std::unique_ptr<TRecordItem> {
+            names.push_back(name);
+            return std::make_unique<TitleItem>(&opened, &destroyed);
+        };
+        list.View = &view;
+    }
+
+    // The titles along the chain, checking the links and the owner.
+    std::vector<std::string> Chain() {
+        std::vector<std::string> titles;
+        TRecordItem* previous = nullptr;
+        for (TRecordItem* item = list.FirstItem; item; item = item->Next) {
+            EXPECT_EQ(item->Prev, previous);
+            EXPECT_EQ(item->List, &list);
+            titles.push_back(item->Title());
+            previous = item;
+        }
+        EXPECT_EQ(list.LastItem, previous);
+        return titles;
+    }
+
+    TRecordItem* At(int index) { return list.Items().at(static_cast<std::size_t>(index)); }
+
+    ScriptedDialogs dialogs;
+    LoggingView view;
+    TRecordList list;
+    std::vector<std::string> names;
+    int opened = 0;
+    int destroyed = 0;
+};
+
+TEST_F(RecordListTest, StartsUnboundAndEmpty) {
+    EXPECT_FALSE(list.CanAdd());
+    EXPECT_EQ(list.FirstItem, nullptr);
+    EXPECT_EQ(list.LastItem, nullptr);
+    EXPECT_EQ(list.SelectedItem, nullptr);
+}
+
+TEST_F(RecordListTest, BindingMakesOneItemPerChildElementInDocumentOrder) {
+    ElementPtr element = Collection({"a", "b", "c"});
+    list.BindElement(element.get());
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_EQ(names, (std::vector<std::string>{"ITEM", "ITEM", "ITEM"}));
+    EXPECT_TRUE(list.CanAdd());
+    // The view hears of each item, then once of the completed binding.
+    EXPECT_EQ(view.Log, (std::vector<std::string>{"+c", "+b", "+a", "bound"}));
+}
+
+TEST_F(RecordListTest, BindingTheSameElementAgainKeepsEverything) {
+    ElementPtr element = Collection({"a", "b"});
+    list.BindElement(element.get());
+    TRecordItem* first = list.FirstItem;
+    TRecordItem* second = list.LastItem;
+    second->Select();
+    list.BindElement(element.get());
+    EXPECT_EQ(list.FirstItem, first);
+    EXPECT_EQ(list.LastItem, second);
+    EXPECT_EQ(list.SelectedItem, second);
+    EXPECT_EQ(element->children.size(), 4u); // nothing written back
+}
+
+TEST_F(RecordListTest, UnbindingWritesOneElementPerItemAndNothingElse) {
+    ElementPtr element = Collection({"a", "b", "c"});
+    list.BindElement(element.get());
+    At(1)->SetTitle("B2");
+    list.BindElement(nullptr);
+    EXPECT_EQ(ChildTitles(*element), (std::vector<std::string>{"a", "B2", "c"}));
+    EXPECT_EQ(element->GetAttribute("keep"), "yes");
+    EXPECT_EQ(destroyed, 3);
+    EXPECT_EQ(list.FirstItem, nullptr);
+    EXPECT_EQ(list.LastItem, nullptr);
+    EXPECT_EQ(list.Element, nullptr);
+    EXPECT_FALSE(list.CanAdd());
+    EXPECT_EQ(view.Log.back(), "unbound");
+}
+
+TEST_F(RecordListTest, RebindingWritesTheOldElementBackFirst) {
+    ElementPtr first = Collection({"a", "b"});
+    first->AppendChild(ItemElement("other name", "FREMD"));
+    ElementPtr second = Collection({"x"});
+    list.BindElement(first.get());
+    EXPECT_EQ(names.front(), "FREMD"); // children are read from the last
+    list.BindElement(second.get());
+    // Text nodes are gone; the foreign element went through an item and comes back as one.
+    EXPECT_EQ(ChildTitles(*first), (std::vector<std::string>{"a", "b", "other name"}));
+    EXPECT_EQ(static_cast<XML::TElement*>(first->children[2])->name.str(), "ITEM");
+    EXPECT_EQ(Chain(), std::vector<std::string>{"x"});
+}
+
+TEST_F(RecordListTest, AddItemAppendsAnItemThatReachesTheElementAtWriteBack) {
+    ElementPtr element = Collection({});
+    list.BindElement(element.get());
+    TRecordItem* added = list.AddItem();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(list.FirstItem, added);
+    EXPECT_EQ(list.LastItem, added);
+    EXPECT_EQ(list.SelectedItem, nullptr);
+    EXPECT_EQ(opened, 0);
+    EXPECT_TRUE(element->children.empty());
+
+    added->SetTitle("one");
+    list.AddItem()->SetTitle("two");
+    list.AddItem();
+    EXPECT_EQ(names, (std::vector<std::string>{"", "", ""}));
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"one", "two", ""}));
+
+    list.BindElement(nullptr);
+    EXPECT_EQ(ChildTitles(*element), (std::vector<std::string>{"one", "two", ""}));
+}
+
+TEST_F(RecordListTest, AddItemIgnoresAFactoryWithoutAnItem) {
+    ElementPtr element = Collection({});
+    list.BindElement(element.get());
+    list.OnCreateItem = [](const std::string&) { return std::unique_ptr<TRecordItem>(); };
+    EXPECT_EQ(list.AddItem(), nullptr);
+    EXPECT_EQ(list.FirstItem, nullptr);
+}
+
+struct DeleteCase {
+    int Index;
+    std::vector<std::string> Remaining;
+};
+
+class RecordListDelete : public RecordListTest, public testing::WithParamInterface<DeleteCase> {};
+
+TEST_P(RecordListDelete, ConfirmedDeleteUnlinksAndDestroysTheItem) {
+    ElementPtr element = Collection({"a", "b", "c"});
+    list.BindElement(element.get());
+    dialogs.Answers = {TAnswer::Yes};
+    EXPECT_TRUE(At(GetParam().Index)->ConfirmDelete());
+
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Löschen");
+    EXPECT_EQ(dialogs.Questions[0].Message,
+              "Sind Sie sicher, dass Sie die diesen Datensatz löschen möchten?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(Chain(), GetParam().Remaining);
+    // The record's element stays in the document until the next write-back.
+    EXPECT_EQ(element->children.size(), 6u);
+    list.BindElement(nullptr);
+    EXPECT_EQ(ChildTitles(*element), GetParam().Remaining);
+}
+
+INSTANTIATE_TEST_SUITE_P(EachPosition, RecordListDelete,
+                         testing::Values(DeleteCase{0, {"b", "c"}}, DeleteCase{1, {"a", "c"}},
+                                         DeleteCase{2, {"a", "b"}}));
+
+TEST_F(RecordListTest, DeleteAnsweredNoKeepsTheItemAndAnyOtherAnswerDeletes) {
+    ElementPtr element = Collection({"a", "b"});
+    list.BindElement(element.get());
+    dialogs.Answers = {TAnswer::No};
+    EXPECT_FALSE(list.FirstItem->ConfirmDelete());
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"a", "b"}));
+
+    // The dialog closed without a button counts as consent.
+    dialogs.Answers = {TAnswer::Closed};
+    EXPECT_TRUE(list.FirstItem->ConfirmDelete());
+    list.BindElement(nullptr);
+    EXPECT_EQ(ChildTitles(*element), std::vector<std::string>{"b"});
+}
+
+TEST_F(RecordListTest, SelectionHighlightsOneItemAtATime) {
+    ElementPtr element = Collection({"a", "b", "c"});
+    list.BindElement(element.get());
+    view.Log.clear();
+    TRecordItem* first = At(0);
+    TRecordItem* second = At(1);
+
+    first->Select();
+    EXPECT_EQ(list.SelectedItem, first);
+    second->Select();
+    EXPECT_EQ(list.SelectedItem, second);
+    EXPECT_FALSE(first->Selected());
+    second->Select(); // again: nothing changes
+    EXPECT_EQ(view.Log, (std::vector<std::string>{"*a", "/a", "*b"}));
+
+    // Deselecting another item leaves the selection alone.
+    first->Deselect();
+    EXPECT_EQ(list.SelectedItem, second);
+
+    // Deleting the selected item leaves no selection.
+    EXPECT_TRUE(second->ConfirmDelete());
+    EXPECT_EQ(list.SelectedItem, nullptr);
+}
+
+TEST_F(RecordListTest, DestroyingTheListDestroysItsItemsWithoutWritingBack) {
+    ElementPtr element = Collection({"a", "b"});
+    {
+        TRecordList owned;
+        owned.OnCreateItem = [this](const std::string&) -> std::unique_ptr<TRecordItem> {
+            return std::make_unique<TitleItem>(nullptr, &destroyed);
+        };
+        owned.BindElement(element.get());
+    }
+    EXPECT_EQ(destroyed, 2);
+    EXPECT_EQ(element->children.size(), 4u);
+}
+
+// A child that cannot be read ends the bind with an error; the children not turned into items,
+// the failing one included, go back unchanged and in document order before the items' elements.
+TEST_F(RecordListTest, ChildrenNotReadSurviveTheWriteBack) {
+    ElementPtr element = Collection({"a", "bad", "c", "d"});
+    auto* firstChild = static_cast<XML::TElement*>(element->children[1]);
+    auto* failing = static_cast<XML::TElement*>(element->children[3]);
+    failing->SetAttribute("fail", "1");
+
+    EXPECT_THROW(list.BindElement(element.get()), std::runtime_error);
+    EXPECT_EQ(list.Element, element.get());
+    EXPECT_TRUE(list.CanAdd());
+    EXPECT_FALSE(list.Loading());
+    EXPECT_EQ(view.Log.back(), "bound");
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"c", "d"}));
+    EXPECT_EQ(list.UnreadElements(), (std::vector<XML::TElement*>{firstChild, failing}));
+
+    list.AddItem()->SetTitle("new");
+    list.BindElement(nullptr);
+    EXPECT_EQ(ChildTitles(*element), (std::vector<std::string>{"a", "bad", "c", "d", "new"}));
+    EXPECT_EQ(element->children[0], firstChild);
+    EXPECT_EQ(element->children[1], failing);
+    EXPECT_EQ(failing->GetAttribute("fail"), "1");
+    EXPECT_TRUE(list.UnreadElements().empty());
+
+    // Once written back, the element binds as any other (here it fails again at the same child).
+    ElementPtr other = Collection({"x"});
+    EXPECT_THROW(list.BindElement(element.get()), std::runtime_error);
+    list.BindElement(other.get());
+    EXPECT_EQ(ChildTitles(*element), (std::vector<std::string>{"a", "bad", "c", "d", "new"}));
+}
+
+// Every chain operation keeps the chain whole, as a table of operations on four items.
+TEST(RecordListChain, OperationsKeepTheChainWhole) {
+    struct Case {
+        const char* what;
+        std::function<void(TRecordList&, std::vector<TRecordItem*>&)> run;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"insert first into empty", [](TRecordList& l, auto& i) { i[0]->InsertFirst(l); }, {"0"}},
+        {"insert first twice",
+         [](TRecordList& l, auto& i) {
+             i[0]->InsertFirst(l);
+             i[1]->InsertFirst(l);
+         },
+         {"1", "0"}},
+        {"insert after the last",
+         [](TRecordList& l, auto& i) {
+             i[0]->InsertFirst(l);
+             i[1]->InsertAfter(*i[0]);
+             i[2]->InsertAfter(*i[1]);
+         },
+         {"0", "1", "2"}},
+        {"insert in the middle",
+         [](TRecordList& l, auto& i) {
+             i[0]->InsertFirst(l);
+             i[1]->InsertAfter(*i[0]);
+             i[2]->InsertAfter(*i[0]);
+         },
+         {"0", "2", "1"}},
+        {"move within the list",
+         [](TRecordList& l, auto& i) {
+             i[0]->InsertFirst(l);
+             i[1]->InsertAfter(*i[0]);
+             i[2]->InsertAfter(*i[1]);
+             i[0]->InsertAfter(*i[2]);
+         },
+         {"1", "2", "0"}},
+        {"unlink the only one",
+         [](TRecordList& l, auto& i) {
+             i[0]->InsertFirst(l);
+             i[0]->Unlink();
+         },
+         {}},
+        {"insert after itself changes nothing",
+         [](TRecordList& l, auto& i) {
+             i[0]->InsertFirst(l);
+             i[0]->InsertAfter(*i[0]);
+         },
+         {"0"}},
+        {"insert after an item in no list changes nothing",
+         [](TRecordList& l, auto& i) {
+             i[0]->InsertFirst(l);
+             i[1]->InsertAfter(*i[2]);
+         },
+         {"0"}},
+    };
+    for (const Case& c : cases) {
+        TRecordList list;
+        std::vector<std::unique_ptr<TitleItem>> owned;
+        std::vector<TRecordItem*> items;
+        for (int k = 0; k < 4; ++k) {
+            owned.push_back(std::make_unique<TitleItem>());
+            owned.back()->SetTitle(std::to_string(k));
+            items.push_back(owned.back().get());
+        }
+        c.run(list, items);
+        std::vector<std::string> titles;
+        TRecordItem* previous = nullptr;
+        for (TRecordItem* item = list.FirstItem; item; item = item->Next) {
+            EXPECT_EQ(item->Prev, previous) << c.what;
+            EXPECT_EQ(item->List, &list) << c.what;
+            titles.push_back(item->Title());
+            previous = item;
+        }
+        EXPECT_EQ(list.LastItem, previous) << c.what;
+        EXPECT_EQ(titles, c.expected) << c.what;
+        for (auto& item : owned)
+            if (!item->List) {
+                EXPECT_EQ(item->Prev, nullptr) << c.what;
+                EXPECT_EQ(item->Next, nullptr) << c.what;
+            }
+        // The list must not destroy what the test owns.
+        for (auto& item : owned)
+            item->Unlink();
+    }
+}
+
+} // namespace

@@ -1,0 +1,328 @@
+#include "foundation/gui/DataClasses.h"
+
+#include "ScriptedServices.h"
+#include "ScriptedWindows.h"
+#include "count/CountRecord.h"
+#include "measurement/MeasurementRecord.h"
+
+#include <QCoreApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ElementPtr = std::unique_ptr<XML::TElement>;
+
+// A record that keeps the "title" of its element and counts how often it is opened.
+class TitleItem : public TRecordItem {
+public:
+    explicit TitleItem(int* opened) : opened_(opened) {}
+    void Open() override { ++*opened_; }
+    XML::TElement* SaveToXML() override {
+        XML::TElement* element = XML::TElement::Create();
+        element->name = "ITEM";
+        element->SetAttribute("title", Title());
+        return element;
+    }
+    void LoadFromXML(const XML::TElement& element) override {
+        SetTitle(element.GetAttribute("title"));
+    }
+
+private:
+    int* opened_;
+};
+
+ElementPtr Collection(const std::vector<std::string>& titles, const char* childName = "ITEM") {
+    ElementPtr element(XML::TElement::Create());
+    element->name = "LISTE";
+    for (const std::string& title : titles) {
+        XML::TElement* child = XML::TElement::Create();
+        child->name = childName;
+        child->SetAttribute("title", title);
+        element->AppendChild(child);
+    }
+    return element;
+}
+
+class DataClassTest : public testing::Test {
+protected:
+    DataClassTest() {
+        records.OnCreateItem = [this](const std::string&) -> std::unique_ptr<TRecordItem> {
+            return std::make_unique<TitleItem>(&opened);
+        };
+        panel.resize(300, 400);
+        panel.show();
+    }
+
+    // The row texts in list order, checking that every row is placed as it should be: stacked
+    // from the top of the scroll area, each directly below the one before and as wide as it.
+    std::vector<std::string> RowTitles() {
+        std::vector<std::string> titles;
+        int y = 0;
+        for (TDataItem* row : panel.Rows()) {
+            EXPECT_EQ(row->List, &panel);
+            EXPECT_TRUE(row->isVisible());
+            EXPECT_EQ(row->parentWidget(), panel.ScrollArea->widget());
+            EXPECT_EQ(row->geometry(),
+                      QRect(0, y, panel.ScrollArea->viewport()->width(), row->height()));
+            titles.push_back(row->TitleLabel->text().toStdString());
+            y += row->height();
+        }
+        return titles;
+    }
+
+    static bool Painted(TDataItem* row) {
+        const QImage image = row->grab().toImage();
+        return image.pixelColor(row->width() - 10, row->height() / 2) == QColor(Qt::blue);
+    }
+
+    static void DestroyDeferred() {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    ScriptedDialogs dialogs;
+    TRecordList records;
+    TDataClass panel{records, nullptr};
+    int opened = 0;
+};
+
+TEST_F(DataClassTest, LayoutOfTheEmptyUnboundPanel) {
+    EXPECT_EQ(panel.AddButton->text(), "+");
+    EXPECT_FALSE(panel.AddButton->isEnabled());
+    QTest::mouseClick(panel.AddButton, Qt::LeftButton);
+    EXPECT_EQ(records.FirstItem, nullptr);
+    // Heading at the top left, the add button at the bottom left, the scroll area between.
+    EXPECT_EQ(panel.Heading->pos(), QPoint(2, 2));
+    EXPECT_EQ(panel.AddButton->geometry().bottomLeft(), QPoint(2, panel.height() - 3));
+    EXPECT_EQ(panel.ScrollArea->geometry(),
+              QRect(2, panel.Heading->geometry().bottom() + 3, panel.width() - 4,
+                    panel.AddButton->y() - 2 - (panel.Heading->geometry().bottom() + 3)));
+}
+
+TEST_F(DataClassTest, RowsFollowTheListAndTheAddButtonFollowsTheBinding) {
+    ElementPtr element = Collection({"a", "b", "c"});
+    records.BindElement(element.get());
+    EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "b", "c"}));
+    EXPECT_TRUE(panel.AddButton->isEnabled());
+    TDataItem* row = panel.Rows()[0];
+    EXPECT_EQ(row->OpenButton->text(), "...");
+    EXPECT_EQ(row->DeleteButton->text(), "-");
+
+    QTest::mouseClick(panel.AddButton, Qt::LeftButton);
+    records.LastItem->SetTitle("neu");
+    EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "b", "c", "neu"}));
+
+    QPointer<TDataItem> first = row;
+    records.BindElement(nullptr);
+    DestroyDeferred();
+    EXPECT_TRUE(first.isNull());
+    EXPECT_TRUE(panel.Rows().empty());
+    EXPECT_FALSE(panel.AddButton->isEnabled());
+}
+
+TEST_F(DataClassTest, ItemRowLayout) {
+    ElementPtr element = Collection({"a"});
+    records.BindElement(element.get());
+    TDataItem* item = panel.Rows()[0];
+    EXPECT_EQ(item->TitleLabel->pos(), QPoint(4, 2));
+    EXPECT_EQ(item->height(), item->TitleLabel->height() + 6);
+    const QRect del = item->DeleteButton->geometry();
+    const QRect open = item->OpenButton->geometry();
+    EXPECT_EQ(del.right() + 1, item->width() - 20);
+    EXPECT_EQ(open.right() + 1, del.left() - 2);
+    for (const QRect& button : {del, open}) {
+        EXPECT_EQ(button.top(), 2);
+        EXPECT_EQ(button.bottom() + 1, item->height() - 2);
+        EXPECT_EQ(button.width(), button.height());
+    }
+}
+
+TEST_F(DataClassTest, OpenButtonOpensTheRecord) {
+    ElementPtr element = Collection({"a"});
+    records.BindElement(element.get());
+    QTest::mouseClick(panel.Rows()[0]->OpenButton, Qt::LeftButton);
+    EXPECT_EQ(opened, 1);
+}
+
+TEST_F(DataClassTest, DeleteButtonAsksThenTheRowLeavesAtOnceAndGoesAfterTheClick) {
+    ElementPtr element = Collection({"a", "b", "c"});
+    records.BindElement(element.get());
+    QPointer<TDataItem> middle = panel.Rows()[1];
+
+    dialogs.Answers = {TAnswer::No};
+    QTest::mouseClick(middle->DeleteButton, Qt::LeftButton);
+    DestroyDeferred();
+    ASSERT_FALSE(middle.isNull());
+    EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "b", "c"}));
+
+    dialogs.Answers = {TAnswer::Yes};
+    QTest::mouseClick(middle->DeleteButton, Qt::LeftButton);
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[1].Caption, "Löschen");
+    ASSERT_FALSE(middle.isNull());
+    EXPECT_EQ(middle->List, nullptr);
+    EXPECT_EQ(middle->Record, nullptr);
+    EXPECT_FALSE(middle->isVisible());
+    // The gap closes at once.
+    EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "c"}));
+    DestroyDeferred();
+    EXPECT_TRUE(middle.isNull());
+}
+
+TEST_F(DataClassTest, ClickOnARowHighlightsItAloneInBlue) {
+    ElementPtr element = Collection({"a", "b", "c"});
+    records.BindElement(element.get());
+    TDataItem* first = panel.Rows()[0];
+    TDataItem* second = panel.Rows()[1];
+    const auto clickPanel = [](TDataItem* row) {
+        QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 10, 3));
+    };
+    EXPECT_FALSE(Painted(first));
+
+    clickPanel(first);
+    EXPECT_EQ(records.SelectedItem, first->Record);
+    EXPECT_TRUE(Painted(first));
+
+    clickPanel(second);
+    EXPECT_EQ(records.SelectedItem, second->Record);
+    EXPECT_FALSE(Painted(first));
+    EXPECT_TRUE(Painted(second));
+
+    // Deleting the selected row leaves no highlight.
+    QTest::mouseClick(second->DeleteButton, Qt::LeftButton);
+    EXPECT_EQ(records.SelectedItem, nullptr);
+    for (TDataItem* row : panel.Rows())
+        EXPECT_FALSE(Painted(row));
+    DestroyDeferred();
+}
+
+// Both kinds of record show their title in the same row, always as plain text, and the row
+// follows a title the record gets later.
+TEST(RecordRows, TitlesOfBothKindsShowAsTheyStand) {
+    ScriptedDialogs dialogs;
+    for (const char* kind : {"MESSUNG", "ZAEHLUNG"}) {
+        TRecordList records;
+        records.OnCreateItem = [kind](const std::string&) -> std::unique_ptr<TRecordItem> {
+            if (std::string(kind) == "MESSUNG")
+                return std::make_unique<MeasurementRecord>();
+            return std::make_unique<CountRecord>();
+        };
+        TDataClass panel(records, nullptr);
+        panel.show();
+        ElementPtr element = Collection({"<b>x</b>", "Ölmühle → Brücke"}, kind);
+        for (XML::TNode* child : element->children)
+            static_cast<XML::TElement*>(child)->SetAttribute("duration", "0");
+        records.BindElement(element.get());
+
+        const std::vector<TDataItem*> rows = panel.Rows();
+        ASSERT_EQ(rows.size(), 2u) << kind;
+        EXPECT_EQ(rows[0]->TitleLabel->text().toStdString(), "<b>x</b>") << kind;
+        EXPECT_EQ(rows[0]->TitleLabel->textFormat(), Qt::PlainText) << kind;
+        EXPECT_EQ(rows[1]->TitleLabel->text().toStdString(), "Ölmühle → Brücke") << kind;
+
+        rows[1]->Record->SetTitle("Umbenannt");
+        EXPECT_EQ(rows[1]->TitleLabel->text().toStdString(), "Umbenannt") << kind;
+        records.BindElement(nullptr);
+        EXPECT_EQ(static_cast<XML::TElement*>(element->children[1])->GetAttribute("title"),
+                  "Umbenannt")
+            << kind;
+    }
+}
+
+// Without a window layer "..." leaves a record as it is; with one it opens the record's window.
+TEST(RecordRows, OpenButtonShowsTheRecordsWindowWhenThereIsOne) {
+    struct ShownWindow : ICountWindow {
+        explicit ShownWindow(int& shown) : Shown(shown) {}
+        bool Counting() const override { return false; }
+        void StartStop() override {}
+        const TLineList& MemoLines() const override { return Memo; }
+        void SetMemoLines(const TLineList& lines) override { Memo = lines; }
+        void ShowTimeFields() override {}
+        void Show() override { ++Shown; }
+        int& Shown;
+        TLineList Memo;
+    };
+    TRecordList records;
+    records.OnCreateItem = [](const std::string&) -> std::unique_ptr<TRecordItem> {
+        return std::make_unique<CountRecord>();
+    };
+    TDataClass panel(records, nullptr);
+    panel.show();
+    ElementPtr element = Collection({});
+    records.BindElement(element.get());
+    QTest::mouseClick(panel.AddButton, Qt::LeftButton);
+    QPushButton* open = panel.Rows()[0]->OpenButton;
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(static_cast<CountRecord*>(records.FirstItem)->Window, nullptr);
+
+    int shown = 0;
+    ScriptedWindows windows;
+    windows.CountWindow = [&shown](CountRecord&) { return std::make_unique<ShownWindow>(shown); };
+    QTest::mouseClick(open, Qt::LeftButton);
+    QTest::mouseClick(open, Qt::LeftButton);
+    EXPECT_EQ(shown, 2);
+    EXPECT_NE(static_cast<CountRecord*>(records.FirstItem)->Window, nullptr);
+    records.BindElement(nullptr);
+    ASSERT_EQ(element->children.size(), 1u);
+    EXPECT_EQ(static_cast<XML::TElement*>(element->children[0])->name.str(), "ZAEHLUNG");
+}
+
+XML::TElement* Measurement(const std::string& name, const std::string& title, TLineList log) {
+    XML::TElement* element = XML::TElement::Create();
+    element->name = name;
+    if (!title.empty())
+        element->SetAttribute("title", title);
+    element->SetAttribute("start", "42183,5868055556");
+    element->AppendChild(XML::TText::Create(std::move(log)));
+    return element;
+}
+
+// A measurement list bound to "MESSUNGEN" shows each stored title, or the start of a trip with
+// a log, and writes the records back as "MESSUNG" elements with those titles.
+TEST(RecordRows, MeasurementListLoadsTitlesAndWritesThemBack) {
+    std::unique_ptr<XML::TElement> messungen(XML::TElement::Create());
+    messungen->name = "MESSUNGEN";
+    messungen->AppendChild(Measurement("MESSUNG", "Leere Fahrt", {}));
+    messungen->AppendChild(XML::TText::Create({"dazwischen"}));
+    messungen->AppendChild(
+        Measurement("MESSUNG", "wird ersetzt", {"0\t\t\tA\t0\t250", "7,25\t12,5"}));
+    messungen->AppendChild(Measurement("MESSUNG", "Ölmühle → Brücke", {}));
+    messungen->AppendChild(Measurement("ANDERS", "fremd", {"1"}));
+
+    TRecordList records;
+    records.OnCreateItem = [](const std::string&) -> std::unique_ptr<TRecordItem> {
+        return std::make_unique<MeasurementRecord>();
+    };
+    TDataClass panel(records, nullptr);
+    records.BindElement(messungen.get());
+
+    std::vector<std::string> titles;
+    for (TDataItem* row : panel.Rows())
+        titles.push_back(row->TitleLabel->text().toStdString());
+    EXPECT_EQ(titles, (std::vector<std::string>{"Leere Fahrt", "2015.06.28 14:05",
+                                                "Ölmühle → Brücke", ""}));
+
+    records.FirstItem->Next->SetTitle("Umbenannt");
+    records.BindElement(nullptr);
+    std::vector<std::string> stored;
+    for (const XML::TNode* child : messungen->children) {
+        const auto* measurement = static_cast<const XML::TElement*>(child);
+        EXPECT_EQ(measurement->name.str(), "MESSUNG");
+        stored.push_back(measurement->GetAttribute("title"));
+    }
+    EXPECT_EQ(stored,
+              (std::vector<std::string>{"Leere Fahrt", "Umbenannt", "Ölmühle → Brücke", ""}));
+    EXPECT_EQ(static_cast<XML::TElement*>(messungen->children[1])->TextContent(false),
+              (TLineList{"0\t\t\tA\t0\t250", "7,25\t12,5\t\t\t\t"}));
+}
+
+} // namespace
