@@ -19,6 +19,17 @@
 
 class TRecordList;
 
+// A record's window as the document holds it.
+class IRecordWindow {
+public:
+    virtual ~IRecordWindow() = default;
+    // Shows the window (filled from its record) without blocking; a window already shown comes
+    // to the front.
+    virtual void Show() = 0;
+    // The document is about to store the record.
+    virtual void BeforeWriteBack() {}
+};
+
 // One record of a list: a speed measurement or a traffic count.
 class TRecordItem {
 public:

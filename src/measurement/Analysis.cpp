@@ -1,7 +1,7 @@
-// The speed and power analysis: turns the log and the current route into the distance, speed,
+// The speed and power analysis: turns the log and the route's points into the distance, speed,
 // acceleration, altitude and power curves of the trip and the two work figures.
-#include "measurement/MeasurementRecord.h"
-#include "measurement/VehicleModel.h"
+#include "measurement/Analysis.h"
+
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
@@ -37,32 +37,31 @@ TLogTimeRange WorkTimeRange(const std::vector<TMeasurePoint>& points) {
     return {tmin, tmax};
 }
 
-void MeasurementRecord::Analyse() {
-    AnalysisError.clear();
-    try {
-        AnalyseLog();
-    } catch (const std::exception& error) {
-        // The error travels on unchanged; the window learns first that this run failed.
-        AnalysisError = *error.what() != '\0' ? error.what() : "Die Auswertung ist gescheitert.";
-        if (Window)
-            Window->AnalysisEnded();
-        throw;
-    }
-    if (Window)
-        Window->AnalysisEnded();
+std::vector<TRoutePoint> PointsInDirection(const TRoute& route, bool reversed) {
+    if (!reversed)
+        return route.Points;
+    std::vector<TRoutePoint> points;
+    const auto count = static_cast<int32_t>(route.Points.size());
+    points.reserve(route.Points.size());
+    for (int32_t i = 0; i < count; ++i)
+        points.push_back(route.ReversedPoint(i));
+    return points;
 }
 
-void MeasurementRecord::RequireAnalysis() const {
-    if (!AnalysisError.empty())
-        throw std::runtime_error(AnalysisError);
-    if (!EffectivePower)
+void RequireAnalysis(const TAnalysis* analysis) {
+    if (analysis && analysis->Failed())
+        throw std::runtime_error(analysis->Error);
+    if (!analysis || !analysis->EffectivePower)
         throw std::runtime_error("Die Messung ist nicht ausgewertet.");
 }
 
-void MeasurementRecord::AnalyseLog() {
-    ClearAnalysis();
+namespace {
 
-    const TLogTimeRange workRange = WorkTimeRange(Points);
+// The steps of the analysis into `analysis`; an error ends it where it arises.
+void AnalyseLog(TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
+                const std::vector<TRoutePoint>& routePoints, double shapeTolerance,
+                double scaleTolerance) {
+    const TLogTimeRange workRange = WorkTimeRange(log);
     const float tmin = workRange.First;
     const float tmax = workRange.Last;
 
@@ -70,7 +69,7 @@ void MeasurementRecord::AnalyseLog() {
     std::vector<TSample> distanceSamples;
     std::vector<TSample> altitudeSamples;
     std::vector<TSample> powerSamples;
-    for (auto point = Points.rbegin(); point != Points.rend(); ++point) {
+    for (auto point = log.rbegin(); point != log.rend(); ++point) {
         if (!PolynomF::IsNaN(point->Distance))
             distanceSamples.push_back({point->Time, point->Distance, 0});
         if (!PolynomF::IsNaN(point->Speed))
@@ -83,55 +82,61 @@ void MeasurementRecord::AnalyseLog() {
 
     // Distance fitted to the speeds and waypoints; speed and acceleration follow from it. A
     // builder error ends the analysis here; what was built before stays.
-    DistanceCurve =
-        PolynomD::SplineFromDerivatives(distanceSamples, ShapeTolerance, ScaleTolerance);
-    SpeedCurve = DistanceCurve->DerivativeSpline();
-    AccelerationCurve = SpeedCurve->DerivativeSpline();
+    analysis.DistanceCurve =
+        PolynomD::SplineFromDerivatives(distanceSamples, shapeTolerance, scaleTolerance);
+    analysis.SpeedCurve = analysis.DistanceCurve->DerivativeSpline();
+    analysis.AccelerationCurve = analysis.SpeedCurve->DerivativeSpline();
 
     // Altitude points of the route (the unnamed ones) enter at the moment the trip passed their
     // distance; named waypoints enter through the log lines recorded at them. Points the trip
     // did not pass in [tmin, tmax] give the marker and are dropped.
-    if (CurrentRoute != nullptr) {
-        const TRoute& route = *CurrentRoute;
-        const auto count = static_cast<int32_t>(route.Points.size());
-        for (int32_t i = 0; i < count; ++i) {
-            const TRoutePoint routePoint = Reverse ? route.ReversedPoint(i) : route.Points[i];
-            if (!routePoint.Name.empty())
-                continue;
-            const double passed =
-                DistanceCurve->Solve(routePoint.Distance, tmin, tmax, SpeedCurve.get());
-            altitudeSamples.push_back({passed, routePoint.Altitude, 0});
-        }
+    for (const TRoutePoint& routePoint : routePoints) {
+        if (!routePoint.Name.empty())
+            continue;
+        const double passed = analysis.DistanceCurve->Solve(routePoint.Distance, tmin, tmax,
+                                                            analysis.SpeedCurve.get());
+        altitudeSamples.push_back({passed, routePoint.Altitude, 0});
     }
     std::erase_if(altitudeSamples, [](const TSample& s) { return PolynomD::IsNaN(s.X); });
 
-    AltitudeCurve = PolynomD::CubicSpline(altitudeSamples);
-    PowerCurve = PolynomD::CubicSpline(powerSamples);
-    EffectivePower = std::make_unique<TEffectivePower>(*this);
+    analysis.AltitudeCurve = PolynomD::CubicSpline(altitudeSamples);
+    analysis.PowerCurve = PolynomD::CubicSpline(powerSamples);
+    analysis.EffectivePower = std::make_unique<TEffectivePower>(analysis);
 
     // Measured work: the antiderivative of the measured power over the whole curve.
-    if (const std::optional<double> work = CurveRise(*PowerCurve->AntiderivativeSpline(0)))
-        Wmess = NarrowToSingle(*work);
+    if (const std::optional<double> work =
+            CurveRise(*analysis.PowerCurve->AntiderivativeSpline(0)))
+        analysis.Wmess = NarrowToSingle(*work);
 
     // Computed work over the time range of the log. An empty log leaves the range reversed
     // (1e14 .. -1e14); there is no trip, so no work.
     if (tmin > tmax)
-        Wrech = 0;
+        analysis.Wrech = 0;
     else
-        Wrech = NarrowToSingle(EffectivePower->IntegrateExactly(tmin, tmax, WorkIntegrationSteps));
-
-    if (Window) {
-        Window->SetWorkLabels(WorkLabelText(Wmess), WorkLabelText(Wrech));
-        Window->RedrawPlots();
-    }
+        analysis.Wrech = NarrowToSingle(
+            analysis.EffectivePower->IntegrateExactly(tmin, tmax, WorkIntegrationSteps));
 }
 
-void MeasurementRecord::ClearAnalysis() {
-    EffectivePower.reset();
-    PowerCurve.reset();
-    AltitudeCurve.reset();
-    AccelerationCurve.reset();
-    SpeedCurve.reset();
-    DistanceCurve.reset();
-    Wmess = 0;
+} // namespace
+
+std::shared_ptr<const TAnalysis> Analyse(const std::vector<TMeasurePoint>& log,
+                                         const std::vector<TRoutePoint>& routePoints,
+                                         double shapeTolerance, double scaleTolerance,
+                                         const TVehicleModel& vehicle) {
+    auto analysis = std::make_shared<TAnalysis>(vehicle);
+    try {
+        AnalyseLog(*analysis, log, routePoints, shapeTolerance, scaleTolerance);
+    } catch (const std::exception& error) {
+        analysis->Error = *error.what() != '\0' ? error.what() : "Die Auswertung ist gescheitert.";
+        analysis->ErrorObject = std::current_exception();
+    }
+    return analysis;
+}
+
+std::optional<double> CurveRise(const PolynomD::TPolySpline& curve) {
+    if (curve.PartCount() == 0)
+        return std::nullopt;
+    const auto first = curve.GetPart(0);
+    const auto last = curve.GetPart(curve.PartCount() - 1);
+    return (Checked<double>(last.ValueAt(last.EndX)) - first.ValueAt(first.StartX)).Value();
 }

@@ -14,26 +14,27 @@ namespace {
 
 constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
 
-// The curves of a record read at increasing times, each through a cursor of its own, so that
-// a walk along the table finds each piece at the first probe and leaves the record untouched.
+// The curves of an analysis read at increasing times, each through a cursor of its own, so
+// that a walk along the table finds each piece at the first probe and leaves the curves
+// untouched.
 class CurveReader {
 public:
-    explicit CurveReader(const MeasurementRecord& record) : record_(record) {}
+    explicit CurveReader(const TAnalysis& analysis) : analysis_(analysis) {}
 
     TCurveRow Row(double t) {
         TCurveRow row;
         row.Time = t;
-        row.Distance = CurveAt(record_.DistanceCurve.get(), t, cursors_[0]);
-        row.Speed = CurveAt(record_.SpeedCurve.get(), t, cursors_[1]);
-        row.Acceleration = CurveAt(record_.AccelerationCurve.get(), t, cursors_[2]);
-        row.Altitude = CurveAt(record_.AltitudeCurve.get(), t, cursors_[3]);
-        row.MeasuredPower = CurveAt(record_.PowerCurve.get(), t, cursors_[4]);
-        row.Power = PowerSharesAt(record_, t);
+        row.Distance = CurveAt(analysis_.DistanceCurve.get(), t, cursors_[0]);
+        row.Speed = CurveAt(analysis_.SpeedCurve.get(), t, cursors_[1]);
+        row.Acceleration = CurveAt(analysis_.AccelerationCurve.get(), t, cursors_[2]);
+        row.Altitude = CurveAt(analysis_.AltitudeCurve.get(), t, cursors_[3]);
+        row.MeasuredPower = CurveAt(analysis_.PowerCurve.get(), t, cursors_[4]);
+        row.Power = PowerSharesAt(analysis_, t);
         return row;
     }
 
 private:
-    const MeasurementRecord& record_;
+    const TAnalysis& analysis_;
     uint32_t cursors_[5] = {};
 };
 
@@ -104,12 +105,13 @@ std::string RowLine(const TCurveRow& row, const TCurveTableLayout& layout) {
 
 } // namespace
 
-std::vector<TCurveRow> CurveRows(const MeasurementRecord& record, double step, bool waypointRows) {
-    record.RequireAnalysis();
+std::vector<TCurveRow> CurveRows(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
+                                double step, bool waypointRows) {
+    RequireAnalysis(&analysis);
     if (!(Checked<double>(step) > 0.0))
         throw std::runtime_error("Die Schrittweite muss größer als 0 sein.");
     std::vector<TCurveRow> rows;
-    const std::optional<TLogTimeRange> range = LogTimeRange(record.Points);
+    const std::optional<TLogTimeRange> range = LogTimeRange(log);
     if (!range)
         return rows;
     // The time range widened to 64 bits for the sampling.
@@ -130,8 +132,8 @@ std::vector<TCurveRow> CurveRows(const MeasurementRecord& record, double step, b
         times.push_back(last);
 
     const std::vector<TWaypointTime> waypoints =
-        waypointRows ? WaypointTimes(record.Points) : std::vector<TWaypointTime>{};
-    CurveReader reader(record);
+        waypointRows ? WaypointTimes(log) : std::vector<TWaypointTime>{};
+    CurveReader reader(analysis);
     rows.reserve(times.size() + waypoints.size());
     std::size_t next = 0; // the next waypoint to be placed
     const auto placeWaypointsBefore = [&](double t, bool alsoAt) {
@@ -156,9 +158,9 @@ std::vector<TCurveRow> CurveRows(const MeasurementRecord& record, double step, b
     return rows;
 }
 
-TLineList CurveTableLines(const MeasurementRecord& record, double step,
-                          const TCurveTableLayout& layout) {
-    const std::vector<TCurveRow> rows = CurveRows(record, step, layout.Waypoints);
+TLineList CurveTableLines(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
+                          double step, const TCurveTableLayout& layout) {
+    const std::vector<TCurveRow> rows = CurveRows(analysis, log, step, layout.Waypoints);
     TLineList lines;
     lines.reserve(rows.size() + 1);
     lines.push_back((layout.ByteOrderMark ? ByteOrderMark : "") + HeaderLine(layout));
@@ -185,8 +187,9 @@ std::string CsvCell(std::string_view text) {
     return cell;
 }
 
-bool ExportCurveTable(const MeasurementRecord& record, std::string& fileName) {
-    const TLineList lines = CurveTableLines(record, ExportStep, CsvLayout);
+bool ExportCurveTable(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
+                      std::string& fileName) {
+    const TLineList lines = CurveTableLines(analysis, log, ExportStep, CsvLayout);
     std::string chosen = fileName;
     if (!ChooseFileToWrite(chosen))
         return false;

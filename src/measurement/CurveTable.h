@@ -10,7 +10,7 @@
 // system's number text, empty cells for missing values, UTF-8 with a byte order mark in front,
 // so that Excel reads the units' and names' umlauts, and lines ending in CR LF.
 
-#include "measurement/MeasurementRecord.h"
+#include "measurement/Analysis.h"
 #include "measurement/VehicleModel.h"
 
 #include <string>
@@ -29,13 +29,14 @@ struct TCurveRow {
     std::string Waypoint; // the waypoint's name in a waypoint row
 };
 
-// The rows of an analysed record (RequireAnalysis raises the error of a failed analysis); every
+// The rows of an analysis of `log` (RequireAnalysis raises the error of a failed analysis); every
 // value missing there is the marker. Sampling rows lie at first + k * step for k = 0, 1, ... up
 // to the last log time, which is always a row. With `waypointRows`, every log point that
 // carries a distance (a waypoint) adds a row at its time, in time order among the others; a
 // sampling row at exactly that time gives way to it, since it would only repeat its values.
 // Raises what evaluating the curves raises.
-std::vector<TCurveRow> CurveRows(const MeasurementRecord& record, double step, bool waypointRows);
+std::vector<TCurveRow> CurveRows(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
+                                double step, bool waypointRows);
 
 // How a table of rows is written.
 struct TCurveTableLayout {
@@ -53,8 +54,8 @@ constexpr TCurveTableLayout CsvLayout = {';', true, true, true};
 // "PRollwiderstand/W", "PLuftwiderstand/W", "PGrundlast/W" with the causes, then "Wegpunkt" with
 // the waypoints), then one line per row. Built completely before it is returned, so an error
 // leaves no half table.
-TLineList CurveTableLines(const MeasurementRecord& record, double step,
-                          const TCurveTableLayout& layout);
+TLineList CurveTableLines(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
+                          double step, const TCurveTableLayout& layout);
 
 // The text of a row's time: a time that is a 32-bit value (a log time) reads best in its
 // 32-bit form.
@@ -69,10 +70,11 @@ std::string CsvCell(std::string_view text);
 // The sampling step of the window's export, in s.
 constexpr double ExportStep = 1;
 
-// "Exportieren…" of the measurement window: builds the CSV of the record with ExportStep (an
+// "Exportieren…" of the measurement window: builds the CSV of the analysis with ExportStep (an
 // analysis that failed raises its error here, before anything is asked or written), asks for
 // the file name with the save-file dialog, starting from `fileName`, asks "Überschreiben" before
 // replacing an existing file (only "Nein" declines) and writes the file with the safe save of
 // the document: a failure raises an error that names the file and the reason and leaves an
 // existing file as it was. Returns whether the file was written; `fileName` then holds its name.
-bool ExportCurveTable(const MeasurementRecord& record, std::string& fileName);
+bool ExportCurveTable(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
+                      std::string& fileName);

@@ -216,14 +216,18 @@ void DrawCurve(const TPlotView& view, ICanvas& canvas, PolynomD::IFunction* f, s
 }
 
 void PaintCurves(const TPlotView& view, ICanvas& canvas, TDiagram diagram,
-                 MeasurementRecord& record, double powerScale) {
+                 const TAnalysis* analysis, double powerScale) {
+    // A curve of the analysis, or none.
+    const auto curve = [analysis](const auto& member) -> PolynomD::IFunction* {
+        return analysis ? (analysis->*member).get() : nullptr;
+    };
     if (diagram == TDiagram::GraphW) {
-        DrawCurve(view, canvas, record.DistanceCurve.get(), 1, false, 1);
-        DrawCurve(view, canvas, record.AltitudeCurve.get(), 1, true, 1);
+        DrawCurve(view, canvas, curve(&TAnalysis::DistanceCurve), 1, false, 1);
+        DrawCurve(view, canvas, curve(&TAnalysis::AltitudeCurve), 1, true, 1);
         return;
     }
     const double powerToSpeedAxis = (D(powerScale) / 1000.0).Value();
-    DrawCurve(view, canvas, record.SpeedCurve.get(), 1, false, 1);
-    DrawCurve(view, canvas, record.PowerCurve.get(), 2, false, powerToSpeedAxis);
-    DrawCurve(view, canvas, record.EffectivePower.get(), 2, true, powerToSpeedAxis);
+    DrawCurve(view, canvas, curve(&TAnalysis::SpeedCurve), 1, false, 1);
+    DrawCurve(view, canvas, curve(&TAnalysis::PowerCurve), 2, false, powerToSpeedAxis);
+    DrawCurve(view, canvas, curve(&TAnalysis::EffectivePower), 2, true, powerToSpeedAxis);
 }

@@ -6,6 +6,7 @@
 // here against a TPlotView and drawn onto an ICanvas; the measurement window owns the two
 // plots and calls these from their paint handlers.
 
+#include "measurement/Analysis.h"
 #include "measurement/MeasurementRecord.h"
 #include "numerics/Polynom.h"
 #include "plot/Canvas.h"
@@ -76,6 +77,6 @@ void DrawCurve(const TPlotView& view, ICanvas& canvas, PolynomD::IFunction* f, s
 
 // The curves of the analysis: on GraphW the distance (solid) and the altitude (dashed); on
 // GraphV the speed (solid), the measured power (solid) and the computed power (dashed), the
-// powers at powerScale / 1000.
+// powers at powerScale / 1000. Nothing without an analysis; a failed one draws what it built.
 void PaintCurves(const TPlotView& view, ICanvas& canvas, TDiagram diagram,
-                 MeasurementRecord& record, double powerScale);
+                 const TAnalysis* analysis, double powerScale);

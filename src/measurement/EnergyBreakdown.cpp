@@ -16,15 +16,15 @@ double TEnergyBreakdown::Percent(TCause cause) const {
     return (Checked<double>(Energy[cause]) / static_cast<double>(Wrech) * 100.0).Value();
 }
 
-TEnergyBreakdown EnergyBreakdown(const MeasurementRecord& record) {
-    record.RequireAnalysis();
+TEnergyBreakdown EnergyBreakdown(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log) {
+    RequireAnalysis(&analysis);
     TEnergyBreakdown breakdown;
-    breakdown.Wrech = record.Wrech;
-    const TLogTimeRange range = WorkTimeRange(record.Points);
+    breakdown.Wrech = analysis.Wrech;
+    const TLogTimeRange range = WorkTimeRange(log);
     // An empty log: no trip, so no work of any cause (as Wrech is 0).
     if (range.First > range.Last)
         return breakdown;
-    breakdown.Energy = IntegratePowerShares(record, static_cast<double>(range.First),
+    breakdown.Energy = IntegratePowerShares(analysis, static_cast<double>(range.First),
                                             static_cast<double>(range.Last), WorkIntegrationSteps);
     return breakdown;
 }

@@ -4,7 +4,7 @@
 // resistance, air drag and the base draw, each integrated over the log's time range exactly as
 // the analysis integrates Wrech, and each as a share of Wrech.
 
-#include "measurement/MeasurementRecord.h"
+#include "measurement/Analysis.h"
 #include "measurement/VehicleModel.h"
 
 #include <string>
@@ -12,7 +12,7 @@
 struct TEnergyBreakdown {
     // J per cause; Energy.Total is the computed work before it is narrowed into Wrech.
     TCauseShares Energy;
-    // The record's Wrech, which the shares refer to.
+    // The analysis's Wrech, which the shares refer to.
     float Wrech = 0;
 
     // The energy of a cause in the 32-bit width of Wrech.
@@ -21,10 +21,10 @@ struct TEnergyBreakdown {
     double Percent(TCause cause) const;
 };
 
-// The breakdown of an analysed record: the trapezoid rule over WorkTimeRange of its log with
+// The breakdown of an analysis of `log`: the trapezoid rule over WorkTimeRange of the log with
 // WorkIntegrationSteps steps, the steps where the computed power is missing left out as for
 // Wrech. Raises the error of a failed analysis (RequireAnalysis) and nothing else of its own.
-TEnergyBreakdown EnergyBreakdown(const MeasurementRecord& record);
+TEnergyBreakdown EnergyBreakdown(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log);
 
 // A share in per cent as the measurement window shows it: rounded to a tenth, with the number
 // text of the system and " %", for example "12,3 %"; empty for the marker.

@@ -12,12 +12,12 @@ using C = Checked<double>;
 
 } // namespace
 
-TFitDiagnostics FitDiagnostics(const MeasurementRecord& record) {
-    record.RequireAnalysis();
+TFitDiagnostics FitDiagnostics(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log) {
+    RequireAnalysis(&analysis);
     TFitDiagnostics fit;
     fit.MaxDifference = PolynomD::NaN();
     uint32_t distanceCursor = 0;
-    for (const TMeasurePoint& point : record.Points) {
+    for (const TMeasurePoint& point : log) {
         if (PolynomF::IsNaN(point.Distance))
             continue;
         TWaypointFit waypoint;
@@ -25,7 +25,7 @@ TFitDiagnostics FitDiagnostics(const MeasurementRecord& record) {
         waypoint.Time = point.Time;
         waypoint.RouteDistance = point.Distance;
         waypoint.CurveDistance =
-            CurveAt(record.DistanceCurve.get(), static_cast<double>(point.Time), distanceCursor);
+            CurveAt(analysis.DistanceCurve.get(), static_cast<double>(point.Time), distanceCursor);
         waypoint.Difference =
             (C(waypoint.CurveDistance) - static_cast<double>(point.Distance)).Value();
         if (!PolynomD::IsNaN(waypoint.Difference)) {
@@ -38,11 +38,11 @@ TFitDiagnostics FitDiagnostics(const MeasurementRecord& record) {
 
     C squares = 0;
     uint32_t speedCursor = 0;
-    for (const TMeasurePoint& point : record.Points) {
+    for (const TMeasurePoint& point : log) {
         if (PolynomF::IsNaN(point.Speed))
             continue;
         const double curve =
-            CurveAt(record.SpeedCurve.get(), static_cast<double>(point.Time), speedCursor);
+            CurveAt(analysis.SpeedCurve.get(), static_cast<double>(point.Time), speedCursor);
         if (PolynomD::IsNaN(curve))
             continue;
         const C difference = C(curve) - static_cast<double>(point.Speed);

@@ -5,7 +5,7 @@
 // measurement window) trade the one against the other: a wider range lets the curve bend and
 // scale the readings further to meet the waypoints.
 
-#include "measurement/MeasurementRecord.h"
+#include "measurement/Analysis.h"
 
 #include <cstddef>
 #include <string>
@@ -31,9 +31,9 @@ struct TFitDiagnostics {
     double SpeedRms = 0;
 };
 
-// The fit of an analysed record. Raises the error of a failed analysis (RequireAnalysis); the
-// curves are read through cursors of their own, so the record stays as it is.
-TFitDiagnostics FitDiagnostics(const MeasurementRecord& record);
+// The fit of an analysis of `log`. Raises the error of a failed analysis (RequireAnalysis); the
+// curves are read through cursors of their own, so the analysis stays as it is.
+TFitDiagnostics FitDiagnostics(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log);
 
 // A distance difference as the window shows it: the absolute value rounded to a tenth of a
 // metre, with the number text of the system and " m", for example "12,3 m"; empty for the

@@ -1,9 +1,7 @@
 #include "measurement/MeasurementRecord.h"
 
 #include "foundation/DateTime.h"
-#include "foundation/Services.h"
 #include "foundation/TabFields.h"
-#include "measurement/VehicleModel.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
@@ -52,8 +50,9 @@ std::string InvalidTimeFault(std::size_t index, std::string_view line) {
     return fault;
 }
 
-TInvalidLogLine DescribeInvalidLine(std::size_t index, const std::string& line) {
-    TInvalidLogLine invalid{index, line, InvalidTimeFault(index, line), ""};
+TInvalidLogLine DescribeInvalidLine(std::size_t index, const std::string& line,
+                                    std::size_t timeFieldLength) {
+    TInvalidLogLine invalid{index, line, InvalidTimeFault(index, line), "", timeFieldLength};
     invalid.Question = invalid.Fault + ". Soll diese Zeile übergangen werden?";
     return invalid;
 }
@@ -93,19 +92,11 @@ std::string LogLine(const TMeasurePoint& point) {
     return line;
 }
 
-MeasurementRecord::MeasurementRecord() : Model(&DefaultVehicle) {
+TMeasurementRecord::TMeasurementRecord() {
     UpdateTitle();
 }
 
-MeasurementRecord::~MeasurementRecord() {
-    // reset() clears Window before the window is destroyed, so the window sees the record
-    // without a window as it goes.
-    Window.reset();
-    Points.clear();
-    ClearAnalysis();
-}
-
-TLineList MeasurementRecord::BuildText() const {
+TLineList TMeasurementRecord::BuildText() const {
     TLineList lines;
     lines.reserve(Points.size());
     for (const TMeasurePoint& point : Points)
@@ -113,50 +104,32 @@ TLineList MeasurementRecord::BuildText() const {
     return lines;
 }
 
-void MeasurementRecord::ParseText(const TLineList& lines) {
-    if (Window && &lines != &Window->MemoLines())
-        Window->SetMemoLines(lines);
-
+std::vector<TMeasurePoint> ParseLogLines(const TLineList& lines, std::size_t first,
+                                         std::size_t last) {
     std::vector<TMeasurePoint> log;
-    log.reserve(lines.size());
-
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    log.reserve(last - first);
+    for (std::size_t i = first; i < last; ++i) {
         const std::string& line = lines[i];
         if (line.empty())
             continue;
         std::size_t firstFieldEnd = 0;
         TMeasurePoint point = ParseLine(line, firstFieldEnd);
-        if (point.Time < 0) {
-            // The time field was empty, no number or negative.
-            if (!Window)
-                continue;
-            Window->SelectInMemo(i, 0, firstFieldEnd);
-            const TAnswer answer =
-                Dialogs().Ask("Ungültiger Messpunkt", DescribeInvalidLine(i, line).Question,
-                              TButtons::AbortIgnore);
-            if (answer != TAnswer::Ignore)
-                return;
+        // The time field was empty, no number or negative.
+        if (point.Time < 0)
             continue;
-        }
         log.push_back(std::move(point));
     }
+    return log;
+}
 
-    Points = std::move(log);
-    ClearAnalysis();
-    if (Window) {
-        Window->AdjustViewRect();
-        Analyse();
-        Window->SetApplyEnabled(false);
-    }
+void TMeasurementRecord::ParseText(const TLineList& lines) {
+    Points = ParseLogLines(lines, 0, lines.size());
     UpdateTitle();
 }
 
-void MeasurementRecord::UpdateTitle() {
-    if (Points.empty() || !InCalendar(StartTime)) {
-        if (Window)
-            Window->SetCaption(Title());
-        return;
-    }
+bool TMeasurementRecord::UpdateTitle() {
+    if (Points.empty() || !InCalendar(StartTime))
+        return false;
     const TDateParts parts = DecodeDateTime(StartTime);
     Year = parts.Year;
     Month = parts.Month;
@@ -167,21 +140,16 @@ void MeasurementRecord::UpdateTitle() {
     Second = parts.Second;
     Millisecond = parts.Millisecond;
     SetTitle(DateTimeTitle(StartTime));
-    if (Window) {
-        Window->SetCaption(Title());
-        Window->ShowDateFields(StartTime, Hour, Minute);
-    }
+    return true;
 }
 
-void MeasurementRecord::ApplyDateParts() {
+void TMeasurementRecord::ApplyDateParts() {
     StartTime = EncodeDateTime(Year, Month, Day, Hour, Minute, Second, Millisecond);
     DayOfWeek = DecodeDateTime(StartTime).DayOfWeek;
     SetTitle(DateTimeTitle(StartTime));
-    if (Window)
-        Window->SetCaption(Title());
 }
 
-XML::TElement* MeasurementRecord::SaveToXML() {
+std::unique_ptr<XML::TElement> TMeasurementRecord::SaveToXML() const {
     std::unique_ptr<XML::TElement> element(XML::TElement::Create());
     element->name = "MESSUNG";
     element->SetAttribute("title", Title());
@@ -191,10 +159,10 @@ XML::TElement* MeasurementRecord::SaveToXML() {
     element->SetAttribute("start", damagedStart ? storedStart_ : FormatFloat(StartTime));
     element->SetAttribute("reverse", Reverse ? "true" : "false");
     element->AppendChild(XML::TText::Create(BuildText()));
-    return element.release();
+    return element;
 }
 
-void MeasurementRecord::LoadFromXML(const XML::TElement& element) {
+void TMeasurementRecord::LoadFromXML(const XML::TElement& element) {
     Points.clear();
     if (element.name.str() != "MESSUNG")
         return;
@@ -203,22 +171,6 @@ void MeasurementRecord::LoadFromXML(const XML::TElement& element) {
     StartTime = ParseNumber(storedStart_, 0);
     Reverse = element.GetAttribute("reverse") == "true";
     ParseText(element.TextContent(true));
-}
-
-void MeasurementRecord::Open() {
-    if (!Window) {
-        if (IWindows* windows = Windows())
-            Window = windows->CreateMeasurementWindow(*this);
-        if (!Window)
-            return;
-    }
-    Window->Show();
-    Window->SetMemoLines(BuildText());
-    Analyse();
-    Window->AdjustViewRect();
-    UpdateTitle();
-    Window->SetApplyEnabled(false);
-    Window->SetReverseChecked(Reverse);
 }
 
 std::vector<TInvalidLogLine> InvalidLogLines(const TLineList& lines) {
@@ -236,7 +188,7 @@ std::vector<TInvalidLogLine> InvalidLogLines(const TLineList& lines) {
             continue; // loading raises this error instead of asking
         }
         if (time < 0)
-            invalid.push_back(DescribeInvalidLine(i, line));
+            invalid.push_back(DescribeInvalidLine(i, line, fields[0].size()));
     }
     return invalid;
 }
@@ -255,12 +207,4 @@ std::optional<TLogTimeRange> LogTimeRange(const std::vector<TMeasurePoint>& poin
             range.Last = point->Time;
     }
     return range;
-}
-
-std::optional<double> CurveRise(const PolynomD::TPolySpline& curve) {
-    if (curve.PartCount() == 0)
-        return std::nullopt;
-    const auto first = curve.GetPart(0);
-    const auto last = curve.GetPart(curve.PartCount() - 1);
-    return (Checked<double>(last.ValueAt(last.EndX)) - first.ValueAt(first.StartX)).Value();
 }

@@ -2,18 +2,23 @@
 
 #include "foundation/DateTime.h"
 #include "foundation/Services.h"
+#include "measurement/CurveTable.h"
+#include "measurement/EnergyBreakdown.h"
+#include "measurement/FitDiagnostics.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/ParseNumber.h"
 
+#include <exception>
+
 namespace {
 
 using D = Checked<double>;
 
-// The speed typed into Edit1, in km/h, or the NaN marker when the text is no number.
-double TypedSpeed(const IMeasurementControls& controls) {
-    return ParseNumber(controls.SpeedText(), PolynomD::NaN());
+// The speed typed into speedEdit, in km/h, or the NaN marker when the text is no number.
+double TypedSpeed(const IMeasurementView& view) {
+    return ParseNumber(view.SpeedText(), PolynomD::NaN());
 }
 
 } // namespace
@@ -24,21 +29,52 @@ float SpeedFromKilometresPerHour(double speed) {
     return NarrowToSingle((D(speed) * KilometresPerHour).Value());
 }
 
-MeasurementWindowLogic::MeasurementWindowLogic(MeasurementRecord& item,
-                                               IMeasurementControls& controls)
-    : Item(item), controls_(controls) {}
+MeasurementWindowLogic::MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route,
+                                               IMeasurementView& view,
+                                               const TVehicleModel& vehicle)
+    : Record(record), Route(route), view_(view), vehicle_(vehicle) {
+    state_.Caption = Record.Title();
+}
 
 int32_t MeasurementWindowLogic::RoutePointCount() const {
-    return CurrentRoute ? static_cast<int32_t>(CurrentRoute->Points.size()) : 0;
+    return static_cast<int32_t>(Route.Points.size());
 }
 
 TRoutePoint MeasurementWindowLogic::ChosenPoint(int32_t index) const {
-    return states_.ReverseTicked ? CurrentRoute->ReversedPoint(index)
-                                 : CurrentRoute->Points[static_cast<std::size_t>(index)];
+    return state_.Controls.ReverseTicked ? Route.ReversedPoint(index)
+                                         : Route.Points[static_cast<std::size_t>(index)];
 }
 
-void MeasurementWindowLogic::ShowStates() {
-    controls_.ShowControls(states_);
+void MeasurementWindowLogic::ShowState() {
+    view_.ShowState(state_);
+}
+
+void MeasurementWindowLogic::ShowTitle() {
+    fitCurrent_ = false;
+    const bool dated = Record.UpdateTitle();
+    state_.Caption = Record.Title();
+    ShowState();
+    if (dated) {
+        view_.ShowDateFields({Record.Year, Record.Month, Record.Day, Record.Hour, Record.Minute});
+        DateChangedFlag = false;
+    }
+}
+
+void MeasurementWindowLogic::SetApplyEnabled(bool enabled) {
+    fitCurrent_ = false;
+    state_.Controls.ApplyEnabled = enabled;
+    ShowState();
+}
+
+void MeasurementWindowLogic::Open() {
+    fitCurrent_ = false;
+    view_.SetMemoLines(Record.BuildText());
+    Analyse();
+    AdjustViewRect();
+    ShowTitle();
+    SetApplyEnabled(false);
+    state_.Controls.ReverseTicked = Record.Reverse;
+    ShowState();
 }
 
 void MeasurementWindowLogic::Start() {
@@ -47,32 +83,33 @@ void MeasurementWindowLogic::Start() {
         return;
     }
     fitCurrent_ = false;
-    controls_.SetMemoLines({});
-    Item.Points.clear();
-    Item.StartTime = 0;
+    view_.SetMemoLines({});
+    Record.Points.clear();
+    Record.StartTime = 0;
     NextIndex = 0;
-    states_.StartEnabled = false;
-    states_.RecordingEnabled = true;
-    states_.NextWaypoint = ChosenPoint(0).Name;
-    states_.MemoReadOnly = true;
-    states_.ApplyEnabled = false;
-    states_.ReverseEnabled = false;
-    ShowStates();
+    TControlStates& controls = state_.Controls;
+    controls.StartEnabled = false;
+    controls.RecordingEnabled = true;
+    controls.NextWaypoint = ChosenPoint(0).Name;
+    controls.MemoReadOnly = true;
+    controls.ApplyEnabled = false;
+    controls.ReverseEnabled = false;
+    ShowState();
 }
 
 float MeasurementWindowLogic::TimeNow() {
     const double now = Clock().Now();
-    if (D(Item.StartTime) == 0.0) {
-        Item.StartTime = now;
+    if (D(Record.StartTime) == 0.0) {
+        Record.StartTime = now;
         return 0;
     }
-    return NarrowToSingle(((D(now) - Item.StartTime) * SecondsPerDay).Value());
+    return NarrowToSingle(((D(now) - Record.StartTime) * SecondsPerDay).Value());
 }
 
 void MeasurementWindowLogic::ReachPos() {
     if (NextIndex >= RoutePointCount())
         return;
-    const float speed = SpeedFromKilometresPerHour(TypedSpeed(controls_));
+    const float speed = SpeedFromKilometresPerHour(TypedSpeed(view_));
     const float time = TimeNow();
     const TRoutePoint waypoint = ChosenPoint(NextIndex);
     TMeasurePoint point;
@@ -82,8 +119,8 @@ void MeasurementWindowLogic::ReachPos() {
     point.Distance = waypoint.Distance;
     point.Altitude = waypoint.Altitude;
     AddPoint(point);
-    controls_.ClearSpeedText();
-    controls_.FocusSpeedText();
+    view_.ClearSpeedText();
+    view_.FocusSpeedText();
 
     // Unnamed route points only shape the altitude profile; they are not waited for.
     const int32_t count = RoutePointCount();
@@ -94,8 +131,8 @@ void MeasurementWindowLogic::ReachPos() {
         Stopp();
         return;
     }
-    states_.NextWaypoint = ChosenPoint(NextIndex).Name;
-    ShowStates();
+    state_.Controls.NextWaypoint = ChosenPoint(NextIndex).Name;
+    ShowState();
 }
 
 bool MeasurementWindowLogic::ReachPosKey(int32_t key) {
@@ -106,82 +143,103 @@ bool MeasurementWindowLogic::ReachPosKey(int32_t key) {
 }
 
 void MeasurementWindowLogic::Add(int32_t key) {
-    if (key != KeyEnter || Item.Points.empty())
+    if (key != KeyEnter || Record.Points.empty())
         return;
-    const double typed = TypedSpeed(controls_);
+    const double typed = TypedSpeed(view_);
     if (PolynomD::IsNaN(typed)) {
-        controls_.SelectSpeedText();
+        view_.SelectSpeedText();
         return;
     }
     TMeasurePoint point;
     point.Speed = SpeedFromKilometresPerHour(typed);
     point.Time = TimeNow();
     AddPoint(point);
-    controls_.ClearSpeedText();
+    view_.ClearSpeedText();
 }
 
 void MeasurementWindowLogic::AddPoint(const TMeasurePoint& point) {
-    const bool first = Item.Points.empty();
-    Item.Points.push_back(point);
-    controls_.AppendMemoLine(LogLine(point));
+    const bool first = Record.Points.empty();
+    Record.Points.push_back(point);
+    view_.AppendMemoLine(LogLine(point));
     WidenViewRect();
     if (first)
-        Item.UpdateTitle();
+        ShowTitle();
 }
 
 void MeasurementWindowLogic::Stopp() {
     fitCurrent_ = false;
-    states_.StartEnabled = true;
-    states_.ReverseEnabled = true;
-    states_.RecordingEnabled = false;
-    states_.NextWaypoint.clear();
-    controls_.ClearSpeedText();
-    controls_.SetMemoLines(Item.BuildText());
-    states_.MemoReadOnly = false;
-    ShowStates();
-    Item.Analyse();
+    TControlStates& controls = state_.Controls;
+    controls.StartEnabled = true;
+    controls.ReverseEnabled = true;
+    controls.RecordingEnabled = false;
+    controls.NextWaypoint.clear();
+    view_.ClearSpeedText();
+    view_.SetMemoLines(Record.BuildText());
+    controls.MemoReadOnly = false;
+    ShowState();
+    Analyse();
 }
 
 void MeasurementWindowLogic::ReverseChange(bool ticked) {
-    states_.ReverseTicked = ticked;
-    Item.Reverse = ticked;
-    ShowStates();
+    state_.Controls.ReverseTicked = ticked;
+    Record.Reverse = ticked;
+    ShowState();
 }
 
 void MeasurementWindowLogic::DateChanged() {
     DateChangedFlag = true;
-    states_.ApplyEnabled = true;
-    ShowStates();
+    state_.Controls.ApplyEnabled = true;
+    ShowState();
 }
 
 void MeasurementWindowLogic::MessungChanged() {
-    if (!states_.StartEnabled)
+    if (!state_.Controls.StartEnabled)
         return;
-    states_.ApplyEnabled = true;
-    ShowStates();
+    state_.Controls.ApplyEnabled = true;
+    ShowState();
 }
 
 void MeasurementWindowLogic::ApplyChanges() {
     fitCurrent_ = false;
     if (DateChangedFlag) {
         DateChangedFlag = false;
-        const TDateFields fields = controls_.DateFields();
-        Item.Year = static_cast<uint16_t>(fields.Year);
-        Item.Month = static_cast<uint16_t>(fields.Month);
-        Item.Day = static_cast<uint16_t>(fields.Day);
-        Item.Hour = static_cast<uint16_t>(fields.Hour);
-        Item.Minute = static_cast<uint16_t>(fields.Minute);
-        Item.ApplyDateParts();
+        const TDateFields fields = view_.DateFields();
+        Record.Year = static_cast<uint16_t>(fields.Year);
+        Record.Month = static_cast<uint16_t>(fields.Month);
+        Record.Day = static_cast<uint16_t>(fields.Day);
+        Record.Hour = static_cast<uint16_t>(fields.Hour);
+        Record.Minute = static_cast<uint16_t>(fields.Minute);
+        Record.ApplyDateParts();
+        state_.Caption = Record.Title();
+        ShowState();
     }
-    // The memo's own lines: the record knows them and does not write them back into the memo.
-    Item.ParseText(controls_.MemoLines());
+
+    // The memo's own lines, read in order: a line that cannot be read raises its error before
+    // any later line is asked about, so the lines up to each questioned one are read first.
+    const TLineList& lines = view_.MemoLines();
+    std::size_t read = 0;
+    for (const TInvalidLogLine& invalid : InvalidLogLines(lines)) {
+        ParseLogLines(lines, read, invalid.Index + 1);
+        read = invalid.Index + 1;
+        view_.SelectInMemo(invalid.Index, 0, invalid.TimeFieldLength);
+        const TAnswer answer =
+            Dialogs().Ask(InvalidLineCaption, invalid.Question, TButtons::AbortIgnore);
+        if (answer != TAnswer::Ignore)
+            return;
+    }
+    Record.Points = ParseLogLines(lines, 0, lines.size());
+    analysis_.reset();
+    AdjustViewRect();
+    Analyse();
+    SetApplyEnabled(false);
+    ShowTitle();
 }
 
 void MeasurementWindowLogic::KompensateChanged(int32_t position1, int32_t maximum1,
                                                int32_t position2, int32_t maximum2) {
-    Item.ShapeTolerance =
+    Record.ShapeTolerance =
         (D(static_cast<double>(position1)) / static_cast<double>(maximum1)).Value();
-    Item.ScaleTolerance =
+    Record.ScaleTolerance =
         (D(static_cast<double>(position2)) / static_cast<double>(maximum2)).Value();
     if (sliderSettling_) {
         sliderChangePending_ = true;
@@ -195,9 +253,8 @@ void MeasurementWindowLogic::AnalyseForSliders() {
     // analysis fails.
     sliderSettling_ = true;
     sliderChangePending_ = false;
-    controls_.RunLater([this] { SettleSliders(); });
-    fitCurrent_ = false;
-    Item.Analyse();
+    view_.RunLater([this] { SettleSliders(); });
+    Analyse();
 }
 
 void MeasurementWindowLogic::SettleSliders() {
@@ -206,37 +263,94 @@ void MeasurementWindowLogic::SettleSliders() {
         AnalyseForSliders();
 }
 
+void MeasurementWindowLogic::Analyse() {
+    fitCurrent_ = false;
+    analysis_ = ::Analyse(Record.Points, PointsInDirection(Route, Record.Reverse),
+                          Record.ShapeTolerance, Record.ScaleTolerance, vehicle_);
+    if (!analysis_->Failed()) {
+        state_.WorkMeasured = WorkLabelText(analysis_->Wmess);
+        state_.WorkComputed = WorkLabelText(analysis_->Wrech);
+        view_.RedrawPlots();
+    }
+    AnalysisEnded();
+    ShowState();
+    if (analysis_->Failed())
+        std::rethrow_exception(analysis_->ErrorObject);
+}
+
+const TAnalysis& MeasurementWindowLogic::Analysed() const {
+    RequireAnalysis(analysis_.get());
+    return *analysis_;
+}
+
+void MeasurementWindowLogic::AnalysisEnded() {
+    // The figures come from the analysis's own functions; an error there (above all the error
+    // of the failed analysis itself, which travels on from Analyse to the error net) is shown
+    // in place of the figures, not raised a second time.
+    try {
+        const TFitDiagnostics fit = FitDiagnostics(Analysed(), Record.Points);
+        state_.Deviation = DeviationText(fit.MaxDifference);
+    } catch (const std::exception& failure) {
+        causeTablePending_ = false;
+        view_.StopDeferral();
+        SetAnalysisError(ErrorDialogText(failure.what()));
+        return;
+    }
+    SetAnalysisError("");
+    state_.CauseCurrent.fill(false);
+    causeTablePending_ = true;
+    view_.StartDeferral(CauseTableDelayMs);
+}
+
+void MeasurementWindowLogic::ShowCauseTable() {
+    causeTablePending_ = false;
+    view_.StopDeferral();
+    try {
+        const TEnergyBreakdown breakdown = EnergyBreakdown(Analysed(), Record.Points);
+        for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+            const auto c = static_cast<TCause>(cause);
+            state_.CauseWork[cause] = WorkLabelText(breakdown.Joules(c));
+            state_.CauseShare[cause] = PercentText(breakdown.Percent(c));
+            state_.CauseCurrent[cause] = true;
+        }
+        SetAnalysisError("");
+    } catch (const std::exception& failure) {
+        SetAnalysisError(ErrorDialogText(failure.what()));
+    }
+    ShowState();
+}
+
+void MeasurementWindowLogic::SetAnalysisError(const std::string& error) {
+    if (!error.empty())
+        state_.Deviation.clear();
+    state_.AnalysisError = error;
+}
+
+void MeasurementWindowLogic::ExportCurves() {
+    ExportCurveTable(Analysed(), Record.Points, exportFileName_);
+}
+
 void MeasurementWindowLogic::AdjustViewRect() {
     fitCurrent_ = false;
     fit_ = TDiagramFit();
-    PolynomD::IFunction* power = Item.EffectivePower.get();
-    for (const TMeasurePoint& point : Item.Points)
+    PolynomD::IFunction* power = analysis_ ? analysis_->EffectivePower.get() : nullptr;
+    for (const TMeasurePoint& point : Record.Points)
         fit_.Take(point, power);
-    fittedPoints_ = Item.Points.size();
+    fittedPoints_ = Record.Points.size();
     fittedPower_ = power;
     fitCurrent_ = true;
-    controls_.ShowView(fit_.Ranges());
+    view_.ShowView(fit_.Ranges());
 }
 
 void MeasurementWindowLogic::WidenViewRect() {
-    PolynomD::IFunction* power = Item.EffectivePower.get();
-    if (!fitCurrent_ || fittedPoints_ + 1 != Item.Points.size() || fittedPower_ != power) {
+    PolynomD::IFunction* power = analysis_ ? analysis_->EffectivePower.get() : nullptr;
+    if (!fitCurrent_ || fittedPoints_ + 1 != Record.Points.size() || fittedPower_ != power) {
         AdjustViewRect();
         return;
     }
     fitCurrent_ = false;
-    fit_.Take(Item.Points.back(), power);
+    fit_.Take(Record.Points.back(), power);
     ++fittedPoints_;
     fitCurrent_ = true;
-    controls_.ShowView(fit_.Ranges());
-}
-
-void MeasurementWindowLogic::SetApplyEnabled(bool enabled) {
-    states_.ApplyEnabled = enabled;
-    ShowStates();
-}
-
-void MeasurementWindowLogic::SetReverseChecked(bool checked) {
-    states_.ReverseTicked = checked;
-    ShowStates();
+    view_.ShowView(fit_.Ranges());
 }

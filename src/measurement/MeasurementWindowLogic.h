@@ -1,31 +1,56 @@
 #pragma once
 
-// What the measurement window decides, without any widget: the live recording along the current
-// route (the next waypoint, the chosen direction, the recorded points with their times from the
-// clock and their speeds typed in km/h), the states of the window's controls, the editing
-// handlers (direction, date, memo, apply) and the two sliders. The window (measurement/gui)
-// forwards its controls' events here and shows what this class tells it through
-// IMeasurementControls.
+// What the measurement window decides, without any widget: the live recording along the route
+// (the next waypoint, the chosen direction, the recorded points with their times from the clock
+// and their speeds typed in km/h), the analysis of the log and the figures shown from it, the
+// states of the window's controls, the editing handlers (direction, date, memo, apply), the two
+// sliders and the deferred table of the work by cause. The window (measurement/gui) forwards its
+// controls' events here and shows what this class tells it through IMeasurementView.
 
+#include "measurement/Analysis.h"
 #include "measurement/Diagrams.h"
 #include "measurement/MeasurementRecord.h"
+#include "measurement/VehicleModel.h"
 #include "routes/Route.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 // The states of the window's controls.
 struct TControlStates {
-    bool StartEnabled = true;      // Button1 "Neue Messung Starten"
-    bool RecordingEnabled = false; // Button2, Button3 and Edit1
-    bool ReverseEnabled = true;    // CheckBox1
-    bool ReverseTicked = false;    // CheckBox1
-    bool MemoReadOnly = false;     // Memo1
-    bool ApplyEnabled = false;     // Button5 "übernehmen"
-    std::string NextWaypoint;      // LabelMesspunkt
+    bool StartEnabled = true;      // startButton "Neue Messung Starten"; exportButton as well
+    bool RecordingEnabled = false; // stopButton, reachWaypointButton and speedEdit
+    bool ReverseEnabled = true;    // reverseCheck
+    bool ReverseTicked = false;    // reverseCheck
+    bool MemoReadOnly = false;     // logMemo
+    bool ApplyEnabled = false;     // applyButton "übernehmen"
+    std::string NextWaypoint;      // nextWaypointLabel
     friend bool operator==(const TControlStates&, const TControlStates&) = default;
+};
+
+// Everything the window shows but the memo text, the date fields and the plots.
+struct TMeasurementWindowState {
+    TControlStates Controls;
+    std::string Caption;
+    // workMeasuredLabel and workComputedLabel: the work figures of the last complete analysis.
+    std::string WorkMeasured;
+    std::string WorkComputed;
+    // deviationLabel: the largest waypoint difference of the last analysis.
+    std::string Deviation;
+    // The table of the computed work by cause: the work and the share of each cause, and
+    // whether they are those of the last analysis (otherwise they are shown greyed).
+    std::array<std::string, CauseCount> CauseWork;
+    std::array<std::string, CauseCount> CauseShare;
+    std::array<bool, CauseCount> CauseCurrent{true, true, true, true, true};
+    // The error of a failed analysis, shown in place of the table (analysisErrorLabel); empty:
+    // the table is shown.
+    std::string AnalysisError;
+    friend bool operator==(const TMeasurementWindowState&,
+                           const TMeasurementWindowState&) = default;
 };
 
 // The date field and the hour and minute fields.
@@ -37,28 +62,41 @@ struct TDateFields {
     int Minute = 0;
 };
 
-// The controls of the window as the logic drives them.
-class IMeasurementControls {
+// The window as the logic drives it: one state for what it shows, and the few things that only
+// the widget has (its text fields, its plots and its event loop).
+class IMeasurementView {
 public:
-    virtual ~IMeasurementControls() = default;
-    // Shows the states: enabled states, read-only state, check mark and the next waypoint.
-    virtual void ShowControls(const TControlStates& states) = 0;
-    // Edit1: its text, emptying it, giving it the keyboard focus, selecting its whole text.
+    virtual ~IMeasurementView() = default;
+    // Shows the state: enabled states, check mark, caption, labels, the table or the error.
+    virtual void ShowState(const TMeasurementWindowState& state) = 0;
+    // speedEdit: its text, emptying it, giving it the keyboard focus, selecting its whole text.
     virtual std::string SpeedText() const = 0;
     virtual void ClearSpeedText() = 0;
     virtual void FocusSpeedText() = 0;
     virtual void SelectSpeedText() = 0;
-    // The memo: its own lines (the same object for the memo's life, as the record expects),
-    // replacing them, and appending one line without rebuilding the rest.
+    // The memo: its own lines, replacing them (no edit of the user), appending one line without
+    // rebuilding the rest, and selecting `length` bytes of line `line` (counted from 0) from
+    // byte `start` of that line and giving the memo the focus (the offsets are bytes of the
+    // UTF-8 line; the widget converts them into the units its text widget counts in).
     virtual const TLineList& MemoLines() const = 0;
     virtual void SetMemoLines(const TLineList& lines) = 0;
     virtual void AppendMemoLine(const std::string& line) = 0;
+    virtual void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) = 0;
+    // The date, hour and minute fields: reading them, and showing a date (no edit of the user).
     virtual TDateFields DateFields() const = 0;
-    // Sets both plots to the ranges (times across, lengths up on GraphW, speeds up on GraphV),
-    // takes their PowerScale as the Scale of GraphV's power axis, and redraws both.
+    virtual void ShowDateFields(const TDateFields& fields) = 0;
+    // Sets both plots to the ranges (times across, lengths up on the distance plot, speeds up on
+    // the speed plot), takes their PowerScale as the Scale of the speed plot's power axis, and
+    // redraws both.
     virtual void ShowView(const TDiagramRanges& ranges) = 0;
+    // Paints both plots anew (the curves of the analysis changed).
+    virtual void RedrawPlots() = 0;
     // Runs `task` once the events waiting now have been handled.
     virtual void RunLater(std::function<void()> task) = 0;
+    // The one deferral timer: DeferralDue of the logic runs `milliseconds` after the last start,
+    // unless it is stopped before.
+    virtual void StartDeferral(int milliseconds) = 0;
+    virtual void StopDeferral() = 0;
 };
 
 // The key code of Enter, the one key Add handles.
@@ -79,35 +117,52 @@ public:
     // The message of Start on a route without points.
     static constexpr const char* NoRouteMessage =
         "Messung kann nicht gestartet werden, da keine Route definiert wurde!";
+    // The caption and message end of the question about a log line without a valid time.
+    static constexpr const char* InvalidLineCaption = "Ungültiger Messpunkt";
 
-    MeasurementWindowLogic(MeasurementRecord& item, IMeasurementControls& controls);
+    // The work by cause integrates the whole trip again, which costs as much as the analysis
+    // itself; while a slider is dragged it would halve the rate at which the diagrams follow.
+    // So the table is filled this long after the last analysis, its old figures greyed until
+    // then.
+    static constexpr int CauseTableDelayMs = 200;
+
+    MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route, IMeasurementView& view,
+                           const TVehicleModel& vehicle = DefaultVehicle);
     MeasurementWindowLogic(const MeasurementWindowLogic&) = delete;
     MeasurementWindowLogic& operator=(const MeasurementWindowLogic&) = delete;
 
-    MeasurementRecord& Item;
+    TMeasurementRecord& Record;
+    const TRoute& Route;
     // Index, in the chosen direction, of the route point to be reached next while recording.
     int32_t NextIndex = 0;
-    // The date, hour or minute field was edited since the record last wrote them.
+    // The date, hour or minute field was edited since the window last showed the record's.
     bool DateChangedFlag = false;
 
-    const TControlStates& States() const { return states_; }
-    bool Recording() const { return !states_.StartEnabled; }
+    const TMeasurementWindowState& State() const { return state_; }
+    const TControlStates& States() const { return state_.Controls; }
+    bool Recording() const { return !state_.Controls.StartEnabled; }
+    // The newest analysis (none before the first), which the plots draw.
+    const std::shared_ptr<const TAnalysis>& Analysis() const { return analysis_; }
 
-    // Route point `index` of CurrentRoute in the chosen direction: ReversedPoint while the
-    // direction box is ticked, Points otherwise. The route's number of points (0 without a
-    // route).
+    // Route point `index` of the route in the chosen direction: ReversedPoint while the
+    // direction box is ticked, Points otherwise. The route's number of points.
     TRoutePoint ChosenPoint(int32_t index) const;
     int32_t RoutePointCount() const;
+
+    // The window was shown: fills the memo from the record, analyses the log, fits the view,
+    // shows the title and the date, and the direction; nothing to apply. An error of the
+    // analysis travels on once the window shows it.
+    void Open();
 
     // "Neue Messung Starten": empties the log and the memo and waits for the first waypoint.
     void Start();
     // "Erreiche Messpunkt": records the waypoint NextIndex with the speed typed in, if any, and
     // moves on to the next named waypoint; the last one ends the recording.
     void ReachPos();
-    // Key down in Edit1: Enter records the speed typed in between waypoints, once the first
+    // Key down in speedEdit: Enter records the speed typed in between waypoints, once the first
     // waypoint is recorded. The key is never consumed.
     void Add(int32_t key);
-    // Key down in Edit1, before Add: while a recording runs, F2 and the keypad's "+" are
+    // Key down in speedEdit, before Add: while a recording runs, F2 and the keypad's "+" are
     // "Erreiche Messpunkt" (ReachPos, with the speed typed so far) and are consumed, so that
     // the "+" is not typed into the field. Returns whether the key was consumed; every other
     // key, and every key while no recording runs, is left to Add and the field.
@@ -118,13 +173,16 @@ public:
     // is analysed.
     void Stopp();
 
-    // CheckBox1 changed by the user.
+    // reverseCheck changed by the user.
     void ReverseChange(bool ticked);
     // The date, hour or minute field changed by the user.
     void DateChanged();
     // The memo text changed by the user.
     void MessungChanged();
-    // "übernehmen": the edited date (if any) and the memo's lines go into the record.
+    // "übernehmen": the edited date (if any) goes into the record; then the memo's lines, after
+    // the question "Ungültiger Messpunkt" (Abort or Ignore, with the time field selected) for
+    // each line without a valid time. Abort leaves the log as it was. An error of reading a
+    // line is raised at that line, before any later line is asked about.
     void ApplyChanges();
     // Either slider moved: the two tolerances are the positions over the maxima, and the log is
     // analysed again. Changes that come while earlier ones are still being handled are
@@ -134,20 +192,31 @@ public:
     void KompensateChanged(int32_t position1, int32_t maximum1, int32_t position2,
                            int32_t maximum2);
 
-    // Fits the view of both plots to the whole log.
+    // Analyses the record's log along the route and shows the result: the work figures and the
+    // redrawn plots after a complete run, then the largest waypoint difference and (after
+    // CauseTableDelayMs) the work by cause, or the error in their place. The error of a failed
+    // run then travels on unchanged.
+    void Analyse();
+
+    // Fits the view of both plots to the whole log ("Sichtbereich anpassen").
     void AdjustViewRect();
 
-    // What the record asks of its window.
-    void SetApplyEnabled(bool enabled);
-    void SetReverseChecked(bool checked);
-    // The record wrote the date fields: they show its start again.
-    void DateFieldsShown() { DateChangedFlag = false; }
-    // The record called its window: its log or its analysis may have changed since the view
-    // was last fitted, so the next recorded point fits the view to the whole log again.
-    void RecordCalled() { fitCurrent_ = false; }
+    // Whether the table of the work by cause still shows the figures of an earlier analysis.
+    bool CauseTablePending() const { return causeTablePending_; }
+    // The deferral ended: fills the table from the newest analysis (ShowCauseTable).
+    void DeferralDue() { ShowCauseTable(); }
+    // Fills the table from the newest analysis at once. Called from the event loop: an error is
+    // shown in place of the table, never raised.
+    void ShowCauseTable();
+
+    // "Exportieren…": the curves as CSV into a file the user chooses (ExportCurveTable).
+    void ExportCurves();
 
 private:
-    void ShowStates();
+    void ShowState();
+    // The title and, for a dated start, the date fields from the record.
+    void ShowTitle();
+    void SetApplyEnabled(bool enabled);
     // The time of a point recorded now: 0 for the first, which sets StartTime; otherwise the
     // seconds since StartTime, narrowed to 32 bits.
     float TimeNow();
@@ -156,11 +225,22 @@ private:
     void WidenViewRect();
     void AnalyseForSliders();
     void SettleSliders();
+    // After each analysis: the largest waypoint difference, and the table greyed until the
+    // deferral ends; or the error of the analysis in their place.
+    void AnalysisEnded();
+    // Shows `error` in place of the table and the largest difference, or, when empty, the table.
+    void SetAnalysisError(const std::string& error);
+    // The newest analysis; raises RequireAnalysis's error without one.
+    const TAnalysis& Analysed() const;
 
-    IMeasurementControls& controls_;
-    TControlStates states_;
+    IMeasurementView& view_;
+    const TVehicleModel& vehicle_;
+    TMeasurementWindowState state_;
+    std::shared_ptr<const TAnalysis> analysis_;
 
     // The view fitted so far: the points taken in and the computed power they were taken with.
+    // The fit is current only while nothing but recorded points changed the log or the
+    // analysis since; every other change starts the next fit afresh.
     TDiagramFit fit_;
     std::size_t fittedPoints_ = 0;
     PolynomD::IFunction* fittedPower_ = nullptr;
@@ -169,4 +249,8 @@ private:
     // Slider changes: a settling run is waiting, and a change came in since the last analysis.
     bool sliderSettling_ = false;
     bool sliderChangePending_ = false;
+
+    bool causeTablePending_ = false;
+    // The file of the last export, where the next one starts.
+    std::string exportFileName_;
 };

@@ -1,5 +1,6 @@
 #include "measurement/VehicleModel.h"
 
+#include "measurement/Analysis.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 
@@ -68,9 +69,11 @@ float DefaultInputPower(float force, float v, float a) {
 // along the time moves every cursor forward by at most a piece or two.
 class Cursors {
 public:
-    explicit Cursors(const MeasurementRecord& record)
-        : speedCurve_(record.SpeedCurve.get()), accelerationCurve_(record.AccelerationCurve.get()),
-          distanceCurve_(record.DistanceCurve.get()), altitudeCurve_(record.AltitudeCurve.get()) {}
+    explicit Cursors(const TAnalysis& analysis)
+        : speedCurve_(analysis.SpeedCurve.get()),
+          accelerationCurve_(analysis.AccelerationCurve.get()),
+          distanceCurve_(analysis.DistanceCurve.get()),
+          altitudeCurve_(analysis.AltitudeCurve.get()) {}
 
     double Speed(double t) { return CurveAt(speedCurve_, t, speed_); }
     double Acceleration(int tap, double t) {
@@ -91,19 +94,19 @@ private:
 };
 
 // The same readings through the curves' own Evaluate, which moves each spline's LastIndex.
-class RecordCurves {
+class AnalysisCurves {
 public:
-    explicit RecordCurves(MeasurementRecord& record) : record_(record) {}
-    double Speed(double t) { return At(record_.SpeedCurve.get(), t); }
-    double Acceleration(int, double t) { return At(record_.AccelerationCurve.get(), t); }
-    double Distance(int, double t) { return At(record_.DistanceCurve.get(), t); }
-    double Altitude(int, double t) { return At(record_.AltitudeCurve.get(), t); }
+    explicit AnalysisCurves(const TAnalysis& analysis) : analysis_(analysis) {}
+    double Speed(double t) { return At(analysis_.SpeedCurve.get(), t); }
+    double Acceleration(int, double t) { return At(analysis_.AccelerationCurve.get(), t); }
+    double Distance(int, double t) { return At(analysis_.DistanceCurve.get(), t); }
+    double Altitude(int, double t) { return At(analysis_.AltitudeCurve.get(), t); }
 
 private:
     static double At(PolynomD::TPolySpline* curve, double t) {
         return curve ? curve->Evaluate(t) : PolynomD::NaN();
     }
-    MeasurementRecord& record_;
+    const TAnalysis& analysis_;
 };
 
 // The computed power split by cause (see PowerSharesAt) from the figures of one moment: the
@@ -214,28 +217,24 @@ double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* s
     return static_cast<double>(power);
 }
 
-const TVehicleModel& ModelOf(const MeasurementRecord& record) {
-    return record.Model ? *record.Model : DefaultVehicle;
-}
-
 } // namespace
 
 const TVehicleModel DefaultVehicle = {1400.0f, 2.26f, DefaultDragCoefficient,
                                       DefaultRollingResistance, DefaultInputPower};
 
-double MeasurementRecord::TEffectivePower::Evaluate(double t) {
-    RecordCurves curves(Owner);
-    return PowerAt(ModelOf(Owner), t, curves);
+double TEffectivePower::Evaluate(double t) {
+    AnalysisCurves curves(Analysis);
+    return PowerAt(Analysis.Vehicle, t, curves);
 }
 
-double MeasurementRecord::TEffectivePower::IntegrateExactly(double a, double b, int32_t n) const {
+double TEffectivePower::IntegrateExactly(double a, double b, int32_t n) const {
     using C = C64;
     if (n < 1) {
         return 0;
     }
     const C h = (C(b) - a) / static_cast<double>(n);
-    const TVehicleModel& model = ModelOf(Owner);
-    Cursors curves(Owner);
+    const TVehicleModel& model = Analysis.Vehicle;
+    Cursors curves(Analysis);
     // The value at the abscissa a + i * h, computed afresh from a, i and h as Integrate does.
     const auto powerAt = [&](int32_t i) {
         return PowerAt(model, (C(a) + C(static_cast<double>(i)) * h).Value(), curves);
@@ -270,22 +269,22 @@ const char* CauseName(TCause cause) {
     return "";
 }
 
-TCauseShares PowerSharesAt(const MeasurementRecord& record, double t) {
-    Cursors curves(record);
+TCauseShares PowerSharesAt(const TAnalysis& analysis, double t) {
+    Cursors curves(analysis);
     TCauseShares shares;
-    PowerAt(ModelOf(record), t, curves, &shares);
+    PowerAt(analysis.Vehicle, t, curves, &shares);
     return shares;
 }
 
-TCauseShares IntegratePowerShares(const MeasurementRecord& record, double a, double b, int32_t n) {
+TCauseShares IntegratePowerShares(const TAnalysis& analysis, double a, double b, int32_t n) {
     using C = C64;
     TCauseShares sum;
     if (n < 1) {
         return sum;
     }
     const C h = (C(b) - a) / static_cast<double>(n);
-    const TVehicleModel& model = ModelOf(record);
-    Cursors curves(record);
+    const TVehicleModel& model = analysis.Vehicle;
+    Cursors curves(analysis);
     // The shares at the abscissa a + i * h, computed as IntegrateExactly computes the power.
     const auto sharesAt = [&](int32_t i) {
         TCauseShares shares;

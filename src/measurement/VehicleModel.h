@@ -2,13 +2,14 @@
 
 // The vehicle energy model: the power the vehicle draws at any moment of an analysed trip.
 
-#include "measurement/MeasurementRecord.h"
 #include "numerics/Polynom.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+
+struct TAnalysis; // Analysis.h
 
 // A vehicle: its figures and three model functions. The functions are plain functions held by
 // reference, so another vehicle is another record with other functions.
@@ -20,7 +21,7 @@ struct TVehicleModel {
     float (*InputPower)(float force, float speed, float acceleration); // W drawn, or the marker
 };
 
-// The one vehicle of the system; every measurement refers to it.
+// The one vehicle of the system; every measurement is analysed with it.
 //
 // Its InputPower gives the 32-bit marker where the efficiency has no value: a smoothed
 // acceleration of exactly -2 m/s² (the load share a / (2 + a) divides by zero) or an efficiency
@@ -33,11 +34,11 @@ extern const TVehicleModel DefaultVehicle;
 // number text directly followed by "MJ", for example "12,5MJ" for 12 500 000 J.
 std::string WorkLabelText(float joules);
 
-// The computed power of a trip as a function of time: reads the owner's curves and model at
-// every evaluation.
-class MeasurementRecord::TEffectivePower : public PolynomD::IFunction {
+// The computed power of a trip as a function of time: reads the curves of its analysis and the
+// analysis's vehicle at every evaluation.
+class TEffectivePower : public PolynomD::IFunction {
 public:
-    explicit TEffectivePower(MeasurementRecord& owner) : Owner(owner) {}
+    explicit TEffectivePower(const TAnalysis& analysis) : Analysis(analysis) {}
     // The power drawn at t (s since the start) in W, or the marker where the altitude is missing
     // (distance known at t ± 0.5 s, altitude not) or the model gives none.
     double Evaluate(double t) override;
@@ -49,7 +50,7 @@ public:
     // move along with the time, so the curves' LastIndex stays as it was.
     double IntegrateExactly(double a, double b, int32_t n) const;
 
-    MeasurementRecord& Owner;
+    const TAnalysis& Analysis;
 };
 
 // The causes of the computed power: the traction force of the model is the sum of the first
@@ -82,10 +83,10 @@ struct TCauseShares {
 // Total within the rounding of their 64-bit sum; a force that works against the motion (downhill,
 // slowing down) has a negative share. Where Evaluate gives the marker, every share and Total are
 // the marker.
-TCauseShares PowerSharesAt(const MeasurementRecord& record, double t);
+TCauseShares PowerSharesAt(const TAnalysis& analysis, double t);
 
 // The trapezoid integral of every share from a to b with n steps, taken as
 // TEffectivePower::IntegrateExactly takes the computed work: the same abscissae, and a step
 // whose computed power is the marker is left out for every cause. Total is IntegrateExactly(a,
-// b, n) bit for bit. The record's curves are read through cursors of their own.
-TCauseShares IntegratePowerShares(const MeasurementRecord& record, double a, double b, int32_t n);
+// b, n) bit for bit. The analysis's curves are read through cursors of their own.
+TCauseShares IntegratePowerShares(const TAnalysis& analysis, double a, double b, int32_t n);

@@ -22,6 +22,8 @@
 #include <QTimer>
 #include <QWheelEvent>
 
+#include <cstdio>
+#include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -160,12 +162,29 @@ void TGraph2D::Paint(ICanvas& canvas, bool focusFrame) {
     PaintBackground(view, canvas, background);
     for (const TAxis& axis : view.Axes)
         PaintAxis(view, axis, canvas, background);
-    // By index: a handler may add or remove handlers.
+    // By index: a handler may add or remove handlers. A handler's error is raised (and so
+    // shown) only the first time the plot fails after painting without one; after that it goes
+    // to the standard error output and the other handlers paint, until a paint succeeds again.
+    // A plot that keeps failing on every repaint would otherwise open a dialog after every
+    // dialog.
+    bool failed = false;
     for (std::size_t i = 0; i < PaintHandlers.size(); ++i) {
         const TPaintHandler handler = PaintHandlers[i];
-        if (handler)
+        if (!handler)
+            continue;
+        try {
             handler(*this);
+        } catch (const std::exception& error) {
+            failed = true;
+            if (!paintErrorShown_) {
+                paintErrorShown_ = true;
+                throw;
+            }
+            std::fprintf(stderr, "%s\n", ErrorDialogText(error.what()).c_str());
+        }
     }
+    if (!failed)
+        paintErrorShown_ = false;
     if (focusFrame && focusHolder_->hasFocus())
         PaintFocusFrame(view, canvas);
 }

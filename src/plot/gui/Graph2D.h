@@ -103,6 +103,8 @@ private:
     QTimer* repeatTimer_;
     ICanvas* canvas_ = nullptr;
     std::exception_ptr paintError_;
+    // A paint handler's error was raised and no paint has succeeded since.
+    bool paintErrorShown_ = false;
 
     // Paints the plot: background, axes, paint handlers, and the focus frame when asked to.
     void Paint(ICanvas& canvas, bool focusFrame);

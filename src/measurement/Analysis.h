@@ -1,0 +1,85 @@
+#pragma once
+
+// The speed and power analysis of a trip: a function of the log, the route's points in the
+// direction of travel, the two tolerances of the distance fit and the vehicle. Its result is
+// immutable and shared read-only by the window, its figures and the report.
+
+#include "measurement/MeasurementRecord.h"
+#include "measurement/VehicleModel.h"
+#include "numerics/Polynom.h"
+#include "routes/Route.h"
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The result of one analysis: the curves (none where not built), the computed power, and the
+// two work figures in J; or, when an error ended it, that error and the curves built before.
+struct TAnalysis {
+    explicit TAnalysis(const TVehicleModel& vehicle) : Vehicle(vehicle) {}
+    TAnalysis(const TAnalysis&) = delete;
+    TAnalysis& operator=(const TAnalysis&) = delete;
+
+    std::unique_ptr<PolynomD::TPolySpline> DistanceCurve;
+    std::unique_ptr<PolynomD::TPolySpline> SpeedCurve;
+    std::unique_ptr<PolynomD::TPolySpline> AccelerationCurve;
+    std::unique_ptr<PolynomD::TPolySpline> AltitudeCurve;
+    std::unique_ptr<PolynomD::TPolySpline> PowerCurve;
+    // The computed power over time; reads the curves above and the vehicle.
+    std::unique_ptr<TEffectivePower> EffectivePower;
+    const TVehicleModel& Vehicle;
+    float Wmess = 0;
+    float Wrech = 0;
+    // The text of the error that ended the analysis ("Die Auswertung ist gescheitert." for an
+    // error without text), and the error itself, to be raised again as it was; empty and null
+    // after a complete run.
+    std::string Error;
+    std::exception_ptr ErrorObject;
+
+    bool Failed() const { return ErrorObject != nullptr; }
+};
+
+// The points of `route` in the direction of travel: its points, or seen from its end
+// (TRoute::ReversedPoint) when the trip runs the other way.
+std::vector<TRoutePoint> PointsInDirection(const TRoute& route, bool reversed);
+
+// Analyses a log: the distance curve fitted to the speeds and waypoints with the two
+// tolerances, its derivatives, the altitude curve through the log's altitudes and the unnamed
+// route points at the moments the trip passed them, the measured power curve, the computed
+// power of `vehicle`, and the work figures. Reads nothing but its arguments; the same inputs
+// give the same result bit for bit. An error of a step ends the analysis there; the result
+// then holds it, and what was built before.
+std::shared_ptr<const TAnalysis> Analyse(const std::vector<TMeasurePoint>& log,
+                                         const std::vector<TRoutePoint>& routePoints,
+                                         double shapeTolerance, double scaleTolerance,
+                                         const TVehicleModel& vehicle);
+
+// Raises the error of a failed analysis (as a std::runtime_error with its text), and "Die
+// Messung ist nicht ausgewertet." when there is none. Figures derived from an analysis (curve
+// tables, the energy by cause, the fit at the waypoints) call it first instead of reading
+// curves that a failed run left incomplete.
+void RequireAnalysis(const TAnalysis* analysis);
+
+// The time range over which the analysis takes the computed work: the log's earliest and latest
+// time, bounded by the 1e14 and -1e14 that the search starts from. An empty log gives the range
+// reversed (1e14 .. -1e14): there is no trip, and no work.
+TLogTimeRange WorkTimeRange(const std::vector<TMeasurePoint>& points);
+
+// Steps of the trapezoid integral of the computed work.
+constexpr int32_t WorkIntegrationSteps = 100000;
+
+// How far a curve rises over its whole range: its last part at its end minus its first part at
+// its start, as the analysis takes the measured work from the antiderivative of the power and
+// the report the distance covered from the distance curve. None for a curve without parts; a
+// difference beyond the 64-bit range raises "Floating point overflow".
+std::optional<double> CurveRise(const PolynomD::TPolySpline& curve);
+
+// A curve of the analysis at t, read through `cursor` (EvaluateFrom); a curve the analysis did
+// not make reads as the 64-bit marker. A cursor per reading time finds the piece at the first
+// probe while the times grow; bench_analysis (BM_CurveTable) measures the walk.
+inline double CurveAt(const PolynomD::TPolySpline* curve, double t, uint32_t& cursor) {
+    return curve ? curve->EvaluateFrom(t, cursor) : PolynomD::NaN();
+}

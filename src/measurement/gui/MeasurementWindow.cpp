@@ -1,0 +1,451 @@
+#include "measurement/gui/MeasurementWindow.h"
+
+#include "foundation/DateTime.h"
+#include "foundation/Services.h"
+#include "foundation/gui/Memo.h"
+#include "plot/gui/Graph2D.h"
+
+#include <QCheckBox>
+#include <QDate>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMetaObject>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+// The window at design, and the two panes the splitters make at first.
+constexpr int DesignWidth = 928;
+constexpr int DesignHeight = 634;
+constexpr int LeftPaneWidth = 384;
+constexpr int UpperPlotHeight = 248;
+// speedEdit and its unit are read while travelling: a large bold font.
+constexpr int SpeedFontPixels = 30;
+constexpr int SliderMaximum = 100;
+constexpr int SliderStart = 10;
+
+// Marks the window as filling its own fields for its lifetime: their change events are then
+// no edits of the user.
+class TFilling {
+public:
+    explicit TFilling(int& depth) : depth_(depth) { ++depth_; }
+    ~TFilling() { --depth_; }
+    TFilling(const TFilling&) = delete;
+    TFilling& operator=(const TFilling&) = delete;
+
+private:
+    int& depth_;
+};
+
+QFont SpeedFont(QFont font) {
+    font.setPixelSize(SpeedFontPixels);
+    font.setBold(true);
+    return font;
+}
+
+// The key code the logic knows for a key pressed in speedEdit; 0 for every other key. Only the "+"
+// of the numeric keypad is a key of its own, the one of the main keys is typed.
+int32_t SpeedFieldKeyCode(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return KeyEnter;
+    case Qt::Key_F2:
+        return KeyF2;
+    case Qt::Key_Plus:
+        return event.modifiers().testFlag(Qt::KeypadModifier) ? KeyKeypadPlus : 0;
+    default:
+        return 0;
+    }
+}
+
+QDate DateOf(double dateTime) {
+    const TDateParts parts = DecodeDateTime(dateTime);
+    return QDate(parts.Year, parts.Month, parts.Day);
+}
+
+void SetText(QLabel* label, const std::string& text) {
+    label->setText(QString::fromStdString(text));
+}
+
+} // namespace
+
+MeasurementWindow::MeasurementWindow(TMeasurementRecord& record, const TRoute& route)
+    : QWidget(nullptr, Qt::Window), Logic(record, route, *this) {
+    setObjectName("FormTempoprobe");
+    CreateControls();
+    CreatePlots();
+    setMinimumWidth(MinimumWidth);
+    resize(DesignWidth, DesignHeight);
+    mainSplitter->setSizes({LeftPaneWidth, DesignWidth - LeftPaneWidth});
+    plotSplitter->setSizes({UpperPlotHeight, DesignHeight - UpperPlotHeight});
+    {
+        // Until the record shows its start, the date field shows today.
+        TFilling filling(filling_);
+        const double now = Clock().Now();
+        if (InCalendar(now))
+            dateEdit->setDate(DateOf(now));
+    }
+    ShowState(Logic.State());
+}
+
+MeasurementWindow::~MeasurementWindow() {
+    // The controls go after the logic; what they report while they go reaches nobody.
+    speedEdit->removeEventFilter(this);
+    for (QObject* control : findChildren<QObject*>())
+        control->disconnect(this);
+}
+
+void MeasurementWindow::CreateControls() {
+    startButton = new QPushButton("Neue Messung Starten", this);
+    speedEdit = new QLineEdit(this);
+    speedEdit->setFont(SpeedFont(speedEdit->font()));
+    speedUnitLabel = new QLabel("Km/h", this);
+    speedUnitLabel->setFont(SpeedFont(speedUnitLabel->font()));
+    reachWaypointButton = new QPushButton("Erreiche Messpunkt", this);
+    reachWaypointButton->setToolTip(QStringLiteral(
+        "Der nächste Messpunkt ist erreicht. Während der Messung auch mit F2 oder der Taste + "
+        "des Ziffernblocks im Geschwindigkeitsfeld; die schon eingegebene Geschwindigkeit gilt "
+        "für den Messpunkt."));
+    stopButton = new QPushButton("Messung Abbrechen", this);
+    reverseCheck = new QCheckBox("Umgekehrte Richtung", this);
+    startHintLabel = new QLabel("Messung beginnt bei erreichen des ersten Messpunktes", this);
+    nextWaypointCaption = new QLabel("Nächster Messpunkt: ", this);
+    nextWaypointLabel = new QLabel(this);
+
+    mainSplitter = new QSplitter(Qt::Horizontal, this);
+    mainSplitter->setChildrenCollapsible(false);
+    leftPane = new QWidget;
+    logMemo = new TMemo(leftPane);
+    dateEdit = new QDateEdit(leftPane);
+    dateEdit->setDisplayFormat("dd.MM.yyyy");
+    dateEdit->setCalendarPopup(true);
+    dateEdit->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
+    hourEdit = new QSpinBox(leftPane);
+    hourEdit->setRange(0, 23);
+    minuteEdit = new QSpinBox(leftPane);
+    minuteEdit->setRange(0, 59);
+    applyButton = new QPushButton("übernehmen", leftPane);
+    toleranceLabel = new QLabel("Geschwindigkeit an Weg anpassen", leftPane);
+    shapeSlider = new QSlider(Qt::Horizontal, leftPane);
+    scaleSlider = new QSlider(Qt::Horizontal, leftPane);
+    for (QSlider* slider : {shapeSlider, scaleSlider}) {
+        slider->setRange(0, SliderMaximum);
+        slider->setValue(SliderStart);
+    }
+    fitViewButton = new QPushButton("Sichtbereich anpassen", leftPane);
+    workMeasuredCaption = new QLabel("Wmess: ", leftPane);
+    workMeasuredLabel = new QLabel(leftPane);
+    workComputedCaption = new QLabel("Wrech: ", leftPane);
+    workComputedLabel = new QLabel(leftPane);
+    CreateAnalysisFigures(leftPane);
+
+    plotSplitter = new QSplitter(Qt::Vertical);
+    plotSplitter->setChildrenCollapsible(false);
+    mainSplitter->addWidget(leftPane);
+    mainSplitter->addWidget(plotSplitter);
+    // The plots take what the window grows by; the left pane keeps its width.
+    mainSplitter->setStretchFactor(0, 0);
+    mainSplitter->setStretchFactor(1, 1);
+
+    auto* topRow = new QHBoxLayout;
+    topRow->addWidget(startButton);
+    topRow->addWidget(speedEdit);
+    topRow->addWidget(speedUnitLabel);
+    topRow->addWidget(reachWaypointButton);
+    topRow->addWidget(stopButton);
+    topRow->addStretch(1);
+    topRow->addWidget(reverseCheck);
+    auto* secondRow = new QHBoxLayout;
+    secondRow->addWidget(startHintLabel);
+    secondRow->addSpacing(24);
+    secondRow->addWidget(nextWaypointCaption);
+    secondRow->addWidget(nextWaypointLabel);
+    secondRow->addStretch(1);
+
+    auto* dateRow = new QHBoxLayout;
+    dateRow->addWidget(dateEdit);
+    dateRow->addWidget(hourEdit);
+    dateRow->addWidget(minuteEdit);
+    dateRow->addStretch(1);
+    dateRow->addWidget(applyButton);
+    auto* sliderRow = new QHBoxLayout;
+    sliderRow->addWidget(shapeSlider);
+    sliderRow->addWidget(scaleSlider);
+    sliderRow->addWidget(deviationCaption);
+    sliderRow->addWidget(deviationLabel);
+    auto* workRow = new QHBoxLayout;
+    workRow->addWidget(workMeasuredCaption);
+    workRow->addWidget(workMeasuredLabel, 1);
+    workRow->addWidget(workComputedCaption);
+    workRow->addWidget(workComputedLabel, 1);
+    auto* left = new QVBoxLayout(leftPane);
+    left->setContentsMargins(0, 0, 0, 0);
+    left->addWidget(logMemo, 1);
+    left->addLayout(dateRow);
+    left->addWidget(toleranceLabel);
+    left->addLayout(sliderRow);
+    auto* viewRow = new QHBoxLayout;
+    viewRow->addWidget(fitViewButton);
+    viewRow->addWidget(exportButton);
+    viewRow->addStretch(1);
+    left->addLayout(viewRow);
+    left->addLayout(workRow);
+    auto* causeTable = new QGridLayout;
+    causeTable->setHorizontalSpacing(16);
+    causeTable->setVerticalSpacing(0);
+    causeTable->addWidget(causeTableCaption, 0, 0, 1, 3);
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        const int row = static_cast<int>(cause) + 1;
+        causeTable->addWidget(causeNameLabels[cause], row, 0);
+        causeTable->addWidget(causeWorkLabels[cause], row, 1, Qt::AlignRight);
+        causeTable->addWidget(causeShareLabels[cause], row, 2, Qt::AlignRight);
+    }
+    // The table keeps its columns close together at the left.
+    auto* causeRow = new QHBoxLayout;
+    causeRow->addLayout(causeTable);
+    causeRow->addStretch(1);
+    left->addLayout(causeRow);
+    left->addWidget(analysisErrorLabel);
+
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(4, 4, 4, 4);
+    window->addLayout(topRow);
+    window->addLayout(secondRow);
+    window->addWidget(mainSplitter, 1);
+
+    connect(startButton, &QPushButton::clicked, this, [this] { Logic.Start(); });
+    connect(reachWaypointButton, &QPushButton::clicked, this, [this] { Logic.ReachPos(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { Logic.Stopp(); });
+    speedEdit->installEventFilter(this);
+    connect(reverseCheck, &QCheckBox::toggled, this, [this](bool checked) {
+        if (!filling_)
+            Logic.ReverseChange(checked);
+    });
+    connect(logMemo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!filling_)
+            Logic.MessungChanged();
+    });
+    const auto dateChanged = [this] {
+        if (!filling_)
+            Logic.DateChanged();
+    };
+    connect(dateEdit, &QDateEdit::dateChanged, this, dateChanged);
+    connect(hourEdit, &QSpinBox::valueChanged, this, dateChanged);
+    connect(minuteEdit, &QSpinBox::valueChanged, this, dateChanged);
+    connect(applyButton, &QPushButton::clicked, this, [this] { Logic.ApplyChanges(); });
+    const auto kompensateChanged = [this] {
+        Logic.KompensateChanged(shapeSlider->value(), shapeSlider->maximum(), scaleSlider->value(),
+                                scaleSlider->maximum());
+    };
+    connect(shapeSlider, &QSlider::valueChanged, this, kompensateChanged);
+    connect(scaleSlider, &QSlider::valueChanged, this, kompensateChanged);
+    connect(fitViewButton, &QPushButton::clicked, this, [this] { Logic.AdjustViewRect(); });
+}
+
+void MeasurementWindow::CreateAnalysisFigures(QWidget* parent) {
+    deviationCaption = new QLabel("max. Abweichung: ", parent);
+    deviationLabel = new QLabel(parent);
+    exportButton = new QPushButton("Exportieren…", parent);
+    causeTableCaption = new QLabel("Wrech nach Ursachen:", parent);
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        causeNameLabels[cause] = new QLabel(CauseName(static_cast<TCause>(cause)), parent);
+        causeWorkLabels[cause] = new QLabel(parent);
+        causeShareLabels[cause] = new QLabel(parent);
+    }
+    // An error text takes the place of the table and breaks into lines there.
+    analysisErrorLabel = new QLabel(parent);
+    analysisErrorLabel->setWordWrap(true);
+    analysisErrorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    analysisErrorLabel->hide();
+    connect(exportButton, &QPushButton::clicked, this, [this] { Logic.ExportCurves(); });
+    deferralTimer_ = new QTimer(this);
+    deferralTimer_->setSingleShot(true);
+    connect(deferralTimer_, &QTimer::timeout, this, [this] { Logic.DeferralDue(); });
+}
+
+void MeasurementWindow::CreatePlots() {
+    distancePlot = new TGraph2D;
+    distancePlot->setObjectName("GraphW");
+    SetUpDiagramAxes(distancePlot->Axes(), TDiagram::GraphW);
+    speedPlot = new TGraph2D;
+    speedPlot->setObjectName("GraphV");
+    SetUpDiagramAxes(speedPlot->Axes(), TDiagram::GraphV);
+    PowerScale = speedPlot->Axes()[2].Scale;
+    for (TGraph2D* plot : {distancePlot, speedPlot}) {
+        plot->PaintHandlers = {[this](TGraph2D& p) { PaintPoints(p); },
+                               [this](TGraph2D& p) { PaintCurves(p); }};
+        plotSplitter->addWidget(plot);
+    }
+    plotSplitter->setStretchFactor(0, 0);
+    plotSplitter->setStretchFactor(1, 1);
+}
+
+TDiagram MeasurementWindow::DiagramOf(const TGraph2D& plot) const {
+    return &plot == distancePlot ? TDiagram::GraphW : TDiagram::GraphV;
+}
+
+void MeasurementWindow::PaintPoints(TGraph2D& plot) {
+    ::PaintPoints(plot.View(), plot.Canvas(), DiagramOf(plot), Logic.Record.Points, PowerScale);
+}
+
+void MeasurementWindow::PaintCurves(TGraph2D& plot) {
+    ::PaintCurves(plot.View(), plot.Canvas(), DiagramOf(plot), Logic.Analysis().get(),
+                  PowerScale);
+}
+
+void MeasurementWindow::Show() {
+    show();
+    raise();
+    activateWindow();
+    Logic.Open();
+}
+
+// IMeasurementView
+
+void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
+    TFilling filling(filling_);
+    const TControlStates& controls = state.Controls;
+    startButton->setEnabled(controls.StartEnabled);
+    stopButton->setEnabled(controls.RecordingEnabled);
+    reachWaypointButton->setEnabled(controls.RecordingEnabled);
+    speedEdit->setEnabled(controls.RecordingEnabled);
+    reverseCheck->setEnabled(controls.ReverseEnabled);
+    reverseCheck->setChecked(controls.ReverseTicked);
+    logMemo->setReadOnly(controls.MemoReadOnly);
+    applyButton->setEnabled(controls.ApplyEnabled);
+    // A recording empties the log while the curves stay those of the last analysis: no export.
+    exportButton->setEnabled(controls.StartEnabled);
+    SetText(nextWaypointLabel, controls.NextWaypoint);
+    setWindowTitle(QString::fromStdString(state.Caption));
+    SetText(workMeasuredLabel, state.WorkMeasured);
+    SetText(workComputedLabel, state.WorkComputed);
+    SetText(deviationLabel, state.Deviation);
+    const bool table = state.AnalysisError.empty();
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        SetText(causeWorkLabels[cause], state.CauseWork[cause]);
+        SetText(causeShareLabels[cause], state.CauseShare[cause]);
+        causeWorkLabels[cause]->setEnabled(state.CauseCurrent[cause]);
+        causeShareLabels[cause]->setEnabled(state.CauseCurrent[cause]);
+        for (QLabel* label :
+             {causeNameLabels[cause], causeWorkLabels[cause], causeShareLabels[cause]})
+            label->setVisible(table);
+    }
+    SetText(analysisErrorLabel, state.AnalysisError);
+    analysisErrorLabel->setVisible(!table);
+}
+
+std::string MeasurementWindow::SpeedText() const {
+    return speedEdit->text().toStdString();
+}
+
+void MeasurementWindow::ClearSpeedText() {
+    speedEdit->clear();
+}
+
+void MeasurementWindow::FocusSpeedText() {
+    speedEdit->setFocus();
+}
+
+void MeasurementWindow::SelectSpeedText() {
+    speedEdit->selectAll();
+}
+
+const TLineList& MeasurementWindow::MemoLines() const {
+    return logMemo->Lines();
+}
+
+void MeasurementWindow::SetMemoLines(const TLineList& lines) {
+    TFilling filling(filling_);
+    logMemo->SetLines(lines);
+}
+
+void MeasurementWindow::SelectInMemo(std::size_t line, std::size_t start, std::size_t length) {
+    logMemo->SelectBytes(line, start, length);
+}
+
+void MeasurementWindow::AppendMemoLine(const std::string& line) {
+    TFilling filling(filling_);
+    logMemo->AppendLine(line);
+    // The line just recorded stays in sight.
+    QScrollBar* bar = logMemo->verticalScrollBar();
+    bar->setValue(bar->maximum());
+}
+
+TDateFields MeasurementWindow::DateFields() const {
+    const QDate date = dateEdit->date();
+    return {date.year(), date.month(), date.day(), hourEdit->value(), minuteEdit->value()};
+}
+
+void MeasurementWindow::ShowDateFields(const TDateFields& fields) {
+    TFilling filling(filling_);
+    dateEdit->setDate(QDate(fields.Year, fields.Month, fields.Day));
+    hourEdit->setValue(fields.Hour);
+    minuteEdit->setValue(fields.Minute);
+}
+
+void MeasurementWindow::ShowView(const TDiagramRanges& ranges) {
+    PowerScale = ranges.PowerScale;
+    speedPlot->Axes()[2].Scale = PowerScale;
+    distancePlot->SetViewRect(ranges.TimeLow, ranges.LengthLow, ranges.TimeHigh, ranges.LengthHigh);
+    speedPlot->SetViewRect(ranges.TimeLow, ranges.SpeedLow, ranges.TimeHigh, ranges.SpeedHigh);
+    distancePlot->Redraw();
+    speedPlot->Redraw();
+}
+
+void MeasurementWindow::RedrawPlots() {
+    distancePlot->Redraw();
+    speedPlot->Redraw();
+}
+
+void MeasurementWindow::RunLater(std::function<void()> task) {
+    QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
+}
+
+void MeasurementWindow::StartDeferral(int milliseconds) {
+    deferralTimer_->start(milliseconds);
+}
+
+void MeasurementWindow::StopDeferral() {
+    deferralTimer_->stop();
+}
+
+// Window events
+
+void MeasurementWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    FormResize();
+}
+
+void MeasurementWindow::FormResize() {
+    if (width() < MinimumWidth)
+        resize(MinimumWidth, height());
+}
+
+bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == speedEdit && event->type() == QEvent::KeyPress) {
+        const int32_t key = SpeedFieldKeyCode(*static_cast<QKeyEvent*>(event));
+        if (Logic.ReachPosKey(key))
+            return true;
+        Logic.Add(key);
+        // Not consumed: the edit box gets the key as well.
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
+                                                       const TRoute& route) {
+    return std::make_unique<MeasurementWindow>(record, route);
+}

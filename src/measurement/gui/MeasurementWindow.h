@@ -1,0 +1,138 @@
+#pragma once
+
+// MeasurementWindow: the window of one measurement. While travelling it records the trip live
+// ("Neue Messung Starten", "Erreiche Messpunkt" at each waypoint, speeds in km/h typed with
+// Enter in between, "Messung Abbrechen"); at the desk it shows the log as editable text, lets
+// the user re-date the trip, choose the direction and tune the two tolerances of the distance
+// fit, and shows the two diagrams (distancePlot: distance and altitude, speedPlot: speed and
+// power over time), the two work figures, the largest waypoint difference and the work by cause.
+//
+// What the window decides lives in MeasurementWindowLogic (measurement core), which owns the
+// analysis and every state of the window but pixels; this widget forwards its controls' events
+// there and shows what the logic tells it through IMeasurementView. The document owns the
+// window (IRecordWindow) and destroys it before the record; closing the window only hides it.
+
+#include "foundation/RecordList.h"
+#include "measurement/Diagrams.h"
+#include "measurement/MeasurementRecord.h"
+#include "measurement/MeasurementWindowLogic.h"
+#include "measurement/VehicleModel.h"
+#include "routes/Route.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QSlider;
+class QSpinBox;
+class QSplitter;
+class QTimer;
+class TGraph2D;
+class TMemo;
+
+class MeasurementWindow : public QWidget, public IRecordWindow, private IMeasurementView {
+    Q_OBJECT
+public:
+    // The window never gets narrower than this.
+    static constexpr int MinimumWidth = 900;
+
+    // Creates the window, without an owner, for `record` along `route`; its caption is the
+    // record's title.
+    MeasurementWindow(TMeasurementRecord& record, const TRoute& route);
+    ~MeasurementWindow() override;
+
+    MeasurementWindowLogic Logic;
+
+    QPushButton* startButton;         // "Neue Messung Starten"
+    QLineEdit* speedEdit;             // speed in km/h
+    QLabel* speedUnitLabel;           // "Km/h"
+    QPushButton* reachWaypointButton; // "Erreiche Messpunkt"
+    QPushButton* stopButton;          // "Messung Abbrechen"
+    QCheckBox* reverseCheck;          // "Umgekehrte Richtung"
+    QLabel* startHintLabel;
+    QLabel* nextWaypointCaption;
+    QLabel* nextWaypointLabel;
+    QSplitter* mainSplitter; // left pane | plots
+    QSplitter* plotSplitter; // distancePlot above speedPlot
+    QWidget* leftPane;
+    TMemo* logMemo;
+    QDateEdit* dateEdit;
+    QSpinBox* hourEdit;
+    QSpinBox* minuteEdit;
+    QPushButton* applyButton; // "übernehmen"
+    QLabel* toleranceLabel;
+    QSlider* shapeSlider; // shape tolerance
+    QSlider* scaleSlider; // scale tolerance
+    QPushButton* fitViewButton; // "Sichtbereich anpassen"
+    QLabel* workMeasuredCaption;
+    QLabel* workMeasuredLabel;
+    QLabel* workComputedCaption;
+    QLabel* workComputedLabel;
+    TGraph2D* distancePlot;
+    TGraph2D* speedPlot;
+    // Beyond the work figures: how far the distance curve misses the waypoints (beside the
+    // sliders, so that the cost of a slider movement in accuracy shows), updated with every
+    // analysis; the computed work by cause (below the work figures), which follows once the
+    // analyses pause; and the export of the curves for spreadsheets.
+    QLabel* deviationCaption;  // "max. Abweichung: "
+    QLabel* deviationLabel;    // the largest waypoint difference, "12,3 m"
+    QPushButton* exportButton; // "Exportieren…"
+    QLabel* causeTableCaption; // "Wrech nach Ursachen:"
+    QLabel* causeNameLabels[CauseCount];
+    QLabel* causeWorkLabels[CauseCount];  // "2,5MJ"
+    QLabel* causeShareLabels[CauseCount]; // "24,1 %"
+    QLabel* analysisErrorLabel;           // the error of a failed analysis, in place of the table
+    // Maps a power in kW onto speedPlot's speed axis; the Scale of its power axis.
+    double PowerScale = 1;
+
+    // Paint handlers of both plots, called by the plot after its axes in this order.
+    void PaintPoints(TGraph2D& plot);
+    void PaintCurves(TGraph2D& plot);
+
+    // IRecordWindow: shows the window (a window already shown comes to the front) and lets the
+    // logic fill it from the record.
+    void Show() override;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // IMeasurementView
+    void ShowState(const TMeasurementWindowState& state) override;
+    std::string SpeedText() const override;
+    void ClearSpeedText() override;
+    void FocusSpeedText() override;
+    void SelectSpeedText() override;
+    const TLineList& MemoLines() const override;
+    void SetMemoLines(const TLineList& lines) override;
+    void AppendMemoLine(const std::string& line) override;
+    void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) override;
+    TDateFields DateFields() const override;
+    void ShowDateFields(const TDateFields& fields) override;
+    void ShowView(const TDiagramRanges& ranges) override;
+    void RedrawPlots() override;
+    void RunLater(std::function<void()> task) override;
+    void StartDeferral(int milliseconds) override;
+    void StopDeferral() override;
+
+    void CreateControls();
+    void CreateAnalysisFigures(QWidget* parent);
+    void CreatePlots();
+    void FormResize();
+    TDiagram DiagramOf(const TGraph2D& plot) const;
+
+    // Set while the window itself fills its fields, whose change events are the user's edits.
+    int filling_ = 0;
+    // Runs the logic's DeferralDue.
+    QTimer* deferralTimer_;
+};
+
+// The measurement window of `record` along `route`, for the document's window service.
+std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
+                                                       const TRoute& route);
