@@ -1,6 +1,8 @@
 // The speed and power analysis: curves and work figures of small logs worked out by hand, the
 // route's altitude points, the failure behaviour, and the fast integral of the computed power
 // against the plain trapezoid rule.
+#include "measurement/Analysis.h"
+
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
@@ -12,6 +14,7 @@
 #include <cmath>
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -28,43 +31,10 @@ TMeasurePoint Waypoint(float time, float speed, const std::string& name, float d
     return {time, speed, NaN32, name, distance, altitude};
 }
 
-// What the record shows in its window.
-class FakeWindow : public IMeasurementWindow {
-public:
-    void Show() override {}
-    const TLineList& MemoLines() const override { return memo_; }
-    void SetMemoLines(const TLineList& lines) override { memo_ = lines; }
-    void SelectInMemo(std::size_t, std::size_t, std::size_t) override {}
-    void SetCaption(const std::string&) override {}
-    void ShowDateFields(double, uint16_t, uint16_t) override {}
-    void SetApplyEnabled(bool) override {}
-    void SetReverseChecked(bool) override {}
-    void SetWorkLabels(const std::string& wmess, const std::string& wrech) override {
-        Wmess = wmess;
-        Wrech = wrech;
-    }
-    void RedrawPlots() override { ++Redraws; }
-    void AdjustViewRect() override {}
-    void AnalysisEnded() override {
-        Ended.push_back(owner_ ? owner_->AnalysisError : "?");
-        EndedAfterRedraws.push_back(Redraws);
-    }
-
-    std::string Wmess, Wrech;
-    int Redraws = 0;
-    // The record's AnalysisError at each end of an analysis, and the redraws before it.
-    std::vector<std::string> Ended;
-    std::vector<int> EndedAfterRedraws;
-    const MeasurementRecord* owner_ = nullptr;
-
-private:
-    TLineList memo_;
-};
-
 class Analysis : public ::testing::Test {
 protected:
-    // A 1000 m route from A (altitude 100) to B (`altitudeB`), with extra points.
-    void SetRoute(std::vector<TRoutePoint> points) { CurrentRoute->Points = std::move(points); }
+    // The route of the test, made here: the analysis reads no global.
+    void SetRoute(std::vector<TRoutePoint> points) { route.Points = std::move(points); }
 
     // 100 s at exactly 10 m/s from A at 0 m to B at 1000 m, a reading every 10 s; the fit is
     // the plain integral of the readings with both tolerances 0.
@@ -77,20 +47,20 @@ protected:
         record.Points.push_back(Waypoint(100, 10, "B", 1000, altitudeB));
     }
 
-    FakeWindow* AttachWindow() {
-        auto window = std::make_unique<FakeWindow>();
-        FakeWindow* raw = window.get();
-        raw->owner_ = &record;
-        record.Window = std::move(window);
-        return raw;
+    // Analyses the record's log along the route, as the window does.
+    const TAnalysis& Run() {
+        result = Analyse(record.Points, PointsInDirection(route, record.Reverse),
+                         record.ShapeTolerance, record.ScaleTolerance, DefaultVehicle);
+        return *result;
     }
 
-    TCurrentRouteScope routeScope;
-    MeasurementRecord record;
+    TRoute route;
+    TMeasurementRecord record;
+    std::shared_ptr<const TAnalysis> result;
 };
 
 // The time at which an altitude sample of the route entered: the joint of the altitude curve.
-double AltitudeJoint(const MeasurementRecord& r) {
+double AltitudeJoint(const TAnalysis& r) {
     return r.AltitudeCurve->GetPart(0).EndX;
 }
 
@@ -105,16 +75,16 @@ TEST(WorkLabel, MegajoulesDirectlyFollowedByTheUnit) {
 TEST_F(Analysis, CruiseOnLevelGround) {
     SetRoute({{"A", 0, 100}, {"B", 1000, 100}});
     CruiseLog();
-    record.Analyse();
+    Run();
 
-    EXPECT_NEAR(record.DistanceCurve->Evaluate(37), 370, 1e-9);
-    EXPECT_NEAR(record.SpeedCurve->Evaluate(63), 10, 1e-12);
-    EXPECT_NEAR(record.AccelerationCurve->Evaluate(50), 0, 1e-12);
-    EXPECT_NEAR(record.AltitudeCurve->Evaluate(42), 100, 1e-9);
+    EXPECT_NEAR(result->DistanceCurve->Evaluate(37), 370, 1e-9);
+    EXPECT_NEAR(result->SpeedCurve->Evaluate(63), 10, 1e-12);
+    EXPECT_NEAR(result->AccelerationCurve->Evaluate(50), 0, 1e-12);
+    EXPECT_NEAR(result->AltitudeCurve->Evaluate(42), 100, 1e-9);
     // 14059,4208984375 W (the model at 10 m/s on level ground) for 100 s.
-    EXPECT_NEAR(record.Wrech, 1405942.08984375, 0.25);
-    EXPECT_EQ(record.Wmess, 0);
-    EXPECT_EQ(record.PowerCurve->PartCount(), 0u);
+    EXPECT_NEAR(result->Wrech, 1405942.08984375, 0.25);
+    EXPECT_EQ(result->Wmess, 0);
+    EXPECT_EQ(result->PowerCurve->PartCount(), 0u);
 }
 
 TEST_F(Analysis, MeasuredWorkIsTheIntegralOfTheHermitePowerCurve) {
@@ -125,8 +95,8 @@ TEST_F(Analysis, MeasuredWorkIsTheIntegralOfTheHermitePowerCurve) {
     record.Points[0].Power = 0;
     record.Points[5].Power = 1000;
     record.Points[10].Power = 0;
-    record.Analyse();
-    EXPECT_NEAR(record.Wmess, 2 * (25000 + 2500.0 * 20 / 12), 0.01);
+    Run();
+    EXPECT_NEAR(result->Wmess, 2 * (25000 + 2500.0 * 20 / 12), 0.01);
 }
 
 TEST_F(Analysis, UnnamedRoutePointShapesTheAltitude) {
@@ -137,10 +107,10 @@ TEST_F(Analysis, UnnamedRoutePointShapesTheAltitude) {
     // 0,999 s.
     SetRoute({{"A", 0, 100}, {"", 500, 125}, {"B", 1000, 150}});
     CruiseLog(150);
-    record.Analyse();
-    EXPECT_NEAR(AltitudeJoint(record), 50, 1e-4);
-    EXPECT_NEAR(record.AltitudeCurve->Evaluate(75), 137.5, 1e-6);
-    EXPECT_NEAR(record.Wrech, 99.001 * 40779.265625 + 0.999 * 14059.4208984375, 1);
+    Run();
+    EXPECT_NEAR(AltitudeJoint(*result), 50, 1e-4);
+    EXPECT_NEAR(result->AltitudeCurve->Evaluate(75), 137.5, 1e-6);
+    EXPECT_NEAR(result->Wrech, 99.001 * 40779.265625 + 0.999 * 14059.4208984375, 1);
 }
 
 TEST_F(Analysis, ReversedTripLooksTheRoutePointUpFromTheEnd) {
@@ -149,21 +119,21 @@ TEST_F(Analysis, ReversedTripLooksTheRoutePointUpFromTheEnd) {
     CruiseLog();
     record.Points.front().Name = "B";
     record.Points.back().Name = "A";
-    record.Analyse();
-    EXPECT_NEAR(AltitudeJoint(record), 20, 1e-4);
+    Run();
+    EXPECT_NEAR(AltitudeJoint(*result), 20, 1e-4);
 
     record.Reverse = true;
-    record.Analyse();
-    EXPECT_NEAR(AltitudeJoint(record), 80, 1e-4);
-    EXPECT_NEAR(record.AltitudeCurve->Evaluate(80), 300, 1e-3);
+    Run();
+    EXPECT_NEAR(AltitudeJoint(*result), 80, 1e-4);
+    EXPECT_NEAR(result->AltitudeCurve->Evaluate(80), 300, 1e-3);
 }
 
 TEST_F(Analysis, RoutePointsBeyondTheTripGiveNoAltitude) {
     SetRoute({{"A", 0, 100}, {"B", 1000, 120}, {"", 1500, 500}, {"", 2500, 10}});
     CruiseLog(120);
-    record.Analyse();
-    EXPECT_EQ(record.AltitudeCurve->PartCount(), 1u);
-    EXPECT_EQ(record.AltitudeCurve->GetPart(0).EndX, 100);
+    Run();
+    EXPECT_EQ(result->AltitudeCurve->PartCount(), 1u);
+    EXPECT_EQ(result->AltitudeCurve->GetPart(0).EndX, 100);
 }
 
 TEST_F(Analysis, LogWithoutOrWithOnePowerValueHasNoMeasuredWork) {
@@ -172,13 +142,10 @@ TEST_F(Analysis, LogWithoutOrWithOnePowerValueHasNoMeasuredWork) {
         CruiseLog();
         if (onePowerValue)
             record.Points[4].Power = 25000;
-        FakeWindow* window = AttachWindow();
-        record.Analyse();
-        EXPECT_EQ(record.Wmess, 0) << onePowerValue;
-        EXPECT_EQ(record.PowerCurve->PartCount(), 0u) << onePowerValue;
-        EXPECT_EQ(window->Wmess, "0MJ");
-        EXPECT_EQ(window->Wrech, WorkLabelText(record.Wrech));
-        EXPECT_EQ(window->Redraws, 1);
+        Run();
+        EXPECT_EQ(result->Wmess, 0) << onePowerValue;
+        EXPECT_EQ(result->PowerCurve->PartCount(), 0u) << onePowerValue;
+        EXPECT_FALSE(result->Failed()) << onePowerValue;
     }
 }
 
@@ -187,35 +154,34 @@ TEST_F(Analysis, StandingStillDrawsTheBaseLoad) {
     // is [0 s, 10 s], so the work is 10 s at 11000 W.
     SetRoute({{"A", 0, 100}});
     record.Points = {Waypoint(0, 0, "A", 0, 100), Reading(10, 0)};
-    record.Analyse();
-    EXPECT_NEAR(record.Wrech, 110000, 0.01);
+    Run();
+    EXPECT_NEAR(result->Wrech, 110000, 0.01);
 }
 
 TEST_F(Analysis, EmptyLogHasNoWork) {
     SetRoute({{"A", 0, 100}, {"", 400, 110}, {"B", 1000, 100}});
     CruiseLog();
-    record.Analyse();
-    ASSERT_GT(record.Wrech, 0);
+    Run();
+    ASSERT_GT(result->Wrech, 0);
 
     record.Points.clear();
-    FakeWindow* window = AttachWindow();
-    record.Analyse();
-    EXPECT_EQ(record.Wrech, 0);
-    EXPECT_EQ(record.Wmess, 0);
-    EXPECT_EQ(record.DistanceCurve->PartCount(), 0u);
-    EXPECT_EQ(window->Wrech, "0MJ");
+    Run();
+    EXPECT_EQ(result->Wrech, 0);
+    EXPECT_EQ(result->Wmess, 0);
+    EXPECT_EQ(result->DistanceCurve->PartCount(), 0u);
+    EXPECT_FALSE(result->Failed());
 }
 
 TEST_F(Analysis, LogWithoutDistanceGivesMarkersOnly) {
     SetRoute({{"A", 0, 100}, {"", 400, 110}, {"B", 1000, 100}});
     record.Points = {Reading(0, 10), Reading(5, 12), Reading(10, 11, 20000), Reading(20, 9, 0)};
-    record.Analyse();
-    EXPECT_EQ(record.DistanceCurve->PartCount(), 0u);
-    EXPECT_TRUE(PolynomD::IsNaN(record.SpeedCurve->Evaluate(5)));
+    Run();
+    EXPECT_EQ(result->DistanceCurve->PartCount(), 0u);
+    EXPECT_TRUE(PolynomD::IsNaN(result->SpeedCurve->Evaluate(5)));
     // Standing still at every moment as far as the model knows: the base draw for 20 s.
-    EXPECT_NEAR(record.Wrech, 220000, 0.02);
+    EXPECT_NEAR(result->Wrech, 220000, 0.02);
     // Two power values: a straight line, 10 s at 10000 W on average.
-    EXPECT_NEAR(record.Wmess, 100000, 0.01);
+    EXPECT_NEAR(result->Wmess, 100000, 0.01);
 }
 
 TEST_F(Analysis, TwoSamplesAtOneTimeEndTheAnalysisWhereTheyAreUsed) {
@@ -230,9 +196,8 @@ TEST_F(Analysis, TwoSamplesAtOneTimeEndTheAnalysisWhereTheyAreUsed) {
         CruiseLog();
         record.Points[2].Power = 500;
         record.Points[7].Power = 800;
-        record.Analyse();
-        const float previousWrech = record.Wrech;
-        FakeWindow* window = AttachWindow();
+        Run();
+        ASSERT_FALSE(result->Failed()) << c.Kind;
 
         TMeasurePoint extra = Reading(40, 11);
         if (c.Kind == Altitude)
@@ -243,33 +208,76 @@ TEST_F(Analysis, TwoSamplesAtOneTimeEndTheAnalysisWhereTheyAreUsed) {
         if (c.Kind == Altitude)
             record.Points.push_back({50, NaN32, NaN32, "", NaN32, 140});
 
-        EXPECT_THROW(record.Analyse(), FloatError) << c.Kind;
-        EXPECT_EQ(record.DistanceCurve != nullptr, c.DistanceStays) << c.Kind;
-        EXPECT_EQ(record.SpeedCurve != nullptr, c.DistanceStays) << c.Kind;
-        EXPECT_EQ(record.AccelerationCurve != nullptr, c.DistanceStays) << c.Kind;
-        EXPECT_EQ(record.AltitudeCurve != nullptr, c.AltitudeStays) << c.Kind;
-        EXPECT_EQ(record.PowerCurve, nullptr) << c.Kind;
-        EXPECT_EQ(record.EffectivePower, nullptr) << c.Kind;
-        EXPECT_EQ(record.Wmess, 0) << c.Kind;
-        EXPECT_EQ(record.Wrech, previousWrech) << c.Kind;
-        EXPECT_EQ(window->Redraws, 0) << c.Kind;
-        EXPECT_EQ(window->Wrech, "") << c.Kind;
-        record.Window.reset();
+        Run();
+        ASSERT_TRUE(result->Failed()) << c.Kind;
+        EXPECT_THROW(std::rethrow_exception(result->ErrorObject), FloatError) << c.Kind;
+        EXPECT_EQ(result->DistanceCurve != nullptr, c.DistanceStays) << c.Kind;
+        EXPECT_EQ(result->SpeedCurve != nullptr, c.DistanceStays) << c.Kind;
+        EXPECT_EQ(result->AccelerationCurve != nullptr, c.DistanceStays) << c.Kind;
+        EXPECT_EQ(result->AltitudeCurve != nullptr, c.AltitudeStays) << c.Kind;
+        EXPECT_EQ(result->PowerCurve, nullptr) << c.Kind;
+        EXPECT_EQ(result->EffectivePower, nullptr) << c.Kind;
+        EXPECT_EQ(result->Wmess, 0) << c.Kind;
+        EXPECT_EQ(result->Wrech, 0) << c.Kind;
     }
 }
 
-TEST_F(Analysis, ClearAnalysisKeepsTheComputedWork) {
-    SetRoute({{"A", 0, 100}, {"B", 1000, 100}});
+// The analysis is a function of its inputs: run twice on the same log, route, tolerances and
+// vehicle it gives the same curves and figures bit for bit, and a result stays as it was when
+// the record and the route change afterwards.
+TEST_F(Analysis, TheSameInputsGiveTheSameResultBitForBit) {
+    SetRoute({{"A", 0, 100}, {"", 300, 140}, {"B", 1000, 100}});
     CruiseLog();
+    record.ShapeTolerance = 0.3;
+    record.ScaleTolerance = 0.2;
     record.Points[3].Power = 1000;
-    record.Points[6].Power = 1000;
-    record.Analyse();
-    const float wrech = record.Wrech;
-    record.ClearAnalysis();
-    EXPECT_EQ(record.DistanceCurve, nullptr);
-    EXPECT_EQ(record.EffectivePower, nullptr);
-    EXPECT_EQ(record.Wmess, 0);
-    EXPECT_EQ(record.Wrech, wrech);
+    record.Points[6].Power = 3000;
+    record.Points[4].Speed = 11;
+    Run();
+    const std::shared_ptr<const TAnalysis> first = result;
+    Run();
+    const std::shared_ptr<const TAnalysis> second = result;
+    ASSERT_NE(first, second);
+    EXPECT_EQ(std::bit_cast<uint32_t>(first->Wrech), std::bit_cast<uint32_t>(second->Wrech));
+    EXPECT_EQ(std::bit_cast<uint32_t>(first->Wmess), std::bit_cast<uint32_t>(second->Wmess));
+    const auto same = [](double a, double b) {
+        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+    };
+    for (double t = -5; t <= 105; t += 0.7) {
+        EXPECT_TRUE(same(first->DistanceCurve->Evaluate(t), second->DistanceCurve->Evaluate(t)));
+        EXPECT_TRUE(same(first->AltitudeCurve->Evaluate(t), second->AltitudeCurve->Evaluate(t)));
+        EXPECT_TRUE(same(first->PowerCurve->Evaluate(t), second->PowerCurve->Evaluate(t)));
+        EXPECT_TRUE(same(first->EffectivePower->Evaluate(t), second->EffectivePower->Evaluate(t)))
+            << t;
+    }
+
+    // The result does not follow the record or the route.
+    const float wrech = first->Wrech;
+    record.Points.clear();
+    route.Points.clear();
+    EXPECT_EQ(first->Wrech, wrech);
+    EXPECT_TRUE(same(first->EffectivePower->IntegrateExactly(0, 100, 1000),
+                     second->EffectivePower->IntegrateExactly(0, 100, 1000)));
+}
+
+// The points of the route in the direction of travel: reversed, seen from the route's end.
+TEST(PointsInDirection, ForwardAsTheRouteReversedFromItsEnd) {
+    TRoute route;
+    route.Points = {{"A", 0, 100}, {"", 200, 300}, {"B", 1000, 120}};
+    const std::vector<TRoutePoint> forward = PointsInDirection(route, false);
+    const std::vector<TRoutePoint> reversed = PointsInDirection(route, true);
+    ASSERT_EQ(forward.size(), 3u);
+    ASSERT_EQ(reversed.size(), 3u);
+    for (int32_t i = 0; i < 3; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        EXPECT_EQ(forward[k].Name, route.Points[k].Name);
+        EXPECT_EQ(forward[k].Distance, route.Points[k].Distance);
+        EXPECT_EQ(reversed[k].Name, route.ReversedPoint(i).Name);
+        EXPECT_EQ(reversed[k].Distance, route.ReversedPoint(i).Distance);
+        EXPECT_EQ(reversed[k].Altitude, route.ReversedPoint(i).Altitude);
+    }
+    EXPECT_EQ(reversed[1].Distance, 800.0f);
+    EXPECT_TRUE(PointsInDirection(TRoute(), true).empty());
 }
 
 namespace {
@@ -328,19 +336,19 @@ TEST_F(Analysis, FastWorkIntegralIsTheTrapezoidRuleBitForBit) {
     // Drop the altitudes of the last three waypoints: the computed power has gaps there.
     for (std::size_t i = 10; i < 13; ++i)
         record.Points[i].Altitude = NaN32;
-    CurrentRoute->Points.resize(CurrentRoute->Points.size() - 10);
-    record.Analyse();
+    route.Points.resize(route.Points.size() - 10);
+    Run();
 
     const double tmin = 0;
     const double tmax = 721;
-    const double plain = record.EffectivePower->Integrate(tmin, tmax, 100000);
-    const double fast = record.EffectivePower->IntegrateExactly(tmin, tmax, 100000);
+    const double plain = result->EffectivePower->Integrate(tmin, tmax, 100000);
+    const double fast = result->EffectivePower->IntegrateExactly(tmin, tmax, 100000);
     EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(plain));
-    EXPECT_EQ(record.Wrech, NarrowToSingle(plain));
+    EXPECT_EQ(result->Wrech, NarrowToSingle(plain));
     // A plausible figure: more than the base draw over the part with altitudes, less than
     // 60 kW throughout.
-    EXPECT_GT(record.Wrech, 11000.0f * 580);
-    EXPECT_LT(record.Wrech, 60000.0f * 720);
+    EXPECT_GT(result->Wrech, 11000.0f * 580);
+    EXPECT_LT(result->Wrech, 60000.0f * 720);
 }
 
 TEST_F(Analysis, TolerancesLetTheFitMeetTheWaypoints) {
@@ -358,43 +366,51 @@ TEST_F(Analysis, TolerancesLetTheFitMeetTheWaypoints) {
 
     record.ShapeTolerance = 0;
     record.ScaleTolerance = 0;
-    record.Analyse();
-    const double plainError = record.DistanceCurve->Evaluate(lastTime) - lastDistance;
+    Run();
+    const double plainError = result->DistanceCurve->Evaluate(lastTime) - lastDistance;
 
     record.ShapeTolerance = 0.1;
     record.ScaleTolerance = 0.1;
-    record.Analyse();
-    const double fittedError = record.DistanceCurve->Evaluate(lastTime) - lastDistance;
+    Run();
+    const double fittedError = result->DistanceCurve->Evaluate(lastTime) - lastDistance;
     EXPECT_GT(plainError, 0.05 * lastDistance);
     EXPECT_LT(std::fabs(fittedError), 0.01 * lastDistance);
 }
 
-// The window learns the end of every analysis: after a complete run once the labels are set and
-// the plots redrawn, and after a failed run with its error in AnalysisError, before the error
-// travels on unchanged. A complete run clears the error again.
-TEST_F(Analysis, TheWindowLearnsHowEachAnalysisEnded) {
+// A failed run holds its error's text and the error itself, raised again unchanged; the
+// figures derived from it raise the text (RequireAnalysis). A complete run holds no error.
+TEST_F(Analysis, AFailedRunHoldsItsError) {
     SetRoute({{"A", 0, 100}, {"B", 1000, 100}});
     CruiseLog();
-    FakeWindow* window = AttachWindow();
-    record.Analyse();
-    EXPECT_EQ(window->Ended, std::vector<std::string>{""});
-    EXPECT_EQ(window->EndedAfterRedraws, std::vector<int>{1});
-    EXPECT_EQ(record.AnalysisError, "");
+    Run();
+    EXPECT_FALSE(result->Failed());
+    EXPECT_EQ(result->Error, "");
+    EXPECT_NO_THROW(RequireAnalysis(result.get()));
 
     record.Points.push_back(Reading(40, 11)); // a second speed reading at 40 s
+    Run();
+    ASSERT_TRUE(result->Failed());
     try {
-        record.Analyse();
-        ADD_FAILURE() << "no error";
+        std::rethrow_exception(result->ErrorObject);
     } catch (const FloatError& error) {
-        EXPECT_EQ(record.AnalysisError, error.what());
+        EXPECT_EQ(result->Error, error.what());
     }
-    ASSERT_EQ(window->Ended.size(), 2u);
-    EXPECT_EQ(window->Ended[1], record.AnalysisError);
-    EXPECT_NE(record.AnalysisError, "");
-    EXPECT_EQ(window->Redraws, 1) << "a failed run redraws nothing";
+    EXPECT_NE(result->Error, "");
+    try {
+        RequireAnalysis(result.get());
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(error.what(), result->Error);
+    }
+    try {
+        RequireAnalysis(nullptr);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Die Messung ist nicht ausgewertet.");
+    }
 
     record.Points.pop_back();
-    record.Analyse();
-    EXPECT_EQ(record.AnalysisError, "");
-    EXPECT_EQ(window->Ended.back(), "");
+    Run();
+    EXPECT_FALSE(result->Failed());
+    EXPECT_EQ(result->Error, "");
 }
