@@ -133,6 +133,12 @@ std::shared_ptr<const TAnalysis> Analyse(const std::vector<TMeasurePoint>& log,
     return analysis;
 }
 
+std::shared_ptr<const TAnalysis> Analyse(const TMeasurementRecord& record, const TRoute& route,
+                                         const TVehicleModel& vehicle) {
+    return Analyse(record.Points, PointsInDirection(route, record.Reverse), record.ShapeTolerance,
+                   record.ScaleTolerance, vehicle);
+}
+
 std::optional<double> CurveRise(const PolynomD::TPolySpline& curve) {
     if (curve.PartCount() == 0)
         return std::nullopt;

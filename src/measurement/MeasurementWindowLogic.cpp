@@ -265,8 +265,7 @@ void MeasurementWindowLogic::SettleSliders() {
 
 void MeasurementWindowLogic::Analyse() {
     fitCurrent_ = false;
-    analysis_ = ::Analyse(Record.Points, PointsInDirection(Route, Record.Reverse),
-                          Record.ShapeTolerance, Record.ScaleTolerance, vehicle_);
+    analysis_ = ::Analyse(Record, Route, vehicle_);
     if (!analysis_->Failed()) {
         state_.WorkMeasured = WorkLabelText(analysis_->Wmess);
         state_.WorkComputed = WorkLabelText(analysis_->Wrech);

@@ -25,16 +25,16 @@ namespace {
 
 using namespace test_splines;
 
-// A record with the curves of a trip on [0, 100] at speed v + a t from distance 0, with the
-// altitude rising by `rise` per second.
+// The curves of a trip on [0, 100] at speed v + a t from distance 0, with the altitude rising
+// by `rise` per second.
 struct Trip {
-    MeasurementRecord Record;
+    TAnalysis Curves{DefaultVehicle};
     Trip(double v, double a, double rise) {
-        Record.DistanceCurve = MakeSpline({{0, 100, {0, v, a / 2}}});
-        Record.SpeedCurve = MakeSpline({{0, 100, {v, a}}});
-        Record.AccelerationCurve = MakeSpline({{0, 100, {a}}});
-        Record.AltitudeCurve = MakeSpline({{0, 100, {100, rise}}});
-        Record.EffectivePower = std::make_unique<MeasurementRecord::TEffectivePower>(Record);
+        Curves.DistanceCurve = MakeSpline({{0, 100, {0, v, a / 2}}});
+        Curves.SpeedCurve = MakeSpline({{0, 100, {v, a}}});
+        Curves.AccelerationCurve = MakeSpline({{0, 100, {a}}});
+        Curves.AltitudeCurve = MakeSpline({{0, 100, {100, rise}}});
+        Curves.EffectivePower = std::make_unique<TEffectivePower>(Curves);
     }
 };
 
@@ -55,10 +55,7 @@ double HalfUlp32(double x) {
     return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()) - f) / 2;
 }
 
-class EnergyBreakdownOfExamples : public testing::Test {
-protected:
-    TCurrentRouteScope routeScope;
-};
+class EnergyBreakdownOfExamples : public testing::Test {};
 
 } // namespace
 
@@ -97,8 +94,8 @@ TEST(PowerShares, EachCauseAtAHandMadeMoment) {
              Case{"Beschleunigen", 5, 1.25, 0, unchecked, true, 0.0},
          }) {
         Trip trip(c.V, c.A, c.Rise);
-        const TCauseShares shares = PowerSharesAt(trip.Record, 50);
-        const double power = trip.Record.EffectivePower->Evaluate(50);
+        const TCauseShares shares = PowerSharesAt(trip.Curves, 50);
+        const double power = trip.Curves.EffectivePower->Evaluate(50);
         EXPECT_TRUE(SameBits(shares.Total, power)) << c.Name;
         if (!std::isnan(c.Total)) {
             EXPECT_EQ(shares.Total, c.Total) << c.Name;
@@ -131,8 +128,8 @@ TEST(PowerShares, EachCauseAtAHandMadeMoment) {
 
 TEST(PowerShares, WhereThePowerIsMissingEveryShareIsMissing) {
     Trip trip(10, 0, 0);
-    trip.Record.AltitudeCurve = MakeSpline({{0, 20, {100}}});
-    const TCauseShares shares = PowerSharesAt(trip.Record, 50);
+    trip.Curves.AltitudeCurve = MakeSpline({{0, 20, {100}}});
+    const TCauseShares shares = PowerSharesAt(trip.Curves, 50);
     EXPECT_TRUE(PolynomD::IsNaN(shares.Total));
     for (const double share : shares.Cause)
         EXPECT_TRUE(PolynomD::IsNaN(share));
@@ -146,7 +143,8 @@ TEST_F(EnergyBreakdownOfExamples, SharesAddUpToTheComputedPowerAtEveryMoment) {
                 slowingWithTraction = 0, moments = 0;
     for (const char* file : {"Beispiel.xml", "Fahrzyklen.xml"}) {
         for (TExampleTrip& trip : AnalyseExampleTrips(file)) {
-            MeasurementRecord& record = *trip.Record;
+            const TMeasurementRecord& record = *trip.Record;
+            const TAnalysis& analysis = *trip.Analysis;
             const TLogTimeRange range = WorkTimeRange(record.Points);
             std::vector<double> times;
             for (double t = static_cast<double>(range.First); t <= static_cast<double>(range.Last);
@@ -156,8 +154,8 @@ TEST_F(EnergyBreakdownOfExamples, SharesAddUpToTheComputedPowerAtEveryMoment) {
                 times.push_back(static_cast<double>(point.Time));
             for (const double t : times) {
                 ++moments;
-                const TCauseShares shares = PowerSharesAt(record, t);
-                const double power = record.EffectivePower->Evaluate(t);
+                const TCauseShares shares = PowerSharesAt(analysis, t);
+                const double power = analysis.EffectivePower->Evaluate(t);
                 ASSERT_TRUE(SameBits(shares.Total, power)) << trip.Name << " t=" << t;
                 if (PolynomD::IsNaN(power))
                     continue;
@@ -165,7 +163,7 @@ TEST_F(EnergyBreakdownOfExamples, SharesAddUpToTheComputedPowerAtEveryMoment) {
                 const double error = std::fabs(Sum(shares) - shares.Total);
                 ASSERT_LE(error, HalfUlp32(shares.Total)) << trip.Name << " t=" << t;
 
-                const double speed = record.SpeedCurve->Evaluate(t);
+                const double speed = analysis.SpeedCurve->Evaluate(t);
                 const bool moving = !PolynomD::IsNaN(speed) && speed > 0.5;
                 const bool traction = shares.Total > 11000.0;
                 if (!traction) {
@@ -202,16 +200,17 @@ TEST_F(EnergyBreakdownOfExamples, SharesAddUpToTheComputedPowerAtEveryMoment) {
 TEST_F(EnergyBreakdownOfExamples, WorkByCauseAddsUpToWrech) {
     for (const char* file : {"Beispiel.xml", "Fahrzyklen.xml"}) {
         for (TExampleTrip& trip : AnalyseExampleTrips(file)) {
-            const MeasurementRecord& record = *trip.Record;
-            const TEnergyBreakdown breakdown = EnergyBreakdown(record);
+            const TMeasurementRecord& record = *trip.Record;
+            const TAnalysis& analysis = *trip.Analysis;
+            const TEnergyBreakdown breakdown = EnergyBreakdown(analysis, record.Points);
             const TLogTimeRange range = WorkTimeRange(record.Points);
             const double first = static_cast<double>(range.First);
             const double last = static_cast<double>(range.Last);
-            EXPECT_TRUE(SameBits(breakdown.Energy.Total, record.EffectivePower->IntegrateExactly(
+            EXPECT_TRUE(SameBits(breakdown.Energy.Total, analysis.EffectivePower->IntegrateExactly(
                                                              first, last, WorkIntegrationSteps)))
                 << trip.Name;
-            EXPECT_EQ(NarrowToSingle(breakdown.Energy.Total), record.Wrech) << trip.Name;
-            EXPECT_EQ(breakdown.Wrech, record.Wrech) << trip.Name;
+            EXPECT_EQ(NarrowToSingle(breakdown.Energy.Total), analysis.Wrech) << trip.Name;
+            EXPECT_EQ(breakdown.Wrech, analysis.Wrech) << trip.Name;
             EXPECT_NEAR(Sum(breakdown.Energy), breakdown.Energy.Total,
                         1e-9 * breakdown.Energy.Total)
                 << trip.Name;
@@ -232,9 +231,9 @@ TEST_F(EnergyBreakdownOfExamples, WorkByCauseAddsUpToWrech) {
 // missing: the steps left out of Wrech are left out for every cause.
 TEST(EnergyBreakdown, StepsWithoutAPowerAreLeftOutForEveryCause) {
     Trip trip(10, 0, 0.5);
-    trip.Record.AltitudeCurve = MakeSpline({{0, 40, {100, 0.5}}, {60, 100, {130, 0.5}}});
-    const TCauseShares energy = IntegratePowerShares(trip.Record, 0, 100, 1000);
-    EXPECT_TRUE(SameBits(energy.Total, trip.Record.EffectivePower->IntegrateExactly(0, 100, 1000)));
+    trip.Curves.AltitudeCurve = MakeSpline({{0, 40, {100, 0.5}}, {60, 100, {130, 0.5}}});
+    const TCauseShares energy = IntegratePowerShares(trip.Curves, 0, 100, 1000);
+    EXPECT_TRUE(SameBits(energy.Total, trip.Curves.EffectivePower->IntegrateExactly(0, 100, 1000)));
     EXPECT_NEAR(Sum(energy), energy.Total, 1e-9 * energy.Total);
     // Base draw over the steps that count: a little less than 80 s of 100 s.
     EXPECT_LT(energy[TCause::Base], 11000.0 * 80);
@@ -242,10 +241,8 @@ TEST(EnergyBreakdown, StepsWithoutAPowerAreLeftOutForEveryCause) {
 }
 
 TEST(EnergyBreakdown, AnEmptyLogHasNoWorkAndNoShares) {
-    TCurrentRouteScope routeScope;
-    MeasurementRecord record;
-    record.Analyse();
-    const TEnergyBreakdown breakdown = EnergyBreakdown(record);
+    TMeasurementRecord record;
+    const TEnergyBreakdown breakdown = EnergyBreakdown(*Analyse(record, TRoute()), record.Points);
     EXPECT_EQ(breakdown.Wrech, 0.0f);
     for (std::size_t cause = 0; cause < CauseCount; ++cause) {
         EXPECT_EQ(breakdown.Joules(static_cast<TCause>(cause)), 0.0f);
@@ -255,24 +252,25 @@ TEST(EnergyBreakdown, AnEmptyLogHasNoWorkAndNoShares) {
 
 // A failed analysis raises its own error again; a record that was never analysed says so.
 TEST(EnergyBreakdown, AFailedAnalysisRaisesItsError) {
-    TCurrentRouteScope routeScope;
-    CurrentRoute->Points = {{"A", 0, 100}, {"B", 1000, 100}};
-    MeasurementRecord record;
+    TRoute route;
+    route.Points = {{"A", 0, 100}, {"B", 1000, 100}};
+    TMeasurementRecord record;
     const float nan = PolynomF::NaN();
     record.Points = {{0, 10, nan, "A", 0, 100},
                      {50, 10, nan, "", nan, nan},
                      {50, 11, nan, "", nan, nan},
                      {100, 10, nan, "B", 1000, 100}};
     std::string analysisError;
+    std::shared_ptr<const TAnalysis> analysis = Analyse(record, route);
     try {
-        record.Analyse();
+        std::rethrow_exception(analysis->ErrorObject);
     } catch (const std::exception& error) {
         analysisError = error.what();
     }
     ASSERT_NE(analysisError, "");
-    EXPECT_EQ(record.AnalysisError, analysisError);
+    EXPECT_EQ(analysis->Error, analysisError);
     try {
-        EnergyBreakdown(record);
+        EnergyBreakdown(*analysis, record.Points);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), analysisError);
@@ -280,13 +278,13 @@ TEST(EnergyBreakdown, AFailedAnalysisRaisesItsError) {
 
     // Repaired, the analysis runs through and the breakdown is there.
     record.Points.erase(record.Points.begin() + 2);
-    record.Analyse();
-    EXPECT_EQ(record.AnalysisError, "");
-    EXPECT_GT(EnergyBreakdown(record).Energy.Total, 0);
+    analysis = Analyse(record, route);
+    EXPECT_EQ(analysis->Error, "");
+    EXPECT_GT(EnergyBreakdown(*analysis, record.Points).Energy.Total, 0);
 
-    MeasurementRecord never;
+    const TAnalysis never(DefaultVehicle);
     try {
-        EnergyBreakdown(never);
+        EnergyBreakdown(never, {});
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), "Die Messung ist nicht ausgewertet.");

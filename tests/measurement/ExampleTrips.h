@@ -4,6 +4,7 @@
 // loaded and analysed as choosing its route in the program does, for tests that check a
 // property at many moments of real trips: braking, climbing, descending and standing still.
 
+#include "measurement/Analysis.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"
 #include "files/SafeFile.h"
@@ -16,15 +17,17 @@
 
 struct TExampleTrip {
     std::string Name; // file, route and measurement, for the messages of failed checks
-    std::unique_ptr<MeasurementRecord> Record;
+    std::unique_ptr<TMeasurementRecord> Record;
+    std::shared_ptr<const TAnalysis> Analysis;
 };
 
-// Needs the current route (TCurrentRouteScope); leaves the last route loaded in it.
+// Each route of the file is loaded into a route of its own; a failed analysis raises its error.
 inline std::vector<TExampleTrip> AnalyseExampleTrips(const std::string& file,
                                                      double shapeTolerance = 0.1,
                                                      double scaleTolerance = 0.1) {
     std::vector<TExampleTrip> trips;
     XML::TNodes nodes;
+    TRoute routePoints;
     XML::Parse(nodes, ReadDocumentLines(std::string(VM_EXAMPLES_DIR) + "/" + file),
                [](const std::string&) {});
     for (std::size_t r = 0; r < nodes.size(); ++r) {
@@ -32,7 +35,7 @@ inline std::vector<TExampleTrip> AnalyseExampleTrips(const std::string& file,
         if (route == nullptr)
             continue;
         const XML::TElement* text = route->FindChild("ROUTE", 0);
-        CurrentRoute->LoadText(text ? text->TextContent(true) : TLineList{});
+        routePoints.LoadText(text ? text->TextContent(true) : TLineList{});
         const XML::TElement* list = route->FindChild("MESSUNGEN", 0);
         if (list == nullptr)
             continue;
@@ -40,13 +43,17 @@ inline std::vector<TExampleTrip> AnalyseExampleTrips(const std::string& file,
             const XML::TElement* element = AsElement(list->children[m]);
             if (element == nullptr)
                 continue;
-            auto record = std::make_unique<MeasurementRecord>();
+            auto record = std::make_unique<TMeasurementRecord>();
             record->LoadFromXML(*element);
             record->ShapeTolerance = shapeTolerance;
             record->ScaleTolerance = scaleTolerance;
-            record->Analyse();
+            std::shared_ptr<const TAnalysis> analysis =
+                Analyse(record->Points, PointsInDirection(routePoints, record->Reverse),
+                        record->ShapeTolerance, record->ScaleTolerance, DefaultVehicle);
+            if (analysis->Failed())
+                std::rethrow_exception(analysis->ErrorObject);
             trips.push_back({file + " Route " + std::to_string(r) + " Messung " + std::to_string(m),
-                             std::move(record)});
+                             std::move(record), std::move(analysis)});
         }
     }
     XML::DestroyNodes(nodes);

@@ -2,6 +2,7 @@
 // trip, read from hand-made curves.
 #include "measurement/VehicleModel.h"
 
+#include "measurement/Analysis.h"
 #include "FloatErrorExpectations.h"
 #include "PieceSplines.h"
 #include "numerics/FloatError.h"
@@ -42,19 +43,19 @@ float RecordInput(float force, float speed, float acceleration) {
 }
 const TVehicleModel ProbeVehicle = {1400.0f, 2.26f, NoDrag, NoRolling, RecordInput};
 
-// The record with curves of a trip at constant speed `v` from distance 0 and altitude 100 at
+// The curves of a trip at constant speed `v` from distance 0 and altitude 100 at
 // t = 0, with constant acceleration `a` and altitude rising by `rise` per second, all on
 // [0, 100].
 struct Trip {
-    MeasurementRecord Record;
-    Trip(double v, double a, double rise, const TVehicleModel* model = &DefaultVehicle) {
-        Record.Model = model;
-        Record.DistanceCurve = MakeSpline({{0, 100, {0, v, a / 2}}});
-        Record.SpeedCurve = MakeSpline({{0, 100, {v, a}}});
-        Record.AccelerationCurve = MakeSpline({{0, 100, {a}}});
-        Record.AltitudeCurve = MakeSpline({{0, 100, {100, rise}}});
+    TAnalysis Curves;
+    Trip(double v, double a, double rise, const TVehicleModel* model = &DefaultVehicle)
+        : Curves(*model) {
+        Curves.DistanceCurve = MakeSpline({{0, 100, {0, v, a / 2}}});
+        Curves.SpeedCurve = MakeSpline({{0, 100, {v, a}}});
+        Curves.AccelerationCurve = MakeSpline({{0, 100, {a}}});
+        Curves.AltitudeCurve = MakeSpline({{0, 100, {100, rise}}});
     }
-    double PowerAt(double t) { return MeasurementRecord::TEffectivePower(Record).Evaluate(t); }
+    double PowerAt(double t) { return TEffectivePower(Curves).Evaluate(t); }
 };
 
 float AsFloat(double x) {
@@ -166,7 +167,7 @@ TEST(EffectivePower, AccelerationValuesOutsideTheCurveAreLeftOut) {
 
 TEST(EffectivePower, MissingAltitudeWhereTheDistanceIsKnownIsTheMarker) {
     Trip trip(10, 0, 0);
-    trip.Record.AltitudeCurve = MakeSpline({{0, 20, {100}}});
+    trip.Curves.AltitudeCurve = MakeSpline({{0, 20, {100}}});
     EXPECT_TRUE(IsMarker(trip.PowerAt(50)));
     // Near the altitude curve's end one of the two altitudes is missing already.
     EXPECT_TRUE(IsMarker(trip.PowerAt(19.7)));
@@ -175,15 +176,15 @@ TEST(EffectivePower, MissingAltitudeWhereTheDistanceIsKnownIsTheMarker) {
 
 TEST(EffectivePower, NoDistanceMeansNoSlopeAndNoAltitudeIsRead) {
     Trip trip(10, 0, 0.5);
-    trip.Record.DistanceCurve = MakeSpline({});
-    trip.Record.AltitudeCurve.reset();
+    trip.Curves.DistanceCurve = MakeSpline({});
+    trip.Curves.AltitudeCurve.reset();
     EXPECT_EQ(trip.PowerAt(50), 14059.4208984375);
 }
 
 TEST(EffectivePower, StandingStillNeedsNoAltitude) {
     // ds = 0: the slope is 0 and the altitude is not read, so its absence does not matter.
     Trip trip(0, 0, 0);
-    trip.Record.AltitudeCurve = MakeSpline({});
+    trip.Curves.AltitudeCurve = MakeSpline({});
     EXPECT_EQ(trip.PowerAt(50), 11000.0);
 }
 
@@ -196,12 +197,12 @@ TEST(EffectivePower, SmoothedAccelerationOfMinusTwoIsTheMarker) {
 
 TEST(EffectivePower, IntegrateExactlyEqualsIntegrateBitForBit) {
     // Curves with several pieces and a gap in the altitude, so steps meet joints and markers.
-    MeasurementRecord record;
-    record.DistanceCurve = MakeSpline({{0, 7, {0, 8, 0.5, -0.01}}, {7, 15, {66.57, 13.53, 0.29}}});
-    record.SpeedCurve = MakeSpline({{0, 7, {8, 1.0, -0.03}}, {7, 15, {13.53, 0.58}}});
-    record.AccelerationCurve = MakeSpline({{0, 7, {1.0, -0.06}}, {7, 15, {0.58}}});
-    record.AltitudeCurve = MakeSpline({{0, 4, {100, 0.3, 0.01}}, {4, 11, {101.36, 0.38}}});
-    MeasurementRecord::TEffectivePower power(record);
+    TAnalysis curves(DefaultVehicle);
+    curves.DistanceCurve = MakeSpline({{0, 7, {0, 8, 0.5, -0.01}}, {7, 15, {66.57, 13.53, 0.29}}});
+    curves.SpeedCurve = MakeSpline({{0, 7, {8, 1.0, -0.03}}, {7, 15, {13.53, 0.58}}});
+    curves.AccelerationCurve = MakeSpline({{0, 7, {1.0, -0.06}}, {7, 15, {0.58}}});
+    curves.AltitudeCurve = MakeSpline({{0, 4, {100, 0.3, 0.01}}, {4, 11, {101.36, 0.38}}});
+    TEffectivePower power(curves);
     const double expected = power.Integrate(-1.5, 16.25, 1000);
     const double fast = power.IntegrateExactly(-1.5, 16.25, 1000);
     EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(expected));
@@ -212,12 +213,12 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateAtTheEndsOfAGap) {
     // The altitude has no value between 4 s and 5 s. With steps of 0,25 s the altitude is read
     // exactly at both ends of that gap, where the piece search decides between a piece and the
     // marker; the integral's own cursors must decide as the spline does.
-    MeasurementRecord record;
-    record.DistanceCurve = MakeSpline({{0, 15, {0, 10}}});
-    record.SpeedCurve = MakeSpline({{0, 15, {10}}});
-    record.AccelerationCurve = MakeSpline({{0, 15, {0}}});
-    record.AltitudeCurve = MakeSpline({{0, 4, {100, 0.5}}, {5, 11, {102, 0.25}}});
-    MeasurementRecord::TEffectivePower power(record);
+    TAnalysis curves(DefaultVehicle);
+    curves.DistanceCurve = MakeSpline({{0, 15, {0, 10}}});
+    curves.SpeedCurve = MakeSpline({{0, 15, {10}}});
+    curves.AccelerationCurve = MakeSpline({{0, 15, {0}}});
+    curves.AltitudeCurve = MakeSpline({{0, 4, {100, 0.5}}, {5, 11, {102, 0.25}}});
+    TEffectivePower power(curves);
     const double expected = power.Integrate(0, 12, 48);
     EXPECT_EQ(std::bit_cast<uint64_t>(power.IntegrateExactly(0, 12, 48)),
               std::bit_cast<uint64_t>(expected));
@@ -226,8 +227,8 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateAtTheEndsOfAGap) {
 TEST(EffectivePower, IntegrateExactlyPassesAnErrorOn) {
     // Speed -11 m/s late in the trip traps in the efficiency term.
     Trip trip(-11, 0, 0);
-    trip.Record.SpeedCurve = MakeSpline({{0, 50, {5}}, {50, 100, {-11}}});
-    MeasurementRecord::TEffectivePower power(trip.Record);
+    trip.Curves.SpeedCurve = MakeSpline({{0, 50, {5}}, {50, 100, {-11}}});
+    TEffectivePower power(trip.Curves);
     EXPECT_THROW(power.IntegrateExactly(0, 100, 400), FloatError);
 }
 
@@ -235,12 +236,12 @@ TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfTheEarliestPoint) {
     // At -11 m/s the efficiency term divides by zero at every point; from about 51,7 s on the
     // distance a half second ahead also overflows. The error raised is that of the first point,
     // as with Integrate.
-    MeasurementRecord record;
-    record.DistanceCurve = MakeSpline({{0, 50.2, {0, 1}}, {50.2, 60, {50.2, 1e308}}});
-    record.SpeedCurve = MakeSpline({{0, 60, {-11}}});
-    record.AccelerationCurve = MakeSpline({{0, 60, {0}}});
-    record.AltitudeCurve = MakeSpline({{0, 60, {100}}});
-    MeasurementRecord::TEffectivePower power(record);
+    TAnalysis curves(DefaultVehicle);
+    curves.DistanceCurve = MakeSpline({{0, 50.2, {0, 1}}, {50.2, 60, {50.2, 1e308}}});
+    curves.SpeedCurve = MakeSpline({{0, 60, {-11}}});
+    curves.AccelerationCurve = MakeSpline({{0, 60, {0}}});
+    curves.AltitudeCurve = MakeSpline({{0, 60, {100}}});
+    TEffectivePower power(curves);
     auto kindOf = [](auto&& integrate) {
         try {
             integrate();
@@ -254,6 +255,6 @@ TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfTheEarliestPoint) {
     EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12); }),
               FloatError::Kind::DivisionByZero);
     // Where only the overflow remains, it is raised.
-    record.SpeedCurve = MakeSpline({{0, 60, {10}}});
+    curves.SpeedCurve = MakeSpline({{0, 60, {10}}});
     EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12); }), FloatError::Kind::Overflow);
 }
