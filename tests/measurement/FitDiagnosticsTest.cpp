@@ -28,7 +28,7 @@ TMeasurePoint Waypoint(float time, float speed, const std::string& name, float d
 
 class FitDiagnosticsTest : public testing::Test {
 protected:
-    FitDiagnosticsTest() { CurrentRoute->Points = {{"A", 0, 100}, {"B", 1000, 100}}; }
+    FitDiagnosticsTest() { route.Points = {{"A", 0, 100}, {"B", 1000, 100}}; }
 
     // 100 s at 10 m/s, a reading every 10 s, from A at 0 m to B at `distanceB`.
     void Cruise(float distanceB, double shape, double scale) {
@@ -38,11 +38,15 @@ protected:
         for (int t = 10; t < 100; t += 10)
             record.Points.push_back(Reading(static_cast<float>(t), 10));
         record.Points.push_back(Waypoint(100, 10, "B", distanceB));
-        record.Analyse();
+        Run();
     }
 
-    TCurrentRouteScope routeScope;
-    MeasurementRecord record;
+    void Run() { analysis = Analyse(record, route); }
+    TFitDiagnostics Fit() const { return FitDiagnostics(*analysis, record.Points); }
+
+    TRoute route;
+    TMeasurementRecord record;
+    std::shared_ptr<const TAnalysis> analysis;
 };
 
 } // namespace
@@ -51,7 +55,7 @@ protected:
 // with the route meet every waypoint exactly and the speed curve is the readings themselves.
 TEST_F(FitDiagnosticsTest, ReadingsThatAgreeWithTheRouteMeetEveryWaypointExactly) {
     Cruise(1000, 0, 0);
-    const TFitDiagnostics fit = FitDiagnostics(record);
+    const TFitDiagnostics fit = Fit();
     ASSERT_EQ(fit.Waypoints.size(), 2u);
     EXPECT_EQ(fit.Waypoints[0].Name, "A");
     EXPECT_EQ(fit.Waypoints[0].Time, 0.0f);
@@ -86,7 +90,7 @@ TEST_F(FitDiagnosticsTest, TolerancesTradeTheMissForStretchedReadings) {
     };
     for (const auto& c : cases) {
         Cruise(1100, c.Shape, c.Scale);
-        const TFitDiagnostics fit = FitDiagnostics(record);
+        const TFitDiagnostics fit = Fit();
         ASSERT_EQ(fit.Waypoints.size(), 2u);
         EXPECT_EQ(fit.Waypoints[0].Difference, 0.0) << "the curve starts at the first waypoint";
         const TWaypointFit& b = fit.Waypoints[1];
@@ -109,8 +113,8 @@ TEST_F(FitDiagnosticsTest, WaypointsBeyondTheCurveHaveNoDifference) {
     record.Points = {
         Waypoint(0, NaN32, "A", 0),    Reading(5, 10),  Reading(50, 10),
         Waypoint(60, NaN32, "M", 540), Reading(95, 10), Waypoint(100, NaN32, "B", 1000)};
-    record.Analyse();
-    const TFitDiagnostics fit = FitDiagnostics(record);
+    Run();
+    const TFitDiagnostics fit = Fit();
     ASSERT_EQ(fit.Waypoints.size(), 3u);
     EXPECT_TRUE(PolynomD::IsNaN(fit.Waypoints[0].CurveDistance));
     EXPECT_TRUE(PolynomD::IsNaN(fit.Waypoints[0].Difference));
@@ -122,8 +126,8 @@ TEST_F(FitDiagnosticsTest, WaypointsBeyondTheCurveHaveNoDifference) {
 
 TEST_F(FitDiagnosticsTest, WithoutAnyCurveThereIsNoLargestDifference) {
     record.Points = {Waypoint(0, NaN32, "A", 0), Waypoint(100, NaN32, "B", 1000)};
-    record.Analyse();
-    const TFitDiagnostics fit = FitDiagnostics(record);
+    Run();
+    const TFitDiagnostics fit = Fit();
     EXPECT_EQ(fit.Waypoints.size(), 2u);
     EXPECT_TRUE(PolynomD::IsNaN(fit.MaxDifference));
     EXPECT_EQ(fit.SpeedReadings, 0u);
@@ -136,14 +140,14 @@ TEST_F(FitDiagnosticsTest, WithoutAnyCurveThereIsNoLargestDifference) {
 TEST_F(FitDiagnosticsTest, ExampleTripsMeetTheirWaypointsWithinMetres) {
     for (const char* file : {"Beispiel.xml", "Fahrzyklen.xml"}) {
         for (TExampleTrip& trip : AnalyseExampleTrips(file)) {
-            const TFitDiagnostics fit = FitDiagnostics(*trip.Record);
+            const TFitDiagnostics fit = FitDiagnostics(*trip.Analysis, trip.Record->Points);
             EXPECT_GE(fit.Waypoints.size(), 2u) << trip.Name;
             EXPECT_FALSE(PolynomD::IsNaN(fit.MaxDifference)) << trip.Name;
             EXPECT_LT(fit.MaxDifference, 50) << trip.Name;
             EXPECT_LT(fit.SpeedRms, 2) << trip.Name;
             for (const TWaypointFit& waypoint : fit.Waypoints) {
                 const double curve =
-                    trip.Record->DistanceCurve->Evaluate(static_cast<double>(waypoint.Time));
+                    trip.Analysis->DistanceCurve->Evaluate(static_cast<double>(waypoint.Time));
                 EXPECT_EQ(PolynomD::IsNaN(curve), PolynomD::IsNaN(waypoint.CurveDistance));
                 if (!PolynomD::IsNaN(curve)) {
                     EXPECT_EQ(waypoint.CurveDistance, curve) << trip.Name << " " << waypoint.Name;
@@ -156,12 +160,13 @@ TEST_F(FitDiagnosticsTest, ExampleTripsMeetTheirWaypointsWithinMetres) {
 TEST_F(FitDiagnosticsTest, AFailedAnalysisRaisesItsError) {
     record.Points = {Waypoint(0, 10, "A", 0), Reading(40, 10), Reading(40, 11),
                      Waypoint(100, 10, "B", 1000)};
-    EXPECT_ANY_THROW(record.Analyse());
+    Run();
+    EXPECT_TRUE(analysis->Failed());
     try {
-        FitDiagnostics(record);
+        Fit();
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), record.AnalysisError);
+        EXPECT_EQ(std::string(error.what()), analysis->Error);
     }
 }
 
