@@ -68,7 +68,7 @@ std::string ReadBytes(const fs::path& path) {
 class CurveTableTest : public testing::Test {
 protected:
     CurveTableTest() {
-        CurrentRoute->Points = {{"A", 0, 100}, {"M", 455, 105}, {"B", 1000, 110}};
+        route.Points = {{"A", 0, 100}, {"M", 455, 105}, {"B", 1000, 110}};
         record.Points = {Waypoint(0, 10, "A", 0, 100)};
         for (int t = 10; t < 100; t += 10) {
             record.Points.push_back(Reading(static_cast<float>(t), 10));
@@ -78,11 +78,14 @@ protected:
         record.Points[3].Power = 30000;
         record.Points[8].Power = 32000;
         record.Points.push_back(Waypoint(100, 10, "B", 1000, 110));
-        record.Analyse();
+        Run();
     }
 
-    TCurrentRouteScope routeScope;
-    MeasurementRecord record;
+    void Run() { analysis = Analyse(record, route); }
+
+    TRoute route;
+    TMeasurementRecord record;
+    std::shared_ptr<const TAnalysis> analysis;
 };
 
 // A temporary directory, removed afterwards.
@@ -127,7 +130,7 @@ TEST_F(CurveTableTest, SamplingRowsWithTheLastLogTimeAndTheWaypointsInTimeOrder)
         {30, true, {0, 30, 45.5, 60, 90, 100}, {"A", "-", "M", "-", "-", "B"}},
     };
     for (const Case& c : cases) {
-        const std::vector<TCurveRow> rows = CurveRows(record, c.Step, c.Waypoints);
+        const std::vector<TCurveRow> rows = CurveRows(*analysis, record.Points, c.Step, c.Waypoints);
         std::vector<double> times;
         std::vector<std::string> names;
         for (const TCurveRow& row : rows) {
@@ -144,22 +147,22 @@ TEST_F(CurveTableTest, SamplingRowsWithTheLastLogTimeAndTheWaypointsInTimeOrder)
 
 // Every value of a row is the curve's own at the row's time, and missing values stay missing.
 TEST_F(CurveTableTest, RowsHoldTheCurvesValues) {
-    for (const TCurveRow& row : CurveRows(record, 7, true)) {
+    for (const TCurveRow& row : CurveRows(*analysis, record.Points, 7, true)) {
         const double t = row.Time;
-        EXPECT_TRUE(SameBits(row.Distance, record.DistanceCurve->Evaluate(t))) << t;
-        EXPECT_TRUE(SameBits(row.Speed, record.SpeedCurve->Evaluate(t))) << t;
-        EXPECT_TRUE(SameBits(row.Acceleration, record.AccelerationCurve->Evaluate(t))) << t;
-        EXPECT_TRUE(SameBits(row.Altitude, record.AltitudeCurve->Evaluate(t))) << t;
-        EXPECT_TRUE(SameBits(row.MeasuredPower, record.PowerCurve->Evaluate(t))) << t;
-        EXPECT_TRUE(SameBits(row.Power.Total, record.EffectivePower->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Distance, analysis->DistanceCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Speed, analysis->SpeedCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Acceleration, analysis->AccelerationCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Altitude, analysis->AltitudeCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.MeasuredPower, analysis->PowerCurve->Evaluate(t))) << t;
+        EXPECT_TRUE(SameBits(row.Power.Total, analysis->EffectivePower->Evaluate(t))) << t;
     }
 }
 
 TEST_F(CurveTableTest, CsvForSpreadsheetsWithGermanSettings) {
     record.Points[4].Name = "Kreuzung \"Alte Post\"; Nord"; // the reading at 40 s
     record.Points[4].Distance = 400;
-    record.Analyse();
-    const TLineList lines = CurveTableLines(record, 20, CsvLayout);
+    Run();
+    const TLineList lines = CurveTableLines(*analysis, record.Points, 20, CsvLayout);
     ASSERT_EQ(lines.size(), 8u);
     EXPECT_EQ(lines[0], Bom + CsvHeader);
     for (std::size_t i = 1; i < lines.size(); ++i) {
@@ -179,7 +182,7 @@ TEST_F(CurveTableTest, CsvForSpreadsheetsWithGermanSettings) {
     EXPECT_EQ(Cells(lines[7], ';')[0], "100");
 
     // The numbers are the system's number text of the row's values; missing ones are empty.
-    const std::vector<TCurveRow> rows = CurveRows(record, 20, true);
+    const std::vector<TCurveRow> rows = CurveRows(*analysis, record.Points, 20, true);
     ASSERT_EQ(rows.size(), lines.size() - 1);
     const std::vector<std::string> cells = Cells(lines[5], ';'); // at 60 s
     ASSERT_EQ(cells[0], "60");
@@ -194,11 +197,11 @@ TEST_F(CurveTableTest, CsvForSpreadsheetsWithGermanSettings) {
 }
 
 TEST_F(CurveTableTest, TabSeparatedLayoutsForTheReport) {
-    const TLineList plain = CurveTableLines(record, 50, {});
+    const TLineList plain = CurveTableLines(*analysis, record.Points, 50, {});
     ASSERT_EQ(plain.size(), 4u);
     EXPECT_EQ(plain[0], "t/s\tl/m\tv/(m/s)\ta/(m/s²)\th/m\tPmess/W\tPrech/W");
     EXPECT_EQ(Cells(plain[1], '\t').size(), 7u);
-    const TLineList causes = CurveTableLines(record, 50, {'\t', true, false, false});
+    const TLineList causes = CurveTableLines(*analysis, record.Points, 50, {'\t', true, false, false});
     EXPECT_EQ(causes[0], plain[0] + "\tPBeschleunigung/W\tPSteigung/W\tPRollwiderstand/W"
                                     "\tPLuftwiderstand/W\tPGrundlast/W");
     for (std::size_t i = 1; i < plain.size(); ++i)
@@ -236,19 +239,19 @@ TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
     ScriptedDialogs dialogs;
     TempDirectory directory;
     const fs::path file = directory.Path / "Messung.csv";
-    std::string expected = JoinLines(CurveTableLines(record, ExportStep, CsvLayout));
+    std::string expected = JoinLines(CurveTableLines(*analysis, record.Points, ExportStep, CsvLayout));
     ASSERT_EQ(expected.substr(0, 3), Bom);
 
     // Cancelled: nothing written.
     std::string fileName = "Start.csv";
-    EXPECT_FALSE(ExportCurveTable(record, fileName));
+    EXPECT_FALSE(ExportCurveTable(*analysis, record.Points, fileName));
     EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
     EXPECT_EQ(fileName, "Start.csv");
     EXPECT_TRUE(fs::is_empty(directory.Path));
 
     // A new file: no question.
     dialogs.SaveFileAnswers = {file.string()};
-    EXPECT_TRUE(ExportCurveTable(record, fileName));
+    EXPECT_TRUE(ExportCurveTable(*analysis, record.Points, fileName));
     EXPECT_EQ(fileName, file.string());
     EXPECT_TRUE(dialogs.Questions.empty());
     EXPECT_EQ(ReadBytes(file), expected);
@@ -260,7 +263,7 @@ TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
     std::ofstream(file, std::ios::binary) << "alt";
     dialogs.SaveFileAnswers = {file.string()};
     dialogs.Answers = {TAnswer::No};
-    EXPECT_FALSE(ExportCurveTable(record, fileName));
+    EXPECT_FALSE(ExportCurveTable(*analysis, record.Points, fileName));
     ASSERT_EQ(dialogs.Questions.size(), 1u);
     EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
     EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
@@ -270,7 +273,7 @@ TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
         std::ofstream(file, std::ios::binary) << "alt";
         dialogs.SaveFileAnswers = {file.string()};
         dialogs.Answers = {answer};
-        EXPECT_TRUE(ExportCurveTable(record, fileName));
+        EXPECT_TRUE(ExportCurveTable(*analysis, record.Points, fileName));
         EXPECT_EQ(ReadBytes(file), expected);
     }
     EXPECT_EQ(dialogs.Questions.size(), 3u);
@@ -294,7 +297,7 @@ TEST_F(CurveTableTest, AFailedExportNamesTheFileAndTheReason) {
         dialogs.Answers = {TAnswer::Yes};
         std::string fileName;
         try {
-            ExportCurveTable(record, fileName);
+            ExportCurveTable(*analysis, record.Points, fileName);
             ADD_FAILURE() << "no error for " << c.Target;
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()),
@@ -315,14 +318,15 @@ TEST_F(CurveTableTest, AFailedExportNamesTheFileAndTheReason) {
 TEST_F(CurveTableTest, AFailedAnalysisIsRaisedBeforeAnythingIsAsked) {
     ScriptedDialogs dialogs;
     record.Points.push_back(Reading(40, 11)); // a second reading at 40 s
-    EXPECT_ANY_THROW(record.Analyse());
+    Run();
+    EXPECT_TRUE(analysis->Failed());
     std::string fileName;
     try {
-        ExportCurveTable(record, fileName);
+        ExportCurveTable(*analysis, record.Points, fileName);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
-        EXPECT_EQ(std::string(error.what()), record.AnalysisError);
+        EXPECT_EQ(std::string(error.what()), analysis->Error);
     }
     EXPECT_TRUE(dialogs.FileDialogs.empty());
-    EXPECT_THROW(CurveRows(record, 1, true), std::runtime_error);
+    EXPECT_THROW(CurveRows(*analysis, record.Points, 1, true), std::runtime_error);
 }

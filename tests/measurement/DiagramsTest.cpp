@@ -300,14 +300,14 @@ TEST(DiagramCurves, TheDashCountGoesOnAcrossGapsAndRowsOffThePlot) {
 
 TEST(DiagramCurves, PaintCurvesDrawsTheAnalysisInTheAxisColours) {
     const TPlotView view = Plot(10, 100, 0, 100, 10, 0);
-    MeasurementRecord record;
+    TAnalysis curves(DefaultVehicle);
     std::vector<PolynomD::TInterpolatePoint> speed = {{0, 10, 0}, {10, 10, 0}};
     std::vector<PolynomD::TInterpolatePoint> power = {{0, 30000, 0}, {10, 30000, 0}};
-    record.SpeedCurve = PolynomD::CubicSpline(speed);
-    record.PowerCurve = PolynomD::CubicSpline(power);
+    curves.SpeedCurve = PolynomD::CubicSpline(speed);
+    curves.PowerCurve = PolynomD::CubicSpline(power);
 
     RecordingCanvas canvas;
-    PaintCurves(view, canvas, TDiagram::GraphV, record, 2); // 30 kW times 2: row 40
+    PaintCurves(view, canvas, TDiagram::GraphV, &curves, 2); // 30 kW times 2: row 40
     std::vector<TDrawn> lines = canvas.Of(TDrawn::LineTo);
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[0].Points[1].Y, 90);
@@ -317,8 +317,15 @@ TEST(DiagramCurves, PaintCurvesDrawsTheAnalysisInTheAxisColours) {
     EXPECT_TRUE(canvas.Of(TDrawn::SetPixel).empty()); // no computed power yet
 
     RecordingCanvas distance;
-    PaintCurves(view, distance, TDiagram::GraphW, record, 2); // no distance curve yet
+    PaintCurves(view, distance, TDiagram::GraphW, &curves, 2); // no distance curve yet
     EXPECT_TRUE(distance.Drawn.empty());
+
+    // Without an analysis nothing is drawn.
+    for (const TDiagram diagram : {TDiagram::GraphW, TDiagram::GraphV}) {
+        RecordingCanvas none;
+        PaintCurves(view, none, diagram, nullptr, 2);
+        EXPECT_TRUE(none.Drawn.empty());
+    }
 }
 
 } // namespace
