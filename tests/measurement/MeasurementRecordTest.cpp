@@ -1,9 +1,7 @@
 #include "measurement/MeasurementRecord.h"
 
-#include "ScriptedServices.h"
-#include "ScriptedWindows.h"
 #include "foundation/DateTime.h"
-#include "measurement/VehicleModel.h"
+#include "measurement/Analysis.h"
 #include "numerics/FloatError.h"
 #include "numerics/ParseNumber.h"
 
@@ -17,75 +15,6 @@
 #include <vector>
 
 namespace {
-
-// A measurement window that only records what the record asks of it.
-class FakeWindow : public IMeasurementWindow {
-public:
-    explicit FakeWindow(MeasurementRecord* owner = nullptr) : Owner(owner) {}
-    ~FakeWindow() override {
-        if (Owner) {
-            OwnerHadWindowAtDestruction = Owner->Window != nullptr;
-            OwnerPointsAtDestruction = Owner->Points.size();
-        }
-    }
-
-    void Show() override { Calls.push_back("Show"); }
-    const TLineList& MemoLines() const override { return Memo; }
-    void SetMemoLines(const TLineList& lines) override {
-        Calls.push_back("SetMemoLines");
-        Memo = lines;
-    }
-    void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) override {
-        Calls.push_back("SelectInMemo");
-        Selections.push_back({line, start, length});
-    }
-    void SetCaption(const std::string& caption) override {
-        Calls.push_back("SetCaption");
-        Caption = caption;
-    }
-    void ShowDateFields(double startTime, uint16_t hour, uint16_t minute) override {
-        Calls.push_back("ShowDateFields");
-        DateFields = {startTime, hour, minute};
-    }
-    void SetApplyEnabled(bool enabled) override {
-        Calls.push_back(enabled ? "SetApplyEnabled(true)" : "SetApplyEnabled(false)");
-    }
-    void SetReverseChecked(bool checked) override {
-        Calls.push_back(checked ? "SetReverseChecked(true)" : "SetReverseChecked(false)");
-    }
-    void SetWorkLabels(const std::string&, const std::string&) override {}
-    void RedrawPlots() override {}
-    void AdjustViewRect() override { Calls.push_back("AdjustViewRect"); }
-
-    struct Selection {
-        std::size_t Line;
-        std::size_t Start;
-        std::size_t Length;
-        bool operator==(const Selection&) const = default;
-    };
-    struct Dates {
-        double StartTime = 0;
-        uint16_t Hour = 0;
-        uint16_t Minute = 0;
-    };
-
-    MeasurementRecord* Owner;
-    std::vector<std::string> Calls;
-    TLineList Memo;
-    std::vector<Selection> Selections;
-    std::string Caption;
-    Dates DateFields;
-
-    static inline bool OwnerHadWindowAtDestruction = false;
-    static inline std::size_t OwnerPointsAtDestruction = 0;
-};
-
-FakeWindow& AttachFakeWindow(MeasurementRecord& record) {
-    auto window = std::make_unique<FakeWindow>(&record);
-    FakeWindow& fake = *window;
-    record.Window = std::move(window);
-    return fake;
-}
 
 bool SameBits(float a, float b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
@@ -102,7 +31,7 @@ std::unique_ptr<XML::TElement> MeasurementElement(const std::string& name, TLine
 }
 
 std::string FloatErrorText(const TLineList& lines) {
-    MeasurementRecord record;
+    TMeasurementRecord record;
     try {
         record.ParseText(lines);
     } catch (const FloatError& error) {
@@ -116,21 +45,18 @@ const double SomeStart = 42183.5868055556;
 
 } // namespace
 
-TEST(MeasurementRecord, StartsEmptyWithTheDefaultVehicleAndTolerances) {
-    MeasurementRecord record;
-    EXPECT_EQ(record.Model, &DefaultVehicle);
+TEST(MeasurementRecord, StartsEmptyWithTheDefaultTolerances) {
+    TMeasurementRecord record;
     EXPECT_EQ(record.ShapeTolerance, 0.1);
     EXPECT_EQ(record.ScaleTolerance, 0.1);
     EXPECT_EQ(record.StartTime, 0.0);
     EXPECT_FALSE(record.Reverse);
     EXPECT_TRUE(record.Points.empty());
-    EXPECT_EQ(record.Window, nullptr);
     EXPECT_EQ(record.Title(), "");
-    EXPECT_EQ(record.Wmess, 0.0f);
 }
 
 TEST(MeasurementRecord, ALoneTimeIsAPointWithEveryOtherFieldMissing) {
-    MeasurementRecord record;
+    TMeasurementRecord record;
     record.ParseText({"12,5"});
     ASSERT_EQ(record.Points.size(), 1u);
     const TMeasurePoint& point = record.Points[0];
@@ -170,7 +96,7 @@ TEST(MeasurementRecord, LogTextReadsAndWritesBack) {
         {"negative speed, exponent", {"0\t-2,5\t1e6\t\t-3\t0,5"}, {"0\t-2,5\t1000000\t\t-3\t0,5"}},
     };
     for (const Case& c : cases) {
-        MeasurementRecord record;
+        TMeasurementRecord record;
         record.ParseText(c.in);
         EXPECT_EQ(record.BuildText(), c.out) << c.what;
     }
@@ -183,14 +109,14 @@ TEST(MeasurementRecord, ANumberBeyondTheFloatRangeOverflows) {
 }
 
 TEST(MeasurementRecord, AnOverflowLeavesTheLogAsItWas) {
-    MeasurementRecord record;
+    TMeasurementRecord record;
     record.ParseText({"1", "2"});
     EXPECT_THROW(record.ParseText({"3", "4\t1e39"}), FloatError);
     EXPECT_EQ(record.BuildText(), (TLineList{"1\t\t\t\t\t", "2\t\t\t\t\t"}));
 }
 
 TEST(MeasurementRecord, TitleIsTheStartOnceTheLogHasAPoint) {
-    MeasurementRecord record;
+    TMeasurementRecord record;
     std::vector<std::string> shown;
     record.OnTitleChanged = [&](const std::string& title) { shown.push_back(title); };
     record.SetTitle("Meine Fahrt");
@@ -211,8 +137,7 @@ TEST(MeasurementRecord, TitleIsTheStartOnceTheLogHasAPoint) {
 }
 
 TEST(MeasurementRecord, ApplyDatePartsRedatesAndRetitles) {
-    MeasurementRecord record;
-    FakeWindow& window = AttachFakeWindow(record);
+    TMeasurementRecord record;
     record.ParseText({"0", "60"});
     record.Year = 2020;
     record.Month = 2;
@@ -225,12 +150,11 @@ TEST(MeasurementRecord, ApplyDatePartsRedatesAndRetitles) {
     EXPECT_TRUE(SameBits(record.StartTime, EncodeDateTime(2020, 2, 29, 23, 59, 30, 0)));
     EXPECT_EQ(record.DayOfWeek, 7); // a Saturday
     EXPECT_EQ(record.Title(), "2020.02.29 23:59");
-    EXPECT_EQ(window.Caption, "2020.02.29 23:59");
     EXPECT_EQ(record.Points[1].Time, 60.0f);
 }
 
 TEST(MeasurementRecord, SaveToXMLWritesTheElement) {
-    MeasurementRecord record;
+    TMeasurementRecord record;
     record.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
     record.SetTitle("");
     record.StartTime = 42183.5;
@@ -262,7 +186,7 @@ TEST(MeasurementRecord, LoadFromXMLReadsTheAttributes) {
         element->SetAttribute("title", "egal");
         if (c.reverse)
             element->SetAttribute("reverse", c.reverse);
-        MeasurementRecord record;
+        TMeasurementRecord record;
         record.LoadFromXML(*element);
         EXPECT_EQ(record.Reverse, c.expected) << (c.reverse ? c.reverse : "(none)");
         // Without "start" the trip has not started yet; its title is the start all the same.
@@ -275,7 +199,7 @@ TEST(MeasurementRecord, LoadFromXMLKeepsATitleForAnEmptyLog) {
     auto element = MeasurementElement("MESSUNG", {"  ", "x\t1"});
     element->SetAttribute("title", "Vormittag");
     element->SetAttribute("start", "42183,5");
-    MeasurementRecord record;
+    TMeasurementRecord record;
     record.LoadFromXML(*element);
     EXPECT_TRUE(record.Points.empty());
     EXPECT_EQ(record.Title(), "Vormittag");
@@ -283,7 +207,7 @@ TEST(MeasurementRecord, LoadFromXMLKeepsATitleForAnEmptyLog) {
 }
 
 TEST(MeasurementRecord, LoadFromXMLOfAnotherElementLeavesAnEmptyLog) {
-    MeasurementRecord record;
+    TMeasurementRecord record;
     record.ParseText({"1", "2"});
     record.SetTitle("Alt");
     auto element = MeasurementElement("MESSUNGX", {"5"});
@@ -297,7 +221,7 @@ TEST(MeasurementRecord, LoadFromXMLOfAnotherElementLeavesAnEmptyLog) {
 
 TEST(MeasurementRecord, LoadFromXMLTrimsBlanksButKeepsTabs) {
     auto element = MeasurementElement("MESSUNG", {"   1\t\t\tA B\t0\t\t  ", "", "  2\t3  "});
-    MeasurementRecord record;
+    TMeasurementRecord record;
     record.LoadFromXML(*element);
     EXPECT_EQ(record.BuildText(), (TLineList{"1\t\t\tA B\t0\t", "2\t3\t\t\t\t"}));
 }
@@ -310,16 +234,13 @@ TEST(MeasurementRecord, AStartOutsideTheCalendarStillLoads) {
             MeasurementElement("MESSUNG", {"0\t\t\tA\t0\t250", "10\t\t\tB\t100\t260"});
         element->SetAttribute("title", "Gespeichert");
         element->SetAttribute("start", start);
-        MeasurementRecord record;
+        TMeasurementRecord record;
         record.LoadFromXML(*element);
         EXPECT_EQ(record.Points.size(), 2u) << start;
         EXPECT_EQ(record.Title(), "Gespeichert") << start;
-        EXPECT_NO_THROW(record.Analyse()) << start;
-
-        FakeWindow& window = AttachFakeWindow(record);
-        record.UpdateTitle();
-        EXPECT_EQ(window.Caption, "Gespeichert") << start;
-        EXPECT_EQ(window.Calls, std::vector<std::string>{"SetCaption"}) << start;
+        EXPECT_FALSE(Analyse(record, TRoute())->Failed()) << start;
+        EXPECT_FALSE(record.UpdateTitle()) << start;
+        EXPECT_EQ(record.Title(), "Gespeichert") << start;
 
         std::unique_ptr<XML::TElement> saved(record.SaveToXML());
         EXPECT_EQ(saved->GetAttribute("start"), start) << start;
@@ -344,7 +265,7 @@ TEST(MeasurementRecord, ElementRoundTripKeepsEveryValue) {
     std::uniform_real_distribution<double> dates(-600000.0, 2958465.0);
 
     for (int trip = 0; trip < 20; ++trip) {
-        MeasurementRecord original;
+        TMeasurementRecord original;
         original.StartTime = dates(random);
         original.Reverse = trip % 2 == 1;
         for (int i = 0; i < 500; ++i) {
@@ -360,7 +281,7 @@ TEST(MeasurementRecord, ElementRoundTripKeepsEveryValue) {
         original.UpdateTitle();
 
         std::unique_ptr<XML::TElement> element(original.SaveToXML());
-        MeasurementRecord copy;
+        TMeasurementRecord copy;
         copy.LoadFromXML(*element);
 
         ASSERT_TRUE(SameBits(copy.StartTime, original.StartTime)) << original.StartTime;
@@ -380,7 +301,7 @@ TEST(MeasurementRecord, ElementRoundTripKeepsEveryValue) {
 
 // The same through the document's text form, where every log line is indented.
 TEST(MeasurementRecord, DocumentRoundTripKeepsTheLog) {
-    MeasurementRecord original;
+    TMeasurementRecord original;
     original.ParseText(
         {"0\t\t\t Start am Tor \t0\t250", "7,25\t12,5", "9\t\t-1500,5\tZiel\t1200,5\t"});
     original.SetTitle("Probefahrt");
@@ -392,7 +313,7 @@ TEST(MeasurementRecord, DocumentRoundTripKeepsTheLog) {
                [](const std::string& message) { ADD_FAILURE() << message; });
     ASSERT_EQ(nodes.size(), 1u);
     ASSERT_EQ(nodes[0]->kind, XML::ELEMENT_NODE);
-    MeasurementRecord copy;
+    TMeasurementRecord copy;
     copy.LoadFromXML(*static_cast<XML::TElement*>(nodes[0]));
     XML::DestroyNodes(nodes);
 
@@ -401,167 +322,19 @@ TEST(MeasurementRecord, DocumentRoundTripKeepsTheLog) {
     EXPECT_EQ(copy.StartTime, SomeStart);
 }
 
-TEST(MeasurementRecord, WithAWindowIgnoreKeepsTheValidLines) {
-    ScriptedDialogs dialogs;
-    dialogs.Answers = {TAnswer::Ignore, TAnswer::Ignore};
-    MeasurementRecord record;
+// Without a window every line without a valid time is passed over silently.
+TEST(MeasurementRecord, ParseTextPassesOverLinesWithoutAValidTime) {
+    TMeasurementRecord record;
     record.StartTime = SomeStart;
-    FakeWindow& window = AttachFakeWindow(record);
-
-    record.ParseText({"0\t\t\tA\t0\t250", "x\t5", "", "-3", "7,25\t12,5"});
-
+    record.ParseText({"0\t\t\tA\t0\t250", "x\t5", "", "-3", "\t7", "7,25\t12,5"});
     EXPECT_EQ(record.BuildText(), (TLineList{"0\t\t\tA\t0\t250", "7,25\t12,5\t\t\t\t"}));
-    ASSERT_EQ(dialogs.Questions.size(), 2u);
-    EXPECT_EQ(dialogs.Questions[0].Caption, "Ungültiger Messpunkt");
-    EXPECT_EQ(dialogs.Questions[0].Message,
-              "Die Zeile 1(\"x\t5\") hat keinen gültigen Zeitstempel. Soll diese Zeile "
-              "übergangen werden?");
-    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::AbortIgnore);
-    EXPECT_EQ(dialogs.Questions[1].Message,
-              "Die Zeile 3(\"-3\") hat keinen gültigen Zeitstempel. Soll diese Zeile "
-              "übergangen werden?");
-    EXPECT_EQ(window.Memo.size(), 5u);
-    EXPECT_EQ(window.Calls, (std::vector<std::string>{
-                                "SetMemoLines", "SelectInMemo", "SelectInMemo", "AdjustViewRect",
-                                "SetApplyEnabled(false)", "SetCaption", "ShowDateFields"}));
-    EXPECT_EQ(window.Caption, "2015.06.28 14:05");
-    EXPECT_EQ(window.DateFields.StartTime, SomeStart);
-    EXPECT_EQ(window.DateFields.Hour, 14);
-    EXPECT_EQ(window.DateFields.Minute, 5);
+    EXPECT_EQ(record.Title(), "2015.06.28 14:05");
+    EXPECT_EQ(ParseLogLines({"1", "x", "2", "3"}, 1, 3).size(), 1u) << "lines 1 and 2 only";
 }
 
-// Abort, and a dialog closed without a button, end the parse with nothing changed.
-TEST(MeasurementRecord, WithAWindowAbortLeavesEverythingAsItWas) {
-    for (const bool closed : {false, true}) {
-        ScriptedDialogs dialogs;
-        if (!closed)
-            dialogs.Answers = {TAnswer::Abort};
-        MeasurementRecord record;
-        record.ParseText({"1", "2"});
-        record.SetTitle("Alt");
-        auto* curve = new PolynomD::TPolySpline();
-        record.DistanceCurve.reset(curve);
-        record.Wmess = 5;
-        FakeWindow& window = AttachFakeWindow(record);
-
-        record.ParseText({"3", "4", "nein", "5"});
-
-        EXPECT_EQ(record.BuildText(), (TLineList{"1\t\t\t\t\t", "2\t\t\t\t\t"}));
-        EXPECT_EQ(record.Title(), "Alt");
-        EXPECT_EQ(record.DistanceCurve.get(), curve);
-        EXPECT_EQ(record.Wmess, 5.0f);
-        EXPECT_EQ(dialogs.Questions.size(), 1u);
-        EXPECT_EQ(window.Calls, (std::vector<std::string>{"SetMemoLines", "SelectInMemo"}));
-        EXPECT_EQ(window.Memo, (TLineList{"3", "4", "nein", "5"}));
-    }
-}
-
-TEST(MeasurementRecord, TheMemoTextItselfIsNotSetAgain) {
-    MeasurementRecord record;
-    FakeWindow& window = AttachFakeWindow(record);
-    window.Memo = {"1", "2"};
-    record.ParseText(window.MemoLines());
-    EXPECT_EQ(record.Points.size(), 2u);
-    EXPECT_EQ(window.Calls.front(), "AdjustViewRect");
-}
-
-// The selection covers the first field of the bad line, as its line and byte offsets; the
-// window turns them into the units of its text widget.
-TEST(MeasurementRecord, SelectionMarksTheFirstFieldOfTheBadLine) {
-    struct Case {
-        const char* what;
-        TLineList lines;
-        FakeWindow::Selection expected;
-    };
-    const Case cases[] = {
-        {"second line", {"1", "abc\t2"}, {1, 0, 3}},
-        {"no tab: the whole line", {"1", "2", "Wörter"}, {2, 0, 7}},
-        {"empty first field", {"1", "\t5"}, {1, 0, 0}},
-        {"empty lines count", {"", "", "x"}, {2, 0, 1}},
-        {"umlaut on an earlier line", {"1\t\t\tBrücke\t5\t6", "x"}, {1, 0, 1}},
-        {"umlaut in the field", {"1", "Zwölf\tx"}, {1, 0, 6}},
-    };
-    for (const Case& c : cases) {
-        ScriptedDialogs dialogs;
-        dialogs.Answers = {TAnswer::Ignore};
-        MeasurementRecord record;
-        FakeWindow& window = AttachFakeWindow(record);
-        record.ParseText(c.lines);
-        ASSERT_EQ(window.Selections.size(), 1u) << c.what;
-        EXPECT_EQ(window.Selections[0], c.expected) << c.what;
-    }
-}
-
-TEST(MeasurementRecord, EachBadLineIsSelectedInTurn) {
-    ScriptedDialogs dialogs;
-    dialogs.Answers = {TAnswer::Ignore, TAnswer::Ignore};
-    MeasurementRecord record;
-    FakeWindow& window = AttachFakeWindow(record);
-    record.ParseText({"über", "1", "ab\tc"});
-    EXPECT_EQ(window.Selections, (std::vector<FakeWindow::Selection>{{0, 0, 5}, {2, 0, 2}}));
-}
-
-TEST(MeasurementRecord, DestructionDestroysTheWindowFirst) {
-    FakeWindow::OwnerHadWindowAtDestruction = true;
-    FakeWindow::OwnerPointsAtDestruction = 0;
-    {
-        MeasurementRecord record;
-        record.ParseText({"1", "2"});
-        AttachFakeWindow(record);
-    }
-    EXPECT_FALSE(FakeWindow::OwnerHadWindowAtDestruction);
-    EXPECT_EQ(FakeWindow::OwnerPointsAtDestruction, 2u);
-}
-
-namespace {
-// Makes fake measurement windows and remembers the last one.
-struct FakeWindows : ScriptedWindows {
-    FakeWindows() {
-        MeasurementWindow = [this](MeasurementRecord& record) {
-            ++windowsCreated;
-            auto window = std::make_unique<FakeWindow>(&record);
-            createdWindow = window.get();
-            return window;
-        };
-    }
-    FakeWindow* createdWindow = nullptr;
-    int windowsCreated = 0;
-};
-} // namespace
-
-TEST(MeasurementRecord, OpenWithoutAFactoryDoesNothing) {
-    MeasurementRecord record;
-    record.Open();
-    EXPECT_EQ(record.Window, nullptr);
-}
-
-TEST(MeasurementRecord, OpenCreatesTheWindowOnceAndFillsIt) {
-    FakeWindows windows;
-    FakeWindow*& createdWindow = windows.createdWindow;
-    MeasurementRecord record;
-    record.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
-    record.StartTime = SomeStart;
-    record.Reverse = true;
-
-    record.Open();
-    ASSERT_EQ(record.Window.get(), createdWindow);
-    EXPECT_EQ(createdWindow->Calls,
-              (std::vector<std::string>{"Show", "SetMemoLines", "AdjustViewRect", "SetCaption",
-                                        "ShowDateFields", "SetApplyEnabled(false)",
-                                        "SetReverseChecked(true)"}));
-    EXPECT_EQ(createdWindow->Memo, record.BuildText());
-    EXPECT_EQ(createdWindow->Caption, "2015.06.28 14:05");
-
-    // An edited memo is replaced by the log when the window is opened again.
-    createdWindow->Memo = {"bearbeitet"};
-    record.Open();
-    EXPECT_EQ(windows.windowsCreated, 1);
-    EXPECT_EQ(createdWindow->Memo, record.BuildText());
-}
-
-// The lines the window's question would ask about, with the question's own message; the report
+// The lines the window's question asks about, with the question's own message; the report
 // program lists them with these texts.
-TEST(MeasurementRecord, InvalidLogLinesAreThoseParseTextAsksAbout) {
+TEST(MeasurementRecord, InvalidLogLinesAreThoseTheWindowAsksAbout) {
     const TLineList lines = {"0\t\t\tA\t0\t250", "x\t5", "",         "-3",      "\t7",
                              "7,25\t12,5",       "3.5",  "1E2,5\t1", "9\t1E2,5"};
     const std::vector<TInvalidLogLine> invalid = InvalidLogLines(lines);
@@ -572,17 +345,13 @@ TEST(MeasurementRecord, InvalidLogLinesAreThoseParseTextAsksAbout) {
         EXPECT_EQ(invalid[k].Line, lines[indexes[k]]);
     }
     EXPECT_EQ(invalid[0].Fault, "Die Zeile 1(\"x\t5\") hat keinen gültigen Zeitstempel");
-
-    // With a window, ParseText asks about the same lines with the same messages (up to the
-    // line whose conversion error ends it).
-    ScriptedDialogs dialogs;
-    dialogs.Answers = {TAnswer::Ignore, TAnswer::Ignore, TAnswer::Ignore, TAnswer::Ignore};
-    MeasurementRecord record;
-    AttachFakeWindow(record);
-    EXPECT_THROW(record.ParseText(lines), ConversionError);
-    ASSERT_EQ(dialogs.Questions.size(), invalid.size());
+    // The time field, which the window selects: up to the first tab.
+    const std::size_t timeFields[] = {1, 2, 0, 3};
     for (std::size_t k = 0; k < invalid.size(); ++k)
-        EXPECT_EQ(dialogs.Questions[k].Message, invalid[k].Question);
+        EXPECT_EQ(invalid[k].TimeFieldLength, timeFields[k]) << k;
+    // Reading the text raises the conversion error of its line "1E2,5\t1".
+    TMeasurementRecord record;
+    EXPECT_THROW(record.ParseText(lines), ConversionError);
     EXPECT_EQ(invalid[0].Question, "Die Zeile 1(\"x\t5\") hat keinen gültigen Zeitstempel. Soll "
                                    "diese Zeile übergangen werden?");
 }
