@@ -1,18 +1,21 @@
 // The measurement window's decisions without a widget: the recording along the route (next
 // waypoint, direction, times from the clock, speeds in km/h), the control states, the editing
 // handlers, the sliders with their gathered changes, and the view widened point by point. A
-// fake window stands where the widget would: the record reaches it as its window, and the
-// logic drives its controls.
+// fake view stands where the widget would: the logic shows its state there and reads its fields.
+// The route is made by each test: the logic reads no global.
 #include "measurement/MeasurementWindowLogic.h"
 
 #include "ScriptedServices.h"
 #include "foundation/DateTime.h"
+#include "measurement/EnergyBreakdown.h"
+#include "measurement/FitDiagnostics.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
 #include "numerics/ParseNumber.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -20,6 +23,7 @@
 #include <memory>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -48,14 +52,16 @@ bool SameRanges(const TDiagramRanges& a, const TDiagramRanges& b) {
            SameBits(a.PowerMax, b.PowerMax) && SameBits(a.PowerScale, b.PowerScale);
 }
 
-// The window as the record and the logic see it: what it shows is kept in plain fields.
-class FakeWindow : public IMeasurementWindow, public IMeasurementControls {
+// The window as the logic sees it: what it shows is kept in plain fields, and the calls that are
+// no state are listed in order.
+class FakeView : public IMeasurementView {
 public:
-    explicit FakeWindow(MeasurementRecord& item) : Logic(item, *this) {}
+    FakeView(TMeasurementRecord& record, const TRoute& route) : Logic(record, route, *this) {}
 
     MeasurementWindowLogic Logic;
 
-    TControlStates Shown;
+    TMeasurementWindowState Shown;
+    int StatesShown = 0;
     std::string Speed;
     bool SpeedFocused = false;
     bool SpeedSelected = false;
@@ -63,11 +69,18 @@ public:
     TDateFields Date;
     std::optional<TDiagramRanges> View;
     int ViewsShown = 0;
-    int Analyses = 0; // the record redraws the plots at the end of every analysis
-    std::string Caption;
-    std::string Wmess;
-    std::string Wrech;
+    int Analyses = 0; // the logic redraws the plots after every complete analysis
     std::vector<std::function<void()>> Tasks;
+    bool DeferralRunning = false;
+    int DeferralMs = 0;
+    struct Selection {
+        std::size_t Line;
+        std::size_t Start;
+        std::size_t Length;
+        bool operator==(const Selection&) const = default;
+    };
+    std::vector<Selection> Selections;
+    std::vector<std::string> Calls;
 
     // Runs the tasks asked for so far; those they ask for wait for the next round.
     void RunLaterTasks() {
@@ -77,56 +90,44 @@ public:
             task();
     }
 
-    // IMeasurementWindow
-    void Show() override { Logic.RecordCalled(); }
-    const TLineList& MemoLines() const override { return Memo; }
-    void SetMemoLines(const TLineList& lines) override {
-        Logic.RecordCalled();
-        Memo = lines;
+    void ShowState(const TMeasurementWindowState& state) override {
+        Shown = state;
+        ++StatesShown;
     }
-    void SelectInMemo(std::size_t, std::size_t, std::size_t) override { Logic.RecordCalled(); }
-    void SetCaption(const std::string& caption) override {
-        Logic.RecordCalled();
-        Caption = caption;
-    }
-    void ShowDateFields(double startTime, uint16_t hour, uint16_t minute) override {
-        Logic.RecordCalled();
-        const TDateParts parts = DecodeDateTime(startTime);
-        Date = {parts.Year, parts.Month, parts.Day, hour, minute};
-        Logic.DateFieldsShown();
-    }
-    void SetApplyEnabled(bool enabled) override {
-        Logic.RecordCalled();
-        Logic.SetApplyEnabled(enabled);
-    }
-    void SetReverseChecked(bool checked) override {
-        Logic.RecordCalled();
-        Logic.SetReverseChecked(checked);
-    }
-    void SetWorkLabels(const std::string& wmess, const std::string& wrech) override {
-        Logic.RecordCalled();
-        Wmess = wmess;
-        Wrech = wrech;
-    }
-    void RedrawPlots() override {
-        Logic.RecordCalled();
-        ++Analyses;
-    }
-    void AdjustViewRect() override { Logic.AdjustViewRect(); }
-
-    // IMeasurementControls
-    void ShowControls(const TControlStates& states) override { Shown = states; }
     std::string SpeedText() const override { return Speed; }
     void ClearSpeedText() override { Speed.clear(); }
     void FocusSpeedText() override { SpeedFocused = true; }
     void SelectSpeedText() override { SpeedSelected = true; }
+    const TLineList& MemoLines() const override { return Memo; }
+    void SetMemoLines(const TLineList& lines) override {
+        Calls.push_back("SetMemoLines");
+        Memo = lines;
+    }
     void AppendMemoLine(const std::string& line) override { Memo.push_back(line); }
+    void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) override {
+        Calls.push_back("SelectInMemo");
+        Selections.push_back({line, start, length});
+    }
     TDateFields DateFields() const override { return Date; }
+    void ShowDateFields(const TDateFields& fields) override {
+        Calls.push_back("ShowDateFields");
+        Date = fields;
+    }
     void ShowView(const TDiagramRanges& ranges) override {
+        Calls.push_back("ShowView");
         View = ranges;
         ++ViewsShown;
     }
+    void RedrawPlots() override {
+        Calls.push_back("RedrawPlots");
+        ++Analyses;
+    }
     void RunLater(std::function<void()> task) override { Tasks.push_back(std::move(task)); }
+    void StartDeferral(int milliseconds) override {
+        DeferralRunning = true;
+        DeferralMs = milliseconds;
+    }
+    void StopDeferral() override { DeferralRunning = false; }
 };
 
 // A route with unnamed altitude points between and after the waypoints; its last point is
@@ -138,14 +139,11 @@ std::vector<TRoutePoint> TestRoute() {
 
 class RecordingTest : public testing::Test {
 protected:
-    RecordingTest() {
-        CurrentRoute->Points = TestRoute();
-        auto fake = std::make_unique<FakeWindow>(item);
-        window = fake.get();
-        item.Window = std::move(fake);
-    }
+    RecordingTest() { route.Points = TestRoute(); }
 
-    MeasurementWindowLogic& Logic() { return window->Logic; }
+    MeasurementWindowLogic& Logic() { return fake.Logic; }
+    // The newest analysis of the logic.
+    const TAnalysis& Analysis() { return *Logic().Analysis(); }
 
     void Type(const std::string& text) { window->Speed = text; }
     void ReachAt(double seconds, const std::string& speed = "") {
@@ -159,11 +157,12 @@ protected:
         Logic().Add(KeyEnter);
     }
 
-    TCurrentRouteScope routeScope;
     ScriptedDialogs dialogs;
     FixedClock clock{T0};
-    MeasurementRecord item;
-    FakeWindow* window = nullptr;
+    TRoute route;
+    TMeasurementRecord item;
+    FakeView fake{item, route};
+    FakeView* window = &fake;
 };
 
 TControlStates Idle() {
@@ -208,13 +207,14 @@ TEST_F(RecordingTest, ControlStatesFollowTheEvents) {
         {"B", [&] { ReachAt(50); }, RecordingTowards("C")},
         {"C", [&] { ReachAt(100); }, RecordingTowards("D")},
         {"D, the last, ends it", [&] { ReachAt(150); }, Idle()},
-        {"the record disables apply", [&] { window->SetApplyEnabled(false); }, Idle()},
+        {"memo edited", [&] { Logic().MessungChanged(); }, WithApply(Idle())},
+        {"opened again: nothing to apply", [&] { Logic().Open(); }, Idle()},
     };
-    EXPECT_EQ(window->Shown, Idle());
+    EXPECT_EQ(window->Shown.Controls, Idle());
     for (const Step& step : steps) {
         step.Do();
         EXPECT_EQ(Logic().States(), step.Expected) << step.Event;
-        EXPECT_EQ(window->Shown, step.Expected) << step.Event;
+        EXPECT_EQ(window->Shown.Controls, step.Expected) << step.Event;
     }
 }
 
@@ -270,7 +270,7 @@ TEST_F(RecordingTest, WaypointsInTheChosenDirection) {
 // The first target is point 0 of the chosen direction whatever its name: reversed, an
 // unnamed last point of the route is reached first, at distance 0.
 TEST_F(RecordingTest, AnUnnamedFirstPointIsStillTheFirstTarget) {
-    CurrentRoute->Points = {{"A", 0, 100}, {"B", 800, 110}, {"", 1000, 115}};
+    route.Points = {{"A", 0, 100}, {"B", 800, 110}, {"", 1000, 115}};
     Logic().ReverseChange(true);
     Logic().Start();
     EXPECT_EQ(Logic().States().NextWaypoint, "");
@@ -283,7 +283,7 @@ TEST_F(RecordingTest, AnUnnamedFirstPointIsStillTheFirstTarget) {
 }
 
 TEST_F(RecordingTest, StartOnARouteWithoutPointsOnlyTellsWhy) {
-    CurrentRoute->Points.clear();
+    route.Points.clear();
     item.Points = {{1, 2, NaN32, "", NaN32, NaN32}};
     Logic().Start();
     EXPECT_EQ(dialogs.Messages,
@@ -296,15 +296,17 @@ TEST_F(RecordingTest, StartOnARouteWithoutPointsOnlyTellsWhy) {
 TEST_F(RecordingTest, StartEmptiesTheLogAndTheMemoButKeepsTheAnalysis) {
     item.StartTime = T0 - 3;
     item.Points = {{0, 10, NaN32, "A", 0, 100}, {100, 10, NaN32, "B", 1000, 120}};
-    item.Analyse();
+    Logic().Analyse();
+    const std::shared_ptr<const TAnalysis> analysis = Logic().Analysis();
     window->Memo = item.BuildText();
     Logic().Start();
     EXPECT_TRUE(item.Points.empty());
     EXPECT_TRUE(window->Memo.empty());
     EXPECT_EQ(item.StartTime, 0.0);
     EXPECT_EQ(Logic().NextIndex, 0);
-    EXPECT_NE(item.DistanceCurve, nullptr);
-    EXPECT_NE(item.EffectivePower, nullptr);
+    EXPECT_EQ(Logic().Analysis(), analysis);
+    EXPECT_NE(Analysis().DistanceCurve, nullptr);
+    EXPECT_NE(Analysis().EffectivePower, nullptr);
 }
 
 // The first waypoint fixes the start and has time 0; later points count the seconds since.
@@ -460,11 +462,11 @@ TEST_F(RecordingTest, AConversionErrorRecordsNothing) {
 TEST_F(RecordingTest, AddPointAppendsTheLogLineAndTheFirstTitlesTheTrip) {
     item.SetTitle("alt");
     Logic().Start();
-    EXPECT_EQ(window->Caption, "");
+    EXPECT_EQ(window->Shown.Caption, "");
     ReachAt(0, "36");
     EXPECT_EQ(window->Memo, TLineList{"0\t10\t\tA\t0\t100"});
     EXPECT_EQ(item.Title(), "2024.05.14 08:12");
-    EXPECT_EQ(window->Caption, "2024.05.14 08:12");
+    EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
     EXPECT_EQ(window->Date.Year, 2024);
     EXPECT_EQ(window->Date.Month, 5);
     EXPECT_EQ(window->Date.Day, 14);
@@ -491,9 +493,9 @@ TEST_F(RecordingTest, StoppKeepsThePointsAndAnalyses) {
     EXPECT_EQ(window->Speed, "");
     EXPECT_EQ(Logic().States().NextWaypoint, "");
     EXPECT_EQ(window->Analyses, 1);
-    EXPECT_NE(item.DistanceCurve, nullptr);
-    EXPECT_EQ(window->Wmess, WorkLabelText(item.Wmess));
-    EXPECT_EQ(window->Wrech, WorkLabelText(item.Wrech));
+    EXPECT_NE(Analysis().DistanceCurve, nullptr);
+    EXPECT_EQ(window->Shown.WorkMeasured, WorkLabelText(Analysis().Wmess));
+    EXPECT_EQ(window->Shown.WorkComputed, WorkLabelText(Analysis().Wrech));
 }
 
 // The direction box only sets the record's direction; nothing is analysed.
@@ -504,8 +506,10 @@ TEST_F(RecordingTest, ReverseChangeSetsTheDirectionOnly) {
     Logic().ReverseChange(false);
     EXPECT_FALSE(item.Reverse);
     EXPECT_EQ(window->Analyses, 0);
-    window->SetReverseChecked(true);
-    EXPECT_TRUE(window->Shown.ReverseTicked);
+    // Opening the window shows the record's direction.
+    item.Reverse = true;
+    Logic().Open();
+    EXPECT_TRUE(window->Shown.Controls.ReverseTicked);
 }
 
 // "übernehmen": an edited date re-dates the trip (the times stay), then the memo's lines are
@@ -514,13 +518,13 @@ TEST_F(RecordingTest, ApplyChangesRedatesAndParsesTheMemo) {
     item.StartTime = T0;
     window->Memo = {"0\t10\t\tA\t0\t100", "100\t10\t\tB\t1000\t120"};
     Logic().MessungChanged();
-    EXPECT_TRUE(window->Shown.ApplyEnabled);
+    EXPECT_TRUE(window->Shown.Controls.ApplyEnabled);
     Logic().ApplyChanges();
     EXPECT_EQ(item.StartTime, T0) << "no date edited";
     EXPECT_EQ(item.Points.size(), 2u);
     EXPECT_EQ(window->Analyses, 1);
-    EXPECT_FALSE(window->Shown.ApplyEnabled);
-    EXPECT_EQ(window->Caption, "2024.05.14 08:12");
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
+    EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
 
     window->Date = {2025, 1, 31, 17, 45};
     Logic().DateChanged();
@@ -529,24 +533,25 @@ TEST_F(RecordingTest, ApplyChangesRedatesAndParsesTheMemo) {
     EXPECT_FALSE(Logic().DateChangedFlag);
     EXPECT_EQ(item.StartTime, EncodeDateTime(2025, 1, 31, 17, 45, 0, 0));
     EXPECT_EQ(item.Title(), "2025.01.31 17:45");
-    EXPECT_EQ(window->Caption, "2025.01.31 17:45");
+    EXPECT_EQ(window->Shown.Caption, "2025.01.31 17:45");
     EXPECT_EQ(item.Points[1].Time, 100.0f);
     EXPECT_EQ(window->Analyses, 2);
 }
 
-// The record writing the date fields clears the flag: an edit it overwrote is not applied.
-TEST_F(RecordingTest, DateFieldsShownByTheRecordClearTheFlag) {
+// The window writing the record's date into the fields clears the flag: an edit it overwrote
+// is not applied.
+TEST_F(RecordingTest, DateFieldsShownFromTheRecordClearTheFlag) {
     item.StartTime = T0;
-    window->Memo = {"0\t10\t\tA\t0\t100"};
     window->Date = {2025, 1, 31, 17, 45};
     Logic().DateChanged();
-    item.UpdateTitle(); // the log is still empty: the fields stay as they are
+    Logic().Open(); // the log is still empty: the fields stay as they are
     EXPECT_TRUE(Logic().DateChangedFlag);
+    window->Memo = {"0\t10\t\tA\t0\t100"};
     Logic().ApplyChanges(); // applies the date, then the memo's point retitles
     EXPECT_EQ(item.Title(), "2025.01.31 17:45");
     window->Date = {2026, 2, 1, 1, 2};
     Logic().DateChanged();
-    item.UpdateTitle();
+    Logic().Open();
     EXPECT_FALSE(Logic().DateChangedFlag);
     EXPECT_EQ(window->Date.Year, 2025);
 }
@@ -579,19 +584,16 @@ TEST_F(RecordingTest, SliderChangesArrivingMeanwhileAreAnalysedOnceAtTheLastPosi
     EXPECT_EQ(window->Analyses, 2) << "nothing more came in";
     EXPECT_TRUE(window->Tasks.empty());
 
-    MeasurementRecord reference;
-    reference.Points = item.Points;
-    reference.ShapeTolerance = 0.4;
-    reference.ScaleTolerance = 0.25;
-    reference.Analyse();
+    const std::shared_ptr<const TAnalysis> reference =
+        Analyse(item.Points, PointsInDirection(route, false), 0.4, 0.25, DefaultVehicle);
     EXPECT_EQ(item.ShapeTolerance, 0.4);
-    EXPECT_TRUE(SameBits(item.Wrech, reference.Wrech));
-    EXPECT_TRUE(SameBits(item.Wmess, reference.Wmess));
+    EXPECT_TRUE(SameBits(Analysis().Wrech, reference->Wrech));
+    EXPECT_TRUE(SameBits(Analysis().Wmess, reference->Wmess));
     for (double t = 0; t <= 100; t += 7.5) {
         EXPECT_TRUE(
-            SameBits(item.DistanceCurve->Evaluate(t), reference.DistanceCurve->Evaluate(t)));
-        EXPECT_TRUE(
-            SameBits(item.EffectivePower->Evaluate(t), reference.EffectivePower->Evaluate(t)));
+            SameBits(Analysis().DistanceCurve->Evaluate(t), reference->DistanceCurve->Evaluate(t)));
+        EXPECT_TRUE(SameBits(Analysis().EffectivePower->Evaluate(t),
+                             reference->EffectivePower->Evaluate(t)));
     }
 
     // Once settled, the next change is analysed at once again.
@@ -624,9 +626,9 @@ TEST_F(RecordingTest, WideningPointByPointGivesTheRangesOfAWholeFit) {
                    {30, 11, 9000, "", NaN32, NaN32},
                    {60, 13, 12000, "", NaN32, NaN32},
                    {100, 12, 8000, "B", 1000, 120}};
-    item.Analyse();
+    Logic().Analyse();
     Logic().Start();
-    ASSERT_NE(item.EffectivePower, nullptr);
+    ASSERT_NE(Analysis().EffectivePower, nullptr);
 
     std::mt19937 random(11);
     std::uniform_real_distribution<float> value(-50.0f, 3000.0f);
@@ -646,12 +648,13 @@ TEST_F(RecordingTest, WideningPointByPointGivesTheRangesOfAWholeFit) {
         if (field(random) == 0)
             point.Power = value(random) * 2.0f;
         if (i == 150)
-            window->SetWorkLabels("", ""); // as an analysis in between would
+            Logic().AdjustViewRect(); // "Sichtbereich anpassen" in between
         if (i == 200)
             Logic().KompensateChanged(50, 100, 50, 100);
         Logic().AddPoint(point);
         ASSERT_TRUE(window->View.has_value());
-        const TDiagramRanges whole = FitDiagramRanges(item.Points, item.EffectivePower.get());
+        const TDiagramRanges whole =
+            FitDiagramRanges(item.Points, Logic().Analysis()->EffectivePower.get());
         ASSERT_TRUE(SameRanges(*window->View, whole)) << "after point " << i;
     }
 }
@@ -660,4 +663,200 @@ TEST(SpeedConversion, KilometresPerHourInThirtyTwoBits) {
     EXPECT_TRUE(SameBits(SpeedFromKilometresPerHour(50), NarrowToSingle(50 * 0.2777777777777777)));
     EXPECT_TRUE(SameBits(SpeedFromKilometresPerHour(PolynomD::NaN()), PolynomF::NaN()));
     EXPECT_THROW(SpeedFromKilometresPerHour(1e300), FloatError);
+}
+
+// Showing the window: the memo gets the log, the log is analysed, the view fitted, the title
+// and the date shown, nothing is left to apply and the direction box shows the record's. An
+// edited memo is replaced by the log when the window is shown again.
+TEST_F(RecordingTest, OpenFillsTheWindowFromTheRecord) {
+    item.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
+    item.StartTime = T0;
+    item.Reverse = true;
+    Logic().MessungChanged();
+    Logic().Open();
+    EXPECT_EQ(window->Calls, (std::vector<std::string>{"SetMemoLines", "RedrawPlots", "ShowView",
+                                                       "ShowDateFields"}));
+    EXPECT_EQ(window->Memo, item.BuildText());
+    EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
+    EXPECT_EQ(window->Date.Hour, 8);
+    EXPECT_EQ(window->Date.Minute, 12);
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
+    EXPECT_TRUE(window->Shown.Controls.ReverseTicked);
+    EXPECT_EQ(window->Shown.WorkComputed, WorkLabelText(Analysis().Wrech));
+    EXPECT_TRUE(SameRanges(*window->View,
+                           FitDiagramRanges(item.Points, Analysis().EffectivePower.get())));
+
+    window->Memo = {"bearbeitet"};
+    Logic().Open();
+    EXPECT_EQ(window->Memo, item.BuildText());
+}
+
+// "übernehmen" with lines without a valid time: each is selected (its time field) and asked
+// about; Ignore passes over it, and the valid lines become the log.
+TEST_F(RecordingTest, ApplyAsksAboutEachBadLineAndIgnoreKeepsTheValidLines) {
+    dialogs.Answers = {TAnswer::Ignore, TAnswer::Ignore};
+    item.StartTime = T0;
+    window->Memo = {"0\t\t\tA\t0\t250", "x\t5", "", "-3", "7,25\t12,5"};
+
+    Logic().ApplyChanges();
+
+    EXPECT_EQ(item.BuildText(), (TLineList{"0\t\t\tA\t0\t250", "7,25\t12,5\t\t\t\t"}));
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Ungültiger Messpunkt");
+    EXPECT_EQ(dialogs.Questions[0].Message,
+              "Die Zeile 1(\"x\t5\") hat keinen gültigen Zeitstempel. Soll diese Zeile "
+              "übergangen werden?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::AbortIgnore);
+    EXPECT_EQ(dialogs.Questions[1].Message,
+              "Die Zeile 3(\"-3\") hat keinen gültigen Zeitstempel. Soll diese Zeile "
+              "übergangen werden?");
+    EXPECT_EQ(window->Memo.size(), 5u) << "the memo's own lines are not set again";
+    EXPECT_EQ(window->Calls, (std::vector<std::string>{"SelectInMemo", "SelectInMemo", "ShowView",
+                                                       "RedrawPlots", "ShowDateFields"}));
+    EXPECT_EQ(window->Selections, (std::vector<FakeView::Selection>{{1, 0, 1}, {3, 0, 2}}));
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
+    EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
+    EXPECT_EQ(window->Date.Hour, 8);
+    EXPECT_EQ(window->Date.Minute, 12);
+}
+
+// Abort, and a question closed without a button, end the apply with nothing changed: the log,
+// the title and the analysis stay.
+TEST_F(RecordingTest, ApplyAbortLeavesEverythingAsItWas) {
+    for (const bool closed : {false, true}) {
+        ScriptedDialogs answers;
+        if (!closed)
+            answers.Answers = {TAnswer::Abort};
+        item.ParseText({"1", "2"});
+        item.SetTitle("Alt");
+        Logic().Analyse();
+        const std::shared_ptr<const TAnalysis> analysis = Logic().Analysis();
+        window->Calls.clear();
+        window->Memo = {"3", "4", "nein", "5"};
+        Logic().MessungChanged();
+
+        Logic().ApplyChanges();
+
+        EXPECT_EQ(item.BuildText(), (TLineList{"1\t\t\t\t\t", "2\t\t\t\t\t"}));
+        EXPECT_EQ(item.Title(), "Alt");
+        EXPECT_EQ(Logic().Analysis(), analysis);
+        EXPECT_EQ(answers.Questions.size(), 1u);
+        EXPECT_EQ(window->Calls, (std::vector<std::string>{"SelectInMemo"}));
+        EXPECT_EQ(window->Memo, (TLineList{"3", "4", "nein", "5"}));
+        EXPECT_TRUE(window->Shown.Controls.ApplyEnabled);
+    }
+}
+
+// The selection covers the time field of each bad line in turn, as its line and byte offsets;
+// the widget turns them into the units of its text widget.
+TEST_F(RecordingTest, ApplySelectsTheTimeFieldOfEachBadLine) {
+    struct Case {
+        const char* what;
+        TLineList lines;
+        std::vector<FakeView::Selection> expected;
+    };
+    const Case cases[] = {
+        {"second line", {"1", "abc\t2"}, {{1, 0, 3}}},
+        {"no tab: the whole line", {"1", "2", "Wörter"}, {{2, 0, 7}}},
+        {"empty first field", {"1", "\t5"}, {{1, 0, 0}}},
+        {"empty lines count", {"", "", "x"}, {{2, 0, 1}}},
+        {"umlaut on an earlier line", {"1\t\t\tBrücke\t5\t6", "x"}, {{1, 0, 1}}},
+        {"umlaut in the field", {"1", "Zwölf\tx"}, {{1, 0, 6}}},
+        {"each in turn", {"über", "1", "ab\tc"}, {{0, 0, 5}, {2, 0, 2}}},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs answers;
+        answers.Answers = {TAnswer::Ignore, TAnswer::Ignore};
+        window->Selections.clear();
+        window->Memo = c.lines;
+        Logic().ApplyChanges();
+        EXPECT_EQ(window->Selections, c.expected) << c.what;
+    }
+}
+
+// The questions are those of InvalidLogLines, in order, up to the line whose conversion error
+// ends the apply: a line that cannot be read raises its error before any later line is asked
+// about, and a bad line that cannot be read is not asked about at all.
+TEST_F(RecordingTest, ApplyAsksInOrderUntilALineCannotBeRead) {
+    const TLineList lines = {"0\t\t\tA\t0\t250", "x\t5", "",         "-3",      "\t7",
+                             "7,25\t12,5",       "3.5",  "1E2,5\t1", "9\t1E2,5"};
+    const std::vector<TInvalidLogLine> invalid = InvalidLogLines(lines);
+    struct Case {
+        const char* What;
+        TLineList Lines;
+        std::size_t Questions;
+    };
+    const Case cases[] = {
+        {"every bad line before the error", lines, invalid.size()},
+        {"an error before the second bad line", {"x", "1\t1E2,5", "y"}, 1},
+        {"a bad line with a field that cannot be read", {"1", "x\t1E2,5", "y"}, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs answers;
+        answers.Answers.assign(5, TAnswer::Ignore);
+        item.Points.clear();
+        window->Memo = c.Lines;
+        EXPECT_THROW(Logic().ApplyChanges(), ConversionError) << c.What;
+        EXPECT_EQ(answers.Questions.size(), c.Questions) << c.What;
+        EXPECT_TRUE(item.Points.empty()) << c.What;
+    }
+    ScriptedDialogs answers;
+    answers.Answers.assign(5, TAnswer::Ignore);
+    window->Memo = lines;
+    EXPECT_THROW(Logic().ApplyChanges(), ConversionError);
+    ASSERT_EQ(answers.Questions.size(), invalid.size());
+    for (std::size_t k = 0; k < invalid.size(); ++k)
+        EXPECT_EQ(answers.Questions[k].Message, invalid[k].Question);
+}
+
+// After a complete analysis the largest waypoint difference shows at once, and the table of the
+// work by cause follows once the deferral ends, greyed until then; after a failed one the error
+// stands in place of both, and nothing is deferred. A complete run brings the figures back.
+TEST_F(RecordingTest, TheFiguresFollowEachAnalysis) {
+    item.Points = {{0, 10, NaN32, "A", 0, 100},
+                   {30, 11, 9000, "", NaN32, NaN32},
+                   {60, 13, 12000, "", NaN32, NaN32},
+                   {100, 12, 8000, "B", 1000, 120}};
+    Logic().Analyse();
+    EXPECT_EQ(window->Shown.Deviation,
+              DeviationText(FitDiagnostics(Analysis(), item.Points).MaxDifference));
+    EXPECT_TRUE(Logic().CauseTablePending());
+    EXPECT_TRUE(window->DeferralRunning);
+    EXPECT_EQ(window->DeferralMs, MeasurementWindowLogic::CauseTableDelayMs);
+    EXPECT_EQ(window->Shown.CauseCurrent, (std::array<bool, CauseCount>{}));
+    EXPECT_EQ(window->Shown.AnalysisError, "");
+
+    Logic().DeferralDue();
+    EXPECT_FALSE(Logic().CauseTablePending());
+    EXPECT_FALSE(window->DeferralRunning);
+    const TEnergyBreakdown breakdown = EnergyBreakdown(Analysis(), item.Points);
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        const auto c = static_cast<TCause>(cause);
+        EXPECT_EQ(window->Shown.CauseWork[cause], WorkLabelText(breakdown.Joules(c))) << cause;
+        EXPECT_EQ(window->Shown.CauseShare[cause], PercentText(breakdown.Percent(c))) << cause;
+        EXPECT_TRUE(window->Shown.CauseCurrent[cause]) << cause;
+    }
+    const TMeasurementWindowState complete = window->Shown;
+
+    // Two speed readings at one time: the error travels on, and stands in place of the figures;
+    // the work labels keep the figures of the last complete run.
+    item.Points.insert(item.Points.begin() + 1, {30, 12, NaN32, "", NaN32, NaN32});
+    EXPECT_THROW(Logic().Analyse(), FloatError);
+    ASSERT_TRUE(Analysis().Failed());
+    EXPECT_EQ(window->Shown.AnalysisError, ErrorDialogText(Analysis().Error));
+    EXPECT_EQ(window->Shown.Deviation, "");
+    EXPECT_FALSE(Logic().CauseTablePending());
+    EXPECT_FALSE(window->DeferralRunning);
+    EXPECT_EQ(window->Shown.WorkComputed, complete.WorkComputed);
+    EXPECT_EQ(window->Shown.CauseWork, complete.CauseWork);
+    EXPECT_EQ(window->Analyses, 1) << "a failed run redraws nothing";
+    // An export raises the same error before it asks for a file.
+    EXPECT_THROW(Logic().ExportCurves(), std::runtime_error);
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+
+    item.Points.erase(item.Points.begin() + 1);
+    Logic().Analyse();
+    EXPECT_EQ(window->Shown.AnalysisError, "");
+    Logic().DeferralDue();
+    EXPECT_EQ(window->Shown, complete);
 }
