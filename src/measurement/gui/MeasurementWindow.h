@@ -35,7 +35,7 @@ class QTimer;
 class TGraph2D;
 class TMemo;
 
-class MeasurementWindow : public QWidget, public IRecordWindow, private IMeasurementView {
+class MeasurementWindow : public QWidget, public IRecordWindow, public IMeasurementView {
     Q_OBJECT
 public:
     // The window never gets narrower than this.

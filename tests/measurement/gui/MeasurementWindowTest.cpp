@@ -2,14 +2,13 @@
 // field and the memo, the date fields, the sliders and the plots, with the clock and the dialogs
 // scripted. What the handlers decide is tested without widgets
 // (tests/measurement/MeasurementWindowLogicTest.cpp); these tests check that the window reaches
-// the logic and the record and shows their state. Rendered pixels are looked at only where they
+// the logic and shows the state the logic tells it. Rendered pixels are looked at only where they
 // show a fault: the gap at the NaN marker and the dash pattern.
-#include "measurement/gui/FormTempoprobe.h"
+#include "measurement/gui/MeasurementWindow.h"
 
 #include "ScriptedServices.h"
 #include "foundation/DateTime.h"
 #include "foundation/gui/Memo.h"
-#include "document/gui/QtWindows.h"
 #include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
@@ -35,6 +34,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -82,36 +82,45 @@ std::unique_ptr<PolynomD::TPolySpline> Steps(double y,
     return spline;
 }
 
-class FormTempoprobeTest : public testing::Test {
+class MeasurementWindowTest : public testing::Test {
 protected:
-    FormTempoprobeTest() {
-        CurrentRoute->Points = TestRoute();
-        SetWindows(&windows);
-    }
-    ~FormTempoprobeTest() override {
+    MeasurementWindowTest() { route.Points = TestRoute(); }
+    ~MeasurementWindowTest() override {
+        // The window goes before its record, as the document destroys it.
+        window.reset();
         item.reset();
-        SetWindows(nullptr);
     }
 
-    // Opens the item's window as the "..." of its list row does.
-    TFormTempoprobe& Open() {
-        item->Open();
-        auto* window = dynamic_cast<TFormTempoprobe*>(item->Window.get());
-        EXPECT_NE(window, nullptr);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
-        QApplication::setActiveWindow(window);
-        return *window;
+    // Shows the item's window as the "..." of its list row does: made once, shown each time.
+    MeasurementWindow& Open() {
+        if (!window)
+            window = CreateMeasurementWindow(*item, route);
+        window->Show();
+        auto* shown = dynamic_cast<MeasurementWindow*>(window.get());
+        EXPECT_NE(shown, nullptr);
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
+        QApplication::setActiveWindow(shown);
+        return *shown;
     }
 
     void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
 
-    void TypeSpeed(TFormTempoprobe& w, const char* text) { QTest::keyClicks(w.Edit1, text); }
+    void TypeSpeed(MeasurementWindow& w, const char* text) { QTest::keyClicks(w.speedEdit, text); }
 
-    TCurrentRouteScope routeScope;
     ScriptedDialogs dialogs;
     FixedClock clock{T0};
-    QtWindows windows;
-    std::unique_ptr<MeasurementRecord> item = std::make_unique<MeasurementRecord>();
+    TRoute route;
+    std::unique_ptr<TMeasurementRecord> item = std::make_unique<TMeasurementRecord>();
+    std::unique_ptr<IRecordWindow> window;
+
+    // The analysis of the item at the given tolerances, as the window makes it.
+    std::shared_ptr<const TAnalysis> Reference(double shape, double scale) {
+        TMeasurementRecord reference;
+        reference.ParseText(TripLog());
+        reference.ShapeTolerance = shape;
+        reference.ScaleTolerance = scale;
+        return Analyse(reference, route);
+    }
 };
 
 // The ranges a fit over the whole log gives, and the view of a plot, as four values.
@@ -121,72 +130,72 @@ std::vector<double> ViewOf(TGraph2D* plot) {
 
 } // namespace
 
-TEST_F(FormTempoprobeTest, OpensWithItsControlsPanesAndPlots) {
+TEST_F(MeasurementWindowTest, OpensWithItsControlsPanesAndPlots) {
     item->SetTitle("Fahrt 1");
-    TFormTempoprobe& w = Open();
+    MeasurementWindow& w = Open();
     EXPECT_EQ(w.windowTitle().toStdString(), "Fahrt 1");
-    EXPECT_EQ(w.Button1->text().toStdString(), "Neue Messung Starten");
-    EXPECT_EQ(w.Button3->text().toStdString(), "Erreiche Messpunkt");
-    EXPECT_EQ(w.Button2->text().toStdString(), "Messung Abbrechen");
-    EXPECT_EQ(w.CheckBox1->text().toStdString(), "Umgekehrte Richtung");
-    EXPECT_EQ(Text(w.Label2), "Km/h");
-    EXPECT_EQ(Text(w.Label3), "Messung beginnt bei erreichen des ersten Messpunktes");
-    EXPECT_EQ(Text(w.Label1), "Nächster Messpunkt: ");
-    EXPECT_EQ(Text(w.LabelMesspunkt), "");
-    EXPECT_EQ(w.Button5->text().toStdString(), "übernehmen");
-    EXPECT_EQ(Text(w.Label4), "Geschwindigkeit an Weg anpassen");
-    EXPECT_EQ(w.Button6->text().toStdString(), "Sichtbereich anpassen");
-    EXPECT_EQ(Text(w.Label5), "Wmess: ");
-    EXPECT_EQ(Text(w.Label6), "Wrech: ");
-    EXPECT_EQ(Text(w.LabelWmess), "0MJ");
-    EXPECT_EQ(Text(w.LabelWrech), "0MJ");
+    EXPECT_EQ(w.startButton->text().toStdString(), "Neue Messung Starten");
+    EXPECT_EQ(w.reachWaypointButton->text().toStdString(), "Erreiche Messpunkt");
+    EXPECT_EQ(w.stopButton->text().toStdString(), "Messung Abbrechen");
+    EXPECT_EQ(w.reverseCheck->text().toStdString(), "Umgekehrte Richtung");
+    EXPECT_EQ(Text(w.speedUnitLabel), "Km/h");
+    EXPECT_EQ(Text(w.startHintLabel), "Messung beginnt bei erreichen des ersten Messpunktes");
+    EXPECT_EQ(Text(w.nextWaypointCaption), "Nächster Messpunkt: ");
+    EXPECT_EQ(Text(w.nextWaypointLabel), "");
+    EXPECT_EQ(w.applyButton->text().toStdString(), "übernehmen");
+    EXPECT_EQ(Text(w.toleranceLabel), "Geschwindigkeit an Weg anpassen");
+    EXPECT_EQ(w.fitViewButton->text().toStdString(), "Sichtbereich anpassen");
+    EXPECT_EQ(Text(w.workMeasuredCaption), "Wmess: ");
+    EXPECT_EQ(Text(w.workComputedCaption), "Wrech: ");
+    EXPECT_EQ(Text(w.workMeasuredLabel), "0MJ");
+    EXPECT_EQ(Text(w.workComputedLabel), "0MJ");
 
     // The idle states.
-    EXPECT_TRUE(w.Button1->isEnabled());
-    EXPECT_FALSE(w.Button2->isEnabled());
-    EXPECT_FALSE(w.Button3->isEnabled());
-    EXPECT_FALSE(w.Edit1->isEnabled());
-    EXPECT_TRUE(w.CheckBox1->isEnabled());
-    EXPECT_FALSE(w.CheckBox1->isChecked());
-    EXPECT_FALSE(w.Memo1->isReadOnly());
-    EXPECT_FALSE(w.Button5->isEnabled());
+    EXPECT_TRUE(w.startButton->isEnabled());
+    EXPECT_FALSE(w.stopButton->isEnabled());
+    EXPECT_FALSE(w.reachWaypointButton->isEnabled());
+    EXPECT_FALSE(w.speedEdit->isEnabled());
+    EXPECT_TRUE(w.reverseCheck->isEnabled());
+    EXPECT_FALSE(w.reverseCheck->isChecked());
+    EXPECT_FALSE(w.logMemo->isReadOnly());
+    EXPECT_FALSE(w.applyButton->isEnabled());
 
-    EXPECT_EQ(w.Edit1->font().pixelSize(), 30);
-    EXPECT_TRUE(w.Edit1->font().bold());
-    EXPECT_EQ(w.Label2->font().pixelSize(), 30);
-    EXPECT_EQ(w.DateEdit1->displayFormat().toStdString(), "dd.MM.yyyy");
-    EXPECT_TRUE(w.DateEdit1->calendarPopup());
-    EXPECT_EQ(w.SpinEdit1->maximum(), 23);
-    EXPECT_EQ(w.SpinEdit2->maximum(), 59);
-    for (QSlider* slider : {w.TrackBar1, w.TrackBar2}) {
+    EXPECT_EQ(w.speedEdit->font().pixelSize(), 30);
+    EXPECT_TRUE(w.speedEdit->font().bold());
+    EXPECT_EQ(w.speedUnitLabel->font().pixelSize(), 30);
+    EXPECT_EQ(w.dateEdit->displayFormat().toStdString(), "dd.MM.yyyy");
+    EXPECT_TRUE(w.dateEdit->calendarPopup());
+    EXPECT_EQ(w.hourEdit->maximum(), 23);
+    EXPECT_EQ(w.minuteEdit->maximum(), 59);
+    for (QSlider* slider : {w.shapeSlider, w.scaleSlider}) {
         EXPECT_EQ(slider->minimum(), 0);
         EXPECT_EQ(slider->maximum(), 100);
         EXPECT_EQ(slider->value(), 10);
     }
 
     EXPECT_EQ(w.size(), QSize(928, 634));
-    EXPECT_EQ(w.LeftPane->width(), 384);
-    EXPECT_EQ(w.GraphW->height(), 248);
-    EXPECT_TRUE(w.GraphW->isVisible());
-    EXPECT_TRUE(w.GraphV->isVisible());
-    EXPECT_GT(w.GraphV->height(), 200);
-    EXPECT_LT(w.GraphW->x(), w.GraphV->x() + 1);
-    EXPECT_LT(w.GraphW->mapTo(&w, QPoint()).y(), w.GraphV->mapTo(&w, QPoint()).y());
-    EXPECT_GT(w.GraphW->mapTo(&w, QPoint()).x(), w.Memo1->mapTo(&w, QPoint()).x());
+    EXPECT_EQ(w.leftPane->width(), 384);
+    EXPECT_EQ(w.distancePlot->height(), 248);
+    EXPECT_TRUE(w.distancePlot->isVisible());
+    EXPECT_TRUE(w.speedPlot->isVisible());
+    EXPECT_GT(w.speedPlot->height(), 200);
+    EXPECT_LT(w.distancePlot->x(), w.speedPlot->x() + 1);
+    EXPECT_LT(w.distancePlot->mapTo(&w, QPoint()).y(), w.speedPlot->mapTo(&w, QPoint()).y());
+    EXPECT_GT(w.distancePlot->mapTo(&w, QPoint()).x(), w.logMemo->mapTo(&w, QPoint()).x());
 
     // The plots: axes, titles, places; an empty log shows about -0,05 to 1,05.
-    ASSERT_EQ(w.GraphW->Axes().size(), 2u);
-    EXPECT_EQ(w.GraphW->Axes()[0].Title, "t/s");
-    EXPECT_EQ(w.GraphW->Axes()[1].Title, "l/m");
-    ASSERT_EQ(w.GraphV->Axes().size(), 3u);
-    EXPECT_EQ(w.GraphV->Axes()[1].Title, "v/(m/s)");
-    EXPECT_EQ(w.GraphV->Axes()[1].Position, -1e9);
-    EXPECT_EQ(w.GraphV->Axes()[2].Title, "P/KW");
-    EXPECT_EQ(w.GraphV->Axes()[2].Color, ColorBlue);
-    EXPECT_EQ(w.GraphV->Axes()[2].Position, 1e9);
-    EXPECT_TRUE(w.GraphV->Axes()[2].Vertical);
-    EXPECT_EQ(w.GraphV->Axes()[2].Scale, w.PowerScale);
-    for (TGraph2D* plot : {w.GraphW, w.GraphV}) {
+    ASSERT_EQ(w.distancePlot->Axes().size(), 2u);
+    EXPECT_EQ(w.distancePlot->Axes()[0].Title, "t/s");
+    EXPECT_EQ(w.distancePlot->Axes()[1].Title, "l/m");
+    ASSERT_EQ(w.speedPlot->Axes().size(), 3u);
+    EXPECT_EQ(w.speedPlot->Axes()[1].Title, "v/(m/s)");
+    EXPECT_EQ(w.speedPlot->Axes()[1].Position, -1e9);
+    EXPECT_EQ(w.speedPlot->Axes()[2].Title, "P/KW");
+    EXPECT_EQ(w.speedPlot->Axes()[2].Color, ColorBlue);
+    EXPECT_EQ(w.speedPlot->Axes()[2].Position, 1e9);
+    EXPECT_TRUE(w.speedPlot->Axes()[2].Vertical);
+    EXPECT_EQ(w.speedPlot->Axes()[2].Scale, w.PowerScale);
+    for (TGraph2D* plot : {w.distancePlot, w.speedPlot}) {
         EXPECT_NEAR(plot->ViewLeft(), -0.05, 1e-12);
         EXPECT_NEAR(plot->ViewRight(), 1.05, 1e-12);
         EXPECT_NEAR(plot->ViewBottom(), -0.05, 1e-12);
@@ -202,321 +211,324 @@ TEST_F(FormTempoprobeTest, OpensWithItsControlsPanesAndPlots) {
 
 // A trip along the route with the clock scripted, from "Neue Messung Starten" to the last
 // named waypoint, which ends the recording and analyses it.
-TEST_F(FormTempoprobeTest, AWholeRecordingAlongTheRoute) {
-    TFormTempoprobe& w = Open();
-    QSignalSpy returns(w.Edit1, &QLineEdit::returnPressed);
-    Click(w.Button1);
-    EXPECT_FALSE(w.Button1->isEnabled());
-    EXPECT_TRUE(w.Button3->isEnabled());
-    EXPECT_TRUE(w.Button2->isEnabled());
-    EXPECT_TRUE(w.Edit1->isEnabled());
-    EXPECT_FALSE(w.CheckBox1->isEnabled());
-    EXPECT_TRUE(w.Memo1->isReadOnly());
-    EXPECT_EQ(Text(w.LabelMesspunkt), "A");
+TEST_F(MeasurementWindowTest, AWholeRecordingAlongTheRoute) {
+    MeasurementWindow& w = Open();
+    QSignalSpy returns(w.speedEdit, &QLineEdit::returnPressed);
+    Click(w.startButton);
+    EXPECT_FALSE(w.startButton->isEnabled());
+    EXPECT_TRUE(w.reachWaypointButton->isEnabled());
+    EXPECT_TRUE(w.stopButton->isEnabled());
+    EXPECT_TRUE(w.speedEdit->isEnabled());
+    EXPECT_FALSE(w.reverseCheck->isEnabled());
+    EXPECT_TRUE(w.logMemo->isReadOnly());
+    EXPECT_EQ(Text(w.nextWaypointLabel), "A");
 
     // Enter before the first waypoint records nothing.
     TypeSpeed(w, "50");
-    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QTest::keyClick(w.speedEdit, Qt::Key_Return);
     EXPECT_TRUE(item->Points.empty());
     EXPECT_EQ(returns.count(), 1) << "the key stays unconsumed";
 
     // The first waypoint, passed with 50 typed in: time 0, and the start is now.
-    Click(w.Button3);
+    Click(w.reachWaypointButton);
     ASSERT_EQ(item->Points.size(), 1u);
     EXPECT_EQ(item->Points[0].Time, 0.0f);
     EXPECT_NEAR(item->Points[0].Speed, 13.89f, 0.005f);
     EXPECT_EQ(item->Points[0].Name, "A");
     EXPECT_EQ(item->StartTime, T0);
-    EXPECT_EQ(w.Edit1->text(), "");
-    EXPECT_TRUE(w.Edit1->hasFocus());
-    EXPECT_EQ(Text(w.LabelMesspunkt), "B");
+    EXPECT_EQ(w.speedEdit->text(), "");
+    EXPECT_TRUE(w.speedEdit->hasFocus());
+    EXPECT_EQ(Text(w.nextWaypointLabel), "B");
     EXPECT_EQ(w.windowTitle().toStdString(), "2024.05.14 08:12");
-    EXPECT_EQ(w.DateEdit1->date(), QDate(2024, 5, 14));
-    EXPECT_EQ(w.SpinEdit1->value(), 8);
-    EXPECT_EQ(w.SpinEdit2->value(), 12);
+    EXPECT_EQ(w.dateEdit->date(), QDate(2024, 5, 14));
+    EXPECT_EQ(w.hourEdit->value(), 8);
+    EXPECT_EQ(w.minuteEdit->value(), 12);
 
     // 50 km/h with Enter, 30 s later.
     clock.Time = Later(30);
     TypeSpeed(w, "50");
-    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QTest::keyClick(w.speedEdit, Qt::Key_Return);
     ASSERT_EQ(item->Points.size(), 2u);
     EXPECT_EQ(item->Points[1].Time, 30.0f);
     EXPECT_NEAR(item->Points[1].Speed, 13.89f, 0.005f);
-    EXPECT_EQ(w.Edit1->text(), "");
+    EXPECT_EQ(w.speedEdit->text(), "");
 
     // A point is no decimal separator: the text is selected for retyping, nothing recorded.
     TypeSpeed(w, "3.5");
-    QTest::keyClick(w.Edit1, Qt::Key_Enter);
+    QTest::keyClick(w.speedEdit, Qt::Key_Enter);
     EXPECT_EQ(item->Points.size(), 2u);
-    EXPECT_EQ(w.Edit1->selectedText(), "3.5");
+    EXPECT_EQ(w.speedEdit->selectedText(), "3.5");
     TypeSpeed(w, "54"); // replaces the selection
 
     // Waypoint B, 90 s after the start, with the retyped speed.
     clock.Time = Later(90);
-    Click(w.Button3);
+    Click(w.reachWaypointButton);
     ASSERT_EQ(item->Points.size(), 3u);
     EXPECT_EQ(item->Points[2].Time, 90.0f);
     EXPECT_NEAR(item->Points[2].Speed, 15.0f, 1e-5f);
     EXPECT_EQ(item->Points[2].Distance, 1000.0f);
-    EXPECT_EQ(Text(w.LabelMesspunkt), "C");
-    EXPECT_EQ(w.Memo1->Lines(), item->BuildText());
-    EXPECT_NEAR(w.GraphW->ViewRight(), 94.5, 1e-9) << "the view grows with the log";
-    EXPECT_NEAR(w.GraphW->ViewTop(), 1050, 1e-9);
+    EXPECT_EQ(Text(w.nextWaypointLabel), "C");
+    EXPECT_EQ(w.logMemo->Lines(), item->BuildText());
+    EXPECT_NEAR(w.distancePlot->ViewRight(), 94.5, 1e-9) << "the view grows with the log";
+    EXPECT_NEAR(w.distancePlot->ViewTop(), 1050, 1e-9);
 
     clock.Time = Later(120);
     TypeSpeed(w, "47");
-    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QTest::keyClick(w.speedEdit, Qt::Key_Return);
     clock.Time = Later(150);
-    Click(w.Button3); // C
-    EXPECT_EQ(Text(w.LabelMesspunkt), "D");
-    EXPECT_TRUE(w.Edit1->isEnabled());
+    Click(w.reachWaypointButton); // C
+    EXPECT_EQ(Text(w.nextWaypointLabel), "D");
+    EXPECT_TRUE(w.speedEdit->isEnabled());
     clock.Time = Later(200);
-    Click(w.Button3); // D, the last named point, ends the recording
+    Click(w.reachWaypointButton); // D, the last named point, ends the recording
 
     ASSERT_EQ(item->Points.size(), 6u);
     EXPECT_EQ(item->Points[5].Name, "D");
     EXPECT_EQ(item->Points[5].Time, 200.0f);
-    EXPECT_TRUE(w.Button1->isEnabled());
-    EXPECT_FALSE(w.Button3->isEnabled());
-    EXPECT_FALSE(w.Button2->isEnabled());
-    EXPECT_FALSE(w.Edit1->isEnabled());
-    EXPECT_TRUE(w.CheckBox1->isEnabled());
-    EXPECT_FALSE(w.Memo1->isReadOnly());
-    EXPECT_EQ(Text(w.LabelMesspunkt), "");
-    EXPECT_EQ(w.Memo1->Lines(), item->BuildText());
-    ASSERT_NE(item->DistanceCurve, nullptr);
-    EXPECT_GT(item->DistanceCurve->PartCount(), 0u);
-    EXPECT_EQ(Text(w.LabelWmess), WorkLabelText(item->Wmess));
-    EXPECT_EQ(Text(w.LabelWrech), WorkLabelText(item->Wrech));
-    EXPECT_NE(Text(w.LabelWrech), "0MJ");
+    EXPECT_TRUE(w.startButton->isEnabled());
+    EXPECT_FALSE(w.reachWaypointButton->isEnabled());
+    EXPECT_FALSE(w.stopButton->isEnabled());
+    EXPECT_FALSE(w.speedEdit->isEnabled());
+    EXPECT_TRUE(w.reverseCheck->isEnabled());
+    EXPECT_FALSE(w.logMemo->isReadOnly());
+    EXPECT_EQ(Text(w.nextWaypointLabel), "");
+    EXPECT_EQ(w.logMemo->Lines(), item->BuildText());
+    const TAnalysis& analysis = *w.Logic.Analysis();
+    ASSERT_NE(analysis.DistanceCurve, nullptr);
+    EXPECT_GT(analysis.DistanceCurve->PartCount(), 0u);
+    EXPECT_EQ(Text(w.workMeasuredLabel), WorkLabelText(analysis.Wmess));
+    EXPECT_EQ(Text(w.workComputedLabel), WorkLabelText(analysis.Wrech));
+    EXPECT_NE(Text(w.workComputedLabel), "0MJ");
 }
 
 // In the reversed direction the first target is the route's last point, at distance 0.
-TEST_F(FormTempoprobeTest, TheReversedDirectionStartsAtTheRoutesLastPoint) {
-    TFormTempoprobe& w = Open();
-    Click(w.CheckBox1);
+TEST_F(MeasurementWindowTest, TheReversedDirectionStartsAtTheRoutesLastPoint) {
+    MeasurementWindow& w = Open();
+    Click(w.reverseCheck);
     EXPECT_TRUE(item->Reverse);
-    Click(w.Button1);
-    EXPECT_EQ(Text(w.LabelMesspunkt), "D");
-    Click(w.Button3);
+    Click(w.startButton);
+    EXPECT_EQ(Text(w.nextWaypointLabel), "D");
+    Click(w.reachWaypointButton);
     ASSERT_EQ(item->Points.size(), 1u);
     EXPECT_EQ(item->Points[0].Name, "D");
     EXPECT_EQ(item->Points[0].Distance, 0.0f);
-    EXPECT_EQ(Text(w.LabelMesspunkt), "C");
-    Click(w.Button3);
+    EXPECT_EQ(Text(w.nextWaypointLabel), "C");
+    Click(w.reachWaypointButton);
     EXPECT_EQ(item->Points[1].Distance, 500.0f);
 }
 
 // Recording with one hand: in the speed field F2 and the keypad's "+" press "Erreiche
 // Messpunkt" with the speed typed so far; the "+" is not typed, the one of the main keys is.
-TEST_F(FormTempoprobeTest, F2AndKeypadPlusInTheSpeedFieldReachTheNextWaypoint) {
-    TFormTempoprobe& w = Open();
-    EXPECT_TRUE(w.Button3->toolTip().contains("F2"));
-    EXPECT_TRUE(w.Button3->toolTip().contains("Ziffernblock"));
-    Click(w.Button1);
+TEST_F(MeasurementWindowTest, F2AndKeypadPlusInTheSpeedFieldReachTheNextWaypoint) {
+    MeasurementWindow& w = Open();
+    EXPECT_TRUE(w.reachWaypointButton->toolTip().contains("F2"));
+    EXPECT_TRUE(w.reachWaypointButton->toolTip().contains("Ziffernblock"));
+    Click(w.startButton);
 
     TypeSpeed(w, "50");
-    QTest::keyClick(w.Edit1, Qt::Key_F2);
+    QTest::keyClick(w.speedEdit, Qt::Key_F2);
     ASSERT_EQ(item->Points.size(), 1u);
     EXPECT_EQ(item->Points[0].Name, "A");
     EXPECT_EQ(item->Points[0].Time, 0.0f);
     EXPECT_NEAR(item->Points[0].Speed, 13.89f, 0.005f);
-    EXPECT_EQ(w.Edit1->text(), "");
-    EXPECT_TRUE(w.Edit1->hasFocus());
-    EXPECT_EQ(Text(w.LabelMesspunkt), "B");
+    EXPECT_EQ(w.speedEdit->text(), "");
+    EXPECT_TRUE(w.speedEdit->hasFocus());
+    EXPECT_EQ(Text(w.nextWaypointLabel), "B");
 
     // Digits and Enter record a speed between the waypoints as before.
     clock.Time = Later(30);
-    QTest::keyClicks(w.Edit1, "40");
-    QTest::keyClick(w.Edit1, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClicks(w.speedEdit, "40");
+    QTest::keyClick(w.speedEdit, Qt::Key_Enter, Qt::KeypadModifier);
     ASSERT_EQ(item->Points.size(), 2u);
     EXPECT_EQ(item->Points[1].Name, "");
 
     clock.Time = Later(60);
-    QTest::keyClicks(w.Edit1, "36");
-    QTest::keyClick(w.Edit1, Qt::Key_Plus, Qt::KeypadModifier);
+    QTest::keyClicks(w.speedEdit, "36");
+    QTest::keyClick(w.speedEdit, Qt::Key_Plus, Qt::KeypadModifier);
     ASSERT_EQ(item->Points.size(), 3u);
     EXPECT_EQ(item->Points[2].Name, "B");
     EXPECT_EQ(item->Points[2].Time, 60.0f);
     EXPECT_NEAR(item->Points[2].Speed, 10.0f, 1e-5f);
-    EXPECT_EQ(w.Edit1->text(), "") << "the keypad + is not typed";
-    EXPECT_EQ(Text(w.LabelMesspunkt), "C");
+    EXPECT_EQ(w.speedEdit->text(), "") << "the keypad + is not typed";
+    EXPECT_EQ(Text(w.nextWaypointLabel), "C");
 
     // The "+" of the main keys is typed like any character and reaches nothing.
-    QTest::keyClick(w.Edit1, Qt::Key_Plus);
-    EXPECT_EQ(w.Edit1->text(), "+");
+    QTest::keyClick(w.speedEdit, Qt::Key_Plus);
+    EXPECT_EQ(w.speedEdit->text(), "+");
     EXPECT_EQ(item->Points.size(), 3u);
-    w.Edit1->clear();
+    w.speedEdit->clear();
 
     clock.Time = Later(90);
-    QTest::keyClick(w.Edit1, Qt::Key_F2); // C
+    QTest::keyClick(w.speedEdit, Qt::Key_F2); // C
     clock.Time = Later(120);
-    QTest::keyClick(w.Edit1, Qt::Key_Plus, Qt::KeypadModifier); // D, the last, ends it
+    QTest::keyClick(w.speedEdit, Qt::Key_Plus, Qt::KeypadModifier); // D, the last, ends it
     ASSERT_EQ(item->Points.size(), 5u);
     EXPECT_EQ(item->Points[4].Name, "D");
-    EXPECT_TRUE(w.Button1->isEnabled());
-    EXPECT_FALSE(w.Edit1->isEnabled());
-    EXPECT_EQ(w.Memo1->Lines(), item->BuildText());
+    EXPECT_TRUE(w.startButton->isEnabled());
+    EXPECT_FALSE(w.speedEdit->isEnabled());
+    EXPECT_EQ(w.logMemo->Lines(), item->BuildText());
 }
 
 // Closing the window during a recording hides it and the recording goes on; "Messung
 // Abbrechen" then ends it and keeps its points.
-TEST_F(FormTempoprobeTest, ClosingHidesARecordingAndStoppingKeepsIt) {
-    TFormTempoprobe& w = Open();
-    Click(w.Button1);
-    Click(w.Button3);
+TEST_F(MeasurementWindowTest, ClosingHidesARecordingAndStoppingKeepsIt) {
+    MeasurementWindow& w = Open();
+    Click(w.startButton);
+    Click(w.reachWaypointButton);
     w.close();
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(&Open(), &w);
-    EXPECT_FALSE(w.Button1->isEnabled());
-    EXPECT_TRUE(w.Edit1->isEnabled());
+    EXPECT_FALSE(w.startButton->isEnabled());
+    EXPECT_TRUE(w.speedEdit->isEnabled());
     clock.Time = Later(40);
     TypeSpeed(w, "36");
-    QTest::keyClick(w.Edit1, Qt::Key_Return);
+    QTest::keyClick(w.speedEdit, Qt::Key_Return);
     EXPECT_EQ(item->Points.size(), 2u);
 
-    Click(w.Button2);
+    Click(w.stopButton);
     EXPECT_EQ(item->Points.size(), 2u);
-    EXPECT_TRUE(w.Button1->isEnabled());
-    EXPECT_FALSE(w.Edit1->isEnabled());
-    EXPECT_EQ(w.Memo1->Lines(), (TLineList{"0\t\t\tA\t0\t100", "40\t10\t\t\t\t"}));
+    EXPECT_TRUE(w.startButton->isEnabled());
+    EXPECT_FALSE(w.speedEdit->isEnabled());
+    EXPECT_EQ(w.logMemo->Lines(), (TLineList{"0\t\t\tA\t0\t100", "40\t10\t\t\t\t"}));
 }
 
 // A bad line typed into the memo: Abort keeps the log as it was, Ignore passes the line over.
-TEST_F(FormTempoprobeTest, EditingTheMemoAsksAboutABadLine) {
+TEST_F(MeasurementWindowTest, EditingTheMemoAsksAboutABadLine) {
     item->StartTime = T0;
     item->ParseText(TripLog());
-    TFormTempoprobe& w = Open();
+    MeasurementWindow& w = Open();
     const std::vector<TMeasurePoint> before = item->Points;
-    EXPECT_FALSE(w.Button5->isEnabled());
+    EXPECT_FALSE(w.applyButton->isEnabled());
 
-    w.Memo1->setFocus();
-    w.Memo1->moveCursor(QTextCursor::End);
-    QTest::keyClick(w.Memo1, Qt::Key_Return);
-    QTest::keyClicks(w.Memo1, "x");
-    QTest::keyClick(w.Memo1, Qt::Key_Tab);
-    QTest::keyClicks(w.Memo1, "5");
-    QTest::keyClick(w.Memo1, Qt::Key_Return);
-    QTest::keyClicks(w.Memo1, "150");
-    EXPECT_TRUE(w.Button5->isEnabled());
-    ASSERT_EQ(w.Memo1->Lines().size(), 9u);
-    EXPECT_EQ(w.Memo1->Lines()[7], "x\t5");
+    w.logMemo->setFocus();
+    w.logMemo->moveCursor(QTextCursor::End);
+    QTest::keyClick(w.logMemo, Qt::Key_Return);
+    QTest::keyClicks(w.logMemo, "x");
+    QTest::keyClick(w.logMemo, Qt::Key_Tab);
+    QTest::keyClicks(w.logMemo, "5");
+    QTest::keyClick(w.logMemo, Qt::Key_Return);
+    QTest::keyClicks(w.logMemo, "150");
+    EXPECT_TRUE(w.applyButton->isEnabled());
+    ASSERT_EQ(w.logMemo->Lines().size(), 9u);
+    EXPECT_EQ(w.logMemo->Lines()[7], "x\t5");
 
     dialogs.Answers = {TAnswer::Abort};
-    Click(w.Button5);
+    Click(w.applyButton);
     ASSERT_EQ(dialogs.Questions.size(), 1u);
     EXPECT_EQ(dialogs.Questions[0].Caption, "Ungültiger Messpunkt");
     EXPECT_EQ(dialogs.Questions[0].Message,
               "Die Zeile 7(\"x\t5\") hat keinen gültigen Zeitstempel. Soll diese Zeile "
               "übergangen werden?");
-    EXPECT_EQ(w.Memo1->textCursor().selectedText(), "x");
+    EXPECT_EQ(w.logMemo->textCursor().selectedText(), "x");
     EXPECT_EQ(item->Points.size(), before.size());
-    EXPECT_TRUE(w.Button5->isEnabled());
+    EXPECT_TRUE(w.applyButton->isEnabled());
 
     dialogs.Answers = {TAnswer::Ignore};
-    Click(w.Button5);
+    Click(w.applyButton);
     EXPECT_EQ(dialogs.Questions.size(), 2u);
     ASSERT_EQ(item->Points.size(), before.size() + 1);
     EXPECT_EQ(item->Points.back().Time, 150.0f);
-    EXPECT_FALSE(w.Button5->isEnabled());
-    EXPECT_EQ(w.Memo1->Lines().size(), 9u) << "the memo keeps what was typed";
+    EXPECT_FALSE(w.applyButton->isEnabled());
+    EXPECT_EQ(w.logMemo->Lines().size(), 9u) << "the memo keeps what was typed";
 }
 
 // A new date and hour move the start of the whole trip; the times and figures stay.
-TEST_F(FormTempoprobeTest, RedatingMovesTheStartOfTheTrip) {
+TEST_F(MeasurementWindowTest, RedatingMovesTheStartOfTheTrip) {
     item->StartTime = T0;
     item->ParseText(TripLog());
-    TFormTempoprobe& w = Open();
-    const std::string wrech = Text(w.LabelWrech);
-    w.DateEdit1->setFocus();
-    w.DateEdit1->setDate(QDate(2025, 1, 31));
-    EXPECT_TRUE(w.Button5->isEnabled());
+    MeasurementWindow& w = Open();
+    const std::string wrech = Text(w.workComputedLabel);
+    w.dateEdit->setFocus();
+    w.dateEdit->setDate(QDate(2025, 1, 31));
+    EXPECT_TRUE(w.applyButton->isEnabled());
     for (int i = 0; i < 3; ++i)
-        QTest::keyClick(w.SpinEdit1, Qt::Key_Up);
-    EXPECT_EQ(w.SpinEdit1->value(), 11);
-    Click(w.Button5);
+        QTest::keyClick(w.hourEdit, Qt::Key_Up);
+    EXPECT_EQ(w.hourEdit->value(), 11);
+    Click(w.applyButton);
     EXPECT_EQ(item->StartTime, EncodeDateTime(2025, 1, 31, 11, 12, 0, 0));
     EXPECT_EQ(item->Title(), "2025.01.31 11:12");
     EXPECT_EQ(w.windowTitle().toStdString(), "2025.01.31 11:12");
     EXPECT_EQ(item->Points.back().Time, 140.0f);
-    EXPECT_EQ(Text(w.LabelWrech), wrech);
-    EXPECT_FALSE(w.Button5->isEnabled());
+    EXPECT_EQ(Text(w.workComputedLabel), wrech);
+    EXPECT_FALSE(w.applyButton->isEnabled());
 }
 
 // Moving a slider reanalyses at its position and keeps the view the user chose; "Sichtbereich
 // anpassen" fits the view to the log again.
-TEST_F(FormTempoprobeTest, SlidersReanalyseWithoutRefittingTheView) {
+TEST_F(MeasurementWindowTest, SlidersReanalyseWithoutRefittingTheView) {
     item->StartTime = T0;
     item->ParseText(TripLog());
-    TFormTempoprobe& w = Open();
-    const std::vector<double> fitted = ViewOf(w.GraphW);
-    const std::vector<double> fittedV = ViewOf(w.GraphV);
+    MeasurementWindow& w = Open();
+    const std::vector<double> fitted = ViewOf(w.distancePlot);
+    const std::vector<double> fittedV = ViewOf(w.speedPlot);
 
     // The user drags the distance plot.
-    const QPoint from = w.GraphW->rect().center();
-    QTest::mousePress(w.GraphW, Qt::LeftButton, {}, from);
-    QTest::mouseMove(w.GraphW, from + QPoint(60, 30));
-    QTest::mouseRelease(w.GraphW, Qt::LeftButton, {}, from + QPoint(60, 30));
-    const std::vector<double> dragged = ViewOf(w.GraphW);
+    const QPoint from = w.distancePlot->rect().center();
+    QTest::mousePress(w.distancePlot, Qt::LeftButton, {}, from);
+    QTest::mouseMove(w.distancePlot, from + QPoint(60, 30));
+    QTest::mouseRelease(w.distancePlot, Qt::LeftButton, {}, from + QPoint(60, 30));
+    const std::vector<double> dragged = ViewOf(w.distancePlot);
     ASSERT_NE(dragged, fitted);
 
     for (int i = 0; i < 5; ++i)
-        QTest::keyClick(w.TrackBar1, Qt::Key_Right);
-    QTest::keyClick(w.TrackBar2, Qt::Key_PageUp);
+        QTest::keyClick(w.shapeSlider, Qt::Key_Right);
+    QTest::keyClick(w.scaleSlider, Qt::Key_PageUp);
     QCoreApplication::processEvents();
-    EXPECT_EQ(w.TrackBar1->value(), 15);
-    EXPECT_EQ(w.TrackBar2->value(), 20);
+    EXPECT_EQ(w.shapeSlider->value(), 15);
+    EXPECT_EQ(w.scaleSlider->value(), 20);
     EXPECT_EQ(item->ShapeTolerance, 0.15);
     EXPECT_EQ(item->ScaleTolerance, 0.2);
 
-    MeasurementRecord reference;
-    reference.ParseText(TripLog());
-    reference.ShapeTolerance = 0.15;
-    reference.ScaleTolerance = 0.2;
-    reference.Analyse();
-    EXPECT_EQ(Text(w.LabelWrech), WorkLabelText(reference.Wrech));
-    EXPECT_EQ(item->Wrech, reference.Wrech);
-    EXPECT_EQ(ViewOf(w.GraphW), dragged);
-    EXPECT_EQ(ViewOf(w.GraphV), fittedV);
+    const std::shared_ptr<const TAnalysis> reference = Reference(0.15, 0.2);
+    EXPECT_EQ(Text(w.workComputedLabel), WorkLabelText(reference->Wrech));
+    EXPECT_EQ(w.Logic.Analysis()->Wrech, reference->Wrech);
+    EXPECT_EQ(ViewOf(w.distancePlot), dragged);
+    EXPECT_EQ(ViewOf(w.speedPlot), fittedV);
 
-    Click(w.Button6);
-    const TDiagramRanges r = FitDiagramRanges(item->Points, item->EffectivePower.get());
-    EXPECT_EQ(ViewOf(w.GraphW),
+    Click(w.fitViewButton);
+    const TDiagramRanges r =
+        FitDiagramRanges(item->Points, w.Logic.Analysis()->EffectivePower.get());
+    EXPECT_EQ(ViewOf(w.distancePlot),
               (std::vector<double>{r.TimeLow, r.LengthHigh, r.TimeHigh, r.LengthLow}));
-    EXPECT_EQ(ViewOf(w.GraphV),
+    EXPECT_EQ(ViewOf(w.speedPlot),
               (std::vector<double>{r.TimeLow, r.SpeedHigh, r.TimeHigh, r.SpeedLow}));
     EXPECT_EQ(w.PowerScale, r.PowerScale);
-    EXPECT_EQ(w.GraphV->Axes()[2].Scale, r.PowerScale);
+    EXPECT_EQ(w.speedPlot->Axes()[2].Scale, r.PowerScale);
 }
 
-TEST_F(FormTempoprobeTest, AWindowResizedNarrowerComesBackTo900) {
-    TFormTempoprobe& w = Open();
+TEST_F(MeasurementWindowTest, AWindowResizedNarrowerComesBackTo900) {
+    MeasurementWindow& w = Open();
     w.resize(700, 634);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.width(), 900);
     w.resize(1200, 700);
     QCoreApplication::processEvents();
     EXPECT_EQ(w.width(), 1200);
-    EXPECT_EQ(w.LeftPane->width(), 384) << "the plots take the new width";
+    EXPECT_EQ(w.leftPane->width(), 384) << "the plots take the new width";
 }
 
 // A solid curve with a gap where it gives the NaN marker is drawn in two pieces without a
-// connecting line; a dashed curve is three pixels on, three off.
-TEST_F(FormTempoprobeTest, CurvesHaveTheirGapAndTheirDashes) {
-    TFormTempoprobe& w = Open(); // an empty log: both axes from -0,05 to 1,05
-    item->DistanceCurve = Steps(0.3, {{0.0, 0.4}, {0.6, 1.0}});
-    item->AltitudeCurve = Steps(0.7, {{0.0, 1.0}});
-    const QImage image = w.GraphW->grab().toImage();
-    const TColor ink = w.GraphW->Axes()[1].Color;
-    const int solidRow = w.GraphW->YToPixel(0.3);
-    const int dashedRow = w.GraphW->YToPixel(0.7);
+// connecting line; a dashed curve is three pixels on, three off. The curves are made by hand
+// and drawn onto the window's plot as its curve handler draws an analysis.
+TEST_F(MeasurementWindowTest, CurvesHaveTheirGapAndTheirDashes) {
+    MeasurementWindow& w = Open(); // an empty log: both axes from -0,05 to 1,05
+    TAnalysis curves(DefaultVehicle);
+    curves.DistanceCurve = Steps(0.3, {{0.0, 0.4}, {0.6, 1.0}});
+    curves.AltitudeCurve = Steps(0.7, {{0.0, 1.0}});
+    w.distancePlot->PaintHandlers = {[&](TGraph2D& plot) {
+        PaintCurves(plot.View(), plot.Canvas(), TDiagram::GraphW, &curves, w.PowerScale);
+    }};
+    const QImage image = w.distancePlot->grab().toImage();
+    const TColor ink = w.distancePlot->Axes()[1].Color;
+    const int solidRow = w.distancePlot->YToPixel(0.3);
+    const int dashedRow = w.distancePlot->YToPixel(0.7);
     const auto inked = [&](int x, int y) { return FromQColor(image.pixelColor(x, y)) == ink; };
 
     int gapInk = 0;
     int pieceInk = 0;
     std::vector<bool> dashes;
-    for (int c = w.GraphW->XToPixel(0.15); c <= w.GraphW->XToPixel(0.95); ++c) {
-        const double x = w.GraphW->PixelToX(c);
+    for (int c = w.distancePlot->XToPixel(0.15); c <= w.distancePlot->XToPixel(0.95); ++c) {
+        const double x = w.distancePlot->PixelToX(c);
         if (x > 0.42 && x < 0.58)
             gapInk += inked(c, solidRow) + inked(c, solidRow - 1) + inked(c, solidRow + 1);
         if ((x > 0.17 && x < 0.38) || (x > 0.62 && x < 0.93))
@@ -543,13 +555,13 @@ TEST_F(FormTempoprobeTest, CurvesHaveTheirGapAndTheirDashes) {
 // Values that cannot be placed on a pixel are left out of the picture without any error: here
 // every value, in a window whose spans vanish far from zero, so that every conversion would
 // divide by zero; and the markers of the log's missing fields.
-TEST_F(FormTempoprobeTest, ValuesThatCannotBePlacedAreLeftOut) {
+TEST_F(MeasurementWindowTest, ValuesThatCannotBePlacedAreLeftOut) {
     TLineList log = TripLog();
     log.push_back("150\t\t\t\t\t");
     item->ParseText(log);
-    TFormTempoprobe& w = Open();
+    MeasurementWindow& w = Open();
     for (const double at : {1e10, 0.0}) {
-        for (TGraph2D* plot : {w.GraphW, w.GraphV}) {
+        for (TGraph2D* plot : {w.distancePlot, w.speedPlot}) {
             plot->SetViewRect(at, at, at, at);
             plot->grab();
         }
@@ -560,9 +572,15 @@ TEST_F(FormTempoprobeTest, ValuesThatCannotBePlacedAreLeftOut) {
 
 // A curve that fails on every paint shows its error once, not after every repaint; once the plot
 // paints without an error again, a new failure is shown again.
-TEST_F(FormTempoprobeTest, APaintErrorIsShownOnceAndNeverInALoop) {
-    TFormTempoprobe& w = Open();
+TEST_F(MeasurementWindowTest, APaintErrorIsShownOnceAndNeverInALoop) {
+    MeasurementWindow& w = Open();
     QCoreApplication::processEvents();
+    TAnalysis curves(DefaultVehicle);
+    auto paintCurves = w.distancePlot->PaintHandlers.back();
+    w.distancePlot->PaintHandlers.back() = [&](TGraph2D& plot) {
+        paintCurves(plot);
+        PaintCurves(plot.View(), plot.Canvas(), TDiagram::GraphW, &curves, w.PowerScale);
+    };
     const auto failing = [] {
         auto spline = std::make_unique<PolynomD::TPolySpline>();
         auto* f = new PolynomD::TPolynom();
@@ -571,43 +589,50 @@ TEST_F(FormTempoprobeTest, APaintErrorIsShownOnceAndNeverInALoop) {
         spline->Parts.push_back({f, 0.0, 1.0});
         return spline;
     };
-    item->AltitudeCurve = failing();
+    curves.AltitudeCurve = failing();
     for (int i = 0; i < 5; ++i) {
-        w.GraphW->grab();
+        w.distancePlot->grab();
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(dialogs.Errors, std::vector<std::string>{"Floating point overflow."});
 
-    item->AltitudeCurve.reset();
-    w.GraphW->grab();
-    item->AltitudeCurve = failing();
-    w.GraphW->grab();
+    curves.AltitudeCurve.reset();
+    w.distancePlot->grab();
+    curves.AltitudeCurve = failing();
+    w.distancePlot->grab();
     QCoreApplication::processEvents();
     EXPECT_EQ(dialogs.Errors.size(), 2u);
 }
 
-// The program's window service makes this window.
-TEST_F(FormTempoprobeTest, TheWindowServiceMakesTheMeasurementWindow) {
-    std::unique_ptr<IMeasurementWindow> window = windows.CreateMeasurementWindow(*item);
-    EXPECT_NE(dynamic_cast<TFormTempoprobe*>(window.get()), nullptr);
+// The factory the document's window service calls makes this window, for the record and the
+// route it is given, without showing it.
+TEST_F(MeasurementWindowTest, TheFactoryMakesTheMeasurementWindow) {
+    std::unique_ptr<IRecordWindow> made = CreateMeasurementWindow(*item, route);
+    auto* w = dynamic_cast<MeasurementWindow*>(made.get());
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(&w->Logic.Record, item.get());
+    EXPECT_EQ(&w->Logic.Route, &route);
+    EXPECT_FALSE(w->isVisible());
 }
 
 namespace {
 
 // What the window shows beyond the work labels, as the core functions give it for the record,
 // once the table of the work by cause has followed the last analysis.
-void ExpectFiguresOf(const TFormTempoprobe& w, const MeasurementRecord& record) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.CauseTablePending(); }));
-    EXPECT_EQ(Text(w.LabelAbweichung), DeviationText(FitDiagnostics(record).MaxDifference));
-    const TEnergyBreakdown breakdown = EnergyBreakdown(record);
+void ExpectFiguresOf(const MeasurementWindow& w, const TMeasurementRecord& record) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Logic.CauseTablePending(); }));
+    const TAnalysis& analysis = *w.Logic.Analysis();
+    EXPECT_EQ(Text(w.deviationLabel),
+              DeviationText(FitDiagnostics(analysis, record.Points).MaxDifference));
+    const TEnergyBreakdown breakdown = EnergyBreakdown(analysis, record.Points);
     for (std::size_t cause = 0; cause < CauseCount; ++cause) {
         const auto c = static_cast<TCause>(cause);
-        EXPECT_EQ(Text(w.LabelArbeit[cause]), WorkLabelText(breakdown.Joules(c))) << cause;
-        EXPECT_EQ(Text(w.LabelAnteil[cause]), PercentText(breakdown.Percent(c))) << cause;
-        EXPECT_TRUE(w.LabelArbeit[cause]->isVisible()) << cause;
-        EXPECT_TRUE(w.LabelArbeit[cause]->isEnabled()) << cause;
+        EXPECT_EQ(Text(w.causeWorkLabels[cause]), WorkLabelText(breakdown.Joules(c))) << cause;
+        EXPECT_EQ(Text(w.causeShareLabels[cause]), PercentText(breakdown.Percent(c))) << cause;
+        EXPECT_TRUE(w.causeWorkLabels[cause]->isVisible()) << cause;
+        EXPECT_TRUE(w.causeWorkLabels[cause]->isEnabled()) << cause;
     }
-    EXPECT_FALSE(w.LabelAuswertung->isVisible());
+    EXPECT_FALSE(w.analysisErrorLabel->isVisible());
 }
 
 std::string ReadBytes(const std::filesystem::path& path) {
@@ -622,77 +647,74 @@ std::string ReadBytes(const std::filesystem::path& path) {
 // The controls beyond the design: the largest waypoint difference beside the sliders, the
 // export button beside "Sichtbereich anpassen", the work by cause below the work figures; all
 // filled by the analysis the window opened with.
-TEST_F(FormTempoprobeTest, ShowsTheFitAndTheWorkByCauseOfTheAnalysis) {
+TEST_F(MeasurementWindowTest, ShowsTheFitAndTheWorkByCauseOfTheAnalysis) {
     item->StartTime = T0;
     item->ParseText(TripLog());
-    TFormTempoprobe& w = Open();
-    EXPECT_EQ(Text(w.Label7), "max. Abweichung: ");
-    EXPECT_EQ(w.ButExport->text().toStdString(), "Exportieren…");
-    EXPECT_TRUE(w.ButExport->isEnabled());
-    EXPECT_EQ(Text(w.Label8), "Wrech nach Ursachen:");
+    MeasurementWindow& w = Open();
+    EXPECT_EQ(Text(w.deviationCaption), "max. Abweichung: ");
+    EXPECT_EQ(w.exportButton->text().toStdString(), "Exportieren…");
+    EXPECT_TRUE(w.exportButton->isEnabled());
+    EXPECT_EQ(Text(w.causeTableCaption), "Wrech nach Ursachen:");
     const char* names[] = {"Beschleunigung", "Steigung", "Rollwiderstand", "Luftwiderstand",
                            "Grundlast"};
     for (std::size_t cause = 0; cause < CauseCount; ++cause)
-        EXPECT_EQ(Text(w.LabelUrsache[cause]), names[cause]);
+        EXPECT_EQ(Text(w.causeNameLabels[cause]), names[cause]);
 
     ExpectFiguresOf(w, *item);
-    EXPECT_NE(Text(w.LabelAbweichung), "");
-    EXPECT_EQ(Text(w.LabelAbweichung).substr(Text(w.LabelAbweichung).size() - 2), " m");
-    EXPECT_EQ(Text(w.LabelArbeit[4]), WorkLabelText(11000.0f * 140)) << "the base draw";
+    EXPECT_NE(Text(w.deviationLabel), "");
+    EXPECT_EQ(Text(w.deviationLabel).substr(Text(w.deviationLabel).size() - 2), " m");
+    EXPECT_EQ(Text(w.causeWorkLabels[4]), WorkLabelText(11000.0f * 140)) << "the base draw";
 
     // Beside the sliders, below the work figures, in the left pane.
     const auto top = [&](QWidget* widget) { return widget->mapTo(&w, QPoint()).y(); };
-    EXPECT_EQ(top(w.LabelAbweichung) / 10, top(w.TrackBar2) / 10);
-    EXPECT_GT(w.LabelAbweichung->mapTo(&w, QPoint()).x(), w.TrackBar2->mapTo(&w, QPoint()).x());
-    EXPECT_GT(top(w.LabelArbeit[0]), top(w.LabelWrech));
-    EXPECT_EQ(top(w.ButExport), top(w.Button6));
-    EXPECT_EQ(w.LeftPane->width(), 384);
+    EXPECT_EQ(top(w.deviationLabel) / 10, top(w.scaleSlider) / 10);
+    EXPECT_GT(w.deviationLabel->mapTo(&w, QPoint()).x(), w.scaleSlider->mapTo(&w, QPoint()).x());
+    EXPECT_GT(top(w.causeWorkLabels[0]), top(w.workComputedLabel));
+    EXPECT_EQ(top(w.exportButton), top(w.fitViewButton));
+    EXPECT_EQ(w.leftPane->width(), 384);
 }
 
 // A slider movement shows at once what it costs at the waypoints; the label and, after a pause,
 // the table are those of an analysis at the new tolerances.
-TEST_F(FormTempoprobeTest, TheLargestDifferenceFollowsTheSliders) {
+TEST_F(MeasurementWindowTest, TheLargestDifferenceFollowsTheSliders) {
     item->StartTime = T0;
     item->ParseText(TripLog());
-    TFormTempoprobe& w = Open();
-    const std::string before = Text(w.LabelAbweichung);
-    QTest::keyClick(w.TrackBar1, Qt::Key_Home);
-    QTest::keyClick(w.TrackBar2, Qt::Key_Home);
+    MeasurementWindow& w = Open();
+    const std::string before = Text(w.deviationLabel);
+    QTest::keyClick(w.shapeSlider, Qt::Key_Home);
+    QTest::keyClick(w.scaleSlider, Qt::Key_Home);
     QCoreApplication::processEvents();
-    ASSERT_EQ(w.TrackBar1->value(), 0);
-    ASSERT_EQ(w.TrackBar2->value(), 0);
+    ASSERT_EQ(w.shapeSlider->value(), 0);
+    ASSERT_EQ(w.scaleSlider->value(), 0);
 
-    MeasurementRecord reference;
-    reference.ParseText(TripLog());
-    reference.ShapeTolerance = 0;
-    reference.ScaleTolerance = 0;
-    reference.Analyse();
-    EXPECT_EQ(Text(w.LabelAbweichung), DeviationText(FitDiagnostics(reference).MaxDifference));
-    EXPECT_NE(Text(w.LabelAbweichung), before) << "the plain integral misses the waypoints";
+    const std::shared_ptr<const TAnalysis> reference = Reference(0, 0);
+    EXPECT_EQ(Text(w.deviationLabel),
+              DeviationText(FitDiagnostics(*reference, item->Points).MaxDifference));
+    EXPECT_NE(Text(w.deviationLabel), before) << "the plain integral misses the waypoints";
     // The table follows once the analyses pause; until then its old figures are greyed.
-    EXPECT_TRUE(w.CauseTablePending());
-    EXPECT_FALSE(w.LabelArbeit[0]->isEnabled());
+    EXPECT_TRUE(w.Logic.CauseTablePending());
+    EXPECT_FALSE(w.causeWorkLabels[0]->isEnabled());
     ExpectFiguresOf(w, *item);
-    EXPECT_EQ(Text(w.LabelArbeit[0]),
-              WorkLabelText(EnergyBreakdown(reference).Joules(TCause::Acceleration)));
+    EXPECT_EQ(Text(w.causeWorkLabels[0]),
+              WorkLabelText(EnergyBreakdown(*reference, item->Points).Joules(TCause::Acceleration)));
 }
 
 // "Exportieren…" writes the CSV of the record through the scripted save dialog; an existing file
 // is replaced only after the question; during a recording there is nothing to export.
-TEST_F(FormTempoprobeTest, ExportWritesTheCurvesIntoTheChosenFile) {
+TEST_F(MeasurementWindowTest, ExportWritesTheCurvesIntoTheChosenFile) {
     item->StartTime = T0;
     item->ParseText(TripLog());
-    TFormTempoprobe& w = Open();
+    MeasurementWindow& w = Open();
     const std::filesystem::path directory =
         std::filesystem::temp_directory_path() /
         ("vm-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
     const std::filesystem::path file = directory / "Fahrt.csv";
-    const std::string csv = JoinLines(CurveTableLines(*item, ExportStep, CsvLayout));
+    const std::string csv = JoinLines(CurveTableLines(*w.Logic.Analysis(), item->Points, ExportStep, CsvLayout));
 
     dialogs.SaveFileAnswers = {file.string()};
-    Click(w.ButExport);
+    Click(w.exportButton);
     EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
     EXPECT_TRUE(dialogs.Questions.empty());
     EXPECT_EQ(ReadBytes(file), csv);
@@ -701,63 +723,116 @@ TEST_F(FormTempoprobeTest, ExportWritesTheCurvesIntoTheChosenFile) {
     std::ofstream(file, std::ios::binary) << "alt";
     dialogs.SaveFileAnswers = {file.string()};
     dialogs.Answers = {TAnswer::No};
-    Click(w.ButExport);
+    Click(w.exportButton);
     ASSERT_EQ(dialogs.Questions.size(), 1u);
     EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
     EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
     EXPECT_EQ(ReadBytes(file), "alt");
     dialogs.SaveFileAnswers = {file.string()};
     dialogs.Answers = {TAnswer::Yes};
-    Click(w.ButExport);
+    Click(w.exportButton);
     EXPECT_EQ(ReadBytes(file), csv);
     EXPECT_TRUE(dialogs.Errors.empty());
 
-    Click(w.Button1);
-    EXPECT_FALSE(w.ButExport->isEnabled());
-    Click(w.Button2);
-    EXPECT_TRUE(w.ButExport->isEnabled());
+    Click(w.startButton);
+    EXPECT_FALSE(w.exportButton->isEnabled());
+    Click(w.stopButton);
+    EXPECT_TRUE(w.exportButton->isEnabled());
     std::filesystem::remove_all(directory);
 }
 
 // An analysis that fails (two readings at one time, typed into the memo): the error net shows
 // its error, the window shows it in place of the figures, and an export shows it again without
 // asking for a file.
-TEST_F(FormTempoprobeTest, AFailedAnalysisShowsItsErrorInPlaceOfTheFigures) {
+TEST_F(MeasurementWindowTest, AFailedAnalysisShowsItsErrorInPlaceOfTheFigures) {
     item->StartTime = T0;
     item->ParseText(TripLog());
-    TFormTempoprobe& w = Open();
-    w.Memo1->setFocus();
-    w.Memo1->moveCursor(QTextCursor::End);
-    QTest::keyClick(w.Memo1, Qt::Key_Return);
-    QTest::keyClicks(w.Memo1, "70");
-    QTest::keyClick(w.Memo1, Qt::Key_Tab);
-    QTest::keyClicks(w.Memo1, "12");
-    Click(w.Button5);
+    MeasurementWindow& w = Open();
+    w.logMemo->setFocus();
+    w.logMemo->moveCursor(QTextCursor::End);
+    QTest::keyClick(w.logMemo, Qt::Key_Return);
+    QTest::keyClicks(w.logMemo, "70");
+    QTest::keyClick(w.logMemo, Qt::Key_Tab);
+    QTest::keyClicks(w.logMemo, "12");
+    Click(w.applyButton);
     ASSERT_EQ(dialogs.Errors.size(), 1u);
     const std::string error = dialogs.Errors[0];
-    EXPECT_EQ(ErrorDialogText(item->AnalysisError), error);
+    EXPECT_EQ(ErrorDialogText(w.Logic.Analysis()->Error), error);
 
-    EXPECT_TRUE(w.LabelAuswertung->isVisible());
-    EXPECT_EQ(Text(w.LabelAuswertung), error);
-    EXPECT_EQ(Text(w.LabelAbweichung), "");
+    EXPECT_TRUE(w.analysisErrorLabel->isVisible());
+    EXPECT_EQ(Text(w.analysisErrorLabel), error);
+    EXPECT_EQ(Text(w.deviationLabel), "");
     for (std::size_t cause = 0; cause < CauseCount; ++cause) {
-        EXPECT_FALSE(w.LabelArbeit[cause]->isVisible());
-        EXPECT_FALSE(w.LabelAnteil[cause]->isVisible());
+        EXPECT_FALSE(w.causeWorkLabels[cause]->isVisible());
+        EXPECT_FALSE(w.causeShareLabels[cause]->isVisible());
     }
-    EXPECT_TRUE(w.Label8->isVisible());
+    EXPECT_TRUE(w.causeTableCaption->isVisible());
 
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() /
         ("vm-export-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
          "-nie.csv");
     dialogs.SaveFileAnswers = {file.string()};
-    Click(w.ButExport);
+    Click(w.exportButton);
     EXPECT_EQ(dialogs.Errors, (std::vector<std::string>{error, error}));
     EXPECT_TRUE(dialogs.FileDialogs.empty());
     EXPECT_FALSE(std::filesystem::exists(file));
 
     // A log that analyses again brings the figures back.
-    item->ParseText(TripLog());
+    w.logMemo->SetLines(TripLog());
+    Click(w.applyButton);
     ExpectFiguresOf(w, *item);
-    EXPECT_FALSE(w.LabelAuswertung->isVisible());
+    EXPECT_FALSE(w.analysisErrorLabel->isVisible());
+}
+
+// Every field of the state the logic shows reaches its control; an analysis error takes the
+// place of the table.
+TEST_F(MeasurementWindowTest, AStateReachesItsControls) {
+    MeasurementWindow& w = Open();
+    TMeasurementWindowState state;
+    state.Controls = {false, true, false, true, true, true, "Brücke"};
+    state.Caption = "Fahrt am Morgen";
+    state.WorkMeasured = "1,5MJ";
+    state.WorkComputed = "2,5MJ";
+    state.Deviation = "3,5 m";
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        state.CauseWork[cause] = std::to_string(cause) + "MJ";
+        state.CauseShare[cause] = std::to_string(cause) + " %";
+        state.CauseCurrent[cause] = cause % 2 == 0;
+    }
+    IMeasurementView& view = w;
+    view.ShowState(state);
+
+    EXPECT_FALSE(w.startButton->isEnabled());
+    EXPECT_FALSE(w.exportButton->isEnabled());
+    for (QWidget* recording :
+         std::initializer_list<QWidget*>{w.stopButton, w.reachWaypointButton, w.speedEdit})
+        EXPECT_TRUE(recording->isEnabled());
+    EXPECT_FALSE(w.reverseCheck->isEnabled());
+    EXPECT_TRUE(w.reverseCheck->isChecked());
+    EXPECT_TRUE(w.logMemo->isReadOnly());
+    EXPECT_TRUE(w.applyButton->isEnabled());
+    EXPECT_EQ(Text(w.nextWaypointLabel), "Brücke");
+    EXPECT_EQ(w.windowTitle().toStdString(), "Fahrt am Morgen");
+    EXPECT_EQ(Text(w.workMeasuredLabel), "1,5MJ");
+    EXPECT_EQ(Text(w.workComputedLabel), "2,5MJ");
+    EXPECT_EQ(Text(w.deviationLabel), "3,5 m");
+    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+        EXPECT_EQ(Text(w.causeWorkLabels[cause]), state.CauseWork[cause]);
+        EXPECT_EQ(Text(w.causeShareLabels[cause]), state.CauseShare[cause]);
+        EXPECT_EQ(w.causeWorkLabels[cause]->isEnabled(), state.CauseCurrent[cause]);
+        EXPECT_EQ(w.causeShareLabels[cause]->isEnabled(), state.CauseCurrent[cause]);
+        EXPECT_TRUE(w.causeNameLabels[cause]->isVisible());
+    }
+    EXPECT_FALSE(w.analysisErrorLabel->isVisible());
+    EXPECT_EQ(w.Logic.States().ApplyEnabled, false) << "showing a state decides nothing";
+
+    state.AnalysisError = "Invalid floating point operation.";
+    view.ShowState(state);
+    EXPECT_TRUE(w.analysisErrorLabel->isVisible());
+    EXPECT_EQ(Text(w.analysisErrorLabel), "Invalid floating point operation.");
+    for (std::size_t cause = 0; cause < CauseCount; ++cause)
+        for (QLabel* label :
+             {w.causeNameLabels[cause], w.causeWorkLabels[cause], w.causeShareLabels[cause]})
+            EXPECT_FALSE(label->isVisible());
 }
