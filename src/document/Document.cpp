@@ -198,7 +198,8 @@ void TDocument::OpenLines(const TLineList& lines) {
     // Every top-level element is a route, whatever its name; text between them is dropped.
     for (XML::TNode*& node : nodes) {
         if (XML::TElement* element = AsElement(node)) {
-            Routes.push_back({element->GetAttribute("title"), std::unique_ptr<XML::TElement>(element)});
+            Routes.push_back(
+                {element->GetAttribute("title"), std::unique_ptr<XML::TElement>(element)});
             node = nullptr;
         }
     }

@@ -6,9 +6,9 @@
 #include "ScriptedServices.h"
 #include "ScriptedWindows.h"
 #include "count/CountRecord.h"
+#include "files/SafeFile.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -506,7 +506,9 @@ TEST_F(DocumentTest, RecordWindowsAreMadeOnceToldOfTheWriteBackAndGoBeforeTheirR
         routeSeen = &route;
         return std::make_unique<Window>(log, record);
     };
-    windows.CountWindow = [&](TCountRecord& record) { return std::make_unique<Window>(log, record); };
+    windows.CountWindow = [&](TCountRecord& record) {
+        return std::make_unique<Window>(log, record);
+    };
     document.OpenLines(TwoRoutes);
     document.ChooseItem(0);
     TRecordItem& measurement = *document.Messungen.Items().at(0);
