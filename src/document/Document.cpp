@@ -118,6 +118,7 @@ void TDocument::NewRoute() {
         element->AppendChild(child);
     }
     Routes.push_back({title, std::move(element)});
+    Modified = true;
     if (View)
         View->RouteListChanged();
 }
@@ -142,6 +143,8 @@ void TDocument::RouteTitleChanged(const std::string& text) {
     if (chosen_ == NoRoute)
         return;
     TRouteEntry& entry = Routes[chosen_];
+    if (entry.Text != text)
+        Modified = true;
     entry.Text = text;
     entry.Element->SetAttribute("title", text);
     if (View)
@@ -241,11 +244,12 @@ TLineList TDocument::DocumentLines() const {
 }
 
 void TDocument::Save() {
-    ChooseItem(NoRoute);
+    // A document without a name gets one first, as from "Speichern unter...".
     if (FileName.empty()) {
-        Dialogs().ShowMessage("Kein Dateiname angegeben!");
+        SaveAs();
         return;
     }
+    ChooseItem(NoRoute);
     // A failed write raises its error and leaves Modified set; the old file stays as it was.
     WriteDocumentLines(FileName, DocumentLines());
     Modified = false;
@@ -253,7 +257,7 @@ void TDocument::Save() {
 
 void TDocument::SaveAs() {
     std::string chosen = FileName;
-    if (!ChooseFileToWrite(chosen))
+    if (!ChooseFileToWrite(chosen) || chosen.empty())
         return;
     FileName = chosen;
     Save();

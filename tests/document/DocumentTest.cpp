@@ -135,7 +135,15 @@ TEST_F(DocumentTest, NewRoutesAreNumberedByTheEntriesBeforeThem) {
     document.NewRoute();
     EXPECT_EQ(RouteNames(),
               (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
-    EXPECT_FALSE(document.Modified);
+    // A new route is unsaved work: "Neu", "Öffnen" and closing ask before it is lost.
+    EXPECT_TRUE(document.Modified);
+    dialogs.Answers = {TAnswer::Abort};
+    EXPECT_FALSE(document.FormClose());
+    document.NewFile();
+    EXPECT_EQ(RouteNames().size(), 3u);
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[1].Caption, "Neu");
+    dialogs.Questions.clear();
     EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
     const XML::TElement& element = *document.Routes[0].Element;
     EXPECT_EQ(element.name.str(), "ROUTEDATA");
@@ -261,12 +269,38 @@ TEST_F(DocumentTest, SaveEndsTheChoiceAndWritesTheExactBytes) {
               "</ROUTEDATA>\r\n");
 }
 
-TEST_F(DocumentTest, SaveWithoutAFileNameSaysSoAndStaysModified) {
+// "Speichern" without a file name is "Speichern unter...": cancelled, nothing changes; with a
+// name chosen, the document is written there.
+TEST_F(DocumentTest, SaveWithoutAFileNameAsksForOne) {
     document.NewRoute();
     document.ChooseItem(0);
+    dialogs.SaveFileAnswers = {std::nullopt};
     document.Save();
-    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Kein Dateiname angegeben!"});
-    EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(document.Chosen(), 0u);
+    EXPECT_TRUE(document.FileName.empty());
+    EXPECT_TRUE(document.Modified);
+
+    const fs::path path = folder.Path / "neu.xml";
+    dialogs.SaveFileAnswers = {path.string()};
+    document.Save();
+    EXPECT_EQ(document.FileName, path.string());
+    EXPECT_EQ(FileBytes(path), JoinLines(document.DocumentLines()));
+    EXPECT_FALSE(document.Modified);
+}
+
+TEST_F(DocumentTest, RenamingARouteIsUnsavedWork) {
+    document.OpenLines(TwoRoutes);
+    document.FileName = (folder.Path / "doc.xml").string();
+    document.ChooseItem(0);
+    document.Save();
+    ASSERT_FALSE(document.Modified);
+    document.ChooseItem(0);
+    document.Modified = false; // as after choosing in a saved document, were choosing no change
+    document.RouteTitleChanged("Nord");
+    EXPECT_FALSE(document.Modified);
+    document.RouteTitleChanged("Nordost");
     EXPECT_TRUE(document.Modified);
 }
 
