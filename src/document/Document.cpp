@@ -7,6 +7,9 @@
 #include "measurement/MeasurementRecord.h"
 #include "xml/xmlNodeCast.h"
 
+#include <exception>
+#include <functional>
+
 namespace {
 
 constexpr const char* UnsavedChanges =
@@ -102,9 +105,24 @@ void TDocument::ChooseItem(std::size_t index) {
     // before written back into the tree, and closing must still ask about it.
     Modified = true;
     routeEditor_.reset();
-    Route.BindElement(RouteChild("ROUTE"));
-    Messungen.BindElement(RouteChild("MESSUNGEN"));
-    Zaehlungen.BindElement(RouteChild("ZAEHLUNGEN"));
+    // The choice is made whole even when a part of the route cannot be read (a number of its
+    // text or of a record that does not convert): every part is bound to the chosen route, so
+    // the lists never show, and "+" never adds to, the route chosen before. What could not be
+    // read is kept as it was read; the first error is raised once everything is bound.
+    std::exception_ptr failure;
+    const auto bind = [&failure](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    bind([this] { Route.BindElement(RouteChild("ROUTE")); });
+    bind([this] { Messungen.BindElement(RouteChild("MESSUNGEN")); });
+    bind([this] { Zaehlungen.BindElement(RouteChild("ZAEHLUNGEN")); });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TDocument::NewRoute() {

@@ -290,6 +290,61 @@ TEST_F(DocumentTest, SaveWithoutAFileNameAsksForOne) {
     EXPECT_FALSE(document.Modified);
 }
 
+// A route whose text or records cannot be read is still chosen whole: the error is raised once
+// everything is bound, the lists show its records, "+" adds to it, and what could not be read
+// goes back into the file as it was.
+TEST_F(DocumentTest, AChoiceThatFailsToReadIsStillComplete) {
+    const TLineList lines{"<ROUTEDATA title=\"A\">",
+                          " <ROUTE>",
+                          "  A\t0\t100",
+                          " </ROUTE>",
+                          " <MESSUNGEN>",
+                          "  <MESSUNG title=\"in A\" start=\"0\" reverse=\"false\">",
+                          "  </MESSUNG>",
+                          " </MESSUNGEN>",
+                          "</ROUTEDATA>",
+                          "<ROUTEDATA title=\"B\">",
+                          " <ROUTE>",
+                          "  B\t1e5,3\t0",
+                          " </ROUTE>",
+                          " <MESSUNGEN>",
+                          "  <MESSUNG title=\"in B\" start=\"0\" reverse=\"false\">",
+                          "  </MESSUNG>",
+                          " </MESSUNGEN>",
+                          " <ZAEHLUNGEN>",
+                          "  <ZAEHLUNG title=\"kaputt\" start=\"0\" duration=\"\">",
+                          "  </ZAEHLUNG>",
+                          " </ZAEHLUNGEN>",
+                          "</ROUTEDATA>"};
+    document.OpenLines(lines);
+    document.ChooseItem(0);
+    ASSERT_EQ(MeasurementTitles(), std::vector<std::string>{"in A"});
+
+    EXPECT_ANY_THROW(document.ChooseItem(1));
+    EXPECT_EQ(document.Chosen(), 1u);
+    EXPECT_EQ(document.NameText(), "B");
+    EXPECT_TRUE(document.Route.Points.empty());
+    EXPECT_EQ(MeasurementTitles(), std::vector<std::string>{"in B"});
+    document.Messungen.AddItem()->SetTitle("neu in B");
+
+    document.FileName = (folder.Path / "doc.xml").string();
+    document.Save();
+    TDocument reread;
+    reread.OpenLines(ReadDocumentLines(document.FileName));
+    reread.ChooseItem(0);
+    EXPECT_EQ(reread.Messungen.Items().size(), 1u);
+    EXPECT_ANY_THROW(reread.ChooseItem(1));
+    std::vector<std::string> titles;
+    for (const TRecordItem* item : reread.Messungen.Items())
+        titles.push_back(item->Title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"in B", "neu in B"}));
+    const TLineList saved = ReadDocumentLines(document.FileName);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "  B\t1e5,3\t0"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(),
+                        "  <ZAEHLUNG title=\"kaputt\" start=\"0\" duration=\"\">"),
+              saved.end());
+}
+
 TEST_F(DocumentTest, RenamingARouteIsUnsavedWork) {
     document.OpenLines(TwoRoutes);
     document.FileName = (folder.Path / "doc.xml").string();
