@@ -12,7 +12,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 struct TMeasurePoint {
@@ -58,9 +57,7 @@ public:
     bool UpdateTitle();
     // StartTime from the date parts; the title follows.
     void ApplyDateParts();
-    std::unique_ptr<XML::TElement> SaveToXML() const;
-    // PROVISIONAL until the record list takes the element as a unique_ptr.
-    XML::TElement* SaveToXML() override { return std::as_const(*this).SaveToXML().release(); }
+    std::unique_ptr<XML::TElement> SaveToXML() const override;
     void LoadFromXML(const XML::TElement& element) override;
 
 private:

@@ -7,6 +7,7 @@
 // sliders and the deferred table of the work by cause. The window (measurement/gui) forwards its
 // controls' events here and shows what this class tells it through IMeasurementView.
 
+#include "foundation/DateTime.h"
 #include "measurement/Analysis.h"
 #include "measurement/Diagrams.h"
 #include "measurement/MeasurementRecord.h"
@@ -53,14 +54,6 @@ struct TMeasurementWindowState {
                            const TMeasurementWindowState&) = default;
 };
 
-// The date field and the hour and minute fields.
-struct TDateFields {
-    int Year = 0;
-    int Month = 0;
-    int Day = 0;
-    int Hour = 0;
-    int Minute = 0;
-};
 
 // The window as the logic drives it: one state for what it shows, and the few things that only
 // the widget has (its text fields, its plots and its event loop).
