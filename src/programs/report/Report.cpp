@@ -3,6 +3,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/Services.h"
 #include "count/CountRecord.h"
+#include "measurement/Analysis.h"
 #include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
@@ -145,18 +146,23 @@ std::string JoinMessages(const std::vector<std::string>& messages) {
     return joined;
 }
 
-// Loads and analyses one measurement with the given tolerances; errors pass on.
-void LoadAndAnalyse(MeasurementRecord& record, const XML::TElement& element,
-                    const TOptions& options) {
+// Loads and analyses one measurement along the current route with the given tolerances; errors
+// pass on, the error of a failed analysis as it was raised.
+std::shared_ptr<const TAnalysis> LoadAndAnalyse(TMeasurementRecord& record,
+                                                const XML::TElement& element,
+                                                const TOptions& options) {
     record.LoadFromXML(element);
     record.ShapeTolerance = options.ShapeTolerance;
     record.ScaleTolerance = options.ScaleTolerance;
-    record.Analyse();
+    std::shared_ptr<const TAnalysis> analysis = Analyse(record, *CurrentRoute);
+    if (analysis->Failed())
+        std::rethrow_exception(analysis->ErrorObject);
+    return analysis;
 }
 
 // The distance the curve covers, from the start of its first part to the end of its last.
-std::string DistanceCovered(const MeasurementRecord& record) {
-    const auto* curve = record.DistanceCurve.get();
+std::string DistanceCovered(const TAnalysis& analysis) {
+    const auto* curve = analysis.DistanceCurve.get();
     const std::optional<double> distance = curve ? CurveRise(*curve) : std::nullopt;
     return distance ? FormatFloat(*distance) : "";
 }
@@ -228,7 +234,7 @@ void TReportDocument::Read(const TLineList& lines) {
 namespace {
 
 // The figures of one analysed measurement: the fields of its line after its title.
-using TFiguresOf = std::function<std::string(const MeasurementRecord&)>;
+using TFiguresOf = std::function<std::string(const TMeasurementRecord&, const TAnalysis&)>;
 
 // The header, then one line per measurement of every route: the route's number and title, the
 // measurement's number and title, and its figures. When the route text fails validation its
@@ -247,7 +253,7 @@ void MeasurementLines(const TReportDocument& document, const TOptions& options, 
         if (!routeMessages.empty() && measurements.empty())
             out << routeFields << "\t\t\t" << JoinMessages(routeMessages) << "\n";
         for (std::size_t m = 0; m < measurements.size(); ++m) {
-            MeasurementRecord record;
+            TMeasurementRecord record;
             std::string figures;
             if (!routeMessages.empty()) {
                 try {
@@ -258,8 +264,7 @@ void MeasurementLines(const TReportDocument& document, const TOptions& options, 
                 figures = JoinMessages(routeMessages);
             } else {
                 try {
-                    LoadAndAnalyse(record, *measurements[m], options);
-                    figures = figuresOf(record);
+                    figures = figuresOf(record, *LoadAndAnalyse(record, *measurements[m], options));
                 } catch (const std::exception& error) {
                     figures = Field(error.what());
                 }
@@ -281,11 +286,12 @@ template <typename Step> bool ReportedOnError(std::ostream& err, Step step) {
     return true;
 }
 
-// Loads route `route` and analyses its measurement `measurement` into `record`. Throws
+// Loads route `route` and analyses its measurement `measurement` into `record` and `analysis`. Throws
 // ReportError for an index that does not exist; returns false with the reason on `err` when the
 // route text fails validation or loading or the analysis raises an error.
 bool LoadMeasurement(const TReportDocument& document, int32_t route, int32_t measurement,
-                     const TOptions& options, MeasurementRecord& record, std::ostream& err) {
+                     const TOptions& options, TMeasurementRecord& record,
+                     std::shared_ptr<const TAnalysis>& analysis, std::ostream& err) {
     if (static_cast<std::size_t>(route) >= document.Routes.size())
         throw ReportError("Route " + std::to_string(route) + " gibt es nicht; die Datei hat " +
                           std::to_string(document.Routes.size()) + " Route(n).");
@@ -303,7 +309,8 @@ bool LoadMeasurement(const TReportDocument& document, int32_t route, int32_t mea
         return false;
     }
     return ReportedOnError(err, [&] {
-        LoadAndAnalyse(record, *measurements[static_cast<std::size_t>(measurement)], options);
+        analysis =
+            LoadAndAnalyse(record, *measurements[static_cast<std::size_t>(measurement)], options);
     });
 }
 
@@ -313,13 +320,14 @@ void Summary(const TReportDocument& document, const TOptions& options, std::ostr
     MeasurementLines(document, options, out,
                      "Route\tRoutentitel\tMessung\tMesstitel\tPunkte\tDauer/s\tStrecke/m\tWmess/J"
                      "\tWrech/J\tWmess\tWrech",
-                     [](const MeasurementRecord& record) {
+                     [](const TMeasurementRecord& record, const TAnalysis& analysis) {
                          const std::optional<TLogTimeRange> range = LogTimeRange(record.Points);
                          return std::to_string(record.Points.size()) + "\t" +
                                 (range ? FormatFloat(range->Last - range->First) : "") + "\t" +
-                                DistanceCovered(record) + "\t" + FormatFloat(record.Wmess) + "\t" +
-                                FormatFloat(record.Wrech) + "\t" + WorkLabelText(record.Wmess) +
-                                "\t" + WorkLabelText(record.Wrech);
+                                DistanceCovered(analysis) + "\t" + FormatFloat(analysis.Wmess) +
+                                "\t" + FormatFloat(analysis.Wrech) + "\t" +
+                                WorkLabelText(analysis.Wmess) + "\t" +
+                                WorkLabelText(analysis.Wrech);
                      });
 }
 
@@ -328,9 +336,10 @@ void Breakdown(const TReportDocument& document, const TOptions& options, std::os
     for (const char* unit : {"/J", "/%"})
         for (std::size_t cause = 0; cause < CauseCount; ++cause)
             header += std::string("\t") + CauseName(static_cast<TCause>(cause)) + unit;
-    MeasurementLines(document, options, out, header, [](const MeasurementRecord& record) {
-        const TEnergyBreakdown breakdown = EnergyBreakdown(record);
-        std::string figures = FormatFloat(record.Wrech);
+    MeasurementLines(document, options, out, header,
+                     [](const TMeasurementRecord& record, const TAnalysis& analysis) {
+        const TEnergyBreakdown breakdown = EnergyBreakdown(analysis, record.Points);
+        std::string figures = FormatFloat(analysis.Wrech);
         for (std::size_t cause = 0; cause < CauseCount; ++cause)
             figures += "\t" + FormatFloat(breakdown.Joules(static_cast<TCause>(cause)));
         for (std::size_t cause = 0; cause < CauseCount; ++cause) {
@@ -346,8 +355,9 @@ void Breakdown(const TReportDocument& document, const TOptions& options, std::os
 bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
             const TOptions& options, std::ostream& out, std::ostream& err) {
     RouteScopeIfNeeded routeScope;
-    MeasurementRecord record;
-    if (!LoadMeasurement(document, route, measurement, options, record, err))
+    TMeasurementRecord record;
+    std::shared_ptr<const TAnalysis> analysis;
+    if (!LoadMeasurement(document, route, measurement, options, record, analysis, err))
         return false;
     if (const std::optional<TLogTimeRange> range = LogTimeRange(record.Points)) {
         const double first = static_cast<double>(range->First);
@@ -361,7 +371,7 @@ bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
         options.Csv ? CsvLayout : TCurveTableLayout{'\t', options.Causes, false, false};
     // The whole table is built before any of it is written, so an error leaves no half table.
     TLineList lines;
-    if (!ReportedOnError(err, [&] { lines = CurveTableLines(record, options.Step, layout); }))
+    if (!ReportedOnError(err, [&] { lines = CurveTableLines(*analysis, record.Points, options.Step, layout); }))
         return false;
     const char* lineEnd = options.Csv ? "\r\n" : "\n";
     for (const std::string& line : lines)
@@ -372,11 +382,12 @@ bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
 bool Fit(const TReportDocument& document, int32_t route, int32_t measurement,
          const TOptions& options, std::ostream& out, std::ostream& err) {
     RouteScopeIfNeeded routeScope;
-    MeasurementRecord record;
-    if (!LoadMeasurement(document, route, measurement, options, record, err))
+    TMeasurementRecord record;
+    std::shared_ptr<const TAnalysis> analysis;
+    if (!LoadMeasurement(document, route, measurement, options, record, analysis, err))
         return false;
     TFitDiagnostics fit;
-    if (!ReportedOnError(err, [&] { fit = FitDiagnostics(record); }))
+    if (!ReportedOnError(err, [&] { fit = FitDiagnostics(*analysis, record.Points); }))
         return false;
     out << "Wegpunkt\tt/s\tl Route/m\tl Kurve/m\tAbweichung/m\n";
     for (const TWaypointFit& waypoint : fit.Waypoints)
@@ -437,7 +448,7 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
         const auto measurements = Measurements(route);
         for (std::size_t m = 0; m < measurements.size(); ++m) {
             const XML::TElement& element = *measurements[m];
-            MeasurementRecord record;
+            TMeasurementRecord record;
             std::optional<std::string> error;
             try {
                 record.LoadFromXML(element);
