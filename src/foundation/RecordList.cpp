@@ -131,7 +131,7 @@ void TRecordList::BindElement(XML::TElement* element) {
         for (XML::TElement* unread : unreadElements_)
             Element->AppendChild(unread);
         for (TRecordItem* item = FirstItem; item; item = item->Next)
-            Element->AppendChild(item->SaveToXML());
+            Element->AppendChild(item->SaveToXML().release());
         unreadElements_.clear();
     }
 

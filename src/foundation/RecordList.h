@@ -19,6 +19,17 @@
 
 class TRecordList;
 
+// A record's window as the document holds it.
+class IRecordWindow {
+public:
+    virtual ~IRecordWindow() = default;
+    // Shows the window (filled from its record) without blocking; a window already shown comes
+    // to the front.
+    virtual void Show() = 0;
+    // The document is about to store the record.
+    virtual void BeforeWriteBack() {}
+};
+
 // One record of a list: a speed measurement or a traffic count.
 class TRecordItem {
 public:
@@ -46,8 +57,8 @@ public:
 
     // Creates the record's window if there is none and shows it filled.
     virtual void Open() {}
-    // A new element holding the record, owned by the caller.
-    virtual XML::TElement* SaveToXML() = 0;
+    // A new element holding the record.
+    virtual std::unique_ptr<XML::TElement> SaveToXML() const = 0;
     // Fills the record from an element; an element of a name the kind does not read leaves it
     // empty.
     virtual void LoadFromXML(const XML::TElement& element) = 0;

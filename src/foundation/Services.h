@@ -53,22 +53,21 @@ public:
 };
 
 class TRoute;
-class IRouteEditor;
+class IRecordWindow;
 class MeasurementRecord;
 class IMeasurementWindow;
-class CountRecord;
-class ICountWindow;
+class TCountRecord;
 
-// Creates the window of a record on demand. The record owns the window it is given and destroys
-// it first when it is destroyed itself; a factory that gives none leaves the record without a
-// window, and the record then works as it does in the report program.
+// Creates the window of a record on demand. The owner of the window it is given destroys it
+// before the record; a factory that gives none leaves the record without a window, and the
+// record then works as it does in the report program.
 class IWindows {
 public:
     virtual ~IWindows() = default;
-    virtual std::unique_ptr<IRouteEditor> CreateRouteEditor(TRoute& route) = 0;
+    virtual std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) = 0;
     virtual std::unique_ptr<IMeasurementWindow>
     CreateMeasurementWindow(MeasurementRecord& record) = 0;
-    virtual std::unique_ptr<ICountWindow> CreateCountWindow(CountRecord& record) = 0;
+    virtual std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) = 0;
 };
 
 // The installed services. Before anything is installed, Dialogs() writes messages to standard

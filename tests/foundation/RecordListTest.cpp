@@ -29,8 +29,8 @@ public:
         if (opened_)
             ++*opened_;
     }
-    XML::TElement* SaveToXML() override {
-        XML::TElement* element = XML::TElement::Create();
+    std::unique_ptr<XML::TElement> SaveToXML() const override {
+        std::unique_ptr<XML::TElement> element(XML::TElement::Create());
         element->name = "ITEM";
         element->SetAttribute("title", Title());
         return element;

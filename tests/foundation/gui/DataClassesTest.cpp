@@ -27,8 +27,8 @@ class TitleItem : public TRecordItem {
 public:
     explicit TitleItem(int* opened) : opened_(opened) {}
     void Open() override { ++*opened_; }
-    XML::TElement* SaveToXML() override {
-        XML::TElement* element = XML::TElement::Create();
+    std::unique_ptr<XML::TElement> SaveToXML() const override {
+        std::unique_ptr<XML::TElement> element(XML::TElement::Create());
         element->name = "ITEM";
         element->SetAttribute("title", Title());
         return element;
