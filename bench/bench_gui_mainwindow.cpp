@@ -25,16 +25,16 @@
 
 namespace {
 
-void Click(TForm3& form, int row) {
-    QTest::mouseClick(form.Routen->viewport(), Qt::LeftButton, {},
-                      form.Routen->visualItemRect(form.Routen->item(row)).center());
+void Click(MainWindow& form, int row) {
+    QTest::mouseClick(form.routeList->viewport(), Qt::LeftButton, {},
+                      form.routeList->visualItemRect(form.routeList->item(row)).center());
 }
 
 void BM_ClickRouteWith100Trips(benchmark::State& state) {
     SilentDialogs dialogs;
     SetDialogs(&dialogs);
     TRoute route;
-    TForm3 form(route);
+    MainWindow form(route);
     form.show();
     form.Document.OpenLines(bench_documents::RouteWith100Trips());
     QCoreApplication::processEvents();
@@ -58,7 +58,7 @@ void BM_OpenDocument30MBInTheWindow(benchmark::State& state) {
                                  .string();
     WriteDocumentLines(path, bench_documents::LargeDocument());
     TRoute route;
-    TForm3 form(route);
+    MainWindow form(route);
     form.show();
     for (auto _ : state) {
         form.OpenCommandLineFile(path);

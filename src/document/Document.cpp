@@ -1,10 +1,10 @@
 #include "document/Document.h"
 
-#include "foundation/Services.h"
 #include "count/CountRecord.h"
-#include "measurement/MeasurementRecord.h"
-#include "routes/Route.h"
+#include "document/WindowService.h"
 #include "files/SafeFile.h"
+#include "foundation/Services.h"
+#include "measurement/MeasurementRecord.h"
 #include "xml/xmlNodeCast.h"
 
 namespace {
@@ -14,26 +14,68 @@ constexpr const char* UnsavedChanges =
 
 } // namespace
 
-TDocument::TDocument(TRoute& route) : Route(route) {
+TDocument::TDocument() {
     Messungen.OnCreateItem = &TDocument::CreateMessung;
     Zaehlungen.OnCreateItem = &TDocument::CreateZaehlung;
+    for (TRecordList* list : {&Messungen, &Zaehlungen}) {
+        list->OnOpenItem = [this](TRecordItem& record) { OpenRecord(record); };
+        list->OnWriteBackItem = [this](TRecordItem& record) {
+            if (IRecordWindow* window = WindowOf(&record))
+                window->BeforeWriteBack();
+        };
+        list->OnDestroyItem = [this](TRecordItem& record) { CloseWindowOf(record); };
+    }
 }
 
 TDocument::~TDocument() {
-    // The route forgets its element before the elements go, so nothing is ever written into
-    // a destroyed element; the lists destroy their records without writing them back. The
-    // view may already be gone, so it hears nothing of this.
+    // The windows go first, while what they show is whole. The route forgets its element
+    // before the elements go, so nothing is ever written into a destroyed element; the lists
+    // destroy their records without writing them back. The view may already be gone, so it
+    // hears nothing of this.
+    for (TRecordList* list : {&Messungen, &Zaehlungen})
+        list->OnDestroyItem = nullptr;
+    windows_.clear();
+    routeEditor_.reset();
     Route.ForgetElement();
     View = nullptr;
     ClearRoutes();
 }
 
 std::unique_ptr<TRecordItem> TDocument::CreateMessung(const std::string&) {
-    return std::make_unique<MeasurementRecord>();
+    return std::make_unique<TMeasurementRecord>();
 }
 
 std::unique_ptr<TRecordItem> TDocument::CreateZaehlung(const std::string&) {
-    return std::make_unique<CountRecord>();
+    return std::make_unique<TCountRecord>();
+}
+
+IRecordWindow* TDocument::WindowOf(const TRecordItem* record) const {
+    if (!record)
+        return routeEditor_.get();
+    const auto found = windows_.find(record);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void TDocument::OpenRecord(TRecordItem& record) {
+    std::unique_ptr<IRecordWindow>& window = windows_[&record];
+    if (!window) {
+        if (IWindows* windows = Windows()) {
+            if (auto* measurement = dynamic_cast<TMeasurementRecord*>(&record))
+                window = windows->CreateMeasurementWindow(*measurement, Route);
+            else if (auto* count = dynamic_cast<TCountRecord*>(&record))
+                window = windows->CreateCountWindow(*count);
+        }
+        if (!window) {
+            windows_.erase(&record);
+            return;
+        }
+    }
+    window->Show();
+}
+
+void TDocument::CloseWindowOf(const TRecordItem& record) {
+    // Taken out of the map before it is destroyed, so the map is whole while the window goes.
+    auto closed = windows_.extract(&record);
 }
 
 std::string TDocument::NameText() const {
@@ -43,7 +85,7 @@ std::string TDocument::NameText() const {
 XML::TElement* TDocument::RouteChild(const std::string& name) {
     if (chosen_ == NoRoute)
         return nullptr;
-    XML::TElement* route = Routes[chosen_].Element;
+    XML::TElement* route = Routes[chosen_].Element.get();
     if (XML::TElement* child = route->FindChild(name, 0))
         return child;
     XML::TElement* child = XML::TElement::Create();
@@ -59,13 +101,14 @@ void TDocument::ChooseItem(std::size_t index) {
     // Set before the exchange: an error while the chosen route loads leaves the route chosen
     // before written back into the tree, and closing must still ask about it.
     Modified = true;
+    routeEditor_.reset();
     Route.BindElement(RouteChild("ROUTE"));
     Messungen.BindElement(RouteChild("MESSUNGEN"));
     Zaehlungen.BindElement(RouteChild("ZAEHLUNGEN"));
 }
 
 void TDocument::NewRoute() {
-    XML::TElement* element = XML::TElement::Create();
+    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
     element->name = "ROUTEDATA";
     const std::string title = "NeueRoute " + std::to_string(Routes.size());
     element->SetAttribute("title", title);
@@ -74,7 +117,7 @@ void TDocument::NewRoute() {
         child->name = name;
         element->AppendChild(child);
     }
-    Routes.push_back({title, element});
+    Routes.push_back({title, std::move(element)});
     if (View)
         View->RouteListChanged();
 }
@@ -90,7 +133,6 @@ void TDocument::DeleteRoute() {
         return;
     const std::size_t deleted = chosen_;
     ChooseItem(NoRoute);
-    delete Routes[deleted].Element;
     Routes.erase(Routes.begin() + static_cast<std::ptrdiff_t>(deleted));
     if (View)
         View->RouteListChanged();
@@ -107,7 +149,13 @@ void TDocument::RouteTitleChanged(const std::string& text) {
 }
 
 void TDocument::EditRoute() {
-    Route.ShowEditor();
+    if (!routeEditor_) {
+        if (IWindows* windows = Windows())
+            routeEditor_ = windows->CreateRouteEditor(Route);
+        if (!routeEditor_)
+            return;
+    }
+    routeEditor_->Show();
 }
 
 bool TDocument::MayDiscard(const char* caption) {
@@ -150,12 +198,11 @@ void TDocument::OpenLines(const TLineList& lines) {
     // Every top-level element is a route, whatever its name; text between them is dropped.
     for (XML::TNode*& node : nodes) {
         if (XML::TElement* element = AsElement(node)) {
-            Routes.push_back({element->GetAttribute("title"), element});
+            Routes.push_back({element->GetAttribute("title"), std::unique_ptr<XML::TElement>(element)});
             node = nullptr;
         }
     }
-    for (XML::TNode* node : nodes)
-        delete node;
+    XML::DestroyNodes(nodes);
     if (View)
         View->RouteListChanged();
     ShowSyntaxMessages(messages);
@@ -223,8 +270,7 @@ bool TDocument::FormClose() {
 void TDocument::ClearRoutes() {
     std::vector<TRouteEntry> routes;
     routes.swap(Routes);
-    for (TRouteEntry& entry : routes)
-        delete entry.Element;
+    routes.clear();
     chosen_ = NoRoute;
     if (View)
         View->RouteListChanged();

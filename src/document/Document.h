@@ -7,19 +7,23 @@
 // the report program and the tests drive it directly.
 //
 // Choosing a route is the one moment of exchange between the live objects and the tree: the
-// route (CurrentRoute) and both lists first write the route chosen before back into its
-// elements, then load the newly chosen one. Save, New, Open and deleting a route end the choice
-// the same way first, so the tree is complete before it is written.
+// route and both lists first write the route chosen before back into its elements, then load
+// the newly chosen one. Save, New, Open and deleting a route end the choice the same way first,
+// so the tree is complete before it is written.
+//
+// The document owns the one route of the program, standing for the chosen route, and the
+// windows of the chosen route's records and of its route editor (created through the window
+// service, document/WindowService.h). A window goes before what it shows.
 
 #include "foundation/RecordList.h"
+#include "routes/Route.h"
 #include "xml/xmlUtil.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
-
-class TRoute;
 
 // What the document tells the window that shows it.
 class IDocumentView {
@@ -39,21 +43,21 @@ public:
     // One entry of the route list: the route's name and its top-level element, owned here.
     struct TRouteEntry {
         std::string Text;
-        XML::TElement* Element;
+        std::unique_ptr<XML::TElement> Element;
     };
 
     static constexpr std::size_t NoRoute = static_cast<std::size_t>(-1);
     // Syntax messages shown one by one when a file is opened before the rest may be skipped.
     static constexpr std::size_t MessagesBeforeSkip = 20;
 
-    // The document works on `route`, the program's CurrentRoute, which it binds and unbinds.
-    explicit TDocument(TRoute& route);
-    // Destroys every route element and every record, writing nothing back.
+    TDocument();
+    // Destroys every window, route element and record, writing nothing back.
     ~TDocument();
     TDocument(const TDocument&) = delete;
     TDocument& operator=(const TDocument&) = delete;
 
-    TRoute& Route;
+    // The chosen route's waypoints and text, bound to its "ROUTE" element while it is chosen.
+    TRoute Route;
     std::vector<TRouteEntry> Routes;
     TRecordList Messungen;
     TRecordList Zaehlungen;
@@ -88,8 +92,12 @@ public:
     void DeleteRoute();
     // The name box changed: the chosen route's entry and its "title" take the text.
     void RouteTitleChanged(const std::string& text);
-    // "Route Bearbeiten": shows the route editor.
+    // "Route Bearbeiten": shows the route editor, creating it first through the window service.
     void EditRoute();
+    // "..." of a record: shows its window, creating it first through the window service.
+    void OpenRecord(TRecordItem& record);
+    // The window of a record, or of the route editor (nullptr for the route), if it is open.
+    IRecordWindow* WindowOf(const TRecordItem* record) const;
 
     // "Neu": after the unsaved-changes question, an empty document without a file name.
     void NewFile();
@@ -111,9 +119,12 @@ public:
     void ClearRoutes();
 
 private:
+    void CloseWindowOf(const TRecordItem& record);
     // Asks before unsaved work is thrown away; false when the user declines.
     bool MayDiscard(const char* caption);
     void ShowSyntaxMessages(const std::vector<std::string>& messages);
 
     std::size_t chosen_ = NoRoute;
+    std::unordered_map<const TRecordItem*, std::unique_ptr<IRecordWindow>> windows_;
+    std::unique_ptr<IRecordWindow> routeEditor_;
 };

@@ -17,6 +17,17 @@ struct TDateParts {
     uint16_t Millisecond = 0;
 };
 
+// What a window's date field and its hour and minute fields hold: a calendar date and a time of
+// day to the minute. The day zero of the date-times is the default.
+struct TDateFields {
+    int Year = 1899;
+    int Month = 12;
+    int Day = 30;
+    int Hour = 0;
+    int Minute = 0;
+    friend bool operator==(const TDateFields&, const TDateFields&) = default;
+};
+
 constexpr double SecondsPerDay = 86400.0;
 
 // Days since 1899-12-30 of a calendar date (proleptic Gregorian calendar).

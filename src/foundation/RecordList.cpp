@@ -3,99 +3,16 @@
 #include "foundation/Services.h"
 #include "xml/xmlNodeCast.h"
 
+#include <algorithm>
+#include <iterator>
+
 // ---------------------------------------------------------------------------------------------
 // TRecordItem
-
-TRecordItem::~TRecordItem() {
-    Unlink();
-}
 
 void TRecordItem::SetTitle(const std::string& title) {
     title_ = title;
     if (OnTitleChanged)
         OnTitleChanged(title_);
-}
-
-void TRecordItem::Select() {
-    if (!List || List->SelectedItem == this)
-        return;
-    if (List->SelectedItem)
-        List->SelectedItem->Deselect();
-    List->SelectedItem = this;
-    if (List->View)
-        List->View->HighlightChanged(*this, true);
-}
-
-void TRecordItem::Deselect() {
-    // Only the selected item gives up the selection; another one stays highlighted.
-    if (!List || List->SelectedItem != this)
-        return;
-    List->SelectedItem = nullptr;
-    if (List->View)
-        List->View->HighlightChanged(*this, false);
-}
-
-bool TRecordItem::Selected() const {
-    return List && List->SelectedItem == this;
-}
-
-void TRecordItem::Unlink() {
-    TRecordList* list = List;
-    if (!list)
-        return;
-    Deselect();
-    if (Prev)
-        Prev->Next = Next;
-    else if (list->FirstItem == this)
-        list->FirstItem = Next;
-    if (Next)
-        Next->Prev = Prev;
-    else if (list->LastItem == this)
-        list->LastItem = Prev;
-    Prev = nullptr;
-    Next = nullptr;
-    List = nullptr;
-    if (list->View)
-        list->View->ItemUnlinked(*this);
-}
-
-void TRecordItem::InsertFirst(TRecordList& list) {
-    Unlink();
-    List = &list;
-    Next = list.FirstItem;
-    list.FirstItem = this;
-    if (Next)
-        Next->Prev = this;
-    if (!list.LastItem)
-        list.LastItem = this;
-    if (list.View)
-        list.View->ItemInserted(*this);
-}
-
-void TRecordItem::InsertAfter(TRecordItem& item) {
-    if (&item == this || !item.List)
-        return;
-    Unlink();
-    TRecordList& list = *item.List;
-    List = &list;
-    Prev = &item;
-    Next = item.Next;
-    item.Next = this;
-    if (Next)
-        Next->Prev = this;
-    else
-        list.LastItem = this;
-    if (list.View)
-        list.View->ItemInserted(*this);
-}
-
-bool TRecordItem::ConfirmDelete() {
-    if (!Consents(Dialogs().Ask(DeleteCaption, DeleteQuestion, TButtons::YesNo), TAnswer::No))
-        return false;
-    // The record leaves the document at the list's next write-back; until then the element it
-    // came from is still in the tree.
-    delete this;
-    return true;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -105,39 +22,104 @@ TRecordList::~TRecordList() {
     Clear();
 }
 
-void TRecordList::Clear() {
-    while (FirstItem)
-        delete FirstItem;
-}
-
 std::vector<TRecordItem*> TRecordList::Items() const {
     std::vector<TRecordItem*> items;
-    for (TRecordItem* item = FirstItem; item; item = item->Next)
-        items.push_back(item);
+    items.reserve(items_.size());
+    for (const std::unique_ptr<TRecordItem>& item : items_)
+        items.push_back(item.get());
     return items;
 }
 
+void TRecordList::Select(TRecordItem& item) {
+    if (selected_ == &item)
+        return;
+    if (std::none_of(items_.begin(), items_.end(), [&item](const auto& i) { return i.get() == &item; }))
+        return;
+    if (selected_)
+        Deselect(*selected_);
+    selected_ = &item;
+    if (View)
+        View->HighlightChanged(item, true);
+}
+
+void TRecordList::Deselect(TRecordItem& item) {
+    // Only the selected item gives up the selection; another one stays highlighted.
+    if (selected_ != &item)
+        return;
+    selected_ = nullptr;
+    if (View)
+        View->HighlightChanged(item, false);
+}
+
+void TRecordList::Open(TRecordItem& item) {
+    if (OnOpenItem)
+        OnOpenItem(item);
+}
+
+bool TRecordList::ConfirmDelete(TRecordItem& item) {
+    const auto found = std::find_if(items_.begin(), items_.end(),
+                                    [&item](const auto& i) { return i.get() == &item; });
+    if (found == items_.end())
+        return false;
+    if (!Consents(Dialogs().Ask(TRecordItem::DeleteCaption, TRecordItem::DeleteQuestion,
+                                TButtons::YesNo),
+                  TAnswer::No))
+        return false;
+    // The record leaves the document at the list's next write-back; until then the element it
+    // came from is still in the tree.
+    Destroy(static_cast<std::size_t>(std::distance(items_.begin(), found)));
+    return true;
+}
+
+void TRecordList::Insert(std::size_t index, std::unique_ptr<TRecordItem> item) {
+    TRecordItem& inserted = *item;
+    items_.insert(items_.begin() + static_cast<std::ptrdiff_t>(index), std::move(item));
+    if (View)
+        View->ItemInserted(inserted);
+}
+
+void TRecordList::Destroy(std::size_t index) {
+    TRecordItem& item = *items_[index];
+    // The window goes first, while the record it shows is still whole.
+    if (OnDestroyItem)
+        OnDestroyItem(item);
+    Deselect(item);
+    std::unique_ptr<TRecordItem> destroyed = std::move(items_[index]);
+    items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(index));
+    // The view lets go of the item while it still exists.
+    if (View)
+        View->ItemUnlinked(item);
+}
+
+void TRecordList::Clear() {
+    while (!items_.empty())
+        Destroy(0);
+}
+
 void TRecordList::BindElement(XML::TElement* element) {
-    if (element && element == Element)
+    if (element && element == element_)
         return;
 
-    if (Element) {
+    if (element_) {
         // The unread children survive the clearing and go back first, as they stood before
         // the items' elements in the document. They are forgotten only once every item has
         // been written, so an error in SaveToXML leaves them for the next write-back.
         for (XML::TElement* unread : unreadElements_)
-            Element->RemoveChild(unread);
-        Element->ClearChildren();
+            element_->RemoveChild(unread);
+        element_->ClearChildren();
         for (XML::TElement* unread : unreadElements_)
-            Element->AppendChild(unread);
-        for (TRecordItem* item = FirstItem; item; item = item->Next)
-            Element->AppendChild(item->SaveToXML().release());
+            element_->AppendChild(unread);
+        for (const std::unique_ptr<TRecordItem>& item : items_) {
+            if (OnWriteBackItem)
+                OnWriteBackItem(*item);
+            element_->AppendChild(item->SaveToXML().release());
+        }
         unreadElements_.clear();
     }
 
     Clear();
 
-    Element = element;
+    element_ = element;
     if (element) {
         // Whatever happens while the items are made, the view learns that the binding is done.
         struct TLoadingScope {
@@ -158,10 +140,12 @@ void TRecordList::BindElement(XML::TElement* element) {
 void TRecordList::LoadItems(XML::TElement& element) {
     // Read from the last child to the first, each new item going to the front, so the list
     // ends in document order.
-    const std::vector<XML::TNode*> children = element.children;
+    std::vector<XML::TElement*> children;
+    for (XML::TNode* node : element.children)
+        children.push_back(AsElement(node));
     std::vector<XML::TElement*> keptBehind; // children after the current one that got no item
     for (std::size_t i = children.size(); i-- > 0;) {
-        XML::TElement* child = AsElement(children[i]);
+        XML::TElement* child = children[i];
         if (!child)
             continue;
         try {
@@ -172,12 +156,12 @@ void TRecordList::LoadItems(XML::TElement& element) {
                 continue;
             }
             item->LoadFromXML(*child);
-            item.release()->InsertFirst(*this);
+            Insert(0, std::move(item));
         } catch (...) {
             // This child and every element before it stay unread, in document order.
             for (std::size_t j = 0; j <= i; ++j)
-                if (XML::TElement* unread = AsElement(children[j]))
-                    unreadElements_.push_back(unread);
+                if (children[j])
+                    unreadElements_.push_back(children[j]);
             unreadElements_.insert(unreadElements_.end(), keptBehind.rbegin(), keptBehind.rend());
             throw;
         }
@@ -191,10 +175,7 @@ TRecordItem* TRecordList::AddItem() {
     std::unique_ptr<TRecordItem> item = OnCreateItem(std::string());
     if (!item)
         return nullptr;
-    TRecordItem* added = item.release();
-    if (!FirstItem)
-        added->InsertFirst(*this);
-    else
-        added->InsertAfter(*LastItem);
+    TRecordItem* added = item.get();
+    Insert(items_.size(), std::move(item));
     return added;
 }

@@ -4,10 +4,11 @@
 // element of the document ("MESSUNGEN" or "ZAEHLUNGEN") and holds one TRecordItem per child
 // element: binding it to another element (or to none) first writes every item back into the old
 // element and destroys the items; between these moments the items, not the tree, hold the data.
-// The list knows nothing of its items' kind: a factory creates them, and their virtual
-// operations open their windows and turn them into elements and back.
+// The list knows nothing of its items' kind: a factory creates them, their virtual operations
+// turn them into elements and back, and hooks tell the owner of their windows (the document)
+// when an item is opened, written back or destroyed.
 //
-// The main window shows a list through the widgets TDataClass and TDataItem (app/gui), which
+// The main window shows a list through the widgets RecordListPanel and RecordRow (app/gui), which
 // observe it through IRecordListView and forward the user's clicks to it.
 
 #include "xml/xmlUtil.h"
@@ -19,18 +20,22 @@
 
 class TRecordList;
 
-// A record's window as the document holds it.
+// A record's window as the document holds it: the record's logic and its widget. The document
+// owns it and destroys it before the record; destroying it closes the window. Records never
+// hold, create or call a window.
 class IRecordWindow {
 public:
     virtual ~IRecordWindow() = default;
-    // Shows the window (filled from its record) without blocking; a window already shown comes
+    // Shows the window, filled from its record, without blocking; a window already shown comes
     // to the front.
     virtual void Show() = 0;
-    // The document is about to store the record.
+    // The document is about to store the record: a window holding state that the record must
+    // carry into its element puts it there first.
     virtual void BeforeWriteBack() {}
 };
 
-// One record of a list: a speed measurement or a traffic count.
+// One record of a list, a speed measurement or a traffic count: plain data that turns itself
+// into an element and back.
 class TRecordItem {
 public:
     // Caption and question of the delete confirmation.
@@ -39,15 +44,9 @@ public:
         "Sind Sie sicher, dass Sie die diesen Datensatz löschen möchten?";
 
     TRecordItem() = default;
-    // Leaves the list first.
-    virtual ~TRecordItem();
+    virtual ~TRecordItem() = default;
     TRecordItem(const TRecordItem&) = delete;
     TRecordItem& operator=(const TRecordItem&) = delete;
-
-    // The chain of the list: an item in no list has no List, no Prev and no Next.
-    TRecordItem* Prev = nullptr;
-    TRecordItem* Next = nullptr;
-    TRecordList* List = nullptr;
 
     // The title the list row shows; the record kinds set and store it.
     const std::string& Title() const { return title_; }
@@ -55,28 +54,11 @@ public:
     // Lets the list row follow the title.
     std::function<void(const std::string&)> OnTitleChanged;
 
-    // Creates the record's window if there is none and shows it filled.
-    virtual void Open() {}
     // A new element holding the record.
     virtual std::unique_ptr<XML::TElement> SaveToXML() const = 0;
     // Fills the record from an element; an element of a name the kind does not read leaves it
     // empty.
     virtual void LoadFromXML(const XML::TElement& element) = 0;
-
-    // Highlighting: at most one item of a list is selected. Selection only highlights; no
-    // operation reads it.
-    void Select();
-    void Deselect();
-    bool Selected() const;
-
-    // Chain operations. An item enters a list only through InsertFirst or InsertAfter.
-    void Unlink();
-    void InsertFirst(TRecordList& list);
-    void InsertAfter(TRecordItem& item);
-
-    // Asks whether to delete the record; unless the answer is No, the item leaves its list and
-    // is destroyed. Returns whether it was (the caller must not touch it afterwards then).
-    bool ConfirmDelete();
 
 private:
     std::string title_;
@@ -86,9 +68,9 @@ private:
 class IRecordListView {
 public:
     virtual ~IRecordListView() = default;
-    // An item entered the list (its place is its place in the chain).
+    // An item entered the list (its place is its place in Items()).
     virtual void ItemInserted(TRecordItem& item) = 0;
-    // An item left the list; it may be destroyed right after this call.
+    // An item left the list; it is destroyed right after this call.
     virtual void ItemUnlinked(TRecordItem& item) = 0;
     // An item was highlighted or lost its highlight.
     virtual void HighlightChanged(TRecordItem& item, bool selected) = 0;
@@ -99,9 +81,10 @@ public:
 
 class TRecordList {
 public:
-    // Creates a new item, in no list, for an element name (empty for an item the user adds);
-    // or none.
+    // Creates a new item for an element name (empty for an item the user adds); or none.
     using TItemFactory = std::function<std::unique_ptr<TRecordItem>(const std::string& name)>;
+    // Tells the owner of the records' windows about one item.
+    using TItemHook = std::function<void(TRecordItem& item)>;
 
     TRecordList() = default;
     // Destroys every item without writing anything back.
@@ -109,12 +92,17 @@ public:
     TRecordList(const TRecordList&) = delete;
     TRecordList& operator=(const TRecordList&) = delete;
 
-    TRecordItem* FirstItem = nullptr;
-    TRecordItem* LastItem = nullptr;
-    TRecordItem* SelectedItem = nullptr;
-    XML::TElement* Element = nullptr; // not owned
     TItemFactory OnCreateItem;
+    // "..." of an item: its window is opened (the document's business).
+    TItemHook OnOpenItem;
+    // Just before an item is written into the bound element.
+    TItemHook OnWriteBackItem;
+    // Just before an item is destroyed: its window goes first.
+    TItemHook OnDestroyItem;
     IRecordListView* View = nullptr;
+
+    // The bound element (not owned), or none.
+    XML::TElement* Element() const { return element_; }
 
     // Writes the items back into the bound element (one element per item, in list order),
     // destroys them, then binds the given element and makes one item per child element, in
@@ -130,20 +118,41 @@ public:
     // Appends a new item made by the factory; it is neither opened nor selected, and it reaches
     // the element at the next write-back. Returns it, or none when the factory gave none.
     TRecordItem* AddItem();
-    bool CanAdd() const { return Element != nullptr; }
+    bool CanAdd() const { return element_ != nullptr; }
     // True while BindElement makes the items of the newly bound element: a view lays them out
     // once, when BindingChanged tells it the binding is complete.
     bool Loading() const { return loading_; }
 
-    // The items in list order.
+    // The items in list order (borrowed).
     std::vector<TRecordItem*> Items() const;
+    std::size_t Count() const { return items_.size(); }
+
+    // Highlighting: at most one item is selected. Selection only highlights; no operation
+    // reads it.
+    void Select(TRecordItem& item);
+    void Deselect(TRecordItem& item);
+    bool Selected(const TRecordItem& item) const { return selected_ == &item; }
+    TRecordItem* SelectedItem() const { return selected_; }
+
+    // "...": hands the item to OnOpenItem.
+    void Open(TRecordItem& item);
+    // Asks whether to delete the item; unless the answer is No, the item leaves the list and is
+    // destroyed. Returns whether it was (the caller must not touch it afterwards then).
+    bool ConfirmDelete(TRecordItem& item);
+
     // The child elements of the bound element that are kept unread (see BindElement).
     const std::vector<XML::TElement*>& UnreadElements() const { return unreadElements_; }
 
 private:
     void Clear();
     void LoadItems(XML::TElement& element);
+    // Takes the item out of the list and destroys it (after OnDestroyItem).
+    void Destroy(std::size_t index);
+    void Insert(std::size_t index, std::unique_ptr<TRecordItem> item);
 
-    std::vector<XML::TElement*> unreadElements_; // children of Element, in document order
+    std::vector<std::unique_ptr<TRecordItem>> items_;
+    TRecordItem* selected_ = nullptr;
+    XML::TElement* element_ = nullptr;
+    std::vector<XML::TElement*> unreadElements_; // children of element_, in document order
     bool loading_ = false;
 };

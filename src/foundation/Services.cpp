@@ -34,7 +34,6 @@ StandardErrorDialogs defaultDialogs;
 SystemClock defaultClock;
 IDialogs* installedDialogs = nullptr;
 IClock* installedClock = nullptr;
-IWindows* installedWindows = nullptr;
 
 } // namespace
 
@@ -47,14 +46,8 @@ IClock& Clock() {
 void SetDialogs(IDialogs* dialogs) {
     installedDialogs = dialogs;
 }
-IWindows* Windows() {
-    return installedWindows;
-}
 void SetClock(IClock* clock) {
     installedClock = clock;
-}
-void SetWindows(IWindows* windows) {
-    installedWindows = windows;
 }
 
 std::string ErrorDialogText(const std::string& message) {

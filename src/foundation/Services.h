@@ -1,11 +1,9 @@
 #pragma once
 
-// The services through which the logic reaches the user, the clock and the windows of the
-// records. The program installs the Qt implementations at start-up; tests install scripted ones
-// (tests/support), so no test ever blocks on a modal dialog or depends on the real time, and the
+// The services through which the logic reaches the user and the clock. The program installs the
+// Qt implementations at start-up; tests install scripted ones (tests/support), so no test ever blocks on a modal dialog or depends on the real time, and the
 // core runs without any window at all (the report program, tests without a display).
 
-#include <memory>
 #include <string>
 
 // The fixed pairs of buttons a confirmation dialog offers.
@@ -52,32 +50,11 @@ public:
     virtual double Now() = 0;
 };
 
-class TRoute;
-class IRecordWindow;
-class MeasurementRecord;
-class IMeasurementWindow;
-class TCountRecord;
-
-// Creates the window of a record on demand. The owner of the window it is given destroys it
-// before the record; a factory that gives none leaves the record without a window, and the
-// record then works as it does in the report program.
-class IWindows {
-public:
-    virtual ~IWindows() = default;
-    virtual std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) = 0;
-    virtual std::unique_ptr<IMeasurementWindow>
-    CreateMeasurementWindow(MeasurementRecord& record) = 0;
-    virtual std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) = 0;
-};
-
 // The installed services. Before anything is installed, Dialogs() writes messages to standard
-// error, answers every question with Closed (consent) and cancels the file dialogs, Clock()
-// reads the system clock, and Windows() is none: there is no window layer, and the records
-// work without windows.
+// error, answers every question with Closed (consent) and cancels the file dialogs, and Clock()
+// reads the system clock.
 IDialogs& Dialogs();
 IClock& Clock();
-IWindows* Windows();
 // Installs a service (not owned); nullptr returns to the default.
 void SetDialogs(IDialogs* dialogs);
 void SetClock(IClock* clock);
-void SetWindows(IWindows* windows);

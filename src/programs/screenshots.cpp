@@ -5,7 +5,7 @@
 // Usage: verkehrsmessung-screenshots EXAMPLE_DOCUMENT OUTPUT_FOLDER
 
 #include "foundation/Services.h"
-#include "foundation/gui/DataClasses.h"
+#include "foundation/gui/RecordListPanel.h"
 #include "document/gui/MainWindow.h"
 #include "foundation/gui/QtDialogs.h"
 #include "document/gui/QtWindows.h"
@@ -53,10 +53,10 @@ int main(int argc, char** argv) {
     const std::string folder = argv[2];
     bool saved = true;
     {
-        TForm3 form(*CurrentRoute);
+        MainWindow form(*CurrentRoute);
         form.show();
         form.OpenCommandLineFile(argv[1]);
-        QListWidget* routes = form.Routen;
+        QListWidget* routes = form.routeList;
         if (routes->count() > 0)
             QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
                               routes->visualItemRect(routes->item(0)).center());
@@ -64,9 +64,9 @@ int main(int argc, char** argv) {
 
         // The measurement window of the route's first measurement with both diagrams, opened
         // as the user opens it: "..." in the first row of the measurement list.
-        const std::vector<TDataItem*> rows = form.Messungen->Rows();
+        const std::vector<RecordRow*> rows = form.measurementList->Rows();
         if (!rows.empty()) {
-            QTest::mouseClick(rows.front()->OpenButton, Qt::LeftButton);
+            QTest::mouseClick(rows.front()->openButton, Qt::LeftButton);
             TRecordItem* record = rows.front()->Record;
             auto* measurement = dynamic_cast<MeasurementRecord*>(record);
             if (measurement && measurement->Window) {

@@ -3,16 +3,14 @@
 #include "document/gui/MainWindow.h"
 #include "foundation/gui/QtDialogs.h"
 #include "document/gui/QtWindows.h"
+#include "document/WindowService.h"
 #include "foundation/gui/VmApplication.h"
-#include "routes/Route.h"
 
 #include <QTimer>
 
 #include <string>
 
 int main(int argc, char** argv) {
-    // The one route of the program outlives the application object and every window.
-    TCurrentRouteScope currentRoute;
     VmApplication app(argc, argv);
     QtDialogs dialogs;
     SetDialogs(&dialogs);
@@ -20,9 +18,9 @@ int main(int argc, char** argv) {
     SetWindows(&windows);
     int result = 0;
     {
-        TForm3 mainWindow(*CurrentRoute);
+        MainWindow mainWindow;
         // Closing the main window ends the program, whatever record windows are open.
-        QObject::connect(&mainWindow, &TForm3::Closed, &app, &QApplication::quit);
+        QObject::connect(&mainWindow, &MainWindow::Closed, &app, &QApplication::quit);
         mainWindow.show();
         // Opened from the event loop, so an error (a missing file) reaches the error dialog
         // like that of any command, and the window shows the empty document.

@@ -106,15 +106,14 @@ protected:
 
     std::vector<std::string> MeasurementTitles() const {
         std::vector<std::string> titles;
-        for (TRecordItem* item = document.Messungen.FirstItem; item; item = item->Next)
+        for (const TRecordItem* item : document.Messungen.Items())
             titles.push_back(item->Title());
         return titles;
     }
 
     ScriptedDialogs dialogs;
     ScriptedWindows windows;
-    TRoute route;
-    TDocument document{route};
+    TDocument document;
     LoggingView view;
     TemporaryFolder folder;
 };
@@ -162,23 +161,23 @@ TEST_F(DocumentTest, ChoosingARouteLoadsItAndWritesThePreviousOneBack) {
     EXPECT_TRUE(document.Modified);
     EXPECT_EQ(document.NameText(), "Nord");
     EXPECT_TRUE(document.NameEnabled());
-    EXPECT_EQ(route.Points.size(), 2u);
+    EXPECT_EQ(document.Route.Points.size(), 2u);
     EXPECT_EQ(MeasurementTitles(), std::vector<std::string>{"Fahrt 1"});
     EXPECT_TRUE(document.Messungen.CanAdd());
     document.Messungen.AddItem()->SetTitle("Neu");
     document.Zaehlungen.AddItem();
 
     document.ChooseItem(1);
-    EXPECT_EQ(route.Points.size(), 1u);
+    EXPECT_EQ(document.Route.Points.size(), 1u);
     EXPECT_TRUE(MeasurementTitles().empty());
     // The first route's records are in its elements now, so a save keeps them.
     document.FileName = (folder.Path / "doc.xml").string();
     document.Save();
-    TDocument reread(route);
+    TDocument reread;
     reread.OpenLines(ReadDocumentLines(document.FileName));
     reread.ChooseItem(0);
     std::vector<std::string> titles;
-    for (TRecordItem* item = reread.Messungen.FirstItem; item; item = item->Next)
+    for (const TRecordItem* item : reread.Messungen.Items())
         titles.push_back(item->Title());
     EXPECT_EQ(titles, (std::vector<std::string>{"Fahrt 1", "Neu"}));
     EXPECT_EQ(reread.Zaehlungen.Items().size(), 1u);
@@ -203,14 +202,11 @@ TEST_F(DocumentTest, RenamingFollowsTheNameBoxAndAnEmptyNameRemovesTheTitle) {
 
 TEST_F(DocumentTest, DeletingTheChosenRouteAsksThenRemovesItWithEverything) {
     int editorsClosed = 0;
-    struct Editor : IRouteEditor {
+    struct Editor : IRecordWindow {
         explicit Editor(int& closed) : Closed(closed) {}
         ~Editor() override { ++Closed; }
-        void ShowAndRaise() override {}
-        const TLineList& Text() const override { return Lines; }
-        void SetText(const TLineList& lines) override { Lines = lines; }
+        void Show() override {}
         int& Closed;
-        TLineList Lines;
     };
     windows.RouteEditor = [&](TRoute&) { return std::make_unique<Editor>(editorsClosed); };
     document.OpenLines(TwoRoutes);
@@ -492,18 +488,57 @@ TEST_F(DocumentTest, ASaveOntoAFullFileSystemKeepsTheOldFile) {
     EXPECT_TRUE(document.Modified);
 }
 
-TEST_F(DocumentTest, DestroyingTheDocumentWritesNothingAndLeavesTheRouteUnbound) {
+// The windows of the chosen route's records are the document's: made once through the window
+// service, told before their record is written back, and closed before their record goes.
+TEST_F(DocumentTest, RecordWindowsAreMadeOnceToldOfTheWriteBackAndGoBeforeTheirRecords) {
+    struct Window : IRecordWindow {
+        Window(std::vector<std::string>& log, const TRecordItem& record)
+            : Log(log), Record(record) {}
+        ~Window() override { Log.push_back("close " + Record.Title()); }
+        void Show() override { Log.push_back("show " + Record.Title()); }
+        void BeforeWriteBack() override { Log.push_back("write " + Record.Title()); }
+        std::vector<std::string>& Log;
+        const TRecordItem& Record;
+    };
+    std::vector<std::string> log;
+    const TRoute* routeSeen = nullptr;
+    windows.MeasurementWindow = [&](TMeasurementRecord& record, const TRoute& route) {
+        routeSeen = &route;
+        return std::make_unique<Window>(log, record);
+    };
+    windows.CountWindow = [&](TCountRecord& record) { return std::make_unique<Window>(log, record); };
     document.OpenLines(TwoRoutes);
     document.ChooseItem(0);
-    {
-        TDocument other(route);
-        other.OpenLines(TwoRoutes);
-        other.ChooseItem(1);
-    }
-    EXPECT_EQ(route.Element, nullptr);
-    // The route of the first document is not written into the destroyed one.
+    TRecordItem& measurement = *document.Messungen.Items().at(0);
+    document.Messungen.Open(measurement);
+    document.Messungen.Open(measurement);
+    EXPECT_EQ(routeSeen, &document.Route);
+    EXPECT_NE(document.WindowOf(&measurement), nullptr);
+    TRecordItem* count = document.Zaehlungen.AddItem();
+    count->SetTitle("Zählung");
+    document.Zaehlungen.Open(*count);
+
     document.ChooseItem(1);
-    EXPECT_EQ(route.Points.size(), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"show Fahrt 1", "show Fahrt 1", "show Zählung",
+                                             "write Fahrt 1", "close Fahrt 1", "write Zählung",
+                                             "close Zählung"}));
+
+    // Deleting a record closes its window first; destroying the document closes the rest.
+    document.ChooseItem(0);
+    log.clear();
+    document.Messungen.Open(*document.Messungen.Items().at(0));
+    dialogs.Answers = {TAnswer::Yes};
+    EXPECT_TRUE(document.Messungen.ConfirmDelete(*document.Messungen.Items().at(0)));
+    EXPECT_EQ(log, (std::vector<std::string>{"show Fahrt 1", "close Fahrt 1"}));
+    document.Zaehlungen.Open(*document.Zaehlungen.Items().at(0));
+    log.clear();
+    {
+        TDocument other;
+        other.OpenLines(TwoRoutes);
+        other.ChooseItem(0);
+        other.Messungen.Open(*other.Messungen.Items().at(0));
+    }
+    EXPECT_EQ(log, (std::vector<std::string>{"show Fahrt 1", "close Fahrt 1"}));
 }
 
 } // namespace

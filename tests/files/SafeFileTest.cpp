@@ -2,7 +2,6 @@
 
 #include "files/SafeFile.h"
 
-#include "XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -85,18 +84,6 @@ TEST(DocumentFile, JoinLinesEndsEveryLineWithCrLf) {
     EXPECT_EQ(JoinLines({""}), "\r\n");
     EXPECT_EQ(JoinLines({"<a>", " x", "</a>"}), "<a>\r\n x\r\n</a>\r\n");
     EXPECT_EQ(SplitLines(JoinLines({"a", "", " b "})), (TLineList{"a", "", " b "}));
-}
-
-TEST(DocumentFile, CrLfAndLfFilesReadAlike) {
-    const std::string lf =
-        "<ROUTEDATA title=\"x\">\n <ROUTE>\n  A\t0\t1\n </ROUTE>\n</ROUTEDATA>\n";
-    std::string crlf;
-    for (const char c : lf)
-        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    const ParsedDocument fromLf(SplitLines(lf));
-    const ParsedDocument fromCrLf(SplitLines(crlf));
-    EXPECT_EQ(Dump(fromLf.nodes), Dump(fromCrLf.nodes));
-    EXPECT_EQ(Dump(fromLf.nodes), "<ROUTEDATA title=\"x\"><ROUTE>{A\t0\t1| }</></>");
 }
 
 class DocumentFileOnDisk : public testing::Test {

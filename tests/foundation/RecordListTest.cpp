@@ -18,17 +18,12 @@ using ElementPtr = std::unique_ptr<XML::TElement>;
 // marked with "fail", as a record whose stored number cannot be converted does.
 class TitleItem : public TRecordItem {
 public:
-    explicit TitleItem(int* opened = nullptr, int* destroyed = nullptr)
-        : opened_(opened), destroyed_(destroyed) {}
+    explicit TitleItem(int* destroyed = nullptr) : destroyed_(destroyed) {}
     ~TitleItem() override {
         if (destroyed_)
             ++*destroyed_;
     }
 
-    void Open() override {
-        if (opened_)
-            ++*opened_;
-    }
     std::unique_ptr<XML::TElement> SaveToXML() const override {
         std::unique_ptr<XML::TElement> element(XML::TElement::Create());
         element->name = "ITEM";
@@ -42,7 +37,6 @@ public:
     }
 
 private:
-    int* opened_;
     int* destroyed_;
 };
 
@@ -93,22 +87,23 @@ protected:
     RecordListTest() {
         list.OnCreateItem = [this](const std::string& name) -> std::unique_ptr<TRecordItem> {
             names.push_back(name);
-            return std::make_unique<TitleItem>(&opened, &destroyed);
+            return std::make_unique<TitleItem>(&destroyed);
+        };
+        list.OnOpenItem = [this](TRecordItem& item) { hooks.push_back("open " + item.Title()); };
+        list.OnWriteBackItem = [this](TRecordItem& item) {
+            hooks.push_back("write " + item.Title());
+        };
+        list.OnDestroyItem = [this](TRecordItem& item) {
+            hooks.push_back("destroy " + item.Title());
         };
         list.View = &view;
     }
 
-    // The titles along the chain, checking the links and the owner.
+    // The titles in list order.
     std::vector<std::string> Chain() {
         std::vector<std::string> titles;
-        TRecordItem* previous = nullptr;
-        for (TRecordItem* item = list.FirstItem; item; item = item->Next) {
-            EXPECT_EQ(item->Prev, previous);
-            EXPECT_EQ(item->List, &list);
+        for (const TRecordItem* item : list.Items())
             titles.push_back(item->Title());
-            previous = item;
-        }
-        EXPECT_EQ(list.LastItem, previous);
         return titles;
     }
 
@@ -116,17 +111,18 @@ protected:
 
     ScriptedDialogs dialogs;
     LoggingView view;
-    TRecordList list;
     std::vector<std::string> names;
-    int opened = 0;
+    // What the hooks heard, in order: "open T", "write T", "destroy T".
+    std::vector<std::string> hooks;
     int destroyed = 0;
+    // Last, so that it goes first: its items tell the hooks and the counter as they go.
+    TRecordList list;
 };
 
 TEST_F(RecordListTest, StartsUnboundAndEmpty) {
     EXPECT_FALSE(list.CanAdd());
-    EXPECT_EQ(list.FirstItem, nullptr);
-    EXPECT_EQ(list.LastItem, nullptr);
-    EXPECT_EQ(list.SelectedItem, nullptr);
+    EXPECT_TRUE(list.Items().empty());
+    EXPECT_EQ(list.SelectedItem(), nullptr);
 }
 
 TEST_F(RecordListTest, BindingMakesOneItemPerChildElementInDocumentOrder) {
@@ -142,13 +138,12 @@ TEST_F(RecordListTest, BindingMakesOneItemPerChildElementInDocumentOrder) {
 TEST_F(RecordListTest, BindingTheSameElementAgainKeepsEverything) {
     ElementPtr element = Collection({"a", "b"});
     list.BindElement(element.get());
-    TRecordItem* first = list.FirstItem;
-    TRecordItem* second = list.LastItem;
-    second->Select();
+    const std::vector<TRecordItem*> items = list.Items();
+    list.Select(*items[1]);
     list.BindElement(element.get());
-    EXPECT_EQ(list.FirstItem, first);
-    EXPECT_EQ(list.LastItem, second);
-    EXPECT_EQ(list.SelectedItem, second);
+    EXPECT_EQ(list.Items(), items);
+    EXPECT_EQ(list.SelectedItem(), items[1]);
+    EXPECT_TRUE(hooks.empty());
     EXPECT_EQ(element->children.size(), 4u); // nothing written back
 }
 
@@ -160,9 +155,12 @@ TEST_F(RecordListTest, UnbindingWritesOneElementPerItemAndNothingElse) {
     EXPECT_EQ(ChildTitles(*element), (std::vector<std::string>{"a", "B2", "c"}));
     EXPECT_EQ(element->GetAttribute("keep"), "yes");
     EXPECT_EQ(destroyed, 3);
-    EXPECT_EQ(list.FirstItem, nullptr);
-    EXPECT_EQ(list.LastItem, nullptr);
-    EXPECT_EQ(list.Element, nullptr);
+    // Each item's window hears of the write-back before the item is written, and of the end
+    // before the item goes.
+    EXPECT_EQ(hooks, (std::vector<std::string>{"write a", "write B2", "write c", "destroy a",
+                                               "destroy B2", "destroy c"}));
+    EXPECT_TRUE(list.Items().empty());
+    EXPECT_EQ(list.Element(), nullptr);
     EXPECT_FALSE(list.CanAdd());
     EXPECT_EQ(view.Log.back(), "unbound");
 }
@@ -185,10 +183,9 @@ TEST_F(RecordListTest, AddItemAppendsAnItemThatReachesTheElementAtWriteBack) {
     list.BindElement(element.get());
     TRecordItem* added = list.AddItem();
     ASSERT_NE(added, nullptr);
-    EXPECT_EQ(list.FirstItem, added);
-    EXPECT_EQ(list.LastItem, added);
-    EXPECT_EQ(list.SelectedItem, nullptr);
-    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(list.Items(), std::vector<TRecordItem*>{added});
+    EXPECT_EQ(list.SelectedItem(), nullptr);
+    EXPECT_TRUE(hooks.empty()); // neither opened nor written
     EXPECT_TRUE(element->children.empty());
 
     added->SetTitle("one");
@@ -206,7 +203,7 @@ TEST_F(RecordListTest, AddItemIgnoresAFactoryWithoutAnItem) {
     list.BindElement(element.get());
     list.OnCreateItem = [](const std::string&) { return std::unique_ptr<TRecordItem>(); };
     EXPECT_EQ(list.AddItem(), nullptr);
-    EXPECT_EQ(list.FirstItem, nullptr);
+    EXPECT_TRUE(list.Items().empty());
 }
 
 struct DeleteCase {
@@ -220,7 +217,9 @@ TEST_P(RecordListDelete, ConfirmedDeleteUnlinksAndDestroysTheItem) {
     ElementPtr element = Collection({"a", "b", "c"});
     list.BindElement(element.get());
     dialogs.Answers = {TAnswer::Yes};
-    EXPECT_TRUE(At(GetParam().Index)->ConfirmDelete());
+    const std::string title = At(GetParam().Index)->Title();
+    EXPECT_TRUE(list.ConfirmDelete(*At(GetParam().Index)));
+    EXPECT_EQ(hooks, std::vector<std::string>{"destroy " + title});
 
     ASSERT_EQ(dialogs.Questions.size(), 1u);
     EXPECT_EQ(dialogs.Questions[0].Caption, "Löschen");
@@ -243,12 +242,12 @@ TEST_F(RecordListTest, DeleteAnsweredNoKeepsTheItemAndAnyOtherAnswerDeletes) {
     ElementPtr element = Collection({"a", "b"});
     list.BindElement(element.get());
     dialogs.Answers = {TAnswer::No};
-    EXPECT_FALSE(list.FirstItem->ConfirmDelete());
+    EXPECT_FALSE(list.ConfirmDelete(*At(0)));
     EXPECT_EQ(Chain(), (std::vector<std::string>{"a", "b"}));
 
     // The dialog closed without a button counts as consent.
     dialogs.Answers = {TAnswer::Closed};
-    EXPECT_TRUE(list.FirstItem->ConfirmDelete());
+    EXPECT_TRUE(list.ConfirmDelete(*At(0)));
     list.BindElement(nullptr);
     EXPECT_EQ(ChildTitles(*element), std::vector<std::string>{"b"});
 }
@@ -260,21 +259,34 @@ TEST_F(RecordListTest, SelectionHighlightsOneItemAtATime) {
     TRecordItem* first = At(0);
     TRecordItem* second = At(1);
 
-    first->Select();
-    EXPECT_EQ(list.SelectedItem, first);
-    second->Select();
-    EXPECT_EQ(list.SelectedItem, second);
-    EXPECT_FALSE(first->Selected());
-    second->Select(); // again: nothing changes
+    list.Select(*first);
+    EXPECT_EQ(list.SelectedItem(), first);
+    list.Select(*second);
+    EXPECT_EQ(list.SelectedItem(), second);
+    EXPECT_FALSE(list.Selected(*first));
+    list.Select(*second); // again: nothing changes
     EXPECT_EQ(view.Log, (std::vector<std::string>{"*a", "/a", "*b"}));
 
     // Deselecting another item leaves the selection alone.
-    first->Deselect();
-    EXPECT_EQ(list.SelectedItem, second);
+    list.Deselect(*first);
+    EXPECT_EQ(list.SelectedItem(), second);
 
     // Deleting the selected item leaves no selection.
-    EXPECT_TRUE(second->ConfirmDelete());
-    EXPECT_EQ(list.SelectedItem, nullptr);
+    EXPECT_TRUE(list.ConfirmDelete(*second));
+    EXPECT_EQ(list.SelectedItem(), nullptr);
+
+    // An item of no list is neither selected nor deleted.
+    TitleItem stranger;
+    list.Select(stranger);
+    EXPECT_EQ(list.SelectedItem(), nullptr);
+    EXPECT_FALSE(list.ConfirmDelete(stranger));
+}
+
+TEST_F(RecordListTest, OpeningHandsTheItemToTheHook) {
+    ElementPtr element = Collection({"a", "b"});
+    list.BindElement(element.get());
+    list.Open(*At(1));
+    EXPECT_EQ(hooks, std::vector<std::string>{"open b"});
 }
 
 TEST_F(RecordListTest, DestroyingTheListDestroysItsItemsWithoutWritingBack) {
@@ -282,7 +294,7 @@ TEST_F(RecordListTest, DestroyingTheListDestroysItsItemsWithoutWritingBack) {
     {
         TRecordList owned;
         owned.OnCreateItem = [this](const std::string&) -> std::unique_ptr<TRecordItem> {
-            return std::make_unique<TitleItem>(nullptr, &destroyed);
+            return std::make_unique<TitleItem>(&destroyed);
         };
         owned.BindElement(element.get());
     }
@@ -299,7 +311,7 @@ TEST_F(RecordListTest, ChildrenNotReadSurviveTheWriteBack) {
     failing->SetAttribute("fail", "1");
 
     EXPECT_THROW(list.BindElement(element.get()), std::runtime_error);
-    EXPECT_EQ(list.Element, element.get());
+    EXPECT_EQ(list.Element(), element.get());
     EXPECT_TRUE(list.CanAdd());
     EXPECT_FALSE(list.Loading());
     EXPECT_EQ(view.Log.back(), "bound");
@@ -319,93 +331,6 @@ TEST_F(RecordListTest, ChildrenNotReadSurviveTheWriteBack) {
     EXPECT_THROW(list.BindElement(element.get()), std::runtime_error);
     list.BindElement(other.get());
     EXPECT_EQ(ChildTitles(*element), (std::vector<std::string>{"a", "bad", "c", "d", "new"}));
-}
-
-// Every chain operation keeps the chain whole, as a table of operations on four items.
-TEST(RecordListChain, OperationsKeepTheChainWhole) {
-    struct Case {
-        const char* what;
-        std::function<void(TRecordList&, std::vector<TRecordItem*>&)> run;
-        std::vector<std::string> expected;
-    };
-    const std::vector<Case> cases = {
-        {"insert first into empty", [](TRecordList& l, auto& i) { i[0]->InsertFirst(l); }, {"0"}},
-        {"insert first twice",
-         [](TRecordList& l, auto& i) {
-             i[0]->InsertFirst(l);
-             i[1]->InsertFirst(l);
-         },
-         {"1", "0"}},
-        {"insert after the last",
-         [](TRecordList& l, auto& i) {
-             i[0]->InsertFirst(l);
-             i[1]->InsertAfter(*i[0]);
-             i[2]->InsertAfter(*i[1]);
-         },
-         {"0", "1", "2"}},
-        {"insert in the middle",
-         [](TRecordList& l, auto& i) {
-             i[0]->InsertFirst(l);
-             i[1]->InsertAfter(*i[0]);
-             i[2]->InsertAfter(*i[0]);
-         },
-         {"0", "2", "1"}},
-        {"move within the list",
-         [](TRecordList& l, auto& i) {
-             i[0]->InsertFirst(l);
-             i[1]->InsertAfter(*i[0]);
-             i[2]->InsertAfter(*i[1]);
-             i[0]->InsertAfter(*i[2]);
-         },
-         {"1", "2", "0"}},
-        {"unlink the only one",
-         [](TRecordList& l, auto& i) {
-             i[0]->InsertFirst(l);
-             i[0]->Unlink();
-         },
-         {}},
-        {"insert after itself changes nothing",
-         [](TRecordList& l, auto& i) {
-             i[0]->InsertFirst(l);
-             i[0]->InsertAfter(*i[0]);
-         },
-         {"0"}},
-        {"insert after an item in no list changes nothing",
-         [](TRecordList& l, auto& i) {
-             i[0]->InsertFirst(l);
-             i[1]->InsertAfter(*i[2]);
-         },
-         {"0"}},
-    };
-    for (const Case& c : cases) {
-        TRecordList list;
-        std::vector<std::unique_ptr<TitleItem>> owned;
-        std::vector<TRecordItem*> items;
-        for (int k = 0; k < 4; ++k) {
-            owned.push_back(std::make_unique<TitleItem>());
-            owned.back()->SetTitle(std::to_string(k));
-            items.push_back(owned.back().get());
-        }
-        c.run(list, items);
-        std::vector<std::string> titles;
-        TRecordItem* previous = nullptr;
-        for (TRecordItem* item = list.FirstItem; item; item = item->Next) {
-            EXPECT_EQ(item->Prev, previous) << c.what;
-            EXPECT_EQ(item->List, &list) << c.what;
-            titles.push_back(item->Title());
-            previous = item;
-        }
-        EXPECT_EQ(list.LastItem, previous) << c.what;
-        EXPECT_EQ(titles, c.expected) << c.what;
-        for (auto& item : owned)
-            if (!item->List) {
-                EXPECT_EQ(item->Prev, nullptr) << c.what;
-                EXPECT_EQ(item->Next, nullptr) << c.what;
-            }
-        // The list must not destroy what the test owns.
-        for (auto& item : owned)
-            item->Unlink();
-    }
 }
 
 } // namespace

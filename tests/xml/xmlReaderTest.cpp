@@ -3,6 +3,7 @@
 #include "xml/xmlUtil.h"
 
 #include "XmlTestSupport.h"
+#include "files/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -228,3 +229,15 @@ TEST(XmlReader, TopLevelTextAndElementsKeepDocumentOrderWithParents) {
 }
 
 } // namespace
+
+TEST(XmlReader, CrLfAndLfFilesReadAlike) {
+    const std::string lf =
+        "<ROUTEDATA title=\"x\">\n <ROUTE>\n  A\t0\t1\n </ROUTE>\n</ROUTEDATA>\n";
+    std::string crlf;
+    for (const char c : lf)
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const ParsedDocument fromLf(SplitLines(lf));
+    const ParsedDocument fromCrLf(SplitLines(crlf));
+    EXPECT_EQ(Dump(fromLf.nodes), Dump(fromCrLf.nodes));
+    EXPECT_EQ(Dump(fromLf.nodes), "<ROUTEDATA title=\"x\"><ROUTE>{A\t0\t1| }</></>");
+}

@@ -1,6 +1,6 @@
 #include "document/gui/MainWindow.h"
 
-#include "foundation/gui/DataClasses.h"
+#include "foundation/gui/RecordListPanel.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -51,131 +51,131 @@ QPushButton* CaptionSizedButton(const char* caption, QWidget* parent) {
 
 } // namespace
 
-TForm3::TForm3(TRoute& route, QWidget* parent) : QMainWindow(parent), Document(route) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Verkehrsmessung");
 
-    MenuItem1 = menuBar()->addMenu("Datei");
-    MenuItem5 = MenuItem1->addAction("Neu");
-    MenuItem4 = MenuItem1->addAction("Öffnen");
-    MenuItem2 = MenuItem1->addAction("Speichern");
-    MenuItem3 = MenuItem1->addAction("Speichern unter...");
-    MenuItem5->setShortcut(QKeySequence::New);
-    MenuItem4->setShortcut(QKeySequence::Open);
-    MenuItem2->setShortcut(QKeySequence::Save);
-    MenuItem3->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    connect(MenuItem5, &QAction::triggered, this, [this] { Document.NewFile(); });
-    connect(MenuItem4, &QAction::triggered, this, [this] { Document.OpenFile(true); });
-    connect(MenuItem2, &QAction::triggered, this, [this] { Document.Save(); });
-    connect(MenuItem3, &QAction::triggered, this, [this] { Document.SaveAs(); });
+    fileMenu = menuBar()->addMenu("Datei");
+    newAction = fileMenu->addAction("Neu");
+    openAction = fileMenu->addAction("Öffnen");
+    saveAction = fileMenu->addAction("Speichern");
+    saveAsAction = fileMenu->addAction("Speichern unter...");
+    newAction->setShortcut(QKeySequence::New);
+    openAction->setShortcut(QKeySequence::Open);
+    saveAction->setShortcut(QKeySequence::Save);
+    saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(newAction, &QAction::triggered, this, [this] { Document.NewFile(); });
+    connect(openAction, &QAction::triggered, this, [this] { Document.OpenFile(true); });
+    connect(saveAction, &QAction::triggered, this, [this] { Document.Save(); });
+    connect(saveAsAction, &QAction::triggered, this, [this] { Document.SaveAs(); });
 
-    Splitter = new QSplitter(Qt::Vertical, this);
-    Splitter->setChildrenCollapsible(false);
-    UpperPane = new TPane([this] { PlaceUpperPane(); });
-    LowerPane = new TPane([this] { PlaceLowerPane(); });
-    Splitter->addWidget(UpperPane);
-    Splitter->addWidget(LowerPane);
-    setCentralWidget(Splitter);
+    splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setChildrenCollapsible(false);
+    upperPane = new TPane([this] { PlaceUpperPane(); });
+    lowerPane = new TPane([this] { PlaceLowerPane(); });
+    splitter->addWidget(upperPane);
+    splitter->addWidget(lowerPane);
+    setCentralWidget(splitter);
 
-    Label1 = new QLabel("Routen:", UpperPane);
-    Routen = new QListWidget(UpperPane);
-    Routen->setSelectionMode(QAbstractItemView::SingleSelection);
-    Button1 = CaptionSizedButton("Route Hinzufügen", UpperPane);
-    Button3 = CaptionSizedButton("Route löschen", UpperPane);
+    routesLabel = new QLabel("Routen:", upperPane);
+    routeList = new QListWidget(upperPane);
+    routeList->setSelectionMode(QAbstractItemView::SingleSelection);
+    addRouteButton = CaptionSizedButton("Route Hinzufügen", upperPane);
+    deleteRouteButton = CaptionSizedButton("Route löschen", upperPane);
 
-    Panel3 = new QWidget(LowerPane);
-    Panel4 = new QWidget(LowerPane);
-    Label2 = new QLabel("Name der Route:", LowerPane);
-    Label2->adjustSize();
-    Edit1 = new QLineEdit(LowerPane);
-    Edit1->setEnabled(false);
-    Button2 = CaptionSizedButton("Route Bearbeiten", LowerPane);
-    Button2->setEnabled(false);
+    measurementsPane = new QWidget(lowerPane);
+    countsPane = new QWidget(lowerPane);
+    routeNameLabel = new QLabel("Name der Route:", lowerPane);
+    routeNameLabel->adjustSize();
+    routeNameEdit = new QLineEdit(lowerPane);
+    routeNameEdit->setEnabled(false);
+    editRouteButton = CaptionSizedButton("Route Bearbeiten", lowerPane);
+    editRouteButton->setEnabled(false);
 
     // A click chooses the clicked route, also the one chosen already; moving the selection with
     // the keyboard chooses too, as a click on the entry would.
-    connect(Routen, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        Document.ChooseItem(static_cast<std::size_t>(Routen->row(item)));
+    connect(routeList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+        Document.ChooseItem(static_cast<std::size_t>(routeList->row(item)));
     });
-    connect(Routen, &QListWidget::currentRowChanged, this, [this](int row) {
+    connect(routeList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (keyboardSelection_ && row >= 0)
             Document.ChooseItem(static_cast<std::size_t>(row));
     });
-    Routen->installEventFilter(this);
-    connect(Button1, &QPushButton::clicked, this, [this] { Document.NewRoute(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Document.DeleteRoute(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Document.EditRoute(); });
+    routeList->installEventFilter(this);
+    connect(addRouteButton, &QPushButton::clicked, this, [this] { Document.NewRoute(); });
+    connect(deleteRouteButton, &QPushButton::clicked, this, [this] { Document.DeleteRoute(); });
+    connect(editRouteButton, &QPushButton::clicked, this, [this] { Document.EditRoute(); });
     // Only the user's typing renames; the text the choice puts in is no rename.
-    connect(Edit1, &QLineEdit::textEdited, this,
+    connect(routeNameEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { Document.RouteTitleChanged(text.toStdString()); });
 
     FormCreate();
 
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
-    Splitter->setSizes({DividerAtStart, ClientHeight - DividerAtStart - Splitter->handleWidth()});
+    splitter->setSizes({DividerAtStart, ClientHeight - DividerAtStart - splitter->handleWidth()});
     Document.View = this;
 }
 
-TForm3::~TForm3() {
+MainWindow::~MainWindow() {
     Document.View = nullptr;
     // The list panels show the document's lists: they go first, then the document with its
     // route elements and records, nothing written back.
-    delete Messungen;
-    delete Zaehlungen;
-    Messungen = nullptr;
-    Zaehlungen = nullptr;
+    delete measurementList;
+    delete countList;
+    measurementList = nullptr;
+    countList = nullptr;
 }
 
-void TForm3::FormCreate() {
-    Messungen = new TDataClass(Document.Messungen, Panel3);
-    Messungen->Heading->setText("Tempoproben:");
-    Zaehlungen = new TDataClass(Document.Zaehlungen, Panel4);
-    Zaehlungen->Heading->setText("Verkehrszählungen:");
+void MainWindow::FormCreate() {
+    measurementList = new RecordListPanel(Document.Messungen, measurementsPane);
+    measurementList->heading->setText("Tempoproben:");
+    countList = new RecordListPanel(Document.Zaehlungen, countsPane);
+    countList->heading->setText("Verkehrszählungen:");
 }
 
-void TForm3::OpenCommandLineFile(const std::string& fileName) {
+void MainWindow::OpenCommandLineFile(const std::string& fileName) {
     if (fileName.empty())
         return;
     Document.FileName = fileName;
     Document.OpenFile(false);
 }
 
-void TForm3::PlaceUpperPane() {
-    const int height = UpperPane->height();
-    Label1->adjustSize();
-    Label1->move(Margin, Margin);
-    Button1->move(Margin, height - Margin - Button1->height());
-    Button3->move(Button1->x() + Button1->width() + 6, Button1->y());
-    const int listTop = Label1->y() + Label1->height() + 2;
-    Routen->setGeometry(Margin, listTop, RouteListWidth,
-                        std::max(0, Button1->y() - Margin - listTop));
+void MainWindow::PlaceUpperPane() {
+    const int height = upperPane->height();
+    routesLabel->adjustSize();
+    routesLabel->move(Margin, Margin);
+    addRouteButton->move(Margin, height - Margin - addRouteButton->height());
+    deleteRouteButton->move(addRouteButton->x() + addRouteButton->width() + 6, addRouteButton->y());
+    const int listTop = routesLabel->y() + routesLabel->height() + 2;
+    routeList->setGeometry(Margin, listTop, RouteListWidth,
+                        std::max(0, addRouteButton->y() - Margin - listTop));
 }
 
-void TForm3::PlaceLowerPane() {
-    const int height = LowerPane->height();
-    Panel3->setGeometry(0, 0, PanelWidth, height);
-    Panel4->setGeometry(PanelWidth + 6, 0, PanelWidth, height);
-    Messungen->setGeometry(0, 0, PanelWidth, height);
-    Zaehlungen->setGeometry(0, 0, PanelWidth, height);
-    const int left = Panel4->x() + PanelWidth + 6;
-    Label2->move(left, Margin);
-    Edit1->setGeometry(left, Label2->y() + Label2->height() + 4,
-                       std::max(60, LowerPane->width() - left - 6), Edit1->sizeHint().height());
-    Button2->move(left, Edit1->y() + Edit1->height() + 4);
+void MainWindow::PlaceLowerPane() {
+    const int height = lowerPane->height();
+    measurementsPane->setGeometry(0, 0, PanelWidth, height);
+    countsPane->setGeometry(PanelWidth + 6, 0, PanelWidth, height);
+    measurementList->setGeometry(0, 0, PanelWidth, height);
+    countList->setGeometry(0, 0, PanelWidth, height);
+    const int left = countsPane->x() + PanelWidth + 6;
+    routeNameLabel->move(left, Margin);
+    routeNameEdit->setGeometry(left, routeNameLabel->y() + routeNameLabel->height() + 4,
+                       std::max(60, lowerPane->width() - left - 6), routeNameEdit->sizeHint().height());
+    editRouteButton->move(left, routeNameEdit->y() + routeNameEdit->height() + 4);
 }
 
-bool TForm3::eventFilter(QObject* watched, QEvent* event) {
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // The selection that moves while a key is handled is the user's choice of route.
-    if (watched == Routen && event->type() == QEvent::KeyPress) {
+    if (watched == routeList && event->type() == QEvent::KeyPress) {
         keyboardSelection_ = true;
         const bool handled = QMainWindow::eventFilter(watched, event);
         return handled;
     }
-    if (watched == Routen && event->type() == QEvent::KeyRelease)
+    if (watched == routeList && event->type() == QEvent::KeyRelease)
         keyboardSelection_ = false;
     return QMainWindow::eventFilter(watched, event);
 }
 
-void TForm3::closeEvent(QCloseEvent* event) {
+void MainWindow::closeEvent(QCloseEvent* event) {
     if (!Document.FormClose()) {
         event->ignore();
         return;
@@ -184,35 +184,35 @@ void TForm3::closeEvent(QCloseEvent* event) {
     emit Closed();
 }
 
-void TForm3::RouteListChanged() {
-    const QSignalBlocker blocker(Routen);
-    Routen->clear();
+void MainWindow::RouteListChanged() {
+    const QSignalBlocker blocker(routeList);
+    routeList->clear();
     for (const TDocument::TRouteEntry& entry : Document.Routes)
-        Routen->addItem(QString::fromStdString(entry.Text));
+        routeList->addItem(QString::fromStdString(entry.Text));
     ShowChoice();
 }
 
-void TForm3::RouteTextChanged(std::size_t index) {
-    if (QListWidgetItem* item = Routen->item(static_cast<int>(index)))
+void MainWindow::RouteTextChanged(std::size_t index) {
+    if (QListWidgetItem* item = routeList->item(static_cast<int>(index)))
         item->setText(QString::fromStdString(Document.Routes[index].Text));
 }
 
-void TForm3::ChoiceChanged() {
+void MainWindow::ChoiceChanged() {
     ShowChoice();
 }
 
-void TForm3::ShowChoice() {
+void MainWindow::ShowChoice() {
     {
-        const QSignalBlocker blocker(Routen);
+        const QSignalBlocker blocker(routeList);
         if (Document.Chosen() == TDocument::NoRoute) {
-            Routen->clearSelection();
-            Routen->setCurrentRow(-1);
+            routeList->clearSelection();
+            routeList->setCurrentRow(-1);
         } else {
-            Routen->setCurrentRow(static_cast<int>(Document.Chosen()));
+            routeList->setCurrentRow(static_cast<int>(Document.Chosen()));
         }
     }
-    const QSignalBlocker blocker(Edit1);
-    Edit1->setText(QString::fromStdString(Document.NameText()));
-    Edit1->setEnabled(Document.NameEnabled());
-    Button2->setEnabled(Document.NameEnabled());
+    const QSignalBlocker blocker(routeNameEdit);
+    routeNameEdit->setText(QString::fromStdString(Document.NameText()));
+    routeNameEdit->setEnabled(Document.NameEnabled());
+    editRouteButton->setEnabled(Document.NameEnabled());
 }

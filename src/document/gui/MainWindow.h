@@ -1,6 +1,6 @@
 #pragma once
 
-// TForm3: the main window. It shows the open document (app/Document.h): the route list, the name
+// MainWindow: the main window. It shows the open document (document/Document.h): the route list, the name
 // box and the two record lists of the chosen route, and forwards every command to it. Which
 // route is chosen, what a command changes and which questions it asks are the document's
 // business; this window only shows the outcome.
@@ -20,37 +20,37 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QWidget;
-class TDataClass;
+class RecordListPanel;
 
-class TForm3 : public QMainWindow, private IDocumentView {
+class MainWindow : public QMainWindow, private IDocumentView {
     Q_OBJECT
 public:
-    // The window on the program's route (CurrentRoute). FormCreate runs as the window is made.
-    explicit TForm3(TRoute& route, QWidget* parent = nullptr);
+    // FormCreate runs as the window is made.
+    explicit MainWindow(QWidget* parent = nullptr);
     // Destroys the route elements and the records without writing anything back.
-    ~TForm3() override;
+    ~MainWindow() override;
 
     TDocument Document;
 
-    QMenu* MenuItem1;
-    QAction* MenuItem5; // "Neu"
-    QAction* MenuItem4; // "Öffnen"
-    QAction* MenuItem2; // "Speichern"
-    QAction* MenuItem3; // "Speichern unter..."
-    QSplitter* Splitter;
-    QWidget* UpperPane;
-    QWidget* LowerPane;
-    QLabel* Label1;
-    QListWidget* Routen;
-    QPushButton* Button1; // "Route Hinzufügen"
-    QPushButton* Button3; // "Route löschen"
-    QWidget* Panel3;
-    QWidget* Panel4;
-    TDataClass* Messungen;
-    TDataClass* Zaehlungen;
-    QLabel* Label2;
-    QLineEdit* Edit1;
-    QPushButton* Button2; // "Route Bearbeiten"
+    QMenu* fileMenu;
+    QAction* newAction; // "Neu"
+    QAction* openAction; // "Öffnen"
+    QAction* saveAction; // "Speichern"
+    QAction* saveAsAction; // "Speichern unter..."
+    QSplitter* splitter;
+    QWidget* upperPane;
+    QWidget* lowerPane;
+    QLabel* routesLabel;
+    QListWidget* routeList;
+    QPushButton* addRouteButton; // "Route Hinzufügen"
+    QPushButton* deleteRouteButton; // "Route löschen"
+    QWidget* measurementsPane;
+    QWidget* countsPane;
+    RecordListPanel* measurementList;
+    RecordListPanel* countList;
+    QLabel* routeNameLabel;
+    QLineEdit* routeNameEdit;
+    QPushButton* editRouteButton; // "Route Bearbeiten"
 
     // The first command-line argument: when it is not empty, the document of that name is opened
     // without a dialog and without a question.

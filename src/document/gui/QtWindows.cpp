@@ -1,19 +1,18 @@
 #include "document/gui/QtWindows.h"
 
-#include "count/CountRecord.h"
-#include "count/gui/CountWindow.h"
-#include "measurement/MeasurementRecord.h"
-#include "measurement/gui/FormTempoprobe.h"
+#include "count/gui/CountingWindow.h"
+#include "measurement/gui/MeasurementWindow.h"
 #include "routes/gui/RouteEditor.h"
 
-std::unique_ptr<IRouteEditor> QtWindows::CreateRouteEditor(TRoute& route) {
+std::unique_ptr<IRecordWindow> QtWindows::CreateRouteEditor(TRoute& route) {
     return ::CreateRouteEditor(route);
 }
 
-std::unique_ptr<IMeasurementWindow> QtWindows::CreateMeasurementWindow(MeasurementRecord& record) {
-    return ::CreateMeasurementWindow(record);
+std::unique_ptr<IRecordWindow> QtWindows::CreateMeasurementWindow(TMeasurementRecord& record,
+                                                                  const TRoute& route) {
+    return ::CreateMeasurementWindow(record, route);
 }
 
-std::unique_ptr<ICountWindow> QtWindows::CreateCountWindow(CountRecord& record) {
+std::unique_ptr<IRecordWindow> QtWindows::CreateCountWindow(TCountRecord& record) {
     return ::CreateCountWindow(record);
 }

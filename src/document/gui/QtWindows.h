@@ -3,11 +3,12 @@
 // The window service of the program: the Qt windows of the route, the measurements and the
 // counts.
 
-#include "foundation/Services.h"
+#include "document/WindowService.h"
 
 class QtWindows : public IWindows {
 public:
-    std::unique_ptr<IRouteEditor> CreateRouteEditor(TRoute& route) override;
-    std::unique_ptr<IMeasurementWindow> CreateMeasurementWindow(MeasurementRecord& record) override;
-    std::unique_ptr<ICountWindow> CreateCountWindow(CountRecord& record) override;
+    std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) override;
+    std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
+                                                           const TRoute& route) override;
+    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) override;
 };

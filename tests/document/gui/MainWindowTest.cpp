@@ -5,7 +5,7 @@
 #include "document/gui/MainWindow.h"
 
 #include "ScriptedServices.h"
-#include "foundation/gui/DataClasses.h"
+#include "foundation/gui/RecordListPanel.h"
 #include "foundation/gui/Memo.h"
 #include "document/gui/QtWindows.h"
 #include "count/CountRecord.h"
@@ -90,22 +90,22 @@ protected:
 
     std::vector<std::string> Entries() const {
         std::vector<std::string> entries;
-        for (int i = 0; i < form.Routen->count(); ++i)
-            entries.push_back(form.Routen->item(i)->text().toStdString());
+        for (int i = 0; i < form.routeList->count(); ++i)
+            entries.push_back(form.routeList->item(i)->text().toStdString());
         return entries;
     }
 
     void ClickRoute(int row) {
-        QListWidgetItem* item = form.Routen->item(row);
+        QListWidgetItem* item = form.routeList->item(row);
         ASSERT_NE(item, nullptr);
-        QTest::mouseClick(form.Routen->viewport(), Qt::LeftButton, {},
-                          form.Routen->visualItemRect(item).center());
+        QTest::mouseClick(form.routeList->viewport(), Qt::LeftButton, {},
+                          form.routeList->visualItemRect(item).center());
     }
 
-    std::vector<std::string> RowTitles(TDataClass* list) const {
+    std::vector<std::string> RowTitles(RecordListPanel* list) const {
         std::vector<std::string> titles;
-        for (TDataItem* row : list->Rows())
-            titles.push_back(row->TitleLabel->text().toStdString());
+        for (RecordRow* row : list->Rows())
+            titles.push_back(row->titleLabel->text().toStdString());
         return titles;
     }
 
@@ -115,22 +115,21 @@ protected:
         form.OpenCommandLineFile(path.string());
     }
 
-    TFormRoute* Editor() const { return dynamic_cast<TFormRoute*>(route.Editor.get()); }
+    RouteEditor* Editor() const { return dynamic_cast<RouteEditor*>(form.Document.WindowOf(nullptr)); }
 
     static inline int counter = 0;
     ScriptedDialogs dialogs;
     QtWindows windows;
-    TRoute route;
-    TForm3 form{route};
+    MainWindow form;
     fs::path folder;
 };
 
 TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     EXPECT_EQ(form.windowTitle(), "Verkehrsmessung");
     EXPECT_EQ(form.centralWidget()->size(), QSize(782, 571));
-    EXPECT_EQ(form.Splitter->sizes().front(), 144);
-    EXPECT_EQ(form.MenuItem1->title(), "Datei");
-    const QList<QAction*> entries = form.MenuItem1->actions();
+    EXPECT_EQ(form.splitter->sizes().front(), 144);
+    EXPECT_EQ(form.fileMenu->title(), "Datei");
+    const QList<QAction*> entries = form.fileMenu->actions();
     ASSERT_EQ(entries.size(), 4);
     EXPECT_EQ(entries[0]->text(), "Neu");
     EXPECT_EQ(entries[1]->text(), "Öffnen");
@@ -140,21 +139,21 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     EXPECT_EQ(entries[1]->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(entries[2]->shortcut(), QKeySequence("Ctrl+S"));
     EXPECT_EQ(entries[3]->shortcut(), QKeySequence("Ctrl+Shift+S"));
-    EXPECT_EQ(form.Label1->text(), "Routen:");
-    EXPECT_EQ(form.Button1->text(), "Route Hinzufügen");
-    EXPECT_EQ(form.Button3->text(), "Route löschen");
-    EXPECT_EQ(form.Label2->text(), "Name der Route:");
-    EXPECT_EQ(form.Button2->text(), "Route Bearbeiten");
-    EXPECT_EQ(form.Messungen->Heading->text(), "Tempoproben:");
-    EXPECT_EQ(form.Zaehlungen->Heading->text(), "Verkehrszählungen:");
-    EXPECT_EQ(form.Routen->width(), 272);
-    EXPECT_EQ(form.Panel3->width(), 279);
-    EXPECT_EQ(form.Panel4->x(), 279 + 6);
-    EXPECT_EQ(form.Button3->x(), form.Button1->x() + form.Button1->width() + 6);
-    EXPECT_EQ(form.Button1->y() + form.Button1->height(), form.UpperPane->height() - 4);
-    EXPECT_FALSE(form.Edit1->isEnabled());
-    EXPECT_FALSE(form.Button2->isEnabled());
-    EXPECT_FALSE(form.Messungen->AddButton->isEnabled());
+    EXPECT_EQ(form.routesLabel->text(), "Routen:");
+    EXPECT_EQ(form.addRouteButton->text(), "Route Hinzufügen");
+    EXPECT_EQ(form.deleteRouteButton->text(), "Route löschen");
+    EXPECT_EQ(form.routeNameLabel->text(), "Name der Route:");
+    EXPECT_EQ(form.editRouteButton->text(), "Route Bearbeiten");
+    EXPECT_EQ(form.measurementList->heading->text(), "Tempoproben:");
+    EXPECT_EQ(form.countList->heading->text(), "Verkehrszählungen:");
+    EXPECT_EQ(form.routeList->width(), 272);
+    EXPECT_EQ(form.measurementsPane->width(), 279);
+    EXPECT_EQ(form.countsPane->x(), 279 + 6);
+    EXPECT_EQ(form.deleteRouteButton->x(), form.addRouteButton->x() + form.addRouteButton->width() + 6);
+    EXPECT_EQ(form.addRouteButton->y() + form.addRouteButton->height(), form.upperPane->height() - 4);
+    EXPECT_FALSE(form.routeNameEdit->isEnabled());
+    EXPECT_FALSE(form.editRouteButton->isEnabled());
+    EXPECT_FALSE(form.measurementList->addButton->isEnabled());
     EXPECT_TRUE(Entries().empty());
     // Closing at once asks nothing.
     EXPECT_TRUE(form.close());
@@ -163,12 +162,12 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
 
 TEST_F(MainWindowTest, ThreeNewRoutesAndTheNameAfterADeletion) {
     for (int i = 0; i < 3; ++i)
-        QTest::mouseClick(form.Button1, Qt::LeftButton);
+        QTest::mouseClick(form.addRouteButton, Qt::LeftButton);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
     ClickRoute(0);
     dialogs.Answers = {TAnswer::Yes};
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.deleteRouteButton, Qt::LeftButton);
+    QTest::mouseClick(form.addRouteButton, Qt::LeftButton);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"NeueRoute 1", "NeueRoute 2", "NeueRoute 2"}));
 }
 
@@ -177,42 +176,42 @@ TEST_F(MainWindowTest, ChoosingShowsTheRouteAndRenamingFollowsTheTyping) {
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
     EXPECT_FALSE(form.Document.Modified);
     ClickRoute(0);
-    EXPECT_EQ(form.Edit1->text(), "Nord");
-    EXPECT_TRUE(form.Edit1->isEnabled());
-    EXPECT_TRUE(form.Button2->isEnabled());
-    EXPECT_TRUE(form.Messungen->AddButton->isEnabled());
-    EXPECT_EQ(RowTitles(form.Messungen), std::vector<std::string>{"Fahrt 1"});
+    EXPECT_EQ(form.routeNameEdit->text(), "Nord");
+    EXPECT_TRUE(form.routeNameEdit->isEnabled());
+    EXPECT_TRUE(form.editRouteButton->isEnabled());
+    EXPECT_TRUE(form.measurementList->addButton->isEnabled());
+    EXPECT_EQ(RowTitles(form.measurementList), std::vector<std::string>{"Fahrt 1"});
 
-    form.Edit1->selectAll();
-    QTest::keyClicks(form.Edit1, "Ost");
+    form.routeNameEdit->selectAll();
+    QTest::keyClicks(form.routeNameEdit, "Ost");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Ost", "Süd"}));
     EXPECT_EQ(form.Document.Routes[0].Element->GetAttribute("title"), "Ost");
 
     // Choosing another route writes the records of this one back.
-    QTest::mouseClick(form.Messungen->AddButton, Qt::LeftButton);
+    QTest::mouseClick(form.measurementList->addButton, Qt::LeftButton);
     ClickRoute(1);
-    EXPECT_EQ(form.Edit1->text(), "Süd");
-    EXPECT_TRUE(RowTitles(form.Messungen).empty());
+    EXPECT_EQ(form.routeNameEdit->text(), "Süd");
+    EXPECT_TRUE(RowTitles(form.measurementList).empty());
     ClickRoute(0);
-    EXPECT_EQ(RowTitles(form.Messungen), (std::vector<std::string>{"Fahrt 1", ""}));
+    EXPECT_EQ(RowTitles(form.measurementList), (std::vector<std::string>{"Fahrt 1", ""}));
 
     // The keyboard moves the choice as a click does.
-    form.Routen->setFocus();
-    QTest::keyClick(form.Routen, Qt::Key_Down);
+    form.routeList->setFocus();
+    QTest::keyClick(form.routeList, Qt::Key_Down);
     EXPECT_EQ(form.Document.Chosen(), 1u);
-    EXPECT_EQ(form.Edit1->text(), "Süd");
+    EXPECT_EQ(form.routeNameEdit->text(), "Süd");
 }
 
 TEST_F(MainWindowTest, SaveWithoutANameAndTheShortcut) {
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
+    QTest::mouseClick(form.addRouteButton, Qt::LeftButton);
     ClickRoute(0);
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Kein Dateiname angegeben!"});
-    EXPECT_TRUE(form.Routen->selectedItems().empty());
-    EXPECT_FALSE(form.Edit1->isEnabled());
-    EXPECT_EQ(form.Edit1->text(), "");
+    EXPECT_TRUE(form.routeList->selectedItems().empty());
+    EXPECT_FALSE(form.routeNameEdit->isEnabled());
+    EXPECT_EQ(form.routeNameEdit->text(), "");
     EXPECT_TRUE(form.Document.Modified);
 }
 
@@ -223,12 +222,12 @@ TEST_F(MainWindowTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {
     WriteBytes(existing, "alt");
     dialogs.SaveFileAnswers = {existing.string()};
     dialogs.Answers = {TAnswer::No};
-    form.MenuItem3->trigger();
+    form.saveAsAction->trigger();
     EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
     EXPECT_EQ(FileBytes(existing), "alt");
     EXPECT_EQ(form.Document.FileName, (folder / "zwei.xml").string());
     EXPECT_EQ(form.Document.Chosen(), 1u);
-    EXPECT_EQ(form.Edit1->text(), "Süd");
+    EXPECT_EQ(form.routeNameEdit->text(), "Süd");
     EXPECT_TRUE(form.Document.Modified);
 }
 
@@ -249,17 +248,17 @@ TEST_F(MainWindowTest, CloseAsksOnlyAfterARouteWasChosen) {
 TEST_F(MainWindowTest, DeletingTheChosenRouteEmptiesTheListsAndClosesTheEditor) {
     OpenTwoRoutes();
     ClickRoute(0);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(form.editRouteButton, Qt::LeftButton);
     ASSERT_NE(Editor(), nullptr);
     EXPECT_TRUE(Editor()->isVisible());
     dialogs.Answers = {TAnswer::Yes};
-    QTest::mouseClick(form.Button3, Qt::LeftButton);
+    QTest::mouseClick(form.deleteRouteButton, Qt::LeftButton);
     EXPECT_EQ(Entries(), std::vector<std::string>{"Süd"});
-    EXPECT_EQ(route.Editor, nullptr);
-    EXPECT_TRUE(RowTitles(form.Messungen).empty());
-    EXPECT_FALSE(form.Edit1->isEnabled());
-    EXPECT_FALSE(form.Button2->isEnabled());
-    EXPECT_FALSE(form.Messungen->AddButton->isEnabled());
+    EXPECT_EQ(Editor(), nullptr);
+    EXPECT_TRUE(RowTitles(form.measurementList).empty());
+    EXPECT_FALSE(form.routeNameEdit->isEnabled());
+    EXPECT_FALSE(form.editRouteButton->isEnabled());
+    EXPECT_FALSE(form.measurementList->addButton->isEnabled());
 }
 
 TEST_F(MainWindowTest, NewAndOpenWithUnsavedWorkAnsweredBothWays) {
@@ -269,25 +268,25 @@ TEST_F(MainWindowTest, NewAndOpenWithUnsavedWorkAnsweredBothWays) {
     ClickRoute(0);
 
     dialogs.Answers = {TAnswer::Abort};
-    form.MenuItem5->trigger();
+    form.newAction->trigger();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
-    EXPECT_EQ(form.Edit1->text(), "Nord");
+    EXPECT_EQ(form.routeNameEdit->text(), "Nord");
 
     dialogs.Answers = {TAnswer::Abort};
     dialogs.OpenFileAnswers = {other.string()};
-    form.MenuItem4->trigger();
+    form.openAction->trigger();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
     EXPECT_TRUE(dialogs.FileDialogs.empty());
 
     dialogs.Answers = {TAnswer::Yes};
-    form.MenuItem4->trigger();
+    form.openAction->trigger();
     EXPECT_EQ(Entries(), std::vector<std::string>{"Anders"});
-    EXPECT_FALSE(form.Edit1->isEnabled());
-    EXPECT_TRUE(RowTitles(form.Messungen).empty());
+    EXPECT_FALSE(form.routeNameEdit->isEnabled());
+    EXPECT_TRUE(RowTitles(form.measurementList).empty());
 
     ClickRoute(0);
     dialogs.Answers = {TAnswer::Yes};
-    form.MenuItem5->trigger();
+    form.newAction->trigger();
     EXPECT_TRUE(Entries().empty());
     EXPECT_TRUE(form.Document.FileName.empty());
     ASSERT_EQ(dialogs.Questions.size(), 4u);
@@ -304,8 +303,8 @@ TEST_F(MainWindowTest, AMissingFileFromTheCommandLineIsCreatedBySaving) {
     EXPECT_NE(dialogs.Errors[0].find(path.string()), std::string::npos) << dialogs.Errors[0];
     EXPECT_TRUE(Entries().empty());
     EXPECT_FALSE(form.Document.Modified);
-    QTest::mouseClick(form.Button1, Qt::LeftButton);
-    form.MenuItem2->trigger();
+    QTest::mouseClick(form.addRouteButton, Qt::LeftButton);
+    form.saveAction->trigger();
     EXPECT_EQ(FileBytes(path).substr(0, 11), "<ROUTEDATA ");
     EXPECT_FALSE(form.Document.Modified);
 }
@@ -313,8 +312,8 @@ TEST_F(MainWindowTest, AMissingFileFromTheCommandLineIsCreatedBySaving) {
 TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUntilAChoice) {
     OpenTwoRoutes();
     ClickRoute(0);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
-    TFormRoute* editor = Editor();
+    QTest::mouseClick(form.editRouteButton, Qt::LeftButton);
+    RouteEditor* editor = Editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "Weg");
     EXPECT_EQ(editor->objectName(), "FormRoute");
@@ -330,8 +329,8 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
     EXPECT_EQ(
         dialogs.Messages,
         std::vector<std::string>{"Fehler: Der Wegpunkt \"B\" hat eine ungültige Streckenangabe!"});
-    EXPECT_EQ(route.Points.size(), 2u);
-    EXPECT_EQ(route.Points[1].Distance, 500.0f);
+    EXPECT_EQ(form.Document.Route.Points.size(), 2u);
+    EXPECT_EQ(form.Document.Route.Points[1].Distance, 500.0f);
     EXPECT_EQ(editor->Memo1->Lines(), (TLineList{"A\t0\t100", "B\t-5\t120"}));
 
     // Typing with the Tab key, then applying.
@@ -343,22 +342,22 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
     QTest::keyClick(editor->Memo1, Qt::Key_Tab);
     QTest::keyClicks(editor->Memo1, "250");
     QTest::mouseClick(editor->Button1, Qt::LeftButton);
-    ASSERT_EQ(route.Points.size(), 1u);
-    EXPECT_EQ(route.Points[0].Name, "Anfang");
-    EXPECT_EQ(route.Points[0].Altitude, 250.0f);
+    ASSERT_EQ(form.Document.Route.Points.size(), 1u);
+    EXPECT_EQ(form.Document.Route.Points[0].Name, "Anfang");
+    EXPECT_EQ(form.Document.Route.Points[0].Altitude, 250.0f);
 
     // Closing only hides; the unapplied text comes back with the next "Route Bearbeiten".
     editor->Memo1->SetLines({"X\t1\t2"});
     editor->close();
     EXPECT_FALSE(editor->isVisible());
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    QTest::mouseClick(form.editRouteButton, Qt::LeftButton);
     EXPECT_EQ(Editor(), editor);
     EXPECT_EQ(editor->Memo1->Lines(), TLineList{"X\t1\t2"});
 
     // Choosing a route closes the editor; the next one shows the route then chosen.
     ClickRoute(1);
-    EXPECT_EQ(route.Editor, nullptr);
-    QTest::mouseClick(form.Button2, Qt::LeftButton);
+    EXPECT_EQ(Editor(), nullptr);
+    QTest::mouseClick(form.editRouteButton, Qt::LeftButton);
     ASSERT_NE(Editor(), nullptr);
     EXPECT_EQ(Editor()->Memo1->Lines(), TLineList{"C\t0\t10"});
 
@@ -374,12 +373,12 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
 // regenerate it with VM_REGENERATE_GOLDEN=1 set for this test and check the difference by eye.)
 TEST_F(MainWindowTest, TheExampleChosenAndSavedGivesTheExpectedBytes) {
     form.OpenCommandLineFile(VM_EXAMPLES_DIR "/Beispiel.xml");
-    ASSERT_GE(form.Routen->count(), 1);
-    for (int row = 0; row < form.Routen->count(); ++row)
+    ASSERT_GE(form.routeList->count(), 1);
+    for (int row = 0; row < form.routeList->count(); ++row)
         ClickRoute(row);
     const fs::path saved = folder / "gespeichert.xml";
     dialogs.SaveFileAnswers = {saved.string()};
-    form.MenuItem3->trigger();
+    form.saveAsAction->trigger();
     EXPECT_TRUE(dialogs.Messages.empty());
     if (std::getenv("VM_REGENERATE_GOLDEN"))
         fs::copy_file(saved, VM_TEST_DATA_DIR "/mainwindow/Beispiel.gespeichert.xml",
@@ -393,8 +392,8 @@ TEST_F(MainWindowTest, ACountTakenInItsWindowIsStoppedAndStoredBySaving) {
     FixedClock clock(42183.5);
     OpenTwoRoutes();
     ClickRoute(1);
-    QTest::mouseClick(form.Zaehlungen->AddButton, Qt::LeftButton);
-    QTest::mouseClick(form.Zaehlungen->Rows()[0]->OpenButton, Qt::LeftButton);
+    QTest::mouseClick(form.countList->addButton, Qt::LeftButton);
+    QTest::mouseClick(form.countList->Rows()[0]->openButton, Qt::LeftButton);
     auto* count = static_cast<CountRecord*>(form.Document.Zaehlungen.FirstItem);
     auto* window = dynamic_cast<TVerkehrszaehlungForm*>(count->Window.get());
     ASSERT_NE(window, nullptr);
@@ -402,7 +401,7 @@ TEST_F(MainWindowTest, ACountTakenInItsWindowIsStoppedAndStoredBySaving) {
 
     QTest::mouseClick(window->Button1, Qt::LeftButton);
     EXPECT_EQ(window->Button1->text(), "Messung Stoppen");
-    EXPECT_EQ(form.Zaehlungen->Rows()[0]->TitleLabel->text(), "2015.06.28 12:00");
+    EXPECT_EQ(form.countList->Rows()[0]->titleLabel->text(), "2015.06.28 12:00");
     QTest::mouseClick(window->LeftButtons[1], Qt::LeftButton); // a car with the route
     QTest::mouseClick(window->LeftButtons[1], Qt::LeftButton);
     QTest::mouseClick(window->ButRichtung, Qt::LeftButton);    // the route now runs right
@@ -411,7 +410,7 @@ TEST_F(MainWindowTest, ACountTakenInItsWindowIsStoppedAndStoredBySaving) {
 
     clock.Time += 90.5 / 86400.0;
     form.Document.FileName = (folder / "zaehlung.xml").string();
-    form.MenuItem2->trigger();
+    form.saveAction->trigger();
     // The save ended the route's choice: the count and its window are gone, its element stays.
     EXPECT_EQ(form.Document.Zaehlungen.FirstItem, nullptr);
     const std::string saved = FileBytes(folder / "zaehlung.xml");

@@ -1,9 +1,8 @@
-#include "foundation/gui/DataClasses.h"
+#include "foundation/gui/RecordListPanel.h"
 
 #include "ScriptedServices.h"
-#include "ScriptedWindows.h"
 #include "count/CountRecord.h"
-#include "measurement/MeasurementRecord.h"
+#include "measurement/TMeasurementRecord.h"
 
 #include <QCoreApplication>
 #include <QImage>
@@ -22,11 +21,9 @@ namespace {
 
 using ElementPtr = std::unique_ptr<XML::TElement>;
 
-// A record that keeps the "title" of its element and counts how often it is opened.
+// A record that keeps the "title" of its element.
 class TitleItem : public TRecordItem {
 public:
-    explicit TitleItem(int* opened) : opened_(opened) {}
-    void Open() override { ++*opened_; }
     std::unique_ptr<XML::TElement> SaveToXML() const override {
         std::unique_ptr<XML::TElement> element(XML::TElement::Create());
         element->name = "ITEM";
@@ -36,9 +33,6 @@ public:
     void LoadFromXML(const XML::TElement& element) override {
         SetTitle(element.GetAttribute("title"));
     }
-
-private:
-    int* opened_;
 };
 
 ElementPtr Collection(const std::vector<std::string>& titles, const char* childName = "ITEM") {
@@ -53,11 +47,14 @@ ElementPtr Collection(const std::vector<std::string>& titles, const char* childN
     return element;
 }
 
-class DataClassTest : public testing::Test {
+class RecordListPanelTest : public testing::Test {
 protected:
-    DataClassTest() {
+    RecordListPanelTest() {
         records.OnCreateItem = [this](const std::string&) -> std::unique_ptr<TRecordItem> {
-            return std::make_unique<TitleItem>(&opened);
+            return std::make_unique<TitleItem>();
+        };
+        records.OnOpenItem = [this](TRecordItem&) {
+            ++opened;
         };
         panel.resize(300, 400);
         panel.show();
@@ -68,19 +65,19 @@ protected:
     std::vector<std::string> RowTitles() {
         std::vector<std::string> titles;
         int y = 0;
-        for (TDataItem* row : panel.Rows()) {
+        for (RecordRow* row : panel.Rows()) {
             EXPECT_EQ(row->List, &panel);
             EXPECT_TRUE(row->isVisible());
-            EXPECT_EQ(row->parentWidget(), panel.ScrollArea->widget());
+            EXPECT_EQ(row->parentWidget(), panel.scrollArea->widget());
             EXPECT_EQ(row->geometry(),
-                      QRect(0, y, panel.ScrollArea->viewport()->width(), row->height()));
-            titles.push_back(row->TitleLabel->text().toStdString());
+                      QRect(0, y, panel.scrollArea->viewport()->width(), row->height()));
+            titles.push_back(row->titleLabel->text().toStdString());
             y += row->height();
         }
         return titles;
     }
 
-    static bool Painted(TDataItem* row) {
+    static bool Painted(RecordRow* row) {
         const QImage image = row->grab().toImage();
         return image.pixelColor(row->width() - 10, row->height() / 2) == QColor(Qt::blue);
     }
@@ -91,52 +88,52 @@ protected:
 
     ScriptedDialogs dialogs;
     TRecordList records;
-    TDataClass panel{records, nullptr};
+    RecordListPanel panel{records, nullptr};
     int opened = 0;
 };
 
-TEST_F(DataClassTest, LayoutOfTheEmptyUnboundPanel) {
-    EXPECT_EQ(panel.AddButton->text(), "+");
-    EXPECT_FALSE(panel.AddButton->isEnabled());
-    QTest::mouseClick(panel.AddButton, Qt::LeftButton);
-    EXPECT_EQ(records.FirstItem, nullptr);
-    // Heading at the top left, the add button at the bottom left, the scroll area between.
-    EXPECT_EQ(panel.Heading->pos(), QPoint(2, 2));
-    EXPECT_EQ(panel.AddButton->geometry().bottomLeft(), QPoint(2, panel.height() - 3));
-    EXPECT_EQ(panel.ScrollArea->geometry(),
-              QRect(2, panel.Heading->geometry().bottom() + 3, panel.width() - 4,
-                    panel.AddButton->y() - 2 - (panel.Heading->geometry().bottom() + 3)));
+TEST_F(RecordListPanelTest, LayoutOfTheEmptyUnboundPanel) {
+    EXPECT_EQ(panel.addButton->text(), "+");
+    EXPECT_FALSE(panel.addButton->isEnabled());
+    QTest::mouseClick(panel.addButton, Qt::LeftButton);
+    EXPECT_TRUE(records.Items().empty());
+    // heading at the top left, the add button at the bottom left, the scroll area between.
+    EXPECT_EQ(panel.heading->pos(), QPoint(2, 2));
+    EXPECT_EQ(panel.addButton->geometry().bottomLeft(), QPoint(2, panel.height() - 3));
+    EXPECT_EQ(panel.scrollArea->geometry(),
+              QRect(2, panel.heading->geometry().bottom() + 3, panel.width() - 4,
+                    panel.addButton->y() - 2 - (panel.heading->geometry().bottom() + 3)));
 }
 
-TEST_F(DataClassTest, RowsFollowTheListAndTheAddButtonFollowsTheBinding) {
+TEST_F(RecordListPanelTest, RowsFollowTheListAndTheAddButtonFollowsTheBinding) {
     ElementPtr element = Collection({"a", "b", "c"});
     records.BindElement(element.get());
     EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "b", "c"}));
-    EXPECT_TRUE(panel.AddButton->isEnabled());
-    TDataItem* row = panel.Rows()[0];
-    EXPECT_EQ(row->OpenButton->text(), "...");
-    EXPECT_EQ(row->DeleteButton->text(), "-");
+    EXPECT_TRUE(panel.addButton->isEnabled());
+    RecordRow* row = panel.Rows()[0];
+    EXPECT_EQ(row->openButton->text(), "...");
+    EXPECT_EQ(row->deleteButton->text(), "-");
 
-    QTest::mouseClick(panel.AddButton, Qt::LeftButton);
+    QTest::mouseClick(panel.addButton, Qt::LeftButton);
     records.LastItem->SetTitle("neu");
     EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "b", "c", "neu"}));
 
-    QPointer<TDataItem> first = row;
+    QPointer<RecordRow> first = row;
     records.BindElement(nullptr);
     DestroyDeferred();
     EXPECT_TRUE(first.isNull());
     EXPECT_TRUE(panel.Rows().empty());
-    EXPECT_FALSE(panel.AddButton->isEnabled());
+    EXPECT_FALSE(panel.addButton->isEnabled());
 }
 
-TEST_F(DataClassTest, ItemRowLayout) {
+TEST_F(RecordListPanelTest, ItemRowLayout) {
     ElementPtr element = Collection({"a"});
     records.BindElement(element.get());
-    TDataItem* item = panel.Rows()[0];
-    EXPECT_EQ(item->TitleLabel->pos(), QPoint(4, 2));
-    EXPECT_EQ(item->height(), item->TitleLabel->height() + 6);
-    const QRect del = item->DeleteButton->geometry();
-    const QRect open = item->OpenButton->geometry();
+    RecordRow* item = panel.Rows()[0];
+    EXPECT_EQ(item->titleLabel->pos(), QPoint(4, 2));
+    EXPECT_EQ(item->height(), item->titleLabel->height() + 6);
+    const QRect del = item->deleteButton->geometry();
+    const QRect open = item->openButton->geometry();
     EXPECT_EQ(del.right() + 1, item->width() - 20);
     EXPECT_EQ(open.right() + 1, del.left() - 2);
     for (const QRect& button : {del, open}) {
@@ -146,26 +143,26 @@ TEST_F(DataClassTest, ItemRowLayout) {
     }
 }
 
-TEST_F(DataClassTest, OpenButtonOpensTheRecord) {
+TEST_F(RecordListPanelTest, openButtonOpensTheRecord) {
     ElementPtr element = Collection({"a"});
     records.BindElement(element.get());
-    QTest::mouseClick(panel.Rows()[0]->OpenButton, Qt::LeftButton);
+    QTest::mouseClick(panel.Rows()[0]->openButton, Qt::LeftButton);
     EXPECT_EQ(opened, 1);
 }
 
-TEST_F(DataClassTest, DeleteButtonAsksThenTheRowLeavesAtOnceAndGoesAfterTheClick) {
+TEST_F(RecordListPanelTest, deleteButtonAsksThenTheRowLeavesAtOnceAndGoesAfterTheClick) {
     ElementPtr element = Collection({"a", "b", "c"});
     records.BindElement(element.get());
-    QPointer<TDataItem> middle = panel.Rows()[1];
+    QPointer<RecordRow> middle = panel.Rows()[1];
 
     dialogs.Answers = {TAnswer::No};
-    QTest::mouseClick(middle->DeleteButton, Qt::LeftButton);
+    QTest::mouseClick(middle->deleteButton, Qt::LeftButton);
     DestroyDeferred();
     ASSERT_FALSE(middle.isNull());
     EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "b", "c"}));
 
     dialogs.Answers = {TAnswer::Yes};
-    QTest::mouseClick(middle->DeleteButton, Qt::LeftButton);
+    QTest::mouseClick(middle->deleteButton, Qt::LeftButton);
     ASSERT_EQ(dialogs.Questions.size(), 2u);
     EXPECT_EQ(dialogs.Questions[1].Caption, "Löschen");
     ASSERT_FALSE(middle.isNull());
@@ -178,29 +175,29 @@ TEST_F(DataClassTest, DeleteButtonAsksThenTheRowLeavesAtOnceAndGoesAfterTheClick
     EXPECT_TRUE(middle.isNull());
 }
 
-TEST_F(DataClassTest, ClickOnARowHighlightsItAloneInBlue) {
+TEST_F(RecordListPanelTest, ClickOnARowHighlightsItAloneInBlue) {
     ElementPtr element = Collection({"a", "b", "c"});
     records.BindElement(element.get());
-    TDataItem* first = panel.Rows()[0];
-    TDataItem* second = panel.Rows()[1];
-    const auto clickPanel = [](TDataItem* row) {
+    RecordRow* first = panel.Rows()[0];
+    RecordRow* second = panel.Rows()[1];
+    const auto clickPanel = [](RecordRow* row) {
         QTest::mouseClick(row, Qt::LeftButton, {}, QPoint(row->width() - 10, 3));
     };
     EXPECT_FALSE(Painted(first));
 
     clickPanel(first);
-    EXPECT_EQ(records.SelectedItem, first->Record);
+    EXPECT_EQ(records.SelectedItem(), first->Record);
     EXPECT_TRUE(Painted(first));
 
     clickPanel(second);
-    EXPECT_EQ(records.SelectedItem, second->Record);
+    EXPECT_EQ(records.SelectedItem(), second->Record);
     EXPECT_FALSE(Painted(first));
     EXPECT_TRUE(Painted(second));
 
     // Deleting the selected row leaves no highlight.
-    QTest::mouseClick(second->DeleteButton, Qt::LeftButton);
-    EXPECT_EQ(records.SelectedItem, nullptr);
-    for (TDataItem* row : panel.Rows())
+    QTest::mouseClick(second->deleteButton, Qt::LeftButton);
+    EXPECT_EQ(records.SelectedItem(), nullptr);
+    for (RecordRow* row : panel.Rows())
         EXPECT_FALSE(Painted(row));
     DestroyDeferred();
 }
@@ -213,67 +210,29 @@ TEST(RecordRows, TitlesOfBothKindsShowAsTheyStand) {
         TRecordList records;
         records.OnCreateItem = [kind](const std::string&) -> std::unique_ptr<TRecordItem> {
             if (std::string(kind) == "MESSUNG")
-                return std::make_unique<MeasurementRecord>();
-            return std::make_unique<CountRecord>();
+                return std::make_unique<TMeasurementRecord>();
+            return std::make_unique<TCountRecord>();
         };
-        TDataClass panel(records, nullptr);
+        RecordListPanel panel(records, nullptr);
         panel.show();
         ElementPtr element = Collection({"<b>x</b>", "Ölmühle → Brücke"}, kind);
         for (XML::TNode* child : element->children)
             static_cast<XML::TElement*>(child)->SetAttribute("duration", "0");
         records.BindElement(element.get());
 
-        const std::vector<TDataItem*> rows = panel.Rows();
+        const std::vector<RecordRow*> rows = panel.Rows();
         ASSERT_EQ(rows.size(), 2u) << kind;
-        EXPECT_EQ(rows[0]->TitleLabel->text().toStdString(), "<b>x</b>") << kind;
-        EXPECT_EQ(rows[0]->TitleLabel->textFormat(), Qt::PlainText) << kind;
-        EXPECT_EQ(rows[1]->TitleLabel->text().toStdString(), "Ölmühle → Brücke") << kind;
+        EXPECT_EQ(rows[0]->titleLabel->text().toStdString(), "<b>x</b>") << kind;
+        EXPECT_EQ(rows[0]->titleLabel->textFormat(), Qt::PlainText) << kind;
+        EXPECT_EQ(rows[1]->titleLabel->text().toStdString(), "Ölmühle → Brücke") << kind;
 
         rows[1]->Record->SetTitle("Umbenannt");
-        EXPECT_EQ(rows[1]->TitleLabel->text().toStdString(), "Umbenannt") << kind;
+        EXPECT_EQ(rows[1]->titleLabel->text().toStdString(), "Umbenannt") << kind;
         records.BindElement(nullptr);
         EXPECT_EQ(static_cast<XML::TElement*>(element->children[1])->GetAttribute("title"),
                   "Umbenannt")
             << kind;
     }
-}
-
-// Without a window layer "..." leaves a record as it is; with one it opens the record's window.
-TEST(RecordRows, OpenButtonShowsTheRecordsWindowWhenThereIsOne) {
-    struct ShownWindow : ICountWindow {
-        explicit ShownWindow(int& shown) : Shown(shown) {}
-        bool Counting() const override { return false; }
-        void StartStop() override {}
-        const TLineList& MemoLines() const override { return Memo; }
-        void SetMemoLines(const TLineList& lines) override { Memo = lines; }
-        void ShowTimeFields() override {}
-        void Show() override { ++Shown; }
-        int& Shown;
-        TLineList Memo;
-    };
-    TRecordList records;
-    records.OnCreateItem = [](const std::string&) -> std::unique_ptr<TRecordItem> {
-        return std::make_unique<CountRecord>();
-    };
-    TDataClass panel(records, nullptr);
-    panel.show();
-    ElementPtr element = Collection({});
-    records.BindElement(element.get());
-    QTest::mouseClick(panel.AddButton, Qt::LeftButton);
-    QPushButton* open = panel.Rows()[0]->OpenButton;
-    QTest::mouseClick(open, Qt::LeftButton);
-    EXPECT_EQ(static_cast<CountRecord*>(records.FirstItem)->Window, nullptr);
-
-    int shown = 0;
-    ScriptedWindows windows;
-    windows.CountWindow = [&shown](CountRecord&) { return std::make_unique<ShownWindow>(shown); };
-    QTest::mouseClick(open, Qt::LeftButton);
-    QTest::mouseClick(open, Qt::LeftButton);
-    EXPECT_EQ(shown, 2);
-    EXPECT_NE(static_cast<CountRecord*>(records.FirstItem)->Window, nullptr);
-    records.BindElement(nullptr);
-    ASSERT_EQ(element->children.size(), 1u);
-    EXPECT_EQ(static_cast<XML::TElement*>(element->children[0])->name.str(), "ZAEHLUNG");
 }
 
 XML::TElement* Measurement(const std::string& name, const std::string& title, TLineList log) {
@@ -300,18 +259,18 @@ TEST(RecordRows, MeasurementListLoadsTitlesAndWritesThemBack) {
 
     TRecordList records;
     records.OnCreateItem = [](const std::string&) -> std::unique_ptr<TRecordItem> {
-        return std::make_unique<MeasurementRecord>();
+        return std::make_unique<TMeasurementRecord>();
     };
-    TDataClass panel(records, nullptr);
+    RecordListPanel panel(records, nullptr);
     records.BindElement(messungen.get());
 
     std::vector<std::string> titles;
-    for (TDataItem* row : panel.Rows())
-        titles.push_back(row->TitleLabel->text().toStdString());
+    for (RecordRow* row : panel.Rows())
+        titles.push_back(row->titleLabel->text().toStdString());
     EXPECT_EQ(titles, (std::vector<std::string>{"Leere Fahrt", "2015.06.28 14:05",
                                                 "Ölmühle → Brücke", ""}));
 
-    records.FirstItem->Next->SetTitle("Umbenannt");
+    records.Items()[1]->SetTitle("Umbenannt");
     records.BindElement(nullptr);
     std::vector<std::string> stored;
     for (const XML::TNode* child : messungen->children) {

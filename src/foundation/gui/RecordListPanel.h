@@ -1,7 +1,7 @@
 #pragma once
 
-// The widgets of the record lists of the main window: TDataClass, a panel that shows one
-// TRecordList (app/RecordList.h), and TDataItem, the row of one record. They show the list's
+// The widgets of the record lists of the main window: RecordListPanel, a panel that shows one
+// TRecordList (foundation/RecordList.h), and RecordRow, the row of one record. They show the list's
 // state and forward the user's clicks to it; what a click changes is the list's business. A row
 // is the same for every kind of record: the record's title as plain text, "..." to open the
 // record's window and "-" to delete it.
@@ -16,22 +16,22 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
-class TDataClass;
+class RecordListPanel;
 
-class TDataItem : public QFrame {
+class RecordRow : public QFrame {
     Q_OBJECT
 public:
     // A row for a record of the list that the panel shows.
-    TDataItem(TRecordItem& record, TDataClass& list);
-    ~TDataItem() override;
+    RecordRow(TRecordItem& record, RecordListPanel& list);
+    ~RecordRow() override;
 
     // The record and the panel; both none once the record has left the list (the row is then
     // hidden and destroyed after the event being handled).
     TRecordItem* Record;
-    TDataClass* List;
-    QPushButton* DeleteButton;
-    QPushButton* OpenButton;
-    QLabel* TitleLabel;
+    RecordListPanel* List;
+    QPushButton* deleteButton;
+    QPushButton* openButton;
+    QLabel* titleLabel;
 
     void SetHighlight(bool on);
     bool Highlighted() const { return highlighted_; }
@@ -41,29 +41,29 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    friend class TDataClass;
+    friend class RecordListPanel;
     void Detach();
     void PlaceButtons();
 
     bool highlighted_ = false;
 };
 
-class TDataClass : public QFrame, private IRecordListView {
+class RecordListPanel : public QFrame, private IRecordListView {
     Q_OBJECT
 public:
     // Shows `records` from now on; the panel does not own the list.
-    TDataClass(TRecordList& records, QWidget* owner);
-    ~TDataClass() override;
+    RecordListPanel(TRecordList& records, QWidget* owner);
+    ~RecordListPanel() override;
 
     TRecordList& Records;
-    QLabel* Heading;
-    QScrollArea* ScrollArea;
-    QPushButton* AddButton;
+    QLabel* heading;
+    QScrollArea* scrollArea;
+    QPushButton* addButton;
 
     // The row of a record of the list, or none.
-    TDataItem* RowOf(const TRecordItem* record) const;
+    RecordRow* RowOf(const TRecordItem* record) const;
     // The rows in list order.
-    std::vector<TDataItem*> Rows() const;
+    std::vector<RecordRow*> Rows() const;
 
     // Stacks the rows in list order from the top of the scroll area, each as wide as it.
     void LayoutItems();
@@ -80,5 +80,5 @@ private:
     void PlaceControls();
 
     QWidget* content_;
-    std::unordered_map<const TRecordItem*, TDataItem*> rows_;
+    std::unordered_map<const TRecordItem*, RecordRow*> rows_;
 };

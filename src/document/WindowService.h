@@ -1,0 +1,28 @@
+#pragma once
+
+// The window service: creates the window of a record, of the chosen route's editor, on demand.
+// The document owns what it is given and destroys it before the record, so a window never
+// outlives what it shows. With no service installed (the report program, tests without a
+// display) there is no window layer and the document works without windows.
+
+#include "foundation/RecordList.h"
+
+#include <memory>
+
+class TRoute;
+class TMeasurementRecord;
+class TCountRecord;
+
+class IWindows {
+public:
+    virtual ~IWindows() = default;
+    virtual std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) = 0;
+    // The measurement window records along `route`, the chosen route, and analyses with it.
+    virtual std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
+                                                                   const TRoute& route) = 0;
+    virtual std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) = 0;
+};
+
+// The installed service (not owned), or none; nullptr uninstalls it.
+IWindows* Windows();
+void SetWindows(IWindows* windows);
