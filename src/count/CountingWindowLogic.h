@@ -8,6 +8,7 @@
 // the caption) here.
 
 #include "count/CountRecord.h"
+#include "foundation/DateTime.h"
 
 #include <array>
 #include <cstddef>
@@ -16,13 +17,9 @@
 #include <string>
 #include <vector>
 
-// The contents of the date, hour, minute and duration fields.
-struct TCountTimeFields {
-    int Year = 1899;
-    int Month = 12;
-    int Day = 30;
-    int Hour = 0;
-    int Minute = 0;
+// The contents of the date, hour and minute fields (the date-time 0 by default) and of the
+// duration field.
+struct TCountTimeFields : TDateFields {
     std::string DurationText = "0";
 };
 
@@ -93,9 +90,9 @@ public:
     static constexpr const char* UntitledCaption = "Verkehrszählung";
     // The keys that count with the route (classes 0 to 4) and against it.
     static constexpr std::array<char, TCountRecord::ClassCount> WithRouteKeys = {'1', '2', '3', '4',
-                                                                                '5'};
+                                                                                 '5'};
     static constexpr std::array<char, TCountRecord::ClassCount> AgainstRouteKeys = {'Q', 'W', 'E',
-                                                                                   'R', 'T'};
+                                                                                    'R', 'T'};
     // The key that, with Ctrl, takes back the last counted vehicle.
     static constexpr char UndoKey = 'Z';
     // The line of help the window shows.

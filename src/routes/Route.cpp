@@ -4,8 +4,8 @@
 #include "foundation/TabFields.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
-#include "numerics/Polynom.h"
 #include "numerics/ParseNumber.h"
+#include "numerics/Polynom.h"
 
 #include <array>
 #include <span>

@@ -2,10 +2,10 @@
 #include "routes/RouteEditorLogic.h"
 
 #include "ScriptedServices.h"
-#include "numerics/FloatError.h"
-#include "numerics/Polynom.h"
-#include "numerics/ParseNumber.h"
 #include "files/SafeFile.h"
+#include "numerics/FloatError.h"
+#include "numerics/ParseNumber.h"
+#include "numerics/Polynom.h"
 
 #include <gtest/gtest.h>
 
@@ -301,8 +301,7 @@ TEST(Route, PointsInDirectionFollowTheDirectionOfTravel) {
     EXPECT_TRUE(PointsInDirection(route, true).empty());
     route.Points = ThreePoints;
     ExpectPoints(PointsInDirection(route, false), ThreePoints);
-    ExpectPoints(PointsInDirection(route, true),
-                 {{"C", 0, 90}, {"B", 600, 120}, {"A", 1000, 100}});
+    ExpectPoints(PointsInDirection(route, true), {{"C", 0, 90}, {"B", 600, 120}, {"A", 1000, 100}});
 }
 
 // What the editor window shows, as its logic last told it.
@@ -325,8 +324,12 @@ TEST(RouteEditorLogic, FillsTheTextOnceWhenFirstShown) {
         TLineList Expected;
     };
     const Case cases[] = {
-        {"valid text, rebuilt", {" A	0	1 ", "", "B	5,5	2"}, {"A	0	1", "B	5,5	2"}},
-        {"faulty text, as read", {"A	5	1", "B	1	1"}, {"A	5	1", "B	1	1"}},
+        {"valid text, rebuilt",
+         {" A	0	1 ", "", "B	5,5	2"},
+         {"A	0	1", "B	5,5	2"}},
+        {"faulty text, as read",
+         {"A	5	1", "B	1	1"},
+         {"A	5	1", "B	1	1"}},
         {"empty route", {}, {}},
     };
     for (const Case& c : cases) {

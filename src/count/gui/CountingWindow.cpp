@@ -108,7 +108,7 @@ void CountingWindow::CreateControls() {
     dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dateEdit->setCalendarPopup(true);
     dateEdit->setDateRange(QDate(CountingWindowLogic::FirstFieldYear, 1, 1),
-                            QDate(CountingWindowLogic::LastFieldYear, 12, 31));
+                           QDate(CountingWindowLogic::LastFieldYear, 12, 31));
     hourEdit = new QSpinBox(this);
     hourEdit->setObjectName("hourEdit");
     hourEdit->setRange(0, 23);
@@ -178,13 +178,14 @@ void CountingWindow::PlaceControls() {
 
     const int totalY = h - Margin - RowHeight;
     totalCaptionLabel->setGeometry(Margin, totalY, TextWidth(totalCaptionLabel), RowHeight);
-    totalLabel->setGeometry(totalCaptionLabel->geometry().right() + 1 + Gap, totalY, 200, RowHeight);
+    totalLabel->setGeometry(totalCaptionLabel->geometry().right() + 1 + Gap, totalY, 200,
+                            RowHeight);
 
     const int durationY = totalY - Gap - RowHeight;
     durationLabel->setGeometry(Margin, durationY, TextWidth(durationLabel), RowHeight);
     durationEdit->setGeometry(durationLabel->geometry().right() + 1, durationY, 100, RowHeight);
-    secondsLabel->setGeometry(durationEdit->geometry().right() + 1 + Gap, durationY, TextWidth(secondsLabel),
-                        RowHeight);
+    secondsLabel->setGeometry(durationEdit->geometry().right() + 1 + Gap, durationY,
+                              TextWidth(secondsLabel), RowHeight);
 
     const int dateY = durationY - Gap - RowHeight;
     dateEdit->setGeometry(Margin, dateY, 130, RowHeight);
@@ -202,11 +203,11 @@ void CountingWindow::PlaceControls() {
     const int rightX = memoRight + RightColumnGap;
     directionLabel->setGeometry(rightX, Margin, TextWidth(directionLabel), DirectionRowHeight);
     directionButton->setGeometry(directionLabel->geometry().right() + 1 + 2 * Gap, Margin, 90,
-                             DirectionRowHeight);
+                                 DirectionRowHeight);
 
     const int panelY = Margin + DirectionRowHeight + Margin;
     classPanel->setGeometry(rightX, panelY, std::max(0, w - Margin - rightX),
-                        std::max(0, h - Margin - panelY));
+                            std::max(0, h - Margin - panelY));
     PlaceClassRows();
 }
 
@@ -216,7 +217,8 @@ void CountingWindow::PlaceClassRows() {
     const int inset = 4;
     const int pw = classPanel->width();
     const int rowsHeight = std::max(0, classPanel->height() - 2 * inset - KeyHelpHeight);
-    keyHelpLabel->setGeometry(inset, inset + rowsHeight, std::max(0, pw - 2 * inset), KeyHelpHeight);
+    keyHelpLabel->setGeometry(inset, inset + rowsHeight, std::max(0, pw - 2 * inset),
+                              KeyHelpHeight);
     const int rowHeight = rowsHeight / TCountRecord::ClassCount;
     const int buttonHeight = std::min(ArrowButtonHeight, std::max(0, rowHeight - 2 * inset));
     for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
@@ -257,8 +259,8 @@ TCountKey CountKeyOf(const QKeyEvent& event) {
 
 bool CountingWindow::FocusInTextField() const {
     const QWidget* focus = focusWidget();
-    for (const QWidget* field :
-         std::initializer_list<const QWidget*>{memo, dateEdit, hourEdit, minuteEdit, durationEdit}) {
+    for (const QWidget* field : std::initializer_list<const QWidget*>{memo, dateEdit, hourEdit,
+                                                                      minuteEdit, durationEdit}) {
         if (focus && (focus == field || field->isAncestorOf(focus)))
             return true;
     }

@@ -315,8 +315,10 @@ TEST_F(CountingWindowTest, ACountTextTypedWhileIdleReplacesTheCounters) {
 // Each time field, changed by the user, makes the next apply take the fields again.
 TEST_F(CountingWindowTest, EveryTimeFieldMarksTheFieldsChanged) {
     CountingWindow& form = Open();
-    const std::pair<QWidget*, QString> edits[] = {
-        {form.hourEdit, "7"}, {form.minuteEdit, "31"}, {form.durationEdit, "60"}, {form.dateEdit, "1"}};
+    const std::pair<QWidget*, QString> edits[] = {{form.hourEdit, "7"},
+                                                  {form.minuteEdit, "31"},
+                                                  {form.durationEdit, "60"},
+                                                  {form.dateEdit, "1"}};
     for (const auto& [edit, text] : edits) {
         Click("applyButton");
         ASSERT_FALSE(form.Logic().TimeChanged());
