@@ -66,7 +66,3 @@ private:
 // The route's waypoints in the direction of travel: Points as they are, or, travelled against
 // the route, ReversedPoint(i) for every i.
 std::vector<TRoutePoint> PointsInDirection(const TRoute& route, bool reversed);
-
-// Until the measurement analysis and its window take the route as an argument, they still read
-// the transitional global route; delete this include with CurrentRoute.h.
-#include "routes/CurrentRoute.h"
