@@ -7,6 +7,9 @@
 #include "measurement/MeasurementRecord.h"
 #include "xml/xmlNodeCast.h"
 
+#include <exception>
+#include <functional>
+
 namespace {
 
 constexpr const char* UnsavedChanges =
@@ -102,9 +105,24 @@ void TDocument::ChooseItem(std::size_t index) {
     // before written back into the tree, and closing must still ask about it.
     Modified = true;
     routeEditor_.reset();
-    Route.BindElement(RouteChild("ROUTE"));
-    Messungen.BindElement(RouteChild("MESSUNGEN"));
-    Zaehlungen.BindElement(RouteChild("ZAEHLUNGEN"));
+    // The choice is made whole even when a part of the route cannot be read (a number of its
+    // text or of a record that does not convert): every part is bound to the chosen route, so
+    // the lists never show, and "+" never adds to, the route chosen before. What could not be
+    // read is kept as it was read; the first error is raised once everything is bound.
+    std::exception_ptr failure;
+    const auto bind = [&failure](const std::function<void()>& step) {
+        try {
+            step();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    };
+    bind([this] { Route.BindElement(RouteChild("ROUTE")); });
+    bind([this] { Messungen.BindElement(RouteChild("MESSUNGEN")); });
+    bind([this] { Zaehlungen.BindElement(RouteChild("ZAEHLUNGEN")); });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void TDocument::NewRoute() {
@@ -118,6 +136,7 @@ void TDocument::NewRoute() {
         element->AppendChild(child);
     }
     Routes.push_back({title, std::move(element)});
+    Modified = true;
     if (View)
         View->RouteListChanged();
 }
@@ -142,6 +161,8 @@ void TDocument::RouteTitleChanged(const std::string& text) {
     if (chosen_ == NoRoute)
         return;
     TRouteEntry& entry = Routes[chosen_];
+    if (entry.Text != text)
+        Modified = true;
     entry.Text = text;
     entry.Element->SetAttribute("title", text);
     if (View)
@@ -198,7 +219,8 @@ void TDocument::OpenLines(const TLineList& lines) {
     // Every top-level element is a route, whatever its name; text between them is dropped.
     for (XML::TNode*& node : nodes) {
         if (XML::TElement* element = AsElement(node)) {
-            Routes.push_back({element->GetAttribute("title"), std::unique_ptr<XML::TElement>(element)});
+            Routes.push_back(
+                {element->GetAttribute("title"), std::unique_ptr<XML::TElement>(element)});
             node = nullptr;
         }
     }
@@ -240,11 +262,12 @@ TLineList TDocument::DocumentLines() const {
 }
 
 void TDocument::Save() {
-    ChooseItem(NoRoute);
+    // A document without a name gets one first, as from "Speichern unter...".
     if (FileName.empty()) {
-        Dialogs().ShowMessage("Kein Dateiname angegeben!");
+        SaveAs();
         return;
     }
+    ChooseItem(NoRoute);
     // A failed write raises its error and leaves Modified set; the old file stays as it was.
     WriteDocumentLines(FileName, DocumentLines());
     Modified = false;
@@ -252,7 +275,7 @@ void TDocument::Save() {
 
 void TDocument::SaveAs() {
     std::string chosen = FileName;
-    if (!ChooseFileToWrite(chosen))
+    if (!ChooseFileToWrite(chosen) || chosen.empty())
         return;
     FileName = chosen;
     Save();

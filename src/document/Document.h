@@ -62,7 +62,8 @@ public:
     TRecordList Messungen;
     TRecordList Zaehlungen;
     std::string FileName;
-    // The document may hold unsaved changes: set by every ChooseItem, cleared only by a
+    // The document may hold unsaved changes: set by every change (a new or renamed route, and
+    // every ChooseItem, since the records of a chosen route may change), cleared only by a
     // successful Save.
     bool Modified = false;
     IDocumentView* View = nullptr;
@@ -107,7 +108,8 @@ public:
     void OpenFile(bool withDialog);
     // Reads a document from lines as OpenFile does after reading the file.
     void OpenLines(const TLineList& lines);
-    // "Speichern": ends the choice and writes the file; without a file name it says so.
+    // "Speichern": ends the choice and writes the file; without a file name it is "Speichern
+    // unter...".
     void Save();
     // "Speichern unter...": asks for the name (and before overwriting a file), then saves.
     void SaveAs();

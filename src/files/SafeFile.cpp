@@ -11,8 +11,10 @@
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -107,13 +109,61 @@ std::filesystem::path ReplacedFile(const std::string& path) {
     return target;
 }
 
+// The name of a temporary file of a save of `target` starts with this: a dot (hidden), the
+// target's name and a dot; the process number, a dot, the attempt and ".tmp" follow.
+std::string TemporaryPrefix(const std::filesystem::path& target) {
+    // Built piece by piece: GCC 12 at -O3 reports a false overlap in "literal" + string.
+    std::string prefix = ".";
+    prefix += target.filename().string();
+    prefix += '.';
+    return prefix;
+}
+
+// Whether `text` is a non-empty run of decimal digits that fits a process number.
+bool ProcessNumber(std::string_view text, pid_t& pid) {
+    if (text.empty() || text.size() > 9 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    pid = static_cast<pid_t>(std::stol(std::string(text)));
+    return true;
+}
+
+// Removes the temporary files that earlier saves of `target` left behind when they were killed
+// before they could clean up: files of the temporary name whose process no longer runs (or is
+// this one, which saves one file at a time). A save of another running program is left alone.
+void RemoveStrayTemporaries(const std::filesystem::path& target) {
+    const std::string prefix = TemporaryPrefix(target);
+    const std::filesystem::path directory =
+        target.has_parent_path() ? target.parent_path() : std::filesystem::path(".");
+    std::error_code error;
+    std::filesystem::directory_iterator entries(directory, error);
+    if (error)
+        return;
+    for (const std::filesystem::directory_entry& entry : entries) {
+        const std::string name = entry.path().filename().string();
+        constexpr std::string_view Suffix = ".tmp";
+        if (name.size() <= prefix.size() + Suffix.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - Suffix.size(), Suffix.size(), Suffix) != 0)
+            continue;
+        const std::string_view middle = std::string_view(name).substr(
+            prefix.size(), name.size() - prefix.size() - Suffix.size());
+        const std::size_t dot = middle.find('.');
+        pid_t pid = 0;
+        pid_t attempt = 0;
+        if (dot == std::string_view::npos || !ProcessNumber(middle.substr(0, dot), pid) ||
+            !ProcessNumber(middle.substr(dot + 1), attempt))
+            continue;
+        const bool running = pid != ::getpid() && (::kill(pid, 0) == 0 || errno == EPERM);
+        if (!running && entry.is_regular_file(error))
+            ::unlink(entry.path().c_str());
+    }
+}
+
 // Creates a new, empty file beside the target that no other file is using.
 int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::path& temporary) {
     const std::filesystem::path directory = target.parent_path();
-    // Built piece by piece: GCC 12 at -O3 reports a false overlap in "literal" + string.
-    std::string stem = ".";
-    stem += target.filename().string();
-    stem += '.';
+    std::string stem = TemporaryPrefix(target);
     stem += std::to_string(::getpid());
     for (int attempt = 0; attempt < 1000; ++attempt) {
         temporary = directory / (stem + "." + std::to_string(attempt) + ".tmp");
@@ -199,6 +249,7 @@ void ReplaceFile(const std::string& path, const std::function<bool(const TByteSi
     // A file that may not be written is not replaced behind its owner's back either.
     if (::access(target.c_str(), F_OK) == 0 && ::access(target.c_str(), W_OK) != 0)
         throw WriteError(path, errno);
+    RemoveStrayTemporaries(target);
     std::filesystem::path temporary;
     TFileHandle file(CreateTemporaryFile(target, temporary));
     if (file.get() < 0)

@@ -33,7 +33,8 @@ std::vector<TRecordItem*> TRecordList::Items() const {
 void TRecordList::Select(TRecordItem& item) {
     if (selected_ == &item)
         return;
-    if (std::none_of(items_.begin(), items_.end(), [&item](const auto& i) { return i.get() == &item; }))
+    if (std::none_of(items_.begin(), items_.end(),
+                     [&item](const auto& i) { return i.get() == &item; }))
         return;
     if (selected_)
         Deselect(*selected_);
@@ -61,9 +62,9 @@ bool TRecordList::ConfirmDelete(TRecordItem& item) {
                                     [&item](const auto& i) { return i.get() == &item; });
     if (found == items_.end())
         return false;
-    if (!Consents(Dialogs().Ask(TRecordItem::DeleteCaption, TRecordItem::DeleteQuestion,
-                                TButtons::YesNo),
-                  TAnswer::No))
+    if (!Consents(
+            Dialogs().Ask(TRecordItem::DeleteCaption, TRecordItem::DeleteQuestion, TButtons::YesNo),
+            TAnswer::No))
         return false;
     // The record leaves the document at the list's next write-back; until then the element it
     // came from is still in the tree.

@@ -1,8 +1,9 @@
 #pragma once
 
 // The services through which the logic reaches the user and the clock. The program installs the
-// Qt implementations at start-up; tests install scripted ones (tests/support), so no test ever blocks on a modal dialog or depends on the real time, and the
-// core runs without any window at all (the report program, tests without a display).
+// Qt implementations at start-up; tests install scripted ones (tests/support), so no test ever
+// blocks on a modal dialog or depends on the real time, and the core runs without any window at all
+// (the report program, tests without a display).
 
 #include <string>
 

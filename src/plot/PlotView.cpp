@@ -2,7 +2,9 @@
 
 #include "numerics/CheckedFloat.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 namespace {
@@ -19,8 +21,22 @@ constexpr int32_t kKeyStep = 10;
 int32_t Nint(double value) {
     return static_cast<int32_t>(std::nearbyint(value));
 }
-int32_t Nint(float value) {
-    return static_cast<int32_t>(std::nearbyint(value));
+// Nint, saturated to the 32-bit range instead of leaving it: a wheel turned far with the pointer
+// far outside the plot asks for pixels no window has.
+int32_t SaturatedNint(double value) {
+    const double whole = std::nearbyint(value);
+    if (whole >= static_cast<double>(std::numeric_limits<int32_t>::max()))
+        return std::numeric_limits<int32_t>::max();
+    if (whole <= static_cast<double>(std::numeric_limits<int32_t>::min()))
+        return std::numeric_limits<int32_t>::min();
+    return static_cast<int32_t>(whole);
+}
+
+// size - offset in 64 bits, saturated to the 32-bit range.
+int32_t SaturatedDifference(int32_t size, int32_t offset) {
+    return static_cast<int32_t>(std::clamp<int64_t>(static_cast<int64_t>(size) - offset,
+                                                    std::numeric_limits<int32_t>::min(),
+                                                    std::numeric_limits<int32_t>::max()));
 }
 
 // size * ((value - origin) / (end - origin)), clamped and made whole, with the checks of the
@@ -139,16 +155,19 @@ bool TPlotView::Wheel(int32_t delta, int32_t x, int32_t y) {
     if (width_ <= 0 || height_ <= 0)
         return false;
     const double share = (D(static_cast<double>(delta)) / 1000.0).Value();
-    const int32_t dx = Nint((D(static_cast<double>(width_)) * share).Value());
-    const int32_t dy = Nint((D(static_cast<double>(height_)) * share).Value());
+    const int32_t dx = SaturatedNint((D(static_cast<double>(width_)) * share).Value());
+    const int32_t dy = SaturatedNint((D(static_cast<double>(height_)) * share).Value());
     // The pointer's place as a share of the size, and the products with it, in 32-bit floats:
-    // their rounding decides the whole pixels of the new window.
+    // their rounding decides the whole pixels of the new window. Every whole pixel saturates at
+    // the ends of the 32-bit range; inside it the figures are those of plain rounding.
     const float fx = static_cast<float>(static_cast<double>(x) / static_cast<double>(width_));
     const float fy = static_cast<float>(static_cast<double>(y) / static_cast<double>(height_));
     const float dxf = static_cast<float>(dx);
     const float dyf = static_cast<float>(dy);
-    SetViewPixels(Nint(dxf * fx), Nint(dyf * fy), width_ - Nint((1.0f - fx) * dxf),
-                  height_ - Nint((1.0f - fy) * dyf));
+    SetViewPixels(
+        SaturatedNint(static_cast<double>(dxf * fx)), SaturatedNint(static_cast<double>(dyf * fy)),
+        SaturatedDifference(width_, SaturatedNint(static_cast<double>((1.0f - fx) * dxf))),
+        SaturatedDifference(height_, SaturatedNint(static_cast<double>((1.0f - fy) * dyf))));
     return true;
 }
 

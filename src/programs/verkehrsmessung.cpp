@@ -1,9 +1,9 @@
 // verkehrsmessung: the desktop program. Its only argument, when given and not empty, is the
 // document to open at start-up.
-#include "document/gui/MainWindow.h"
-#include "foundation/gui/QtDialogs.h"
-#include "document/gui/QtWindows.h"
 #include "document/WindowService.h"
+#include "document/gui/MainWindow.h"
+#include "document/gui/QtWindows.h"
+#include "foundation/gui/QtDialogs.h"
 #include "foundation/gui/VmApplication.h"
 
 #include <QTimer>
@@ -21,6 +21,8 @@ int main(int argc, char** argv) {
         MainWindow mainWindow;
         // Closing the main window ends the program, whatever record windows are open.
         QObject::connect(&mainWindow, &MainWindow::Closed, &app, &QApplication::quit);
+        // Ending the program from the error dialog asks about unsaved work as closing does.
+        app.MayEnd = [&mainWindow] { return mainWindow.Document.FormClose(); };
         mainWindow.show();
         // Opened from the event loop, so an error (a missing file) reaches the error dialog
         // like that of any command, and the window shows the empty document.
@@ -28,6 +30,7 @@ int main(int argc, char** argv) {
         QTimer::singleShot(0, &mainWindow,
                            [&mainWindow, fileName] { mainWindow.OpenCommandLineFile(fileName); });
         result = app.exec();
+        app.MayEnd = nullptr;
     }
     SetWindows(nullptr);
     SetDialogs(nullptr);

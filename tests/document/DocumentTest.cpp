@@ -6,9 +6,9 @@
 #include "ScriptedServices.h"
 #include "ScriptedWindows.h"
 #include "count/CountRecord.h"
+#include "files/SafeFile.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -135,7 +135,15 @@ TEST_F(DocumentTest, NewRoutesAreNumberedByTheEntriesBeforeThem) {
     document.NewRoute();
     EXPECT_EQ(RouteNames(),
               (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
-    EXPECT_FALSE(document.Modified);
+    // A new route is unsaved work: "Neu", "Öffnen" and closing ask before it is lost.
+    EXPECT_TRUE(document.Modified);
+    dialogs.Answers = {TAnswer::Abort};
+    EXPECT_FALSE(document.FormClose());
+    document.NewFile();
+    EXPECT_EQ(RouteNames().size(), 3u);
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[1].Caption, "Neu");
+    dialogs.Questions.clear();
     EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
     const XML::TElement& element = *document.Routes[0].Element;
     EXPECT_EQ(element.name.str(), "ROUTEDATA");
@@ -261,12 +269,93 @@ TEST_F(DocumentTest, SaveEndsTheChoiceAndWritesTheExactBytes) {
               "</ROUTEDATA>\r\n");
 }
 
-TEST_F(DocumentTest, SaveWithoutAFileNameSaysSoAndStaysModified) {
+// "Speichern" without a file name is "Speichern unter...": cancelled, nothing changes; with a
+// name chosen, the document is written there.
+TEST_F(DocumentTest, SaveWithoutAFileNameAsksForOne) {
     document.NewRoute();
     document.ChooseItem(0);
+    dialogs.SaveFileAnswers = {std::nullopt};
     document.Save();
-    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Kein Dateiname angegeben!"});
-    EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(document.Chosen(), 0u);
+    EXPECT_TRUE(document.FileName.empty());
+    EXPECT_TRUE(document.Modified);
+
+    const fs::path path = folder.Path / "neu.xml";
+    dialogs.SaveFileAnswers = {path.string()};
+    document.Save();
+    EXPECT_EQ(document.FileName, path.string());
+    EXPECT_EQ(FileBytes(path), JoinLines(document.DocumentLines()));
+    EXPECT_FALSE(document.Modified);
+}
+
+// A route whose text or records cannot be read is still chosen whole: the error is raised once
+// everything is bound, the lists show its records, "+" adds to it, and what could not be read
+// goes back into the file as it was.
+TEST_F(DocumentTest, AChoiceThatFailsToReadIsStillComplete) {
+    const TLineList lines{"<ROUTEDATA title=\"A\">",
+                          " <ROUTE>",
+                          "  A\t0\t100",
+                          " </ROUTE>",
+                          " <MESSUNGEN>",
+                          "  <MESSUNG title=\"in A\" start=\"0\" reverse=\"false\">",
+                          "  </MESSUNG>",
+                          " </MESSUNGEN>",
+                          "</ROUTEDATA>",
+                          "<ROUTEDATA title=\"B\">",
+                          " <ROUTE>",
+                          "  B\t1e5,3\t0",
+                          " </ROUTE>",
+                          " <MESSUNGEN>",
+                          "  <MESSUNG title=\"in B\" start=\"0\" reverse=\"false\">",
+                          "  </MESSUNG>",
+                          " </MESSUNGEN>",
+                          " <ZAEHLUNGEN>",
+                          "  <ZAEHLUNG title=\"kaputt\" start=\"0\" duration=\"\">",
+                          "  </ZAEHLUNG>",
+                          " </ZAEHLUNGEN>",
+                          "</ROUTEDATA>"};
+    document.OpenLines(lines);
+    document.ChooseItem(0);
+    ASSERT_EQ(MeasurementTitles(), std::vector<std::string>{"in A"});
+
+    EXPECT_ANY_THROW(document.ChooseItem(1));
+    EXPECT_EQ(document.Chosen(), 1u);
+    EXPECT_EQ(document.NameText(), "B");
+    EXPECT_TRUE(document.Route.Points.empty());
+    EXPECT_EQ(MeasurementTitles(), std::vector<std::string>{"in B"});
+    document.Messungen.AddItem()->SetTitle("neu in B");
+
+    document.FileName = (folder.Path / "doc.xml").string();
+    document.Save();
+    TDocument reread;
+    reread.OpenLines(ReadDocumentLines(document.FileName));
+    reread.ChooseItem(0);
+    EXPECT_EQ(reread.Messungen.Items().size(), 1u);
+    EXPECT_ANY_THROW(reread.ChooseItem(1));
+    std::vector<std::string> titles;
+    for (const TRecordItem* item : reread.Messungen.Items())
+        titles.push_back(item->Title());
+    EXPECT_EQ(titles, (std::vector<std::string>{"in B", "neu in B"}));
+    const TLineList saved = ReadDocumentLines(document.FileName);
+    EXPECT_NE(std::find(saved.begin(), saved.end(), "  B\t1e5,3\t0"), saved.end());
+    EXPECT_NE(std::find(saved.begin(), saved.end(),
+                        "  <ZAEHLUNG title=\"kaputt\" start=\"0\" duration=\"\">"),
+              saved.end());
+}
+
+TEST_F(DocumentTest, RenamingARouteIsUnsavedWork) {
+    document.OpenLines(TwoRoutes);
+    document.FileName = (folder.Path / "doc.xml").string();
+    document.ChooseItem(0);
+    document.Save();
+    ASSERT_FALSE(document.Modified);
+    document.ChooseItem(0);
+    document.Modified = false; // as after choosing in a saved document, were choosing no change
+    document.RouteTitleChanged("Nord");
+    EXPECT_FALSE(document.Modified);
+    document.RouteTitleChanged("Nordost");
     EXPECT_TRUE(document.Modified);
 }
 
@@ -506,7 +595,9 @@ TEST_F(DocumentTest, RecordWindowsAreMadeOnceToldOfTheWriteBackAndGoBeforeTheirR
         routeSeen = &route;
         return std::make_unique<Window>(log, record);
     };
-    windows.CountWindow = [&](TCountRecord& record) { return std::make_unique<Window>(log, record); };
+    windows.CountWindow = [&](TCountRecord& record) {
+        return std::make_unique<Window>(log, record);
+    };
     document.OpenLines(TwoRoutes);
     document.ChooseItem(0);
     TRecordItem& measurement = *document.Messungen.Items().at(0);

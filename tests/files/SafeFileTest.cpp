@@ -2,7 +2,6 @@
 
 #include "files/SafeFile.h"
 
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,8 +12,10 @@
 #include <stdexcept>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -122,6 +123,42 @@ TEST_F(DocumentFileOnDisk, WrittenLinesReadBack) {
     EXPECT_EQ(Bytes(path), JoinLines(lines));
     EXPECT_EQ(ReadDocumentLines(path), lines);
     EXPECT_EQ(FileCount(), 1U);
+}
+
+// A save killed half-way leaves its temporary file; the next save of the same document removes
+// those of processes that no longer run, and leaves every other file alone.
+TEST_F(DocumentFileOnDisk, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
+    const std::string path = Path("Dokument.xml");
+    WriteDocumentLines(path, {"alt"});
+    // A process number that is surely free: a child that has ended and been reaped.
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_GT(child, 0);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    const std::string dead = std::to_string(child);
+    const std::string self = std::to_string(::getpid());
+    const std::string alive = std::to_string(::getppid());
+    const std::vector<std::string> stray{".Dokument.xml." + dead + ".0.tmp",
+                                         ".Dokument.xml." + dead + ".3.tmp",
+                                         ".Dokument.xml." + self + ".7.tmp"};
+    const std::vector<std::string> kept{".Dokument.xml." + alive + ".0.tmp", // still saving
+                                        ".Anderes.xml." + dead + ".0.tmp",   // another document
+                                        ".Dokument.xml.x.0.tmp", ".Dokument.xml." + dead + ".tmp",
+                                        "Dokument.xml.bak"};
+    for (const std::string& name : stray)
+        std::ofstream(Path(name)) << "halb";
+    for (const std::string& name : kept)
+        std::ofstream(Path(name)) << "fremd";
+
+    WriteDocumentLines(path, {"neu"});
+    EXPECT_EQ(Bytes(path), "neu\r\n");
+    for (const std::string& name : stray)
+        EXPECT_FALSE(fs::exists(Path(name))) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(Path(name))) << name;
+    EXPECT_EQ(FileCount(), 1U + kept.size());
 }
 
 TEST_F(DocumentFileOnDisk, NoLinesGiveAnEmptyFileAndAnEmptyFileNoLines) {

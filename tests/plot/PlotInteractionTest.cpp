@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <vector>
 
 namespace {
@@ -92,6 +94,35 @@ TEST(PlotWheel, SharesAndProductsAreSinglePrecision) {
     EXPECT_TRUE(view.Wheel(360, 352, 240));
     // dy = 173 (nint of 172.8); fy = 0.5 gives 86.5 -> 86 on both sides.
     ExpectWindow(view, PixelWindow(before, 126, 86, 640 - 104, 480 - 86));
+}
+
+// A huge delta with the pointer far outside the plot asks for pixels beyond the 32-bit range:
+// each whole pixel saturates at the end of the range (the sanitizer build reports any overflow),
+// and the window is that of the saturated pixels.
+TEST(PlotWheel, PixelsBeyondThe32BitRangeSaturate) {
+    constexpr int32_t Max = std::numeric_limits<int32_t>::max();
+    constexpr int32_t Min = std::numeric_limits<int32_t>::min();
+    struct Case {
+        int32_t Width, Height, Delta, X, Y;
+        int32_t Left, Top, Right, Bottom;
+    };
+    const Case cases[] = {
+        // The shares of the pointer's place are about 2,4e6 and 3,6e6: every product passes
+        // the range; the right edge 900 - Min too, the bottom edge 600 - Max not.
+        {900, 600, 2000000000, Max, Min, Max, Min, Max, 600 - Max},
+        {900, 600, -2000000000, Min, Max, Max, Min, Max, 600 - Max},
+        // 4000 x 3000 at the largest delta: the zoom itself (8,6e9 and 6,4e9 pixels) saturates.
+        // Top and bottom cross (1073741824 and 3000 - 1073741824), and the window puts them in
+        // order.
+        {4000, 3000, Max, Max, 1500, Max, 3000 - 1073741824, Max, 1073741824},
+    };
+    for (const Case& c : cases) {
+        TPlotView view = ViewOfSize(c.Width, c.Height);
+        const TPlotView before = view;
+        SCOPED_TRACE(testing::Message() << "delta " << c.Delta << " at " << c.X << ", " << c.Y);
+        EXPECT_TRUE(view.Wheel(c.Delta, c.X, c.Y));
+        ExpectWindow(view, PixelWindow(before, c.Left, c.Top, c.Right, c.Bottom));
+    }
 }
 
 TEST(PlotWheel, DeltaZeroKeepsTheWindowAndNoSizeDoesNothing) {

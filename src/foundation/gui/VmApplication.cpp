@@ -70,7 +70,10 @@ void VmApplication::Report(const std::string& message) {
     }
     reporting_ = true;
     const bool goOn = Dialogs().ReportError(text);
+    // The question about unsaved work is part of the dialog: an error raised while it is open
+    // is not shown over it either.
+    const bool end = !goOn && (!MayEnd || MayEnd());
     reporting_ = false;
-    if (!goOn)
+    if (end)
         std::_Exit(EXIT_FAILURE);
 }

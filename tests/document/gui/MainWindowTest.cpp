@@ -5,14 +5,14 @@
 #include "document/gui/MainWindow.h"
 
 #include "ScriptedServices.h"
-#include "foundation/gui/RecordListPanel.h"
-#include "foundation/gui/Memo.h"
-#include "document/gui/QtWindows.h"
 #include "count/CountRecord.h"
 #include "count/gui/CountingWindow.h"
+#include "document/gui/QtWindows.h"
+#include "files/SafeFile.h"
+#include "foundation/gui/Memo.h"
+#include "foundation/gui/RecordListPanel.h"
 #include "routes/Route.h"
 #include "routes/gui/RouteEditor.h"
-#include "files/SafeFile.h"
 
 #include <QAction>
 #include <QLabel>
@@ -115,7 +115,9 @@ protected:
         form.OpenCommandLineFile(path.string());
     }
 
-    RouteEditor* Editor() const { return dynamic_cast<RouteEditor*>(form.Document.WindowOf(nullptr)); }
+    RouteEditor* Editor() const {
+        return dynamic_cast<RouteEditor*>(form.Document.WindowOf(nullptr));
+    }
 
     static inline int counter = 0;
     ScriptedDialogs dialogs;
@@ -149,8 +151,10 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     EXPECT_EQ(form.routeList->width(), 272);
     EXPECT_EQ(form.measurementsPane->width(), 279);
     EXPECT_EQ(form.countsPane->x(), 279 + 6);
-    EXPECT_EQ(form.deleteRouteButton->x(), form.addRouteButton->x() + form.addRouteButton->width() + 6);
-    EXPECT_EQ(form.addRouteButton->y() + form.addRouteButton->height(), form.upperPane->height() - 4);
+    EXPECT_EQ(form.deleteRouteButton->x(),
+              form.addRouteButton->x() + form.addRouteButton->width() + 6);
+    EXPECT_EQ(form.addRouteButton->y() + form.addRouteButton->height(),
+              form.upperPane->height() - 4);
     EXPECT_FALSE(form.routeNameEdit->isEnabled());
     EXPECT_FALSE(form.editRouteButton->isEnabled());
     EXPECT_FALSE(form.measurementList->addButton->isEnabled());
@@ -207,12 +211,22 @@ TEST_F(MainWindowTest, SaveWithoutANameAndTheShortcut) {
     ClickRoute(0);
     form.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    // Without a file name Ctrl+S opens "Speichern unter...": cancelled, the choice stays.
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Kein Dateiname angegeben!"});
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(form.routeNameEdit->text(), "NeueRoute 0");
+    EXPECT_TRUE(form.Document.Modified);
+
+    const fs::path path = folder / "neu.xml";
+    dialogs.SaveFileAnswers = {path.string()};
+    QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+    EXPECT_EQ(form.Document.FileName, path.string());
+    EXPECT_EQ(FileBytes(path).substr(0, 11), "<ROUTEDATA ");
     EXPECT_TRUE(form.routeList->selectedItems().empty());
     EXPECT_FALSE(form.routeNameEdit->isEnabled());
     EXPECT_EQ(form.routeNameEdit->text(), "");
-    EXPECT_TRUE(form.Document.Modified);
+    EXPECT_FALSE(form.Document.Modified);
 }
 
 TEST_F(MainWindowTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {

@@ -1,4 +1,5 @@
 #include "ScriptedServices.h"
+#include "foundation/gui/VmApplication.h"
 
 #include <QPushButton>
 #include <QTest>
@@ -26,6 +27,26 @@ TEST(ErrorNet, ErrorInAClickHandlerIsShownAndTheProgramGoesOn) {
     EXPECT_EQ(clicks, 2);
     ASSERT_EQ(dialogs.Errors.size(), 2u);
     EXPECT_EQ(dialogs.Errors[0], "Floating point overflow.");
+}
+
+// Cancel in the error dialog ends the program only once MayEnd agrees (the main window asks
+// about unsaved work there); declined, the program goes on as after OK.
+TEST(ErrorNet, CancelAsksMayEndAndADeclineGoesOn) {
+    ScriptedDialogs dialogs;
+    dialogs.GoOnAfterError = false;
+    auto& application = dynamic_cast<VmApplication&>(*QCoreApplication::instance());
+    int asked = 0;
+    application.MayEnd = [&asked] {
+        ++asked;
+        return false;
+    };
+    QPushButton button("Los");
+    QObject::connect(&button, &QPushButton::clicked, [] { throw std::runtime_error("kaputt"); });
+    button.show();
+    QTest::mouseClick(&button, Qt::LeftButton);
+    application.MayEnd = nullptr;
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(dialogs.Errors, std::vector<std::string>{"kaputt."});
 }
 
 namespace {
