@@ -58,17 +58,17 @@ inline XML::TElement* MakeRoute(std::mt19937& random, const std::string& title, 
     XML::TElement* measurements = XML::TElement::Create();
     measurements->name = "MESSUNGEN";
     for (int t = 0; t < trips; ++t)
-        measurements->AppendChild(MakeTrip(random, linesPerTrip)->SaveToXML());
+        measurements->AppendChild(MakeTrip(random, linesPerTrip)->SaveToXML().release());
     route->AppendChild(measurements);
     XML::TElement* countList = XML::TElement::Create();
     countList->name = "ZAEHLUNGEN";
     for (int c = 0; c < counts; ++c) {
-        CountRecord count;
+        TCountRecord count;
         count.StartCount(45000.5 + c);
-        for (int k = 0; k < CountRecord::EntryCount; ++k)
+        for (int k = 0; k < TCountRecord::EntryCount; ++k)
             count.Counts[static_cast<std::size_t>(k)] = static_cast<int32_t>(random() % 300);
         count.Duration = 900;
-        countList->AppendChild(count.SaveToXML());
+        countList->AppendChild(count.SaveToXML().release());
     }
     route->AppendChild(countList);
     return route;

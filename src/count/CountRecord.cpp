@@ -1,7 +1,6 @@
 #include "count/CountRecord.h"
 
 #include "foundation/DateTime.h"
-#include "foundation/Services.h"
 #include "foundation/TabFields.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
@@ -65,18 +64,14 @@ bool ParseInt32(std::string_view text, int32_t& value) {
     return true;
 }
 
-CountRecord::~CountRecord() {
-    Window.reset();
-}
-
-int64_t CountRecord::Total() const {
+int64_t TCountRecord::Total() const {
     int64_t total = 0;
     for (const int32_t count : Counts)
         total += count;
     return total;
 }
 
-TLineList CountRecord::BuildText() const {
+TLineList TCountRecord::BuildText() const {
     TLineList lines;
     for (std::size_t k = 0; k < ClassCount; ++k)
         lines.push_back(std::string(ClassWords[k]) + "\t" + std::to_string(Counts[2 * k]) + "\t" +
@@ -84,10 +79,7 @@ TLineList CountRecord::BuildText() const {
     return lines;
 }
 
-void CountRecord::ParseText(const TLineList& lines) {
-    if (Window && &lines != &Window->MemoLines())
-        Window->SetMemoLines(lines);
-
+void TCountRecord::ParseText(const TLineList& lines) {
     std::array<int32_t, EntryCount> counts{};
     for (const std::string& line : lines) {
         if (line.empty())
@@ -112,10 +104,8 @@ void CountRecord::ParseText(const TLineList& lines) {
     Counts = counts;
 }
 
-XML::TElement* CountRecord::SaveToXML() {
-    if (Window && Window->Counting())
-        Window->StartStop();
-    XML::TElement* element = XML::TElement::Create();
+std::unique_ptr<XML::TElement> TCountRecord::SaveToXML() const {
+    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
     element->name = "ZAEHLUNG";
     element->SetAttribute("title", Title());
     element->SetAttribute("start", FormatFloat(StartTime));
@@ -124,7 +114,7 @@ XML::TElement* CountRecord::SaveToXML() {
     return element;
 }
 
-void CountRecord::LoadFromXML(const XML::TElement& element) {
+void TCountRecord::LoadFromXML(const XML::TElement& element) {
     Counts.fill(0);
     if (element.name.str() != "ZAEHLUNG")
         return;
@@ -136,25 +126,14 @@ void CountRecord::LoadFromXML(const XML::TElement& element) {
     ParseText(element.TextContent(true));
 }
 
-void CountRecord::Open() {
-    if (!Window) {
-        if (IWindows* windows = Windows())
-            Window = windows->CreateCountWindow(*this);
-        if (!Window)
-            return;
-    }
-    Window->Show();
-    Window->ShowTimeFields();
-}
-
-void CountRecord::StartCount(double now) {
+void TCountRecord::StartCount(double now) {
     StartTime = now;
     SetTitle(DateTimeTitle(StartTime));
     Duration = 0;
     Counts.fill(0);
 }
 
-void CountRecord::StopCount(double now) {
+void TCountRecord::StopCount(double now) {
     // The floating-point rule of the system (CheckedFloat.h): an overflow of the arithmetic
     // raises, and a NaN passes through it and fails the first comparison.
     const Checked<double> seconds =
@@ -167,15 +146,15 @@ void CountRecord::StopCount(double now) {
         Duration = static_cast<int32_t>(seconds.Value());
 }
 
-void CountRecord::CountVehicle(int32_t vehicleClass, bool withRoute) {
+void TCountRecord::CountVehicle(int32_t vehicleClass, bool withRoute) {
     if (vehicleClass < 0 || vehicleClass >= ClassCount)
-        throw std::out_of_range("CountRecord::CountVehicle: no such vehicle class");
+        throw std::out_of_range("TCountRecord::CountVehicle: no such vehicle class");
     int32_t& count = Counts[static_cast<std::size_t>(2 * vehicleClass + (withRoute ? 0 : 1))];
     if (count < MaxCount)
         ++count;
 }
 
-void CountRecord::ApplyTimeFields(double startTime, std::string_view durationText) {
+void TCountRecord::ApplyTimeFields(double startTime, std::string_view durationText) {
     StartTime = startTime;
     SetTitle(DateTimeTitle(StartTime));
     if (!ParseInt32(durationText, Duration))

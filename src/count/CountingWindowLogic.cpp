@@ -6,29 +6,47 @@
 #include <algorithm>
 #include <iterator>
 #include <string>
+#include <utility>
 
-TCountingWindowLogic::TCountingWindowLogic(CountRecord& item, ICountingView& view)
-    : Item(item), view_(view) {
-    view_.ShowStartStopCaption(FirstStartCaption);
-    view_.SetMemoReadOnly(false);
-    view_.ShowDirectionArrow(LeftArrow);
-    view_.ShowCaption(Item.Title().empty() ? std::string(UntitledCaption) : Item.Title());
-    ShowToolTips();
+CountingWindowLogic::CountingWindowLogic(TCountRecord& record, ICountingView& view)
+    : record_(record), view_(view),
+      caption_(record.Title().empty() ? std::string(UntitledCaption) : record.Title()) {
     ShowCounts();
-    TimeChanged = false;
 }
 
-void TCountingWindowLogic::ShowCounts() {
-    view_.ShowMemoLines(Item.BuildText());
-    view_.ShowTotal(std::to_string(Item.Total()));
+void CountingWindowLogic::Update(std::optional<TLineList> memoLines,
+                                 std::optional<TCountTimeFields> timeFields) {
+    TCountingWindowState state;
+    state.StartStopCaption = startStopCaption_;
+    state.MemoReadOnly = counting_;
+    state.Total = std::to_string(record_.Total());
+    state.DirectionArrow = direction_ ? RightArrow : LeftArrow;
+    state.Caption = caption_;
+    state.ToolTips = ToolTips();
+    state.MemoLines = std::move(memoLines);
+    state.TimeFields = std::move(timeFields);
+    view_.Show(state);
 }
 
-void TCountingWindowLogic::ShowTimeFields() {
+void CountingWindowLogic::ShowCounts() {
+    Update(record_.BuildText());
+}
+
+void CountingWindowLogic::Open() {
+    ShowTimeFields();
+}
+
+void CountingWindowLogic::BeforeWriteBack() {
+    if (counting_)
+        StartStop();
+}
+
+TCountTimeFields CountingWindowLogic::TimeFieldsOfRecord() const {
     TCountTimeFields fields;
     // A start outside the calendar has no date, and DecodeDateTime would raise; the fields
     // then keep the date-time 0 of the default TCountTimeFields.
-    if (InCalendar(Item.StartTime)) {
-        const TDateParts parts = DecodeDateTime(Item.StartTime);
+    if (InCalendar(record_.StartTime)) {
+        const TDateParts parts = DecodeDateTime(record_.StartTime);
         if (parts.Year >= FirstFieldYear && parts.Year <= LastFieldYear) {
             fields.Year = parts.Year;
             fields.Month = parts.Month;
@@ -37,54 +55,56 @@ void TCountingWindowLogic::ShowTimeFields() {
             fields.Minute = parts.Minute;
         }
     }
-    fields.DurationText = std::to_string(Item.Duration);
-    view_.FillTimeFields(fields);
-    TimeChanged = true;
+    fields.DurationText = std::to_string(record_.Duration);
+    return fields;
 }
 
-void TCountingWindowLogic::StartStop() {
+void CountingWindowLogic::ShowTimeFields() {
+    Update(std::nullopt, TimeFieldsOfRecord());
+    timeChanged_ = true;
+}
+
+void CountingWindowLogic::StartStop() {
     counted_.clear();
-    if (Counting) {
-        Counting = false;
-        view_.ShowStartStopCaption(StartAgainCaption);
-        Item.StopCount(Clock().Now());
-        view_.SetMemoReadOnly(false);
+    if (counting_) {
+        counting_ = false;
+        startStopCaption_ = StartAgainCaption;
+        record_.StopCount(Clock().Now());
     } else {
-        Counting = true;
-        view_.ShowStartStopCaption(StopCaption);
-        Item.StartCount(Clock().Now());
-        view_.SetMemoReadOnly(true);
+        counting_ = true;
+        startStopCaption_ = StopCaption;
+        record_.StartCount(Clock().Now());
     }
-    ShowCounts();
-    ShowTimeFields();
+    // The counts and the time fields in one update; filling the fields marks them changed.
+    Update(record_.BuildText(), TimeFieldsOfRecord());
+    timeChanged_ = true;
 }
 
-bool TCountingWindowLogic::CountsWithRoute(TArrow arrow) const {
-    return (arrow == TArrow::Right) == Direction;
+bool CountingWindowLogic::CountsWithRoute(TArrow arrow) const {
+    return (arrow == TArrow::Right) == direction_;
 }
 
-void TCountingWindowLogic::Add(int32_t vehicleClass, TArrow arrow) {
-    if (!Counting)
+void CountingWindowLogic::Add(int32_t vehicleClass, TArrow arrow) {
+    if (!counting_)
         return;
     Count(vehicleClass, CountsWithRoute(arrow));
 }
 
-void TCountingWindowLogic::Count(int32_t vehicleClass, bool withRoute) {
+void CountingWindowLogic::Count(int32_t vehicleClass, bool withRoute) {
     const auto entry = static_cast<std::size_t>(2 * vehicleClass + (withRoute ? 0 : 1));
-    const int32_t before = entry < Item.Counts.size() ? Item.Counts[entry] : 0;
-    Item.CountVehicle(vehicleClass, withRoute);
-    if (Item.Counts[entry] != before)
+    const int32_t before = entry < record_.Counts.size() ? record_.Counts[entry] : 0;
+    record_.CountVehicle(vehicleClass, withRoute);
+    if (record_.Counts[entry] != before)
         counted_.push_back(entry);
     ShowCounts();
 }
 
-void TCountingWindowLogic::TurnDirection() {
-    Direction = !Direction;
-    view_.ShowDirectionArrow(Direction ? RightArrow : LeftArrow);
-    ShowToolTips();
+void CountingWindowLogic::TurnDirection() {
+    direction_ = !direction_;
+    Update();
 }
 
-TKeyCommand TCountingWindowLogic::CommandOfKey(const TCountKey& key) {
+TKeyCommand CountingWindowLogic::CommandOfKey(const TCountKey& key) {
     TKeyCommand command;
     if (key.Code == UndoKey && key.Ctrl && !key.Alt && !key.Shift && !key.Meta) {
         command.Kind = TKeyCommand::TKind::Undo;
@@ -104,9 +124,9 @@ TKeyCommand TCountingWindowLogic::CommandOfKey(const TCountKey& key) {
     return command;
 }
 
-bool TCountingWindowLogic::KeyDown(const TCountKey& key) {
+bool CountingWindowLogic::KeyDown(const TCountKey& key) {
     const TKeyCommand command = CommandOfKey(key);
-    if (!Counting || command.Kind == TKeyCommand::TKind::None)
+    if (!counting_ || command.Kind == TKeyCommand::TKind::None)
         return false;
     // A vehicle is one press, however long the key is held.
     if (key.AutoRepeat)
@@ -118,49 +138,49 @@ bool TCountingWindowLogic::KeyDown(const TCountKey& key) {
     return true;
 }
 
-void TCountingWindowLogic::Undo() {
+void CountingWindowLogic::Undo() {
     if (counted_.empty())
         return;
     const std::size_t entry = counted_.back();
     counted_.pop_back();
     // Only this window raises the counters during a count, and an apply ends the history, so
     // the counter holds the vehicle; the check keeps it from going below zero all the same.
-    if (Item.Counts[entry] > 0)
-        --Item.Counts[entry];
+    if (record_.Counts[entry] > 0)
+        --record_.Counts[entry];
     ShowCounts();
 }
 
-std::string TCountingWindowLogic::ArrowToolTip(int32_t vehicleClass, TArrow arrow) const {
+std::string CountingWindowLogic::ArrowToolTip(int32_t vehicleClass, TArrow arrow) const {
     const auto k = static_cast<std::size_t>(vehicleClass);
     if (CountsWithRoute(arrow))
         return std::string("Mit der Route zählen (Taste ") + WithRouteKeys[k] + ")";
     return std::string("Gegen die Route zählen (Taste ") + AgainstRouteKeys[k] + ")";
 }
 
-void TCountingWindowLogic::ShowToolTips() {
+TArrowToolTips CountingWindowLogic::ToolTips() const {
     TArrowToolTips toolTips;
-    for (int32_t k = 0; k < CountRecord::ClassCount; ++k) {
+    for (int32_t k = 0; k < TCountRecord::ClassCount; ++k) {
         toolTips.Left[static_cast<std::size_t>(k)] = ArrowToolTip(k, TArrow::Left);
         toolTips.Right[static_cast<std::size_t>(k)] = ArrowToolTip(k, TArrow::Right);
     }
-    view_.ShowArrowToolTips(toolTips);
+    return toolTips;
 }
 
-void TCountingWindowLogic::TimeChange() {
-    TimeChanged = true;
+void CountingWindowLogic::TimeChange() {
+    timeChanged_ = true;
 }
 
-void TCountingWindowLogic::SetData(const TCountTimeFields& fields, const TLineList& memoLines) {
+void CountingWindowLogic::SetData(const TCountTimeFields& fields, const TLineList& memoLines) {
     // The counters become what the memo says: earlier vehicles are no longer theirs to undo.
     counted_.clear();
-    if (TimeChanged) {
-        TimeChanged = false;
+    if (timeChanged_) {
+        timeChanged_ = false;
         const double startTime =
             EncodeDateTime(fields.Year, fields.Month, fields.Day, fields.Hour, fields.Minute, 0, 0);
-        Item.ApplyTimeFields(startTime, fields.DurationText);
-        view_.ShowCaption(Item.Title());
+        record_.ApplyTimeFields(startTime, fields.DurationText);
+        caption_ = record_.Title();
     }
-    // The memo's own list: the record then does not copy it back into the memo.
-    Item.ParseText(memoLines);
-    view_.ShowTotal(std::to_string(Item.Total()));
+    // The memo keeps the text as typed; only the total and the caption follow.
+    record_.ParseText(memoLines);
+    Update();
 }

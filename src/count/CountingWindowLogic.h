@@ -3,24 +3,23 @@
 // What the counting window decides, without any widget: the start and stop of a count, the
 // vehicles clicked or keyed in and their undo, the direction of the route on the screen, the
 // time fields and the apply button. The window (count/gui) forwards the user's events here and
-// shows what the logic tells it through ICountingView; all data lives in the count record but
-// the undo history, which lasts only while a count runs.
+// shows the state the logic hands it through ICountingView; the data lives in the count record,
+// the state of the conversation (running, direction, changed time fields, the undo history,
+// the caption) here.
 
 #include "count/CountRecord.h"
+#include "foundation/DateTime.h"
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-// The contents of the date, hour, minute and duration fields.
-struct TCountTimeFields {
-    int Year = 1899;
-    int Month = 12;
-    int Day = 30;
-    int Hour = 0;
-    int Minute = 0;
+// The contents of the date, hour and minute fields (the date-time 0 by default) and of the
+// duration field.
+struct TCountTimeFields : TDateFields {
     std::string DurationText = "0";
 };
 
@@ -54,30 +53,33 @@ struct TKeyCommand {
 // The tooltips of the arrow buttons, in class order: which key counts as the button does in the
 // present direction.
 struct TArrowToolTips {
-    std::array<std::string, CountRecord::ClassCount> Left;
-    std::array<std::string, CountRecord::ClassCount> Right;
+    std::array<std::string, TCountRecord::ClassCount> Left;
+    std::array<std::string, TCountRecord::ClassCount> Right;
 };
 
-// What the counting window shows. Every call replaces what the control showed before.
+// What the counting window shows, as one update.
+struct TCountingWindowState {
+    std::string StartStopCaption; // the start/stop button
+    bool MemoReadOnly = false;    // the memo takes no typing while a count runs
+    std::string Total;            // the total of the counters
+    std::string DirectionArrow;   // the direction button
+    std::string Caption;          // the window's caption
+    TArrowToolTips ToolTips;
+    // Present only when they change: otherwise the memo and the time fields keep what the user
+    // typed into them.
+    std::optional<TLineList> MemoLines;
+    std::optional<TCountTimeFields> TimeFields;
+};
+
+// The counting window as its logic drives it.
 class ICountingView {
 public:
     virtual ~ICountingView() = default;
-    // The caption of the start/stop button (Button1).
-    virtual void ShowStartStopCaption(const std::string& caption) = 0;
-    // Whether the memo takes typing.
-    virtual void SetMemoReadOnly(bool readOnly) = 0;
-    virtual void ShowMemoLines(const TLineList& lines) = 0;
-    // The total of the counters (LabelGes).
-    virtual void ShowTotal(const std::string& total) = 0;
-    // The arrow on the direction button (ButRichtung).
-    virtual void ShowDirectionArrow(const std::string& arrow) = 0;
-    // The window's caption.
-    virtual void ShowCaption(const std::string& caption) = 0;
-    virtual void FillTimeFields(const TCountTimeFields& fields) = 0;
-    virtual void ShowArrowToolTips(const TArrowToolTips& toolTips) = 0;
+    // Shows the state; every control takes what the state says.
+    virtual void Show(const TCountingWindowState& state) = 0;
 };
 
-class TCountingWindowLogic {
+class CountingWindowLogic {
 public:
     static constexpr const char* FirstStartCaption = "Neue Zählung starten";
     static constexpr const char* StopCaption = "Messung Stoppen";
@@ -87,10 +89,10 @@ public:
     // The window's caption while the record has no title yet.
     static constexpr const char* UntitledCaption = "Verkehrszählung";
     // The keys that count with the route (classes 0 to 4) and against it.
-    static constexpr std::array<char, CountRecord::ClassCount> WithRouteKeys = {'1', '2', '3', '4',
-                                                                                '5'};
-    static constexpr std::array<char, CountRecord::ClassCount> AgainstRouteKeys = {'Q', 'W', 'E',
-                                                                                   'R', 'T'};
+    static constexpr std::array<char, TCountRecord::ClassCount> WithRouteKeys = {'1', '2', '3', '4',
+                                                                                 '5'};
+    static constexpr std::array<char, TCountRecord::ClassCount> AgainstRouteKeys = {'Q', 'W', 'E',
+                                                                                    'R', 'T'};
     // The key that, with Ctrl, takes back the last counted vehicle.
     static constexpr char UndoKey = 'Z';
     // The line of help the window shows.
@@ -103,23 +105,27 @@ public:
     // Shows the record's count text and total, the first start caption, the left arrow, the
     // arrow buttons' keys and the record's title as caption (UntitledCaption while it has
     // none). Nothing runs, the direction is to the left and no time field counts as changed.
-    TCountingWindowLogic(CountRecord& item, ICountingView& view);
-    TCountingWindowLogic(const TCountingWindowLogic&) = delete;
-    TCountingWindowLogic& operator=(const TCountingWindowLogic&) = delete;
+    CountingWindowLogic(TCountRecord& record, ICountingView& view);
+    CountingWindowLogic(const CountingWindowLogic&) = delete;
+    CountingWindowLogic& operator=(const CountingWindowLogic&) = delete;
 
-    CountRecord& Item;
+    TCountRecord& Record() const { return record_; }
     // The direction of the route on the screen: false to the left, true to the right.
-    bool Direction = false;
+    bool Direction() const { return direction_; }
     // A count is running; it is nothing but the record's StartTime, no timer runs.
-    bool Counting = false;
+    bool Counting() const { return counting_; }
     // A time field changed since the last apply.
-    bool TimeChanged = false;
+    bool TimeChanged() const { return timeChanged_; }
 
-    // The fields of the record's StartTime (date, hour and minute of the time of day) and
-    // Duration. A start the date field cannot show (outside the calendar, as in a damaged
-    // file, or before the year 100) shows as the date-time 0, 30.12.1899 00:00, the start of
-    // a count that never ran. Filling the fields is a change of them like a user's.
-    void ShowTimeFields();
+    // The window is shown (the first time or again): fills the time fields with the record's
+    // StartTime (date, hour and minute of the time of day) and Duration. A start the date field
+    // cannot show (outside the calendar, as in a damaged file, or before the year 100) shows as
+    // the date-time 0, 30.12.1899 00:00, the start of a count that never ran. Filling the
+    // fields is a change of them like a user's.
+    void Open();
+    // The document is about to store the record: a running count is stopped first, so
+    // Duration holds the time counted.
+    void BeforeWriteBack();
     // Starts a count at Clock().Now() or stops the running one there. Either way nothing is
     // left to undo.
     void StartStop();
@@ -159,15 +165,27 @@ public:
     void SetData(const TCountTimeFields& fields, const TLineList& memoLines);
 
 private:
+    // Hands the view the state, with the memo's text and the time fields when given.
+    void Update(std::optional<TLineList> memoLines = std::nullopt,
+                std::optional<TCountTimeFields> timeFields = std::nullopt);
     void ShowCounts();
-    void ShowToolTips();
+    void ShowTimeFields();
+    // The time fields showing the record's start and duration.
+    TCountTimeFields TimeFieldsOfRecord() const;
+    TArrowToolTips ToolTips() const;
     // Counts one vehicle and remembers its entry for Undo; a counter at its limit stays and
     // leaves nothing to undo.
     void Count(int32_t vehicleClass, bool withRoute);
     // Whether an arrow button counts with the route in the present direction.
     bool CountsWithRoute(TArrow arrow) const;
 
+    TCountRecord& record_;
     ICountingView& view_;
+    bool direction_ = false;
+    bool counting_ = false;
+    bool timeChanged_ = false;
+    const char* startStopCaption_ = FirstStartCaption;
+    std::string caption_;
     // The entries of Counts raised since the start, the last at the back.
     std::vector<std::size_t> counted_;
 };

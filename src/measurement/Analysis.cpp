@@ -37,17 +37,6 @@ TLogTimeRange WorkTimeRange(const std::vector<TMeasurePoint>& points) {
     return {tmin, tmax};
 }
 
-std::vector<TRoutePoint> PointsInDirection(const TRoute& route, bool reversed) {
-    if (!reversed)
-        return route.Points;
-    std::vector<TRoutePoint> points;
-    const auto count = static_cast<int32_t>(route.Points.size());
-    points.reserve(route.Points.size());
-    for (int32_t i = 0; i < count; ++i)
-        points.push_back(route.ReversedPoint(i));
-    return points;
-}
-
 void RequireAnalysis(const TAnalysis* analysis) {
     if (analysis && analysis->Failed())
         throw std::runtime_error(analysis->Error);

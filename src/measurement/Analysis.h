@@ -42,11 +42,8 @@ struct TAnalysis {
     bool Failed() const { return ErrorObject != nullptr; }
 };
 
-// The points of `route` in the direction of travel: its points, or seen from its end
-// (TRoute::ReversedPoint) when the trip runs the other way.
-std::vector<TRoutePoint> PointsInDirection(const TRoute& route, bool reversed);
-
-// Analyses a log: the distance curve fitted to the speeds and waypoints with the two
+// Analyses a log (the route's points in the direction of travel: PointsInDirection of
+// routes/Route.h): the distance curve fitted to the speeds and waypoints with the two
 // tolerances, its derivatives, the altitude curve through the log's altitudes and the unnamed
 // route points at the moments the trip passed them, the measured power curve, the computed
 // power of `vehicle`, and the work figures. Reads nothing but its arguments; the same inputs

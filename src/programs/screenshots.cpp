@@ -4,13 +4,13 @@
 //
 // Usage: verkehrsmessung-screenshots EXAMPLE_DOCUMENT OUTPUT_FOLDER
 
-#include "foundation/Services.h"
-#include "foundation/gui/RecordListPanel.h"
-#include "document/gui/MainWindow.h"
-#include "foundation/gui/QtDialogs.h"
-#include "document/gui/QtWindows.h"
-#include "foundation/gui/VmApplication.h"
 #include "count/CountRecord.h"
+#include "document/gui/MainWindow.h"
+#include "document/gui/QtWindows.h"
+#include "foundation/Services.h"
+#include "foundation/gui/QtDialogs.h"
+#include "foundation/gui/RecordListPanel.h"
+#include "foundation/gui/VmApplication.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/FormTempoprobe.h"
 #include "routes/Route.h"
@@ -44,7 +44,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "Aufruf: %s BEISPIELDOKUMENT AUSGABEORDNER\n", argv[0]);
         return 2;
     }
-    TCurrentRouteScope currentRoute;
     VmApplication app(argc, argv);
     QtDialogs dialogs;
     SetDialogs(&dialogs);
@@ -53,7 +52,7 @@ int main(int argc, char** argv) {
     const std::string folder = argv[2];
     bool saved = true;
     {
-        MainWindow form(*CurrentRoute);
+        MainWindow form;
         form.show();
         form.OpenCommandLineFile(argv[1]);
         QListWidget* routes = form.routeList;
@@ -83,9 +82,10 @@ int main(int argc, char** argv) {
         }
 
         // The counting window of the route's first count, as it looks during a count.
-        if (auto* count = dynamic_cast<CountRecord*>(form.Document.Zaehlungen.FirstItem)) {
-            count->Open();
-            if (auto* window = dynamic_cast<QWidget*>(count->Window.get()))
+        const std::vector<TRecordItem*> counts = form.Document.Zaehlungen.Items();
+        if (!counts.empty()) {
+            form.Document.OpenRecord(*counts.front());
+            if (auto* window = dynamic_cast<QWidget*>(form.Document.WindowOf(counts.front())))
                 saved = Save(*window, folder, "zaehlfenster.png") && saved;
         }
     }

@@ -4,15 +4,13 @@
 #include "foundation/TabFields.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
-#include "numerics/Polynom.h"
 #include "numerics/ParseNumber.h"
+#include "numerics/Polynom.h"
 
 #include <array>
 #include <span>
 #include <stdexcept>
 #include <string_view>
-
-TRoute* CurrentRoute = nullptr;
 
 namespace {
 
@@ -27,10 +25,6 @@ float RouteNumber(std::span<const std::string_view> fields, std::size_t index) {
 }
 
 } // namespace
-
-TRoute::~TRoute() {
-    Editor.reset();
-}
 
 bool TRoute::ParseText(const TLineList& lines) {
     std::vector<TRoutePoint> points;
@@ -63,9 +57,6 @@ bool TRoute::ParseText(const TLineList& lines) {
 
     Points = std::move(points);
     unreadText_.reset();
-    // The editor applies its own lines; any other text is shown in it.
-    if (Editor && &lines != &Editor->Text())
-        Editor->SetText(lines);
     return true;
 }
 
@@ -83,7 +74,6 @@ TLineList TRoute::TextToStore() const {
 }
 
 void TRoute::BindElement(XML::TElement* element) {
-    Editor.reset();
     if (Element) {
         TLineList lines = TextToStore();
         Element->ClearChildren();
@@ -104,7 +94,6 @@ bool TRoute::LoadText(const TLineList& lines) {
 }
 
 void TRoute::ForgetElement() {
-    Editor.reset();
     Element = nullptr;
     unreadText_.reset();
 }
@@ -117,23 +106,12 @@ TRoutePoint TRoute::ReversedPoint(int32_t i) const {
     return point;
 }
 
-void TRoute::ShowEditor() {
-    if (!Editor) {
-        if (IWindows* windows = Windows())
-            Editor = windows->CreateRouteEditor(*this);
-        if (!Editor)
-            return;
-    }
-    Editor->ShowAndRaise();
-}
-
-TCurrentRouteScope::TCurrentRouteScope() {
-    if (CurrentRoute)
-        throw std::logic_error("CurrentRoute exists already");
-    CurrentRoute = new TRoute();
-}
-
-TCurrentRouteScope::~TCurrentRouteScope() {
-    delete CurrentRoute;
-    CurrentRoute = nullptr;
+std::vector<TRoutePoint> PointsInDirection(const TRoute& route, bool reversed) {
+    if (!reversed)
+        return route.Points;
+    std::vector<TRoutePoint> points;
+    points.reserve(route.Points.size());
+    for (std::size_t i = 0; i < route.Points.size(); ++i)
+        points.push_back(route.ReversedPoint(static_cast<int32_t>(i)));
+    return points;
 }

@@ -1,7 +1,5 @@
 #include "count/CountRecord.h"
 
-#include "ScriptedWindows.h"
-
 #include "foundation/DateTime.h"
 #include "numerics/FloatError.h"
 #include "numerics/ParseNumber.h"
@@ -17,7 +15,7 @@
 namespace {
 
 using ElementPtr = std::unique_ptr<XML::TElement>;
-using Counts = std::array<int32_t, CountRecord::EntryCount>;
+using Counts = std::array<int32_t, TCountRecord::EntryCount>;
 
 constexpr int32_t Max32 = std::numeric_limits<int32_t>::max();
 constexpr int32_t Min32 = std::numeric_limits<int32_t>::min();
@@ -75,8 +73,8 @@ TEST(ParseInt32, TakesBlanksSignAndDigitsOnly) {
     }
 }
 
-TEST(CountRecord, NewRecordTextIsFiveLinesOfZeros) {
-    CountRecord record;
+TEST(TCountRecord, NewRecordTextIsFiveLinesOfZeros) {
+    TCountRecord record;
     EXPECT_EQ(record.BuildText(), ZeroText);
     record.Counts.fill(9);
     record.ParseText(record.BuildText());
@@ -94,7 +92,7 @@ struct TextCase {
 class CountParseText : public testing::TestWithParam<TextCase> {};
 
 TEST_P(CountParseText, ReplacesEveryCounter) {
-    CountRecord record;
+    TCountRecord record;
     record.Counts.fill(9);
     record.ParseText(GetParam().Lines);
     EXPECT_EQ(record.Counts, GetParam().Expected);
@@ -123,16 +121,16 @@ INSTANTIATE_TEST_SUITE_P(
         return std::string(testInfo.param.Label);
     });
 
-TEST(CountRecord, TotalIsTheTrueSumBeyondTheCounterRange) {
-    CountRecord record;
+TEST(TCountRecord, TotalIsTheTrueSumBeyondTheCounterRange) {
+    TCountRecord record;
     record.Counts = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
     EXPECT_EQ(record.Total(), 55);
     record.Counts.fill(Max32);
     EXPECT_EQ(record.Total(), int64_t{Max32} * 10);
 }
 
-TEST(CountRecord, NewRecordSavesEmptyTitleZeroStartAndDuration) {
-    CountRecord record;
+TEST(TCountRecord, NewRecordSavesEmptyTitleZeroStartAndDuration) {
+    TCountRecord record;
     ElementPtr element(record.SaveToXML());
     EXPECT_EQ(element->name.str(), "ZAEHLUNG");
     ASSERT_EQ(element->attributes.size(), 3u);
@@ -147,9 +145,9 @@ TEST(CountRecord, NewRecordSavesEmptyTitleZeroStartAndDuration) {
     EXPECT_EQ(static_cast<XML::TText*>(element->children[0])->lines, ZeroText);
 }
 
-TEST(CountRecord, LoadsAStoredCount) {
+TEST(TCountRecord, LoadsAStoredCount) {
     ElementPtr element = CountElement("ZAEHLUNG", "3600", {"  PKW\t3\t4 ", "", "LKW\t-1\t2"});
-    CountRecord record;
+    TCountRecord record;
     std::string shownTitle;
     record.OnTitleChanged = [&](const std::string& title) { shownTitle = title; };
     record.LoadFromXML(*element);
@@ -165,9 +163,9 @@ TEST(CountRecord, LoadsAStoredCount) {
     EXPECT_EQ(static_cast<XML::TText*>(saved->children[0])->lines[4], "LKW\t-1\t2");
 }
 
-TEST(CountRecord, AnElementOfAnotherNameOnlyClearsTheCounters) {
+TEST(TCountRecord, AnElementOfAnotherNameOnlyClearsTheCounters) {
     ElementPtr element = CountElement("MESSUNG", "5", {"PKW\t3\t4"});
-    CountRecord record;
+    TCountRecord record;
     record.SetTitle("before");
     record.StartTime = 3;
     record.Duration = 7;
@@ -179,10 +177,10 @@ TEST(CountRecord, AnElementOfAnotherNameOnlyClearsTheCounters) {
     EXPECT_EQ(record.Duration, 7);
 }
 
-TEST(CountRecord, UnreadableStartGivesZero) {
+TEST(TCountRecord, UnreadableStartGivesZero) {
     ElementPtr element = CountElement("ZAEHLUNG", "5", {});
     element->SetAttribute("start", "42183.5");
-    CountRecord record;
+    TCountRecord record;
     record.StartTime = 3;
     record.LoadFromXML(*element);
     EXPECT_EQ(record.StartTime, 0);
@@ -191,10 +189,10 @@ TEST(CountRecord, UnreadableStartGivesZero) {
     EXPECT_THROW(record.LoadFromXML(*element), ConversionError);
 }
 
-TEST(CountRecord, DurationThatIsNoWholeNumberRaisesAfterTitleAndStart) {
+TEST(TCountRecord, DurationThatIsNoWholeNumberRaisesAfterTitleAndStart) {
     for (const std::string duration : {"", "1,5", "2147483648", "12 ", "abc"}) {
         ElementPtr element = CountElement("ZAEHLUNG", duration, {"PKW\t3\t4"});
-        CountRecord record;
+        TCountRecord record;
         record.Counts.fill(9);
         try {
             record.LoadFromXML(*element);
@@ -210,13 +208,13 @@ TEST(CountRecord, DurationThatIsNoWholeNumberRaisesAfterTitleAndStart) {
 
 // Every number the record writes reads back to the same value: start times, durations and
 // counters, negative ones and the extremes of the 32-bit range included.
-TEST(CountRecord, SavedElementReadsBackToTheSameRecord) {
+TEST(TCountRecord, SavedElementReadsBackToTheSameRecord) {
     std::mt19937_64 random(42183);
     std::uniform_int_distribution<int32_t> int32s(Min32, Max32);
     std::uniform_real_distribution<double> dates(-700000.0, 2958465.0);
     std::uniform_int_distribution<uint64_t> bits;
     for (int round = 0; round < 300; ++round) {
-        CountRecord record;
+        TCountRecord record;
         for (int32_t& count : record.Counts)
             count = int32s(random);
         record.Counts[round % 10] = round % 2 ? Max32 : Min32;
@@ -231,7 +229,7 @@ TEST(CountRecord, SavedElementReadsBackToTheSameRecord) {
         record.SetTitle("Zählung " + std::to_string(round));
 
         ElementPtr element(record.SaveToXML());
-        CountRecord copy;
+        TCountRecord copy;
         copy.LoadFromXML(*element);
         EXPECT_EQ(copy.Title(), record.Title());
         EXPECT_EQ(copy.StartTime, record.StartTime) << element->GetAttribute("start");
@@ -240,8 +238,8 @@ TEST(CountRecord, SavedElementReadsBackToTheSameRecord) {
     }
 }
 
-TEST(CountRecord, StartAndStopOfACount) {
-    CountRecord record;
+TEST(TCountRecord, StartAndStopOfACount) {
+    TCountRecord record;
     record.Counts.fill(5);
     record.Duration = 99;
     const double start = EncodeDateTime(2015, 6, 28, 14, 5, 30, 0);
@@ -263,8 +261,8 @@ TEST(CountRecord, StartAndStopOfACount) {
     EXPECT_THROW(record.StopCount(1e308), FloatError);
 }
 
-TEST(CountRecord, CountingAVehicleSaturatesAtTheLargestCounter) {
-    CountRecord record;
+TEST(TCountRecord, CountingAVehicleSaturatesAtTheLargestCounter) {
+    TCountRecord record;
     record.CountVehicle(1, true);
     record.CountVehicle(1, false);
     record.CountVehicle(1, false);
@@ -276,8 +274,8 @@ TEST(CountRecord, CountingAVehicleSaturatesAtTheLargestCounter) {
     EXPECT_THROW(record.CountVehicle(5, true), std::out_of_range);
 }
 
-TEST(CountRecord, ApplyingTimeFieldsSetsStartAndTitleBeforeTheDuration) {
-    CountRecord record;
+TEST(TCountRecord, ApplyingTimeFieldsSetsStartAndTitleBeforeTheDuration) {
+    TCountRecord record;
     const double start = EncodeDateTime(2015, 6, 28, 14, 5, 0, 0);
     record.ApplyTimeFields(start, " 120");
     EXPECT_EQ(record.Duration, 120);
@@ -290,97 +288,6 @@ TEST(CountRecord, ApplyingTimeFieldsSetsStartAndTitleBeforeTheDuration) {
     EXPECT_EQ(record.StartTime, start + 1);
     EXPECT_EQ(record.Title(), "2015.06.29 14:05");
     EXPECT_EQ(record.Duration, 120);
-}
-
-// A stand-in for the counting window that records what the record does with it.
-struct WindowLog {
-    int Created = 0;
-    int Shown = 0;
-    int TimeFieldsShown = 0;
-    int StartStops = 0;
-    int MemoSets = 0;
-};
-
-class RecordingWindow : public ICountWindow {
-public:
-    RecordingWindow(CountRecord& record, WindowLog& log)
-        : Record(record), Memo(record.BuildText()), windowLog(log) {
-        ++windowLog.Created;
-    }
-    bool Counting() const override { return Running; }
-    void StartStop() override {
-        ++windowLog.StartStops;
-        Running = !Running;
-        Record.StopCount(Record.StartTime + 12.5 / SecondsPerDay);
-    }
-    const TLineList& MemoLines() const override { return Memo; }
-    void SetMemoLines(const TLineList& lines) override {
-        ++windowLog.MemoSets;
-        Memo = lines;
-    }
-    void ShowTimeFields() override { ++windowLog.TimeFieldsShown; }
-    void Show() override { ++windowLog.Shown; }
-
-    CountRecord& Record;
-    TLineList Memo;
-    bool Running = false;
-
-private:
-    WindowLog& windowLog;
-};
-
-class CountWindow : public testing::Test {
-protected:
-    CountWindow() {
-        windows.CountWindow = [this](CountRecord& record) {
-            return std::make_unique<RecordingWindow>(record, windowLog);
-        };
-    }
-    ScriptedWindows windows;
-    WindowLog windowLog;
-};
-
-TEST_F(CountWindow, OpenMakesTheWindowOnceAndFillsItsTimeFieldsEachTime) {
-    CountRecord record;
-    record.Open();
-    record.Open();
-    EXPECT_EQ(windowLog.Created, 1);
-    EXPECT_EQ(windowLog.Shown, 2);
-    EXPECT_EQ(windowLog.TimeFieldsShown, 2);
-}
-
-TEST_F(CountWindow, SavingStopsARunningCountFirst) {
-    CountRecord record;
-    record.Open();
-    auto& window = static_cast<RecordingWindow&>(*record.Window);
-    record.StartCount(42183.5);
-    window.Running = true;
-    ElementPtr element(record.SaveToXML());
-    EXPECT_FALSE(window.Running);
-    EXPECT_EQ(element->GetAttribute("duration"), "12");
-    ElementPtr again(record.SaveToXML());
-    EXPECT_EQ(windowLog.StartStops, 1);
-}
-
-TEST_F(CountWindow, MemoShowsEveryTextReadButItsOwn) {
-    CountRecord record;
-    record.Open();
-    auto& window = static_cast<RecordingWindow&>(*record.Window);
-    window.Memo = {"PKW\t1\t2"};
-    record.ParseText(window.MemoLines());
-    EXPECT_EQ(windowLog.MemoSets, 0);
-    EXPECT_EQ(window.Memo, TLineList{"PKW\t1\t2"});
-    EXPECT_EQ(record.Counts[2], 1);
-
-    ElementPtr element = CountElement("ZAEHLUNG", "5", {"LKW\t3\t4"});
-    record.LoadFromXML(*element);
-    EXPECT_EQ(window.Memo, TLineList{"LKW\t3\t4"});
-}
-
-TEST(CountRecordWithoutWindows, OpenDoesNothing) {
-    CountRecord record;
-    record.Open();
-    EXPECT_EQ(record.Window, nullptr);
 }
 
 } // namespace

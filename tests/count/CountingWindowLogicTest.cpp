@@ -15,22 +15,26 @@
 
 namespace {
 
-using Counts = std::array<int32_t, CountRecord::EntryCount>;
+using Counts = std::array<int32_t, TCountRecord::EntryCount>;
 
 // What the window shows, as the logic last told it.
 class RecordingView : public ICountingView {
 public:
-    void ShowStartStopCaption(const std::string& caption) override { StartStopCaption = caption; }
-    void SetMemoReadOnly(bool readOnly) override { MemoReadOnly = readOnly; }
-    void ShowMemoLines(const TLineList& lines) override { Memo = lines; }
-    void ShowTotal(const std::string& total) override { Total = total; }
-    void ShowDirectionArrow(const std::string& arrow) override { Arrow = arrow; }
-    void ShowCaption(const std::string& caption) override { Caption = caption; }
-    void FillTimeFields(const TCountTimeFields& fields) override {
-        Fields = fields;
-        ++FieldFills;
+    void Show(const TCountingWindowState& state) override {
+        StartStopCaption = state.StartStopCaption;
+        MemoReadOnly = state.MemoReadOnly;
+        Total = state.Total;
+        Arrow = state.DirectionArrow;
+        Caption = state.Caption;
+        ToolTips = state.ToolTips;
+        if (state.MemoLines)
+            Memo = *state.MemoLines;
+        if (state.TimeFields) {
+            Fields = *state.TimeFields;
+            ++FieldFills;
+        }
+        ++Updates;
     }
-    void ShowArrowToolTips(const TArrowToolTips& toolTips) override { ToolTips = toolTips; }
 
     std::string StartStopCaption = "unset";
     bool MemoReadOnly = true;
@@ -41,40 +45,41 @@ public:
     TCountTimeFields Fields;
     int FieldFills = 0;
     TArrowToolTips ToolTips;
+    int Updates = 0;
 };
 
 const double Start = EncodeDateTime(2015, 6, 28, 14, 5, 30, 0);
 const Counts Loaded = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 
-class CountingWindowLogic : public testing::Test {
+class CountingLogic : public testing::Test {
 protected:
-    CountingWindowLogic() {
+    CountingLogic() {
         record.Counts = Loaded;
         record.StartTime = 40000.25;
         record.Duration = 77;
         record.SetTitle("2009.07.06 06:00");
     }
     FixedClock clock{Start};
-    CountRecord record;
+    TCountRecord record;
     RecordingView view;
 };
 
-TEST_F(CountingWindowLogic, ANewWindowShowsTheRecordIdleAndTurnedLeft) {
-    TCountingWindowLogic logic(record, view);
-    EXPECT_FALSE(logic.Counting);
-    EXPECT_FALSE(logic.Direction);
-    EXPECT_FALSE(logic.TimeChanged);
+TEST_F(CountingLogic, ANewWindowShowsTheRecordIdleAndTurnedLeft) {
+    CountingWindowLogic logic(record, view);
+    EXPECT_FALSE(logic.Counting());
+    EXPECT_FALSE(logic.Direction());
+    EXPECT_FALSE(logic.TimeChanged());
     EXPECT_EQ(view.StartStopCaption, "Neue Zählung starten");
     EXPECT_FALSE(view.MemoReadOnly);
     EXPECT_EQ(view.Memo, record.BuildText());
     EXPECT_EQ(view.Total, "55");
     EXPECT_EQ(view.Arrow, "←");
     EXPECT_EQ(view.Caption, "2009.07.06 06:00");
-    // The time fields are filled by the record's Open, not by the construction.
+    // The time fields are filled when the window is shown (Open), not by the construction.
     EXPECT_EQ(view.FieldFills, 0);
 
-    CountRecord untitled;
-    TCountingWindowLogic fresh(untitled, view);
+    TCountRecord untitled;
+    CountingWindowLogic fresh(untitled, view);
     EXPECT_EQ(view.Caption, "Verkehrszählung");
     EXPECT_EQ(view.Total, "0");
 }
@@ -107,7 +112,7 @@ const char* const First = "Neue Zählung starten";
 const char* const Stop = "Messung Stoppen";
 const char* const Again = "Neue Messung Starten";
 
-TEST_F(CountingWindowLogic, EventsLeadToTheseStates) {
+TEST_F(CountingLogic, EventsLeadToTheseStates) {
     const EventCase cases[] = {
         {"nothing", {}, false, false, Loaded, First},
         {"arrows before the first start",
@@ -144,9 +149,9 @@ TEST_F(CountingWindowLogic, EventsLeadToTheseStates) {
         {"start again clears", {StartStop, Left(0), StartStop, StartStop}, true, false, {}, Stop},
     };
     for (const EventCase& c : cases) {
-        CountRecord item;
+        TCountRecord item;
         item.Counts = Loaded;
-        TCountingWindowLogic logic(item, view);
+        CountingWindowLogic logic(item, view);
         for (const Event& event : c.Events) {
             switch (event.What) {
             case Do::StartStop:
@@ -163,8 +168,8 @@ TEST_F(CountingWindowLogic, EventsLeadToTheseStates) {
                 break;
             }
         }
-        EXPECT_EQ(logic.Counting, c.Counting) << c.What;
-        EXPECT_EQ(logic.Direction, c.Direction) << c.What;
+        EXPECT_EQ(logic.Counting(), c.Counting) << c.What;
+        EXPECT_EQ(logic.Direction(), c.Direction) << c.What;
         EXPECT_EQ(item.Counts, c.Expected) << c.What;
         EXPECT_EQ(view.StartStopCaption, c.Caption) << c.What;
         EXPECT_EQ(view.MemoReadOnly, c.Counting) << c.What;
@@ -174,8 +179,8 @@ TEST_F(CountingWindowLogic, EventsLeadToTheseStates) {
     }
 }
 
-TEST_F(CountingWindowLogic, ACountRunsFromStartToStopOnTheClock) {
-    TCountingWindowLogic logic(record, view);
+TEST_F(CountingLogic, ACountRunsFromStartToStopOnTheClock) {
+    CountingWindowLogic logic(record, view);
     logic.StartStop();
     EXPECT_EQ(record.StartTime, Start);
     EXPECT_EQ(record.Title(), "2015.06.28 14:05");
@@ -183,7 +188,7 @@ TEST_F(CountingWindowLogic, ACountRunsFromStartToStopOnTheClock) {
     EXPECT_EQ(view.Fields.DurationText, "0");
     EXPECT_EQ(view.Fields.Hour, 14);
     EXPECT_EQ(view.Fields.Minute, 5);
-    EXPECT_TRUE(logic.TimeChanged);
+    EXPECT_TRUE(logic.TimeChanged());
     // The caption follows the title only when the window is applied.
     EXPECT_EQ(view.Caption, "2009.07.06 06:00");
 
@@ -192,6 +197,66 @@ TEST_F(CountingWindowLogic, ACountRunsFromStartToStopOnTheClock) {
     EXPECT_EQ(record.StartTime, Start);
     EXPECT_EQ(record.Duration, 90);
     EXPECT_EQ(view.Fields.DurationText, "90");
+    EXPECT_EQ(view.FieldFills, 2);
+}
+
+// Before the document stores the record, a running count is stopped, so the stored duration is
+// the time counted; an idle window leaves the record as it is.
+TEST_F(CountingLogic, BeforeWriteBackStopsARunningCount) {
+    struct Case {
+        const char* What;
+        int StartStops; // before the write-back
+        bool CountingAfter;
+        int32_t Duration;
+        const char* Caption;
+    };
+    const Case cases[] = {
+        {"idle", 0, false, 77, "Neue Zählung starten"},
+        {"running", 1, false, 42, "Neue Messung Starten"},
+        {"stopped", 2, false, 0, "Neue Messung Starten"},
+    };
+    for (const Case& c : cases) {
+        clock.Time = Start;
+        TCountRecord item;
+        item.Duration = 77;
+        CountingWindowLogic logic(item, view);
+        for (int i = 0; i < c.StartStops; ++i)
+            logic.StartStop();
+        clock.Time = Start + 42.7 / SecondsPerDay;
+        logic.BeforeWriteBack();
+        logic.BeforeWriteBack();
+        EXPECT_EQ(logic.Counting(), c.CountingAfter) << c.What;
+        EXPECT_EQ(item.Duration, c.Duration) << c.What;
+        EXPECT_EQ(view.StartStopCaption, c.Caption) << c.What;
+        EXPECT_FALSE(view.MemoReadOnly) << c.What;
+        if (c.StartStops % 2 == 1) {
+            EXPECT_EQ(view.Fields.DurationText, "42") << c.What;
+        }
+    }
+}
+
+// Each time the window is shown its time fields are filled from the record anew, the counts and
+// the memo are left as they are.
+TEST_F(CountingLogic, OpenRefillsTheTimeFieldsEachTime) {
+    CountingWindowLogic logic(record, view);
+    logic.Open();
+    EXPECT_EQ(view.Fields.DurationText, "77");
+    const TLineList typed = {"typed"};
+    view.Memo = typed;
+    record.Duration = 5;
+    logic.Open();
+    EXPECT_EQ(view.FieldFills, 2);
+    EXPECT_EQ(view.Fields.DurationText, "5");
+    EXPECT_EQ(view.Memo, typed);
+}
+
+// A start or a stop reaches the window as one update with the counts and the time fields.
+TEST_F(CountingLogic, StartAndStopAreOneUpdateEach) {
+    CountingWindowLogic logic(record, view);
+    const int before = view.Updates;
+    logic.StartStop();
+    logic.StartStop();
+    EXPECT_EQ(view.Updates, before + 2);
     EXPECT_EQ(view.FieldFills, 2);
 }
 
@@ -204,7 +269,7 @@ struct FieldsCase {
 
 // The date field shows the years 100 to 9999; a start it cannot show fills the fields with
 // the date-time 0.
-TEST_F(CountingWindowLogic, TimeFieldsShowTheStartAndTheDuration) {
+TEST_F(CountingLogic, TimeFieldsShowTheStartAndTheDuration) {
     const TCountTimeFields none{1899, 12, 30, 0, 0, "0"};
     const FieldsCase cases[] = {
         {"nothing started", 0, 0, none},
@@ -236,9 +301,9 @@ TEST_F(CountingWindowLogic, TimeFieldsShowTheStartAndTheDuration) {
     for (const FieldsCase& c : cases) {
         record.StartTime = c.StartTime;
         record.Duration = c.Duration;
-        TCountingWindowLogic logic(record, view);
-        logic.ShowTimeFields();
-        EXPECT_TRUE(logic.TimeChanged) << c.What;
+        CountingWindowLogic logic(record, view);
+        logic.Open();
+        EXPECT_TRUE(logic.TimeChanged()) << c.What;
         EXPECT_EQ(view.Fields.Year, c.Fields.Year) << c.What;
         EXPECT_EQ(view.Fields.Month, c.Fields.Month) << c.What;
         EXPECT_EQ(view.Fields.Day, c.Fields.Day) << c.What;
@@ -251,12 +316,12 @@ TEST_F(CountingWindowLogic, TimeFieldsShowTheStartAndTheDuration) {
     }
 }
 
-TEST_F(CountingWindowLogic, ApplyingChangedTimeFieldsSetsStartTitleDurationAndCaption) {
-    TCountingWindowLogic logic(record, view);
+TEST_F(CountingLogic, ApplyingChangedTimeFieldsSetsStartTitleDurationAndCaption) {
+    CountingWindowLogic logic(record, view);
     const TLineList shownText = view.Memo;
     logic.TimeChange();
     logic.SetData({2015, 6, 28, 14, 5, "120"}, {"PKW\t3\t4"});
-    EXPECT_FALSE(logic.TimeChanged);
+    EXPECT_FALSE(logic.TimeChanged());
     EXPECT_EQ(record.StartTime, EncodeDateTime(2015, 6, 28, 14, 5, 0, 0));
     EXPECT_EQ(record.Title(), "2015.06.28 14:05");
     EXPECT_EQ(view.Caption, "2015.06.28 14:05");
@@ -267,8 +332,8 @@ TEST_F(CountingWindowLogic, ApplyingChangedTimeFieldsSetsStartTitleDurationAndCa
     EXPECT_EQ(view.Memo, shownText);
 }
 
-TEST_F(CountingWindowLogic, ApplyingUnchangedTimeFieldsOnlyReadsTheMemo) {
-    TCountingWindowLogic logic(record, view);
+TEST_F(CountingLogic, ApplyingUnchangedTimeFieldsOnlyReadsTheMemo) {
+    CountingWindowLogic logic(record, view);
     logic.SetData({2015, 6, 28, 14, 5, "no number"}, {"lkw\t1\t2", "Jeep\tx\t1"});
     EXPECT_EQ(record.StartTime, 40000.25);
     EXPECT_EQ(record.Duration, 77);
@@ -279,11 +344,11 @@ TEST_F(CountingWindowLogic, ApplyingUnchangedTimeFieldsOnlyReadsTheMemo) {
 
 // Shown fields applied unchanged give the start to the minute, also before 1899, where the
 // fraction of a date-time counts away from zero.
-TEST_F(CountingWindowLogic, ShownFieldsApplyToTheStartWithoutSeconds) {
+TEST_F(CountingLogic, ShownFieldsApplyToTheStartWithoutSeconds) {
     for (const double start : {Start, EncodeDateTime(1850, 3, 1, 6, 30, 45, 0), 0.0}) {
         record.StartTime = start;
-        TCountingWindowLogic logic(record, view);
-        logic.ShowTimeFields();
+        CountingWindowLogic logic(record, view);
+        logic.Open();
         logic.SetData(view.Fields, record.BuildText());
         const TDateParts before = DecodeDateTime(start);
         EXPECT_EQ(record.StartTime, EncodeDateTime(before.Year, before.Month, before.Day,
@@ -293,12 +358,12 @@ TEST_F(CountingWindowLogic, ShownFieldsApplyToTheStartWithoutSeconds) {
     }
 }
 
-TEST_F(CountingWindowLogic, ADurationThatIsNoNumberEndsTheApplyHalfWay) {
+TEST_F(CountingLogic, ADurationThatIsNoNumberEndsTheApplyHalfWay) {
     for (const char* duration : {"abc", "", "1,5", "2147483648", "90 "}) {
-        CountRecord item;
+        TCountRecord item;
         item.Counts = Loaded;
         item.Duration = 77;
-        TCountingWindowLogic logic(item, view);
+        CountingWindowLogic logic(item, view);
         const std::string caption = view.Caption;
         logic.TimeChange();
         try {
@@ -313,7 +378,7 @@ TEST_F(CountingWindowLogic, ADurationThatIsNoNumberEndsTheApplyHalfWay) {
         EXPECT_EQ(view.Caption, caption) << duration;
         EXPECT_EQ(item.Counts, Loaded) << duration;
         EXPECT_EQ(view.Total, "55") << duration;
-        EXPECT_FALSE(logic.TimeChanged) << duration;
+        EXPECT_FALSE(logic.TimeChanged()) << duration;
 
         // The next apply finds no changed time field and only reads the memo.
         logic.SetData({2015, 6, 28, 14, 5, duration}, {"PKW\t3\t4"});
@@ -321,12 +386,12 @@ TEST_F(CountingWindowLogic, ADurationThatIsNoNumberEndsTheApplyHalfWay) {
     }
 }
 
-TEST_F(CountingWindowLogic, ApplyingWhileCountingReplacesTheCountersAndCountingGoesOn) {
-    TCountingWindowLogic logic(record, view);
+TEST_F(CountingLogic, ApplyingWhileCountingReplacesTheCountersAndCountingGoesOn) {
+    CountingWindowLogic logic(record, view);
     logic.StartStop();
     logic.Add(1, TArrow::Left);
     logic.SetData(view.Fields, {"Motorrad\t5\t6"});
-    EXPECT_TRUE(logic.Counting);
+    EXPECT_TRUE(logic.Counting());
     EXPECT_EQ(record.Counts, (Counts{5, 6}));
     logic.Add(0, TArrow::Left);
     EXPECT_EQ(record.Counts, (Counts{6, 6}));
@@ -369,7 +434,7 @@ TEST(CountingKeys, WhatEachKeyDoes) {
         {"Ctrl+Meta+Z", {'Z', true, false, false, true}, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TCountingWindowLogic::CommandOfKey(c.Key), c.Expected) << c.What;
+        EXPECT_EQ(CountingWindowLogic::CommandOfKey(c.Key), c.Expected) << c.What;
 }
 
 // One step of a keyboard count.
@@ -405,7 +470,7 @@ struct KeyCountCase {
     bool LastConsumed; // what the last key step returned
 };
 
-TEST_F(CountingWindowLogic, KeysCountAndCtrlZTakesBack) {
+TEST_F(CountingLogic, KeysCountAndCtrlZTakesBack) {
     const KeyCountCase cases[] = {
         {"keys before the first start", {Key('1'), Key('Q'), CtrlZ}, Loaded, 0, false},
         {"1 to 5 with the route",
@@ -455,9 +520,9 @@ TEST_F(CountingWindowLogic, KeysCountAndCtrlZTakesBack) {
          true},
     };
     for (const KeyCountCase& c : cases) {
-        CountRecord item;
+        TCountRecord item;
         item.Counts = Loaded;
-        TCountingWindowLogic logic(item, view);
+        CountingWindowLogic logic(item, view);
         bool consumed = false;
         for (const KeyStep& step : c.Steps) {
             switch (step.What) {
@@ -500,8 +565,8 @@ TEST_F(CountingWindowLogic, KeysCountAndCtrlZTakesBack) {
 
 // A counter at its limit stays there and leaves nothing to undo, so an undo never takes away a
 // vehicle that was not counted.
-TEST_F(CountingWindowLogic, ACounterAtItsLimitLeavesNothingToUndo) {
-    TCountingWindowLogic logic(record, view);
+TEST_F(CountingLogic, ACounterAtItsLimitLeavesNothingToUndo) {
+    CountingWindowLogic logic(record, view);
     logic.StartStop();
     logic.SetData(view.Fields, {"PKW\t2147483647\t0"});
     logic.KeyDown({'2'});
@@ -514,10 +579,10 @@ TEST_F(CountingWindowLogic, ACounterAtItsLimitLeavesNothingToUndo) {
 
 // The arrow buttons' tooltips name the key that counts as the button does: the button that
 // points the way of the route has the key with the route.
-TEST_F(CountingWindowLogic, ArrowToolTipsFollowTheDirection) {
-    TCountingWindowLogic logic(record, view);
+TEST_F(CountingLogic, ArrowToolTipsFollowTheDirection) {
+    CountingWindowLogic logic(record, view);
     const auto expectKeys = [&](const char* withRoute, const char* against, TArrow withArrow) {
-        for (std::size_t k = 0; k < CountRecord::ClassCount; ++k) {
+        for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
             const std::string& with =
                 withArrow == TArrow::Left ? view.ToolTips.Left[k] : view.ToolTips.Right[k];
             const std::string& other =

@@ -1,11 +1,11 @@
 #include "routes/Route.h"
+#include "routes/RouteEditorLogic.h"
 
 #include "ScriptedServices.h"
-#include "ScriptedWindows.h"
-#include "numerics/FloatError.h"
-#include "numerics/Polynom.h"
-#include "numerics/ParseNumber.h"
 #include "files/SafeFile.h"
+#include "numerics/FloatError.h"
+#include "numerics/ParseNumber.h"
+#include "numerics/Polynom.h"
 
 #include <gtest/gtest.h>
 
@@ -51,6 +51,10 @@ void ExpectPoints(const std::vector<TRoutePoint>& actual,
 }
 
 const std::vector<TRoutePoint> ThreePoints = {{"A", 0, 100}, {"B", 400, 120}, {"C", 1000, 90}};
+
+TLineList ThreePointsText() {
+    return {"A\t0\t100", "B\t400\t120", "C\t1000\t90"};
+}
 
 struct ParseCase {
     const char* Label;
@@ -291,98 +295,77 @@ TEST(Route, BeginningWithAnUnnamedPointSurvivesSaveAndReopen) {
     EXPECT_EQ(dialogs.Messages, std::vector<std::string>{});
 }
 
-// A stand-in for the editor window that records what the route does with it.
-struct EditorLog {
-    int Created = 0;
-    int Shown = 0;
-    int Destroyed = 0;
-    int TextsSet = 0;
-};
+TEST(Route, PointsInDirectionFollowTheDirectionOfTravel) {
+    TRoute route;
+    EXPECT_TRUE(PointsInDirection(route, false).empty());
+    EXPECT_TRUE(PointsInDirection(route, true).empty());
+    route.Points = ThreePoints;
+    ExpectPoints(PointsInDirection(route, false), ThreePoints);
+    ExpectPoints(PointsInDirection(route, true), {{"C", 0, 90}, {"B", 600, 120}, {"A", 1000, 100}});
+}
 
-class RecordingEditor : public IRouteEditor {
+// What the editor window shows, as its logic last told it.
+class RecordingEditorView : public IRouteEditorView {
 public:
-    RecordingEditor(TRoute& route, EditorLog& log) : lines(route.TextToStore()), editorLog(log) {
-        ++editorLog.Created;
+    void ShowText(const TLineList& lines) override {
+        Text = lines;
+        ++Shown;
     }
-    ~RecordingEditor() override { ++editorLog.Destroyed; }
-    void ShowAndRaise() override { ++editorLog.Shown; }
-    const TLineList& Text() const override { return lines; }
-    void SetText(const TLineList& text) override {
-        ++editorLog.TextsSet;
-        lines = text;
-    }
-    TLineList lines;
-
-private:
-    EditorLog& editorLog;
+    TLineList Text;
+    int Shown = 0;
 };
 
-class RouteEditor : public testing::Test {
-protected:
-    RouteEditor() {
-        windows.RouteEditor = [this](TRoute& route) {
-            return std::make_unique<RecordingEditor>(route, editorLog);
-        };
+// The editor starts from the text the route would store: its waypoints, or a stored text that
+// failed validation as it was read.
+TEST(RouteEditorLogic, FillsTheTextOnceWhenFirstShown) {
+    struct Case {
+        const char* What;
+        TLineList Stored;
+        TLineList Expected;
+    };
+    const Case cases[] = {
+        {"valid text, rebuilt",
+         {" A	0	1 ", "", "B	5,5	2"},
+         {"A	0	1", "B	5,5	2"}},
+        {"faulty text, as read",
+         {"A	5	1", "B	1	1"},
+         {"A	5	1", "B	1	1"}},
+        {"empty route", {}, {}},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs dialogs;
+        ElementPtr element = RouteElement(c.Stored);
+        TRoute route;
+        route.BindElement(element.get());
+        RecordingEditorView view;
+        RouteEditorLogic logic(route, view);
+        EXPECT_EQ(view.Shown, 0) << c.What;
+        logic.Open();
+        EXPECT_EQ(view.Text, c.Expected) << c.What;
+        // Shown again, the editor keeps what it holds.
+        logic.Open();
+        EXPECT_EQ(view.Shown, 1) << c.What;
+        route.BindElement(nullptr);
     }
+}
+
+TEST(RouteEditorLogic, ApplyHandsTheTextToTheRouteAndKeepsItWhenFaulty) {
     ScriptedDialogs dialogs;
-    ScriptedWindows windows;
-    EditorLog editorLog;
-};
-
-TEST_F(RouteEditor, IsMadeOnceShownEachTimeAndClosedByBinding) {
-    ElementPtr element = RouteElement({"A\t0\t1"});
     TRoute route;
-    route.BindElement(element.get());
-    route.ShowEditor();
-    route.ShowEditor();
-    EXPECT_EQ(editorLog.Created, 1);
-    EXPECT_EQ(editorLog.Shown, 2);
-    EXPECT_EQ(static_cast<RecordingEditor&>(*route.Editor).lines, TLineList{"A\t0\t1"});
+    route.Points = ThreePoints;
+    RecordingEditorView view;
+    RouteEditorLogic logic(route, view);
+    logic.Open();
 
-    route.BindElement(element.get());
-    EXPECT_EQ(route.Editor, nullptr);
-    EXPECT_EQ(editorLog.Destroyed, 1);
-}
+    EXPECT_FALSE(logic.Apply({"X	0	1", "Y	-1	2"}));
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{Message("Y", TRoute::DistanceError)});
+    ExpectPoints(route.Points, ThreePoints);
 
-TEST_F(RouteEditor, ShowsTextParsedFromElsewhereButKeepsItsOwnWhenApplied) {
-    TRoute route;
-    route.ShowEditor();
-    auto& editor = static_cast<RecordingEditor&>(*route.Editor);
-    editor.lines = {"A\t0\t1", "B\t5\t2"};
-    EXPECT_TRUE(route.ParseText(editor.Text()));
-    EXPECT_EQ(editorLog.TextsSet, 0);
-
-    EXPECT_TRUE(route.ParseText({"C\t0\t3"}));
-    EXPECT_EQ(editor.lines, TLineList{"C\t0\t3"});
-    // A rejected text does not reach the editor.
-    EXPECT_FALSE(route.ParseText({"Dxy"}));
-    EXPECT_EQ(editor.lines, TLineList{"C\t0\t3"});
-}
-
-TEST_F(RouteEditor, StartsFromAFaultyStoredText) {
-    ElementPtr element = RouteElement({"A\t5\t1", "B\t1\t1"});
-    TRoute route;
-    route.BindElement(element.get());
-    route.ShowEditor();
-    EXPECT_EQ(static_cast<RecordingEditor&>(*route.Editor).lines,
-              (TLineList{"A\t5\t1", "B\t1\t1"}));
-}
-
-TEST(Route, ShowEditorWithoutAWindowLayerDoesNothing) {
-    TRoute route;
-    route.ShowEditor();
-    EXPECT_EQ(route.Editor, nullptr);
-}
-
-TEST(Route, CurrentRouteLivesAsLongAsItsScope) {
-    ASSERT_EQ(CurrentRoute, nullptr);
-    {
-        TCurrentRouteScope scope;
-        ASSERT_NE(CurrentRoute, nullptr);
-        EXPECT_TRUE(CurrentRoute->Points.empty());
-        EXPECT_EQ(CurrentRoute->Element, nullptr);
-    }
-    EXPECT_EQ(CurrentRoute, nullptr);
+    EXPECT_TRUE(logic.Apply({"X	0	1", "Y	5	2"}));
+    ExpectPoints(route.Points, {{"X", 0, 1}, {"Y", 5, 2}});
+    // The editor's text is the user's: applying never replaces it.
+    EXPECT_EQ(view.Shown, 1);
+    EXPECT_EQ(view.Text, ThreePointsText());
 }
 
 } // namespace

@@ -63,8 +63,8 @@ inline TSnapshot ChooseEveryRoute(TDocument& document, const TEdit& edit = {}) {
             for (const std::string& line : measurement.BuildText())
                 snapshot.push_back(line);
         }
-        for (TRecordItem* item = document.Zaehlungen.FirstItem; item; item = item->Next) {
-            auto& count = static_cast<CountRecord&>(*item);
+        for (TRecordItem* item : document.Zaehlungen.Items()) {
+            auto& count = static_cast<TCountRecord&>(*item);
             std::string line = "count " + count.Title() + " " + Bits(count.StartTime) + " " +
                                std::to_string(count.Duration);
             for (const int32_t value : count.Counts)

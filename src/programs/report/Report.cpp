@@ -403,14 +403,14 @@ bool Fit(const TReportDocument& document, int32_t route, int32_t measurement,
 
 void Counts(const TReportDocument& document, std::ostream& out) {
     out << "Route\tRoutentitel\tZählung\tTitel\tStart\tDauer/s";
-    for (const char* word : CountRecord::ClassWords)
+    for (const char* word : TCountRecord::ClassWords)
         out << "\t" << word << " mit\t" << word << " gegen";
     out << "\tSumme\n";
     for (std::size_t r = 0; r < document.Routes.size(); ++r) {
         const XML::TElement& route = *document.Routes[r];
         const auto counts = CountElements(route);
         for (std::size_t c = 0; c < counts.size(); ++c) {
-            CountRecord record;
+            TCountRecord record;
             out << r << "\t" << Field(RouteTitle(route)) << "\t" << c << "\t";
             try {
                 record.LoadFromXML(*counts[c]);
@@ -470,7 +470,7 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
 
         const auto counts = CountElements(route);
         for (std::size_t c = 0; c < counts.size(); ++c) {
-            CountRecord record;
+            TCountRecord record;
             try {
                 record.LoadFromXML(*counts[c]);
             } catch (const std::exception& e) {

@@ -18,57 +18,49 @@ constexpr int ButtonHeight = 25;
 
 } // namespace
 
-TFormRoute::TFormRoute(TRoute& route) : QWidget(nullptr, Qt::Tool), Route(route) {
-    setObjectName("FormRoute");
+RouteEditor::RouteEditor(TRoute& route) : QWidget(nullptr, Qt::Tool) {
+    setObjectName("RouteEditor");
     setWindowTitle("Weg");
-    Memo1 = new TMemo(this);
-    Memo1->setObjectName("Memo1");
-    Label1 = new QLabel("Syntax: Name *TAB* Weg/m *TAB* Höhe ü. NN/m", this);
-    Label1->setObjectName("Label1");
-    Button1 = new QPushButton("Übernehmen", this);
-    Button1->setObjectName("Button1");
-    connect(Button1, &QPushButton::clicked, this, [this] { SetRoute(); });
+    textMemo = new TMemo(this);
+    textMemo->setObjectName("textMemo");
+    syntaxLabel = new QLabel("Syntax: Name *TAB* Weg/m *TAB* Höhe ü. NN/m", this);
+    syntaxLabel->setObjectName("syntaxLabel");
+    applyButton = new QPushButton("Übernehmen", this);
+    applyButton->setObjectName("applyButton");
+    IRouteEditorView& view = *this;
+    logic_ = std::make_unique<RouteEditorLogic>(route, view);
+    connect(applyButton, &QPushButton::clicked, this, [this] { logic_->Apply(textMemo->Lines()); });
     resize(ClientWidth, ClientHeight);
     PlaceControls();
-    FormCreate();
 }
 
-void TFormRoute::FormCreate() {
-    Memo1->SetLines(Route.TextToStore());
-}
+RouteEditor::~RouteEditor() = default;
 
-void TFormRoute::SetRoute() {
-    Route.ParseText(Memo1->Lines());
-}
-
-void TFormRoute::ShowAndRaise() {
+void RouteEditor::Show() {
+    logic_->Open();
     show();
     raise();
     activateWindow();
 }
 
-const TLineList& TFormRoute::Text() const {
-    return Memo1->Lines();
+void RouteEditor::ShowText(const TLineList& lines) {
+    textMemo->SetLines(lines);
 }
 
-void TFormRoute::SetText(const TLineList& lines) {
-    Memo1->SetLines(lines);
-}
-
-void TFormRoute::resizeEvent(QResizeEvent* event) {
+void RouteEditor::resizeEvent(QResizeEvent* event) {
     QWidget::resizeEvent(event);
     PlaceControls();
 }
 
-void TFormRoute::PlaceControls() {
+void RouteEditor::PlaceControls() {
     const int memoHeight = std::max(0, height() - StripHeight);
-    Memo1->setGeometry(0, 0, width(), memoHeight);
+    textMemo->setGeometry(0, 0, width(), memoHeight);
     const int buttonTop = memoHeight + (StripHeight - ButtonHeight) / 2;
-    Button1->setGeometry(width() - 4 - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
-    Label1->adjustSize();
-    Label1->move(4, memoHeight + (StripHeight - Label1->height()) / 2);
+    applyButton->setGeometry(width() - 4 - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
+    syntaxLabel->adjustSize();
+    syntaxLabel->move(4, memoHeight + (StripHeight - syntaxLabel->height()) / 2);
 }
 
-std::unique_ptr<IRouteEditor> CreateRouteEditor(TRoute& route) {
-    return std::make_unique<TFormRoute>(route);
+std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) {
+    return std::make_unique<RouteEditor>(route);
 }

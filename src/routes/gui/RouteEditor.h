@@ -1,11 +1,13 @@
 #pragma once
 
-// TFormRoute: the small window in which the user edits the waypoints of the chosen route as
-// text, one waypoint per line, and applies it with "Übernehmen". The route (CurrentRoute) creates
-// it through the window service on the first "Route Bearbeiten", owns it and destroys it when it
-// is bound anew; closing the window only hides it, with the text it holds.
+// RouteEditor: the small window in which the user edits the waypoints of the chosen route as
+// text, one waypoint per line, and applies it with "Übernehmen". The document creates it through
+// its window service on the first "Route Bearbeiten", owns it and destroys it when the route is
+// bound anew; closing the window only hides it, with the text it holds. What the window does is
+// decided by RouteEditorLogic; the widget forwards the click and shows the text.
 
-#include "routes/Route.h"
+#include "foundation/RecordList.h"
+#include "routes/RouteEditorLogic.h"
 
 #include <QWidget>
 
@@ -15,34 +17,34 @@ class QLabel;
 class QPushButton;
 class TMemo;
 
-class TFormRoute : public QWidget, public IRouteEditor {
+class RouteEditor : public QWidget, public IRecordWindow, private IRouteEditorView {
     Q_OBJECT
 public:
-    // Creates the window without an owner for `route`; FormCreate fills the memo.
-    explicit TFormRoute(TRoute& route);
+    // The window of `route`, not shown yet and without an owner window.
+    explicit RouteEditor(TRoute& route);
+    ~RouteEditor() override;
 
-    TMemo* Memo1;
-    QPushButton* Button1;
-    QLabel* Label1;
-    TRoute& Route;
+    RouteEditorLogic& Logic() { return *logic_; }
 
-    // Fills the memo with the route's text: its waypoints, or the stored text as it was read
-    // when that failed validation, so the user can correct it.
-    void FormCreate();
-    // "Übernehmen": the route takes the memo's own lines, or reports the faulty waypoint and
-    // keeps its points while the memo keeps the text for correction.
-    void SetRoute();
+    // IRecordWindow: shows the window and brings it to the front; the first time it is filled
+    // with the route's text.
+    void Show() override;
 
-    void ShowAndRaise() override;
-    const TLineList& Text() const override;
-    void SetText(const TLineList& lines) override;
+    TMemo* textMemo;
+    QPushButton* applyButton;
+    QLabel* syntaxLabel;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // IRouteEditorView
+    void ShowText(const TLineList& lines) override;
+
     void PlaceControls();
+
+    std::unique_ptr<RouteEditorLogic> logic_;
 };
 
 // The route editor for the window service.
-std::unique_ptr<IRouteEditor> CreateRouteEditor(TRoute& route);
+std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route);

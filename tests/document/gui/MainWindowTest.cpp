@@ -6,7 +6,7 @@
 
 #include "ScriptedServices.h"
 #include "count/CountRecord.h"
-#include "count/gui/VerkehrszaehlungForm.h"
+#include "count/gui/CountingWindow.h"
 #include "document/gui/QtWindows.h"
 #include "files/SafeFile.h"
 #include "foundation/gui/Memo.h"
@@ -330,50 +330,50 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
     RouteEditor* editor = Editor();
     ASSERT_NE(editor, nullptr);
     EXPECT_EQ(editor->windowTitle(), "Weg");
-    EXPECT_EQ(editor->objectName(), "FormRoute");
+    EXPECT_EQ(editor->objectName(), "RouteEditor");
     EXPECT_EQ(editor->size(), QSize(447, 257));
-    EXPECT_EQ(editor->Label1->text(), "Syntax: Name *TAB* Weg/m *TAB* Höhe ü. NN/m");
-    EXPECT_EQ(editor->Button1->text(), "Übernehmen");
-    EXPECT_EQ(editor->Button1->size(), QSize(97, 25));
-    EXPECT_EQ(editor->Memo1->Lines(), (TLineList{"A\t0\t100", "B\t500\t120"}));
+    EXPECT_EQ(editor->syntaxLabel->text(), "Syntax: Name *TAB* Weg/m *TAB* Höhe ü. NN/m");
+    EXPECT_EQ(editor->applyButton->text(), "Übernehmen");
+    EXPECT_EQ(editor->applyButton->size(), QSize(97, 25));
+    EXPECT_EQ(editor->textMemo->Lines(), (TLineList{"A\t0\t100", "B\t500\t120"}));
 
     // A faulty second line: the message names it, the route keeps its points, the memo its text.
-    editor->Memo1->SetLines({"A\t0\t100", "B\t-5\t120"});
-    QTest::mouseClick(editor->Button1, Qt::LeftButton);
+    editor->textMemo->SetLines({"A\t0\t100", "B\t-5\t120"});
+    QTest::mouseClick(editor->applyButton, Qt::LeftButton);
     EXPECT_EQ(
         dialogs.Messages,
         std::vector<std::string>{"Fehler: Der Wegpunkt \"B\" hat eine ungültige Streckenangabe!"});
     EXPECT_EQ(form.Document.Route.Points.size(), 2u);
     EXPECT_EQ(form.Document.Route.Points[1].Distance, 500.0f);
-    EXPECT_EQ(editor->Memo1->Lines(), (TLineList{"A\t0\t100", "B\t-5\t120"}));
+    EXPECT_EQ(editor->textMemo->Lines(), (TLineList{"A\t0\t100", "B\t-5\t120"}));
 
     // Typing with the Tab key, then applying.
-    editor->Memo1->SetLines({});
-    editor->Memo1->setFocus();
-    QTest::keyClicks(editor->Memo1, "Anfang");
-    QTest::keyClick(editor->Memo1, Qt::Key_Tab);
-    QTest::keyClicks(editor->Memo1, "0");
-    QTest::keyClick(editor->Memo1, Qt::Key_Tab);
-    QTest::keyClicks(editor->Memo1, "250");
-    QTest::mouseClick(editor->Button1, Qt::LeftButton);
+    editor->textMemo->SetLines({});
+    editor->textMemo->setFocus();
+    QTest::keyClicks(editor->textMemo, "Anfang");
+    QTest::keyClick(editor->textMemo, Qt::Key_Tab);
+    QTest::keyClicks(editor->textMemo, "0");
+    QTest::keyClick(editor->textMemo, Qt::Key_Tab);
+    QTest::keyClicks(editor->textMemo, "250");
+    QTest::mouseClick(editor->applyButton, Qt::LeftButton);
     ASSERT_EQ(form.Document.Route.Points.size(), 1u);
     EXPECT_EQ(form.Document.Route.Points[0].Name, "Anfang");
     EXPECT_EQ(form.Document.Route.Points[0].Altitude, 250.0f);
 
     // Closing only hides; the unapplied text comes back with the next "Route Bearbeiten".
-    editor->Memo1->SetLines({"X\t1\t2"});
+    editor->textMemo->SetLines({"X\t1\t2"});
     editor->close();
     EXPECT_FALSE(editor->isVisible());
     QTest::mouseClick(form.editRouteButton, Qt::LeftButton);
     EXPECT_EQ(Editor(), editor);
-    EXPECT_EQ(editor->Memo1->Lines(), TLineList{"X\t1\t2"});
+    EXPECT_EQ(editor->textMemo->Lines(), TLineList{"X\t1\t2"});
 
     // Choosing a route closes the editor; the next one shows the route then chosen.
     ClickRoute(1);
     EXPECT_EQ(Editor(), nullptr);
     QTest::mouseClick(form.editRouteButton, Qt::LeftButton);
     ASSERT_NE(Editor(), nullptr);
-    EXPECT_EQ(Editor()->Memo1->Lines(), TLineList{"C\t0\t10"});
+    EXPECT_EQ(Editor()->textMemo->Lines(), TLineList{"C\t0\t10"});
 
     // The applied text reaches the document at the next write-back.
     ClickRoute(0);
@@ -408,25 +408,26 @@ TEST_F(MainWindowTest, ACountTakenInItsWindowIsStoppedAndStoredBySaving) {
     ClickRoute(1);
     QTest::mouseClick(form.countList->addButton, Qt::LeftButton);
     QTest::mouseClick(form.countList->Rows()[0]->openButton, Qt::LeftButton);
-    auto* count = static_cast<CountRecord*>(form.Document.Zaehlungen.FirstItem);
-    auto* window = dynamic_cast<TVerkehrszaehlungForm*>(count->Window.get());
+    ASSERT_EQ(form.Document.Zaehlungen.Count(), 1u);
+    auto* window = dynamic_cast<CountingWindow*>(
+        form.Document.WindowOf(form.Document.Zaehlungen.Items().front()));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
 
-    QTest::mouseClick(window->Button1, Qt::LeftButton);
-    EXPECT_EQ(window->Button1->text(), "Messung Stoppen");
+    QTest::mouseClick(window->startStopButton, Qt::LeftButton);
+    EXPECT_EQ(window->startStopButton->text(), "Messung Stoppen");
     EXPECT_EQ(form.countList->Rows()[0]->titleLabel->text(), "2015.06.28 12:00");
-    QTest::mouseClick(window->LeftButtons[1], Qt::LeftButton); // a car with the route
-    QTest::mouseClick(window->LeftButtons[1], Qt::LeftButton);
-    QTest::mouseClick(window->ButRichtung, Qt::LeftButton);    // the route now runs right
-    QTest::mouseClick(window->LeftButtons[4], Qt::LeftButton); // a lorry against it
-    EXPECT_EQ(window->LabelGes->text(), "3");
+    QTest::mouseClick(window->leftButtons[1], Qt::LeftButton); // a car with the route
+    QTest::mouseClick(window->leftButtons[1], Qt::LeftButton);
+    QTest::mouseClick(window->directionButton, Qt::LeftButton);    // the route now runs right
+    QTest::mouseClick(window->leftButtons[4], Qt::LeftButton); // a lorry against it
+    EXPECT_EQ(window->totalLabel->text(), "3");
 
     clock.Time += 90.5 / 86400.0;
     form.Document.FileName = (folder / "zaehlung.xml").string();
     form.saveAction->trigger();
     // The save ended the route's choice: the count and its window are gone, its element stays.
-    EXPECT_EQ(form.Document.Zaehlungen.FirstItem, nullptr);
+    EXPECT_EQ(form.Document.Zaehlungen.Count(), 0u);
     const std::string saved = FileBytes(folder / "zaehlung.xml");
     EXPECT_NE(saved.find("<ZAEHLUNG title=\"2015.06.28 12:00\" start=\"42183,5\" duration=\"90\">"),
               std::string::npos)

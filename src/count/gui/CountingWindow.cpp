@@ -1,0 +1,326 @@
+#include "count/gui/CountingWindow.h"
+
+#include "foundation/gui/Memo.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDateEdit>
+#include <QFontDatabase>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QResizeEvent>
+#include <QSpinBox>
+
+#include <algorithm>
+#include <initializer_list>
+
+namespace {
+
+constexpr const char* LeftButtonNames[] = {"motorcycleLeftButton", "carLeftButton",
+                                           "jeepLeftButton", "vanLeftButton", "truckLeftButton"};
+constexpr const char* RightButtonNames[] = {"motorcycleRightButton", "carRightButton",
+                                            "jeepRightButton", "vanRightButton",
+                                            "truckRightButton"};
+constexpr const char* ClassLabelNames[] = {"motorcycleLabel", "carLabel", "jeepLabel", "vanLabel",
+                                           "truckLabel"};
+constexpr const char* ClassLabelTexts[] = {"Motorrad", "PKW", "Jeep", "Transporter/Bus", "LKW"};
+
+// Spacing of the controls from the window's edges and from each other.
+constexpr int Margin = 8;
+constexpr int Gap = 6;
+constexpr int RowHeight = 25;
+constexpr int MemoWidth = 300;
+constexpr int RightColumnGap = 16;
+constexpr int DirectionRowHeight = 50;
+constexpr int ArrowButtonWidth = 110;
+constexpr int ArrowButtonHeight = 70;
+// The line of help at the bottom of the class panel.
+constexpr int KeyHelpHeight = 36;
+
+// "Arial Black" where the system has it; otherwise the heaviest weight of the default sans
+// font, which looks alike at these sizes. Debian packages no Arial Black.
+QFont HeavyFont(int pixelHeight) {
+    QFont font = QApplication::font();
+    if (QFontDatabase::families().contains(QStringLiteral("Arial Black"))) {
+        font.setFamilies({QStringLiteral("Arial Black")});
+    } else {
+        font.setStyleHint(QFont::SansSerif);
+        font.setWeight(QFont::Black);
+    }
+    font.setPixelSize(pixelHeight);
+    return font;
+}
+
+QPushButton* NamedButton(const char* name, const QString& caption, QWidget* parent) {
+    auto* button = new QPushButton(caption, parent);
+    button->setObjectName(name);
+    return button;
+}
+
+QLabel* NamedLabel(const char* name, const QString& caption, QWidget* parent) {
+    auto* label = new QLabel(caption, parent);
+    label->setObjectName(name);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
+// The width a label needs for its text.
+int TextWidth(const QLabel* label) {
+    return label->fontMetrics().horizontalAdvance(label->text()) + 2;
+}
+
+} // namespace
+
+std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) {
+    return std::make_unique<CountingWindow>(record);
+}
+
+CountingWindow::CountingWindow(TCountRecord& record) : QWidget(nullptr) {
+    setObjectName("CountingWindow");
+    CreateControls();
+    resize(DesignWidth, DesignHeight);
+    PlaceControls();
+    ICountingView& view = *this;
+    logic_ = std::make_unique<CountingWindowLogic>(record, view);
+    // Connected only now: filling the controls above is no change by the user.
+    ConnectControls();
+}
+
+CountingWindow::~CountingWindow() = default;
+
+void CountingWindow::CreateControls() {
+    startStopButton = NamedButton("startStopButton", QString(), this);
+
+    memo = new TMemo(this);
+    memo->setObjectName("memo");
+    memo->setTabStopDistance(TabStopCharacters * QFontMetricsF(memo->font()).averageCharWidth());
+
+    applyButton = NamedButton("applyButton", QStringLiteral("Übernehmen"), this);
+
+    dateEdit = new QDateEdit(this);
+    dateEdit->setObjectName("dateEdit");
+    dateEdit->setLocale(QLocale(QLocale::German, QLocale::Germany));
+    dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    dateEdit->setCalendarPopup(true);
+    dateEdit->setDateRange(QDate(CountingWindowLogic::FirstFieldYear, 1, 1),
+                           QDate(CountingWindowLogic::LastFieldYear, 12, 31));
+    hourEdit = new QSpinBox(this);
+    hourEdit->setObjectName("hourEdit");
+    hourEdit->setRange(0, 23);
+    minuteEdit = new QSpinBox(this);
+    minuteEdit->setObjectName("minuteEdit");
+    minuteEdit->setRange(0, 59);
+
+    durationLabel = NamedLabel("durationLabel", QStringLiteral("Dauer: "), this);
+    durationEdit = new QLineEdit(this);
+    durationEdit->setObjectName("durationEdit");
+    secondsLabel = NamedLabel("secondsLabel", QStringLiteral("s"), this);
+    totalCaptionLabel = NamedLabel("totalCaptionLabel", QStringLiteral("Gesamt:"), this);
+    totalLabel = NamedLabel("totalLabel", QString(), this);
+
+    directionLabel = NamedLabel("directionLabel", QStringLiteral("Richtung der Route:"), this);
+    const QFont arrowFont = HeavyFont(ArrowFontHeight);
+    directionButton = NamedButton("directionButton", QString(), this);
+    directionButton->setFont(arrowFont);
+
+    classPanel = new QFrame(this);
+    classPanel->setObjectName("classPanel");
+    classPanel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    const QFont classFont = HeavyFont(ClassFontHeight);
+    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+        leftButtons[k] = NamedButton(LeftButtonNames[k], QStringLiteral("←"), classPanel);
+        leftButtons[k]->setFont(arrowFont);
+        classLabels[k] =
+            NamedLabel(ClassLabelNames[k], QString::fromUtf8(ClassLabelTexts[k]), classPanel);
+        classLabels[k]->setFont(classFont);
+        classLabels[k]->setAlignment(Qt::AlignCenter);
+        rightButtons[k] = NamedButton(RightButtonNames[k], QStringLiteral("→"), classPanel);
+        rightButtons[k]->setFont(arrowFont);
+    }
+    keyHelpLabel =
+        NamedLabel("keyHelpLabel", QString::fromUtf8(CountingWindowLogic::KeyHelp), classPanel);
+    keyHelpLabel->setAlignment(Qt::AlignCenter);
+    keyHelpLabel->setWordWrap(true);
+}
+
+void CountingWindow::ConnectControls() {
+    connect(startStopButton, &QPushButton::clicked, this, [this] { logic_->StartStop(); });
+    connect(applyButton, &QPushButton::clicked, this,
+            [this] { logic_->SetData(FieldContents(), memo->Lines()); });
+    connect(directionButton, &QPushButton::clicked, this, [this] { logic_->TurnDirection(); });
+    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+        const auto vehicleClass = static_cast<int32_t>(k);
+        connect(leftButtons[k], &QPushButton::clicked, this,
+                [this, vehicleClass] { logic_->Add(vehicleClass, TArrow::Left); });
+        connect(rightButtons[k], &QPushButton::clicked, this,
+                [this, vehicleClass] { logic_->Add(vehicleClass, TArrow::Right); });
+    }
+    const auto timeChange = [this] { logic_->TimeChange(); };
+    connect(dateEdit, &QDateEdit::dateChanged, this, timeChange);
+    connect(hourEdit, &QSpinBox::valueChanged, this, timeChange);
+    connect(minuteEdit, &QSpinBox::valueChanged, this, timeChange);
+    connect(durationEdit, &QLineEdit::textChanged, this, timeChange);
+}
+
+// The left column (start button, memo, apply button, date, duration and total rows) keeps its
+// width; the memo grows with the height. The direction row sits top right, and the panel of
+// the class rows takes the rest down to the bottom and right edges.
+void CountingWindow::PlaceControls() {
+    const int w = width();
+    const int h = height();
+
+    startStopButton->setGeometry(Margin, Margin, 185, 33);
+
+    const int totalY = h - Margin - RowHeight;
+    totalCaptionLabel->setGeometry(Margin, totalY, TextWidth(totalCaptionLabel), RowHeight);
+    totalLabel->setGeometry(totalCaptionLabel->geometry().right() + 1 + Gap, totalY, 200,
+                            RowHeight);
+
+    const int durationY = totalY - Gap - RowHeight;
+    durationLabel->setGeometry(Margin, durationY, TextWidth(durationLabel), RowHeight);
+    durationEdit->setGeometry(durationLabel->geometry().right() + 1, durationY, 100, RowHeight);
+    secondsLabel->setGeometry(durationEdit->geometry().right() + 1 + Gap, durationY,
+                              TextWidth(secondsLabel), RowHeight);
+
+    const int dateY = durationY - Gap - RowHeight;
+    dateEdit->setGeometry(Margin, dateY, 130, RowHeight);
+    hourEdit->setGeometry(dateEdit->geometry().right() + 1 + Gap, dateY, 60, RowHeight);
+    minuteEdit->setGeometry(hourEdit->geometry().right() + 1 + Gap, dateY, 60, RowHeight);
+
+    const int memoRight = Margin + MemoWidth;
+    const int applyHeight = 30;
+    const int applyY = dateY - 2 * Gap - applyHeight;
+    applyButton->setGeometry(memoRight - 110, applyY, 110, applyHeight);
+
+    const int memoTop = startStopButton->geometry().bottom() + 1 + Gap;
+    memo->setGeometry(Margin, memoTop, MemoWidth, std::max(0, applyY - Gap - memoTop));
+
+    const int rightX = memoRight + RightColumnGap;
+    directionLabel->setGeometry(rightX, Margin, TextWidth(directionLabel), DirectionRowHeight);
+    directionButton->setGeometry(directionLabel->geometry().right() + 1 + 2 * Gap, Margin, 90,
+                                 DirectionRowHeight);
+
+    const int panelY = Margin + DirectionRowHeight + Margin;
+    classPanel->setGeometry(rightX, panelY, std::max(0, w - Margin - rightX),
+                            std::max(0, h - Margin - panelY));
+    PlaceClassRows();
+}
+
+// Five rows of equal height; in each the arrow buttons sit at the panel's left and right edges
+// and the label is centred between them. The line of help takes the bottom of the panel.
+void CountingWindow::PlaceClassRows() {
+    const int inset = 4;
+    const int pw = classPanel->width();
+    const int rowsHeight = std::max(0, classPanel->height() - 2 * inset - KeyHelpHeight);
+    keyHelpLabel->setGeometry(inset, inset + rowsHeight, std::max(0, pw - 2 * inset),
+                              KeyHelpHeight);
+    const int rowHeight = rowsHeight / TCountRecord::ClassCount;
+    const int buttonHeight = std::min(ArrowButtonHeight, std::max(0, rowHeight - 2 * inset));
+    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+        const int rowTop = inset + static_cast<int>(k) * rowHeight;
+        const int buttonY = rowTop + (rowHeight - buttonHeight) / 2;
+        leftButtons[k]->setGeometry(inset, buttonY, ArrowButtonWidth, buttonHeight);
+        rightButtons[k]->setGeometry(pw - inset - ArrowButtonWidth, buttonY, ArrowButtonWidth,
+                                     buttonHeight);
+        const int labelX = inset + ArrowButtonWidth + Gap;
+        classLabels[k]->setGeometry(labelX, rowTop, std::max(0, pw - 2 * labelX), rowHeight);
+    }
+}
+
+void CountingWindow::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    PlaceControls();
+}
+
+namespace {
+
+// The key as the counting logic knows it: digits and letters by their character, from the
+// main keys or the keypad alike; every other key has no code.
+TCountKey CountKeyOf(const QKeyEvent& event) {
+    TCountKey key;
+    const int code = event.key();
+    if ((code >= Qt::Key_0 && code <= Qt::Key_9) || (code >= Qt::Key_A && code <= Qt::Key_Z))
+        key.Code = static_cast<int32_t>(code);
+    const Qt::KeyboardModifiers modifiers = event.modifiers();
+    key.Ctrl = modifiers.testFlag(Qt::ControlModifier);
+    key.Alt = modifiers.testFlag(Qt::AltModifier);
+    key.Shift = modifiers.testFlag(Qt::ShiftModifier);
+    key.Meta = modifiers.testFlag(Qt::MetaModifier);
+    key.AutoRepeat = event.isAutoRepeat();
+    return key;
+}
+
+} // namespace
+
+bool CountingWindow::FocusInTextField() const {
+    const QWidget* focus = focusWidget();
+    for (const QWidget* field : std::initializer_list<const QWidget*>{memo, dateEdit, hourEdit,
+                                                                      minuteEdit, durationEdit}) {
+        if (focus && (focus == field || field->isAncestorOf(focus)))
+            return true;
+    }
+    return false;
+}
+
+void CountingWindow::keyPressEvent(QKeyEvent* event) {
+    if (!FocusInTextField() && logic_->KeyDown(CountKeyOf(*event))) {
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+TCountTimeFields CountingWindow::FieldContents() const {
+    TCountTimeFields fields;
+    const QDate date = dateEdit->date();
+    fields.Year = date.year();
+    fields.Month = date.month();
+    fields.Day = date.day();
+    fields.Hour = hourEdit->value();
+    fields.Minute = minuteEdit->value();
+    fields.DurationText = durationEdit->text().toStdString();
+    return fields;
+}
+
+// ---------------------------------------------------------------------------------------------
+// IRecordWindow
+
+void CountingWindow::Show() {
+    show();
+    raise();
+    activateWindow();
+    logic_->Open();
+}
+
+void CountingWindow::BeforeWriteBack() {
+    logic_->BeforeWriteBack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// ICountingView
+
+void CountingWindow::Show(const TCountingWindowState& state) {
+    startStopButton->setText(QString::fromStdString(state.StartStopCaption));
+    memo->setReadOnly(state.MemoReadOnly);
+    if (state.MemoLines)
+        memo->SetLines(*state.MemoLines);
+    totalLabel->setText(QString::fromStdString(state.Total));
+    directionButton->setText(QString::fromStdString(state.DirectionArrow));
+    setWindowTitle(QString::fromStdString(state.Caption));
+    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+        leftButtons[k]->setToolTip(QString::fromStdString(state.ToolTips.Left[k]));
+        rightButtons[k]->setToolTip(QString::fromStdString(state.ToolTips.Right[k]));
+    }
+    if (state.TimeFields) {
+        const TCountTimeFields& fields = *state.TimeFields;
+        dateEdit->setDate(QDate(fields.Year, fields.Month, fields.Day));
+        hourEdit->setValue(fields.Hour);
+        minuteEdit->setValue(fields.Minute);
+        durationEdit->setText(QString::fromStdString(fields.DurationText));
+    }
+}

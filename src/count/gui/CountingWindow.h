@@ -1,0 +1,98 @@
+#pragma once
+
+// The counting window of a traffic count: start and stop the count, click an arrow or press a
+// key for every vehicle that passes (Ctrl+Z takes the last one back), see and correct the count
+// text and its total, set the start and the duration. What the clicks and keys do is decided
+// by CountingWindowLogic (count core); this widget forwards the events to it and shows the
+// state it is handed. The document owns the window and destroys it before the record; closing
+// the window only hides it.
+
+#include "count/CountRecord.h"
+#include "count/CountingWindowLogic.h"
+#include "foundation/RecordList.h"
+
+#include <QWidget>
+
+#include <array>
+#include <memory>
+
+class QDateEdit;
+class QFrame;
+class QKeyEvent;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QResizeEvent;
+class QSpinBox;
+class TMemo;
+
+class CountingWindow : public QWidget, public IRecordWindow, private ICountingView {
+    Q_OBJECT
+public:
+    // Client area at design size.
+    static constexpr int DesignWidth = 871;
+    static constexpr int DesignHeight = 551;
+    // Pixel heights of the arrow and direction buttons' font and of the class labels' font.
+    static constexpr int ArrowFontHeight = 27;
+    static constexpr int ClassFontHeight = 23;
+    // The memo's tab stop distance in average character widths (50 dialog units).
+    static constexpr double TabStopCharacters = 12.5;
+
+    // The window of `record`, not shown yet and without an owner window.
+    explicit CountingWindow(TCountRecord& record);
+    ~CountingWindow() override;
+
+    CountingWindowLogic& Logic() { return *logic_; }
+
+    // IRecordWindow: shows the window, brings it to the front and fills its time fields from
+    // the record; before the record is stored a running count is stopped.
+    void Show() override;
+    void BeforeWriteBack() override;
+
+    QPushButton* startStopButton;
+    TMemo* memo;
+    QPushButton* applyButton;
+    QDateEdit* dateEdit;
+    QSpinBox* hourEdit;
+    QSpinBox* minuteEdit;
+    QLabel* durationLabel;
+    QLineEdit* durationEdit;
+    QLabel* secondsLabel;
+    QLabel* totalCaptionLabel;
+    QLabel* totalLabel;
+    QLabel* directionLabel;
+    QPushButton* directionButton;
+    QFrame* classPanel;
+    // The class rows of the panel, in class order: the button pointing left, the class's name,
+    // the button pointing right.
+    std::array<QPushButton*, TCountRecord::ClassCount> leftButtons{};
+    std::array<QLabel*, TCountRecord::ClassCount> classLabels{};
+    std::array<QPushButton*, TCountRecord::ClassCount> rightButtons{};
+    // The line of help under the class rows: the keys that count and undo.
+    QLabel* keyHelpLabel;
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    // The counting keys reach the window wherever its focus is, unless a field takes them
+    // first: the memo always, the date, hour, minute and duration fields while they have the
+    // focus (a digit typed there is a digit).
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    // ICountingView
+    void Show(const TCountingWindowState& state) override;
+
+    void CreateControls();
+    void ConnectControls();
+    void PlaceControls();
+    void PlaceClassRows();
+    TCountTimeFields FieldContents() const;
+    // Whether the focus is in the memo or in one of the time fields, which keep their keys.
+    bool FocusInTextField() const;
+
+    std::unique_ptr<CountingWindowLogic> logic_;
+};
+
+// A new counting window for `record`, not shown yet and without an owner window, for the
+// window service.
+std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record);

@@ -1,0 +1,15 @@
+#include "routes/RouteEditorLogic.h"
+
+RouteEditorLogic::RouteEditorLogic(TRoute& route, IRouteEditorView& view)
+    : route_(route), view_(view) {}
+
+void RouteEditorLogic::Open() {
+    if (filled_)
+        return;
+    filled_ = true;
+    view_.ShowText(route_.TextToStore());
+}
+
+bool RouteEditorLogic::Apply(const TLineList& lines) {
+    return route_.ParseText(lines);
+}

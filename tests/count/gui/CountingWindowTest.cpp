@@ -1,0 +1,531 @@
+#include "count/gui/CountingWindow.h"
+
+#include "ScriptedServices.h"
+
+#include "foundation/DateTime.h"
+#include "foundation/gui/Memo.h"
+
+#include <QApplication>
+#include <QDateEdit>
+#include <QFontMetricsF>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTest>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+using Counts = std::array<int32_t, TCountRecord::EntryCount>;
+using ElementPtr = std::unique_ptr<XML::TElement>;
+
+const double Start = EncodeDateTime(2015, 6, 28, 14, 5, 30, 0);
+const Counts Loaded = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+const TLineList ZeroText = {"Motorrad\t0\t0", "PKW\t0\t0", "Jeep\t0\t0", "Transporter\t0\t0",
+                            "LKW\t0\t0"};
+
+std::string Text(const QString& text) {
+    return text.toStdString();
+}
+
+// The window of a stored count, made by the factory of the window service and shown as the
+// document shows it.
+class CountingWindowTest : public testing::Test {
+protected:
+    CountingWindowTest() {
+        record.Counts = Loaded;
+        record.StartTime = EncodeDateTime(2009, 7, 6, 6, 0, 17, 0);
+        record.Duration = 3600;
+        record.SetTitle("2009.07.06 06:00");
+    }
+
+    CountingWindow& Open() {
+        if (!window)
+            window = CreateCountWindow(record);
+        window->Show();
+        return Form();
+    }
+
+    QPushButton* Button(const char* name) {
+        auto* button = window ? Form().findChild<QPushButton*>(name) : nullptr;
+        EXPECT_NE(button, nullptr) << name;
+        return button;
+    }
+    void Click(const char* name) { QTest::mouseClick(Button(name), Qt::LeftButton); }
+
+    CountingWindow& Form() { return dynamic_cast<CountingWindow&>(*window); }
+
+    // Replaces the whole text of an edit as the user would: select all, then type.
+    static void Retype(QWidget* edit, const QString& text) {
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    }
+
+    ScriptedDialogs dialogs;
+    FixedClock clock{Start};
+    TCountRecord record;
+    // Made after the record and so destroyed before it, as the document does.
+    std::unique_ptr<IRecordWindow> window;
+};
+
+TEST_F(CountingWindowTest, EveryControlHasItsNameKindAndCaption) {
+    CountingWindow& form = Open();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(form.parentWidget(), nullptr);
+    EXPECT_EQ(form.size(), QSize(871, 551));
+
+    struct Named {
+        const char* Name;
+        const char* Kind;
+        const char* Caption; // nullptr: not a button or label with a fixed caption
+    };
+    const Named controls[] = {
+        {"startStopButton", "QPushButton", "Neue Zählung starten"},
+        {"memo", "TMemo", nullptr},
+        {"applyButton", "QPushButton", "Übernehmen"},
+        {"dateEdit", "QDateEdit", nullptr},
+        {"hourEdit", "QSpinBox", nullptr},
+        {"minuteEdit", "QSpinBox", nullptr},
+        {"durationLabel", "QLabel", "Dauer: "},
+        {"durationEdit", "QLineEdit", nullptr},
+        {"secondsLabel", "QLabel", "s"},
+        {"totalCaptionLabel", "QLabel", "Gesamt:"},
+        {"totalLabel", "QLabel", "55"},
+        {"directionLabel", "QLabel", "Richtung der Route:"},
+        {"directionButton", "QPushButton", "←"},
+        {"classPanel", "QFrame", nullptr},
+        {"motorcycleLeftButton", "QPushButton", "←"},
+        {"carLeftButton", "QPushButton", "←"},
+        {"jeepLeftButton", "QPushButton", "←"},
+        {"vanLeftButton", "QPushButton", "←"},
+        {"truckLeftButton", "QPushButton", "←"},
+        {"motorcycleLabel", "QLabel", "Motorrad"},
+        {"carLabel", "QLabel", "PKW"},
+        {"jeepLabel", "QLabel", "Jeep"},
+        {"vanLabel", "QLabel", "Transporter/Bus"},
+        {"truckLabel", "QLabel", "LKW"},
+        {"motorcycleRightButton", "QPushButton", "→"},
+        {"carRightButton", "QPushButton", "→"},
+        {"jeepRightButton", "QPushButton", "→"},
+        {"vanRightButton", "QPushButton", "→"},
+        {"truckRightButton", "QPushButton", "→"},
+    };
+    for (const Named& c : controls) {
+        auto* widget = form.findChild<QWidget*>(c.Name);
+        ASSERT_NE(widget, nullptr) << c.Name;
+        EXPECT_STREQ(widget->metaObject()->className(), c.Kind) << c.Name;
+        if (!c.Caption)
+            continue;
+        if (auto* button = qobject_cast<QPushButton*>(widget))
+            EXPECT_EQ(Text(button->text()), c.Caption) << c.Name;
+        else
+            EXPECT_EQ(Text(qobject_cast<QLabel*>(widget)->text()), c.Caption) << c.Name;
+    }
+    EXPECT_EQ(Text(form.windowTitle()), "2009.07.06 06:00");
+
+    EXPECT_TRUE(form.dateEdit->calendarPopup());
+    EXPECT_EQ(form.dateEdit->displayFormat(), "dd.MM.yyyy");
+    EXPECT_EQ(form.hourEdit->minimum(), 0);
+    EXPECT_EQ(form.hourEdit->maximum(), 23);
+    EXPECT_EQ(form.minuteEdit->minimum(), 0);
+    EXPECT_EQ(form.minuteEdit->maximum(), 59);
+    EXPECT_EQ(form.memo->lineWrapMode(), QPlainTextEdit::NoWrap);
+    EXPECT_DOUBLE_EQ(form.memo->tabStopDistance(),
+                     12.5 * QFontMetricsF(form.memo->font()).averageCharWidth());
+
+    // The filled time fields of the stored count.
+    EXPECT_EQ(Text(form.dateEdit->text()), "06.07.2009");
+    EXPECT_EQ(form.hourEdit->value(), 6);
+    EXPECT_EQ(form.minuteEdit->value(), 0);
+    EXPECT_EQ(Text(form.durationEdit->text()), "3600");
+    EXPECT_EQ(form.memo->Lines(), record.BuildText());
+}
+
+// "Arial Black" where installed, else the black weight of the default sans font.
+TEST_F(CountingWindowTest, ArrowButtonsAndClassLabelsUseTheHeavyFont) {
+    CountingWindow& form = Open();
+    const auto heavy = [](const QFont& font) {
+        return font.family() == "Arial Black" || font.weight() == QFont::Black;
+    };
+    std::vector<QPushButton*> arrows = {form.directionButton};
+    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+        arrows.push_back(form.leftButtons[k]);
+        arrows.push_back(form.rightButtons[k]);
+        EXPECT_EQ(form.classLabels[k]->font().pixelSize(), 23);
+        EXPECT_TRUE(heavy(form.classLabels[k]->font()));
+    }
+    for (QPushButton* button : arrows) {
+        EXPECT_EQ(button->font().pixelSize(), 27) << Text(button->objectName());
+        EXPECT_TRUE(heavy(button->font())) << Text(button->objectName());
+    }
+}
+
+// Each class row of the panel, top to bottom in class order: the left button at the panel's
+// left edge, the centred label, the right button at its right edge. The panel reaches the
+// window's bottom and right edges at any size.
+TEST_F(CountingWindowTest, ClassRowsFillThePanelAtAnySize) {
+    CountingWindow& form = Open();
+    for (const QSize size : {QSize(871, 551), QSize(1100, 800)}) {
+        form.resize(size);
+        const QRect panel = form.classPanel->geometry();
+        EXPECT_LE(size.width() - 1 - panel.right(), 10);
+        EXPECT_LE(size.height() - 1 - panel.bottom(), 10);
+        EXPECT_GT(panel.left(), form.memo->geometry().right());
+        EXPECT_GT(panel.top(), form.directionButton->geometry().bottom());
+        int previousTop = -1;
+        for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+            const QRect left = form.leftButtons[k]->geometry();
+            const QRect label = form.classLabels[k]->geometry();
+            const QRect right = form.rightButtons[k]->geometry();
+            EXPECT_EQ(form.leftButtons[k]->parentWidget(), form.classPanel);
+            EXPECT_LE(left.left(), 5);
+            EXPECT_GE(right.right(), panel.width() - 6);
+            EXPECT_GT(label.left(), left.right());
+            EXPECT_LT(label.right(), right.left());
+            EXPECT_NEAR(label.center().x(), panel.width() / 2, 1) << k;
+            EXPECT_TRUE(form.classLabels[k]->alignment() & Qt::AlignHCenter);
+            EXPECT_GT(left.top(), previousTop);
+            previousTop = left.bottom();
+        }
+        EXPECT_LE(previousTop, panel.height());
+        EXPECT_LT(form.applyButton->geometry().bottom(), form.dateEdit->geometry().top());
+        EXPECT_LT(form.memo->geometry().bottom(), form.applyButton->geometry().top());
+        EXPECT_EQ(form.applyButton->geometry().right(), form.memo->geometry().right());
+    }
+}
+
+TEST_F(CountingWindowTest, ArrowsBeforeTheFirstStartChangeNothing) {
+    CountingWindow& form = Open();
+    const TLineList shown = form.memo->Lines();
+    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+        QTest::mouseClick(form.leftButtons[k], Qt::LeftButton);
+        QTest::mouseClick(form.rightButtons[k], Qt::LeftButton);
+    }
+    EXPECT_EQ(record.Counts, Loaded);
+    EXPECT_EQ(form.memo->Lines(), shown);
+    EXPECT_EQ(Text(form.totalLabel->text()), "55");
+    EXPECT_EQ(Text(form.startStopButton->text()), "Neue Zählung starten");
+}
+
+TEST_F(CountingWindowTest, TheDirectionButtonDecidesWhichEntryAPkwButtonRaises) {
+    CountingWindow& form = Open();
+    Click("startStopButton");
+    Click("carLeftButton");
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1, 0}));
+    Click("directionButton");
+    EXPECT_EQ(Text(form.directionButton->text()), "→");
+    Click("carLeftButton");
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1, 1}));
+    Click("carRightButton");
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 2, 1}));
+    EXPECT_EQ(form.memo->Lines()[1], "PKW\t2\t1");
+    EXPECT_EQ(Text(form.totalLabel->text()), "3");
+    Click("directionButton");
+    EXPECT_EQ(Text(form.directionButton->text()), "←");
+    Click("truckRightButton");
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 2, 1, 0, 0, 0, 0, 0, 1}));
+}
+
+TEST_F(CountingWindowTest, StartingClearsTheCountersAndSetsTheTitle) {
+    CountingWindow& form = Open();
+    Click("startStopButton");
+    EXPECT_TRUE(form.Logic().Counting());
+    EXPECT_EQ(record.Counts, Counts{});
+    EXPECT_EQ(form.memo->Lines(), ZeroText);
+    EXPECT_EQ(Text(form.totalLabel->text()), "0");
+    EXPECT_EQ(record.StartTime, Start);
+    EXPECT_EQ(record.Title(), "2015.06.28 14:05");
+    EXPECT_EQ(Text(form.startStopButton->text()), "Messung Stoppen");
+    EXPECT_EQ(Text(form.dateEdit->text()), "28.06.2015");
+    EXPECT_EQ(form.hourEdit->value(), 14);
+    EXPECT_EQ(form.minuteEdit->value(), 5);
+    EXPECT_EQ(Text(form.durationEdit->text()), "0");
+
+    // The memo takes no typing while the count runs.
+    EXPECT_TRUE(form.memo->isReadOnly());
+    form.memo->setFocus();
+    QTest::keyClicks(form.memo, "LKW");
+    EXPECT_EQ(form.memo->Lines(), ZeroText);
+}
+
+TEST_F(CountingWindowTest, ACountStopped90AndAHalfSecondsAfterItsStartLasts90) {
+    CountingWindow& form = Open();
+    Click("startStopButton");
+    Click("jeepLeftButton");
+    clock.Time = Start + 90.5 / SecondsPerDay;
+    Click("startStopButton");
+    EXPECT_FALSE(form.Logic().Counting());
+    EXPECT_EQ(record.Duration, 90);
+    EXPECT_EQ(Text(form.durationEdit->text()), "90");
+    EXPECT_EQ(Text(form.startStopButton->text()), "Neue Messung Starten");
+    EXPECT_FALSE(form.memo->isReadOnly());
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 0, 0, 1}));
+    EXPECT_EQ(Text(form.totalLabel->text()), "1");
+    // After the stop the arrows count nothing.
+    Click("jeepLeftButton");
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 0, 0, 1}));
+}
+
+TEST_F(CountingWindowTest, ApplyingDateHourAndMinuteSetsStartTitleAndCaption) {
+    CountingWindow& form = Open();
+    form.dateEdit->setFocus();
+    form.dateEdit->setSelectedSection(QDateTimeEdit::DaySection);
+    QTest::keyClicks(form.dateEdit, "28062015");
+    Retype(form.hourEdit, "14");
+    Retype(form.minuteEdit, "5");
+    EXPECT_EQ(Text(form.dateEdit->text()), "28.06.2015");
+    Click("applyButton");
+    EXPECT_EQ(record.StartTime, EncodeDateTime(2015, 6, 28, 14, 5, 0, 0));
+    EXPECT_EQ(record.Title(), "2015.06.28 14:05");
+    EXPECT_EQ(Text(form.windowTitle()), "2015.06.28 14:05");
+    EXPECT_EQ(record.Duration, 3600);
+    EXPECT_EQ(record.Counts, Loaded);
+    EXPECT_TRUE(dialogs.Errors.empty());
+}
+
+TEST_F(CountingWindowTest, ACountTextTypedWhileIdleReplacesTheCounters) {
+    CountingWindow& form = Open();
+    form.memo->setFocus();
+    QTest::keyClick(form.memo, Qt::Key_A, Qt::ControlModifier);
+    for (const char* line : {"PKW\t3\t4\n", "LKW\tx\t1\n", "jeep\t5"}) {
+        for (const char* c = line; *c; ++c) {
+            if (*c == '\t')
+                QTest::keyClick(form.memo, Qt::Key_Tab);
+            else if (*c == '\n')
+                QTest::keyClick(form.memo, Qt::Key_Return);
+            else
+                QTest::keyClicks(form.memo, QString(QChar(*c)));
+        }
+    }
+    const TLineList typed = {"PKW\t3\t4", "LKW\tx\t1", "jeep\t5"};
+    EXPECT_EQ(form.memo->Lines(), typed);
+    Click("applyButton");
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 3, 4, 5, 0}));
+    EXPECT_EQ(Text(form.totalLabel->text()), "12");
+    EXPECT_EQ(form.memo->Lines(), typed);
+}
+
+// Each time field, changed by the user, makes the next apply take the fields again.
+TEST_F(CountingWindowTest, EveryTimeFieldMarksTheFieldsChanged) {
+    CountingWindow& form = Open();
+    const std::pair<QWidget*, QString> edits[] = {{form.hourEdit, "7"},
+                                                  {form.minuteEdit, "31"},
+                                                  {form.durationEdit, "60"},
+                                                  {form.dateEdit, "1"}};
+    for (const auto& [edit, text] : edits) {
+        Click("applyButton");
+        ASSERT_FALSE(form.Logic().TimeChanged());
+        if (edit == form.dateEdit) {
+            form.dateEdit->setFocus();
+            form.dateEdit->setSelectedSection(QDateTimeEdit::DaySection);
+            QTest::keyClick(form.dateEdit, Qt::Key_Up);
+        } else {
+            Retype(edit, text);
+        }
+        EXPECT_TRUE(form.Logic().TimeChanged()) << Text(edit->objectName());
+    }
+    Click("applyButton");
+    EXPECT_EQ(record.StartTime, EncodeDateTime(2009, 7, 7, 7, 31, 0, 0));
+    EXPECT_EQ(record.Duration, 60);
+}
+
+TEST_F(CountingWindowTest, AClosedWindowCountsOnAndOpensAgainAsItWas) {
+    CountingWindow& form = Open();
+    Click("startStopButton");
+    Click("motorcycleRightButton");
+    Retype(form.durationEdit, "999");
+    EXPECT_TRUE(form.close());
+    EXPECT_FALSE(form.isVisible());
+
+    EXPECT_EQ(&Open(), &form);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(form.Logic().Counting());
+    EXPECT_EQ(Text(form.startStopButton->text()), "Messung Stoppen");
+    EXPECT_EQ(record.Counts, (Counts{0, 1}));
+    // Opening again refills the time fields.
+    EXPECT_EQ(Text(form.durationEdit->text()), "0");
+    Click("motorcycleRightButton");
+    EXPECT_EQ(record.Counts, (Counts{0, 2}));
+}
+
+// The document tells the window before it stores the record: the running count stops, so the
+// element holds the time counted.
+TEST_F(CountingWindowTest, TheWriteBackStopsARunningCount) {
+    CountingWindow& form = Open();
+    Click("startStopButton");
+    Click("vanLeftButton");
+    clock.Time = Start + 42.7 / SecondsPerDay;
+    window->BeforeWriteBack();
+    ElementPtr element(record.SaveToXML());
+    EXPECT_EQ(element->GetAttribute("duration"), "42");
+    EXPECT_EQ(element->GetAttribute("title"), "2015.06.28 14:05");
+    EXPECT_FALSE(form.Logic().Counting());
+    EXPECT_EQ(Text(form.startStopButton->text()), "Neue Messung Starten");
+    EXPECT_FALSE(form.memo->isReadOnly());
+    EXPECT_EQ(Text(form.durationEdit->text()), "42");
+    EXPECT_EQ(form.memo->Lines()[3], "Transporter\t1\t0");
+}
+
+// The error reaches the error net; the start and the title are set by then, the caption, the
+// counters and the total are not, and the fields no longer count as changed.
+TEST_F(CountingWindowTest, ADurationThatIsNoNumberEndsTheApplyThroughTheErrorNet) {
+    CountingWindow& form = Open();
+    Retype(form.durationEdit, "abc");
+    form.memo->SetLines({"PKW\t3\t4"});
+    Click("applyButton");
+    ASSERT_EQ(dialogs.Errors, std::vector<std::string>{"\"abc\" is an invalid integer."});
+    EXPECT_EQ(record.StartTime, EncodeDateTime(2009, 7, 6, 6, 0, 0, 0));
+    EXPECT_EQ(record.Title(), "2009.07.06 06:00");
+    EXPECT_EQ(record.Duration, 3600);
+    EXPECT_EQ(record.Counts, Loaded);
+    EXPECT_EQ(Text(form.totalLabel->text()), "55");
+    EXPECT_FALSE(form.Logic().TimeChanged());
+
+    // The same apply again reads only the memo.
+    Click("applyButton");
+    EXPECT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 3, 4}));
+    EXPECT_EQ(Text(form.totalLabel->text()), "7");
+}
+
+TEST_F(CountingWindowTest, TheCaptionChangesOnlyWithAnApply) {
+    record.SetTitle("");
+    CountingWindow& form = Open();
+    EXPECT_EQ(Text(form.windowTitle()), "Verkehrszählung");
+    Click("startStopButton");
+    EXPECT_EQ(record.Title(), "2015.06.28 14:05");
+    EXPECT_EQ(Text(form.windowTitle()), "Verkehrszählung");
+    Click("startStopButton");
+    Click("applyButton");
+    EXPECT_EQ(Text(form.windowTitle()), "2015.06.28 14:05");
+}
+
+// A damaged file may hold a start outside the calendar: the window opens all the same, with the
+// date-time 0 in its fields, and applying them gives that start.
+TEST_F(CountingWindowTest, AStartOutsideTheCalendarOpensWithTheFieldsAtZero) {
+    record.StartTime = 1e300;
+    CountingWindow& form = Open();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(Text(form.dateEdit->text()), "30.12.1899");
+    EXPECT_EQ(form.hourEdit->value(), 0);
+    EXPECT_EQ(form.minuteEdit->value(), 0);
+    EXPECT_EQ(Text(form.durationEdit->text()), "3600");
+    EXPECT_EQ(record.StartTime, 1e300);
+    Click("applyButton");
+    EXPECT_EQ(record.StartTime, 0);
+    EXPECT_EQ(record.Title(), "1899.12.30 00:00");
+    EXPECT_TRUE(dialogs.Errors.empty());
+}
+
+// Counting by keyboard: wherever the focus is in the window, 1 to 5 count with the route and
+// Q W E R T against it, whatever the direction button shows; Ctrl+Z takes back the last
+// vehicle. The keys are named in the arrow buttons' tooltips and in a line of help.
+TEST_F(CountingWindowTest, KeysCountAndCtrlZTakesBackWhereverTheFocusIs) {
+    CountingWindow& form = Open();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(Text(form.keyHelpLabel->text()),
+              "Tasten: 1–5 mit der Route, Q W E R T gegen die Route, Strg+Z nimmt das letzte "
+              "Fahrzeug zurück");
+    EXPECT_TRUE(form.keyHelpLabel->isVisible());
+    EXPECT_GT(form.keyHelpLabel->geometry().top(), form.leftButtons[4]->geometry().bottom());
+    EXPECT_EQ(Text(form.leftButtons[1]->toolTip()), "Mit der Route zählen (Taste 2)");
+    EXPECT_EQ(Text(form.rightButtons[1]->toolTip()), "Gegen die Route zählen (Taste W)");
+
+    // Before the start the keys count nothing.
+    QTest::keyClick(&form, Qt::Key_1);
+    EXPECT_EQ(record.Counts, Loaded);
+
+    Click("startStopButton");
+    // The start button has the focus now; the window itself and an arrow button take keys too.
+    QTest::keyClick(form.startStopButton, Qt::Key_2);
+    QTest::keyClick(&form, Qt::Key_W);
+    form.leftButtons[4]->setFocus();
+    QTest::keyClick(form.leftButtons[4], Qt::Key_5);
+    QTest::keyClick(form.leftButtons[4], Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(form.directionButton, Qt::Key_T);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1, 1, 0, 0, 0, 0, 2, 1}));
+    EXPECT_EQ(form.memo->Lines(), record.BuildText());
+    EXPECT_EQ(Text(form.totalLabel->text()), "5");
+
+    // The direction button turns the arrows' tooltips, not the keys.
+    Click("directionButton");
+    EXPECT_EQ(Text(form.leftButtons[1]->toolTip()), "Gegen die Route zählen (Taste W)");
+    EXPECT_EQ(Text(form.rightButtons[1]->toolTip()), "Mit der Route zählen (Taste 2)");
+    QTest::keyClick(form.directionButton, Qt::Key_1);
+    EXPECT_EQ(record.Counts, (Counts{1, 0, 1, 1, 0, 0, 0, 0, 2, 1}));
+
+    // Ctrl+Z takes back, a vehicle at a time, also one clicked on an arrow.
+    Click("jeepRightButton");
+    EXPECT_EQ(record.Counts[4], 1);
+    QTest::keyClick(form.directionButton, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts[4], 0);
+    QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts[0], 0);
+    EXPECT_EQ(Text(form.totalLabel->text()), "5");
+    EXPECT_EQ(form.memo->Lines()[0], "Motorrad\t0\t0");
+
+    // After the stop there is nothing left to take back.
+    Click("startStopButton");
+    QTest::keyClick(&form, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&form, Qt::Key_3);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1, 1, 0, 0, 0, 0, 2, 1}));
+    EXPECT_EQ(form.Logic().UndoDepth(), 0u);
+}
+
+// The memo and the time fields keep their keys: a digit typed into the duration field is a
+// digit, and nothing typed into the memo counts.
+TEST_F(CountingWindowTest, TheMemoAndTheTimeFieldsKeepTheirKeys) {
+    CountingWindow& form = Open();
+    QApplication::setActiveWindow(&form);
+    Click("startStopButton");
+    QTest::keyClick(form.startStopButton, Qt::Key_1);
+    const Counts one = {1};
+    ASSERT_EQ(record.Counts, one);
+
+    Retype(form.durationEdit, "12");
+    QTest::keyClick(form.durationEdit, Qt::Key_Q);
+    EXPECT_EQ(Text(form.durationEdit->text()), "12q");
+    // Ctrl+Z there undoes the typing, not the vehicle.
+    QTest::keyClick(form.durationEdit, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_NE(Text(form.durationEdit->text()), "12q");
+    EXPECT_EQ(record.Counts, one);
+    Retype(form.hourEdit, "3");
+    EXPECT_EQ(form.hourEdit->value(), 3);
+    form.dateEdit->setFocus();
+    QTest::keyClick(form.dateEdit, Qt::Key_1);
+
+    form.memo->setFocus();
+    for (const Qt::Key key : {Qt::Key_1, Qt::Key_W, Qt::Key_5})
+        QTest::keyClick(form.memo, key);
+    QTest::keyClick(form.memo, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts, one);
+    EXPECT_EQ(form.memo->Lines(), record.BuildText());
+
+    // Back on a button, the keys count again.
+    form.applyButton->setFocus();
+    QTest::keyClick(form.applyButton, Qt::Key_4);
+    EXPECT_EQ(record.Counts, (Counts{1, 0, 0, 0, 0, 0, 1}));
+
+    // An apply ends what can be taken back.
+    Click("applyButton");
+    QTest::keyClick(form.applyButton, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts, (Counts{1, 0, 0, 0, 0, 0, 1}));
+}
+
+// The window service's object is the widget itself: destroying it closes the window.
+TEST_F(CountingWindowTest, DestroyingTheWindowClosesIt) {
+    QPointer<QWidget> shown = &Open();
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_TRUE(shown->isVisible());
+    window.reset();
+    EXPECT_TRUE(shown.isNull());
+}
+
+} // namespace
