@@ -12,7 +12,7 @@
 #include "foundation/gui/RecordListPanel.h"
 #include "foundation/gui/VmApplication.h"
 #include "measurement/MeasurementRecord.h"
-#include "measurement/gui/FormTempoprobe.h"
+#include "measurement/gui/MeasurementWindow.h"
 #include "routes/Route.h"
 
 #include <QListWidget>
@@ -67,14 +67,11 @@ int main(int argc, char** argv) {
         if (!rows.empty()) {
             QTest::mouseClick(rows.front()->openButton, Qt::LeftButton);
             TRecordItem* record = rows.front()->Record;
-            auto* measurement = dynamic_cast<MeasurementRecord*>(record);
-            if (measurement && measurement->Window) {
-                if (auto* window = dynamic_cast<TFormTempoprobe*>(measurement->Window.get())) {
-                    // The table of the work by cause follows the analysis after a pause.
-                    if (!QTest::qWaitFor([window] { return !window->CauseTablePending(); }))
-                        std::fprintf(stderr, "Die Tabelle nach Ursachen blieb grau\n");
-                    saved = Save(*window, folder, "messfenster.png") && saved;
-                }
+            if (auto* window = dynamic_cast<MeasurementWindow*>(form.Document.WindowOf(record))) {
+                // The table of the work by cause follows the analysis after a pause.
+                if (!QTest::qWaitFor([window] { return !window->Logic.CauseTablePending(); }))
+                    std::fprintf(stderr, "Die Tabelle nach Ursachen blieb grau\n");
+                saved = Save(*window, folder, "messfenster.png") && saved;
             } else {
                 std::fprintf(stderr, "Das Messfenster hat sich nicht geöffnet\n");
                 saved = false;

@@ -2,6 +2,7 @@
 // the command line, and hostile documents that must give messages, not crashes.
 #include "programs/report/Report.h"
 
+#include "measurement/Analysis.h"
 #include "measurement/CurveTable.h"
 #include "measurement/VehicleModel.h"
 #include "routes/Route.h"
@@ -320,14 +321,14 @@ TEST(ReportExample, CsvIsTheFileTheWindowExports) {
     const RunResult result = RunReport({"curves", Example, "1", "0", "--csv"});
     ASSERT_EQ(result.Status, report::ExitOk) << result.Err;
 
-    TCurrentRouteScope routeScope;
     const report::TReportDocument document(Example);
     const XML::TElement& route = *document.Routes[1];
-    CurrentRoute->LoadText(route.FindChild("ROUTE", 0)->TextContent(true));
-    MeasurementRecord record;
+    TRoute loaded;
+    loaded.LoadText(route.FindChild("ROUTE", 0)->TextContent(true));
+    TMeasurementRecord record;
     record.LoadFromXML(*AsElement(route.FindChild("MESSUNGEN", 0)->children[0]));
-    record.Analyse();
-    const std::string file = JoinLines(CurveTableLines(record, ExportStep, CsvLayout));
+    const std::string file =
+        JoinLines(CurveTableLines(*Analyse(record, loaded), record.Points, ExportStep, CsvLayout));
     EXPECT_EQ(result.Out, file);
     EXPECT_EQ(result.Out.substr(0, 3), "\xEF\xBB\xBF");
     // The header, one row per second from 0 to 204 s and one at the last log time 204,72 s, and

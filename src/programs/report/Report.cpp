@@ -62,18 +62,6 @@ private:
     IDialogs* previous_;
 };
 
-// The current route for the length of a command, unless the caller provides one.
-class RouteScopeIfNeeded {
-public:
-    RouteScopeIfNeeded() {
-        if (CurrentRoute == nullptr)
-            scope_.emplace();
-    }
-
-private:
-    std::optional<TCurrentRouteScope> scope_;
-};
-
 // A text as one field of a tab-separated line: tabs and line breaks would split it, so they
 // become blanks.
 std::string Field(std::string_view text) {
@@ -119,15 +107,15 @@ std::string RouteTitle(const XML::TElement& route) {
     return route.GetAttribute("title");
 }
 
-// Loads a route's text into CurrentRoute as choosing the route does. Returns the messages it
+// Loads a route's text into `into` as choosing the route does. Returns the messages it
 // showed; when the text is not taken over the route has no waypoints, so nothing of the route
 // read before reaches the analysis.
-std::vector<std::string> LoadRoute(const XML::TElement& route) {
+std::vector<std::string> LoadRoute(const XML::TElement& route, TRoute& into) {
     MessageCollector collector;
     const XML::TElement* text = route.FindChild("ROUTE", 0);
     bool taken = false;
     try {
-        taken = CurrentRoute->LoadText(text ? text->TextContent(true) : TLineList{});
+        taken = into.LoadText(text ? text->TextContent(true) : TLineList{});
     } catch (const std::exception& error) {
         collector.Messages.push_back(ErrorDialogText(error.what()));
     }
@@ -146,15 +134,15 @@ std::string JoinMessages(const std::vector<std::string>& messages) {
     return joined;
 }
 
-// Loads and analyses one measurement along the current route with the given tolerances; errors
-// pass on, the error of a failed analysis as it was raised.
+// Loads and analyses one measurement along `route` with the given tolerances; errors pass on,
+// the error of a failed analysis as it was raised.
 std::shared_ptr<const TAnalysis> LoadAndAnalyse(TMeasurementRecord& record,
-                                                const XML::TElement& element,
+                                                const XML::TElement& element, const TRoute& route,
                                                 const TOptions& options) {
     record.LoadFromXML(element);
     record.ShapeTolerance = options.ShapeTolerance;
     record.ScaleTolerance = options.ScaleTolerance;
-    std::shared_ptr<const TAnalysis> analysis = Analyse(record, *CurrentRoute);
+    std::shared_ptr<const TAnalysis> analysis = Analyse(record, route);
     if (analysis->Failed())
         std::rethrow_exception(analysis->ErrorObject);
     return analysis;
@@ -243,12 +231,12 @@ using TFiguresOf = std::function<std::string(const TMeasurementRecord&, const TA
 // error, the error's text stands in for its figures.
 void MeasurementLines(const TReportDocument& document, const TOptions& options, std::ostream& out,
                       const std::string& header, const TFiguresOf& figuresOf) {
-    RouteScopeIfNeeded routeScope;
+    TRoute loaded;
     out << header << "\n";
     for (std::size_t r = 0; r < document.Routes.size(); ++r) {
         const XML::TElement& route = *document.Routes[r];
         const std::string routeFields = std::to_string(r) + "\t" + Field(RouteTitle(route));
-        const std::vector<std::string> routeMessages = LoadRoute(route);
+        const std::vector<std::string> routeMessages = LoadRoute(route, loaded);
         const auto measurements = Measurements(route);
         if (!routeMessages.empty() && measurements.empty())
             out << routeFields << "\t\t\t" << JoinMessages(routeMessages) << "\n";
@@ -264,7 +252,7 @@ void MeasurementLines(const TReportDocument& document, const TOptions& options, 
                 figures = JoinMessages(routeMessages);
             } else {
                 try {
-                    figures = figuresOf(record, *LoadAndAnalyse(record, *measurements[m], options));
+                    figures = figuresOf(record, *LoadAndAnalyse(record, *measurements[m], loaded, options));
                 } catch (const std::exception& error) {
                     figures = Field(error.what());
                 }
@@ -302,15 +290,16 @@ bool LoadMeasurement(const TReportDocument& document, int32_t route, int32_t mea
                           std::to_string(route) + " hat " + std::to_string(measurements.size()) +
                           " Messung(en).");
 
-    const std::vector<std::string> routeMessages = LoadRoute(routeElement);
+    TRoute loaded;
+    const std::vector<std::string> routeMessages = LoadRoute(routeElement, loaded);
     if (!routeMessages.empty()) {
         for (const std::string& message : routeMessages)
             err << OneLine(message) << "\n";
         return false;
     }
     return ReportedOnError(err, [&] {
-        analysis =
-            LoadAndAnalyse(record, *measurements[static_cast<std::size_t>(measurement)], options);
+        analysis = LoadAndAnalyse(record, *measurements[static_cast<std::size_t>(measurement)],
+                                  loaded, options);
     });
 }
 
@@ -354,7 +343,6 @@ void Breakdown(const TReportDocument& document, const TOptions& options, std::os
 
 bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
             const TOptions& options, std::ostream& out, std::ostream& err) {
-    RouteScopeIfNeeded routeScope;
     TMeasurementRecord record;
     std::shared_ptr<const TAnalysis> analysis;
     if (!LoadMeasurement(document, route, measurement, options, record, analysis, err))
@@ -381,7 +369,6 @@ bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
 
 bool Fit(const TReportDocument& document, int32_t route, int32_t measurement,
          const TOptions& options, std::ostream& out, std::ostream& err) {
-    RouteScopeIfNeeded routeScope;
     TMeasurementRecord record;
     std::shared_ptr<const TAnalysis> analysis;
     if (!LoadMeasurement(document, route, measurement, options, record, analysis, err))
@@ -429,7 +416,7 @@ void Counts(const TReportDocument& document, std::ostream& out) {
 }
 
 std::size_t Check(const TReportDocument& document, std::ostream& out) {
-    RouteScopeIfNeeded routeScope;
+    TRoute loaded;
     std::size_t found = 0;
     auto report = [&](const std::string& where, const std::string& message) {
         out << where << OneLine(message) << "\n";
@@ -442,7 +429,7 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
         const XML::TElement& route = *document.Routes[r];
         const std::string routeWhere =
             "Route " + std::to_string(r) + " (" + OneLine(RouteTitle(route)) + ")";
-        for (const std::string& message : LoadRoute(route))
+        for (const std::string& message : LoadRoute(route, loaded))
             report(routeWhere + ": ", message);
 
         const auto measurements = Measurements(route);

@@ -61,8 +61,8 @@ private:
     XML::TNodes nodes_;
 };
 
-// The commands. Each needs a current route (TCurrentRouteScope) and collects the messages that
-// records show through the installed dialogs (Run installs both).
+// The commands. Each loads the routes it reads into a route of its own and collects the messages
+// that records show through the installed dialogs (Run installs them).
 void Summary(const TReportDocument& document, const TOptions& options, std::ostream& out);
 // Throws ReportError for an index that does not exist; returns false (with the reason on `err`)
 // when the route text fails validation or the analysis raises an error. The CSV (options.Csv)

@@ -2,7 +2,7 @@
 
 #include "ScriptedServices.h"
 #include "count/CountRecord.h"
-#include "measurement/TMeasurementRecord.h"
+#include "measurement/MeasurementRecord.h"
 
 #include <QCoreApplication>
 #include <QImage>
