@@ -18,10 +18,10 @@
 
 namespace bench_documents {
 
-inline std::unique_ptr<MeasurementRecord> MakeTrip(std::mt19937& random, int lines) {
+inline std::unique_ptr<TMeasurementRecord> MakeTrip(std::mt19937& random, int lines) {
     std::uniform_real_distribution<float> speed(8.0f, 33.0f);
     std::uniform_real_distribution<float> power(-20000.0f, 60000.0f);
-    auto trip = std::make_unique<MeasurementRecord>();
+    auto trip = std::make_unique<TMeasurementRecord>();
     trip->StartTime = 45000.0 + static_cast<double>(random() % 100000) / 7.0;
     float distance = 0;
     for (int i = 0; i < lines; ++i) {

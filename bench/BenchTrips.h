@@ -4,12 +4,14 @@
 // with a speed reading every 2 s (rounded to whole km/h as a speedometer is read), 120 named
 // waypoints, 300 unnamed altitude points on the route and 600 power values.
 
+#include "measurement/Analysis.h"
 #include "measurement/MeasurementRecord.h"
 #include "numerics/Polynom.h"
 #include "routes/Route.h"
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -67,12 +69,10 @@ inline Trip TwoHourTrip() {
     return trip;
 }
 
-// The trip installed as the current route's points and as the log of `record`, analysed.
-inline void AnalyseTrip(MeasurementRecord& record) {
-    Trip trip = TwoHourTrip();
-    CurrentRoute->Points = trip.Route;
-    record.Points = trip.Log;
-    record.Analyse();
+// The trip's analysis at the tolerances 0,1/0,1 of a new record.
+inline std::shared_ptr<const TAnalysis> AnalyseTrip() {
+    const Trip trip = TwoHourTrip();
+    return Analyse(trip.Log, trip.Route, 0.1, 0.1, DefaultVehicle);
 }
 
 } // namespace bench_trips

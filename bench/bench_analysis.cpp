@@ -41,6 +41,7 @@
 // floating-point rule, a check after every operation and NaN-checked comparisons in the piece
 // search (the integral with every fast path removed: before 12,9 ms, now 15,8 ms CPU), not of
 // the removed fast paths, which together bought 1 to 3 % of the integral.
+#include "measurement/Analysis.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
 #include "measurement/MeasurementRecord.h"
@@ -61,20 +62,15 @@ namespace {
 using namespace bench_trips;
 
 void AnalyseTwoHourTrip(benchmark::State& state, double tolerance) {
-    TCurrentRouteScope routeScope;
-    Trip trip = TwoHourTrip();
-    CurrentRoute->Points = trip.Route;
-    MeasurementRecord record;
-    record.Points = trip.Log;
-    record.ShapeTolerance = tolerance;
-    record.ScaleTolerance = tolerance;
+    const Trip trip = TwoHourTrip();
+    std::shared_ptr<const TAnalysis> analysis;
     for (auto _ : state) {
-        record.Analyse();
-        float wrech = record.Wrech;
+        analysis = Analyse(trip.Log, trip.Route, tolerance, tolerance, DefaultVehicle);
+        float wrech = analysis->Wrech;
         benchmark::DoNotOptimize(wrech);
     }
-    state.counters["Wrech_MJ"] = static_cast<double>(record.Wrech) / 1e6;
-    state.counters["Wmess_MJ"] = static_cast<double>(record.Wmess) / 1e6;
+    state.counters["Wrech_MJ"] = static_cast<double>(analysis->Wrech) / 1e6;
+    state.counters["Wmess_MJ"] = static_cast<double>(analysis->Wmess) / 1e6;
 }
 
 void BM_AnalyseTwoHours_Tolerance01(benchmark::State& state) {
@@ -86,11 +82,9 @@ void BM_AnalyseTwoHours_Tolerance10(benchmark::State& state) {
 
 // The computed work alone, the bulk of the analysis.
 void BM_WorkIntegral(benchmark::State& state) {
-    TCurrentRouteScope routeScope;
-    MeasurementRecord record;
-    AnalyseTrip(record);
+    const std::shared_ptr<const TAnalysis> analysis = AnalyseTrip();
     for (auto _ : state) {
-        double work = record.EffectivePower->IntegrateExactly(0, 7198, 100000);
+        double work = analysis->EffectivePower->IntegrateExactly(0, 7198, 100000);
         benchmark::DoNotOptimize(work);
     }
 }
@@ -98,19 +92,17 @@ void BM_WorkIntegral(benchmark::State& state) {
 // The figures the measurement window shows beyond the work labels after an analysis: the fit
 // at the waypoints (at once) and the work by cause (once the analyses pause).
 void BM_FitDiagnostics(benchmark::State& state) {
-    TCurrentRouteScope routeScope;
-    MeasurementRecord record;
-    AnalyseTrip(record);
+    const std::vector<TMeasurePoint> log = TwoHourTrip().Log;
+    const std::shared_ptr<const TAnalysis> analysis = AnalyseTrip();
     for (auto _ : state)
-        benchmark::DoNotOptimize(FitDiagnostics(record).MaxDifference);
+        benchmark::DoNotOptimize(FitDiagnostics(*analysis, log).MaxDifference);
 }
 
 void BM_EnergyBreakdown(benchmark::State& state) {
-    TCurrentRouteScope routeScope;
-    MeasurementRecord record;
-    AnalyseTrip(record);
+    const std::vector<TMeasurePoint> log = TwoHourTrip().Log;
+    const std::shared_ptr<const TAnalysis> analysis = AnalyseTrip();
     for (auto _ : state)
-        benchmark::DoNotOptimize(EnergyBreakdown(record).Energy.Total);
+        benchmark::DoNotOptimize(EnergyBreakdown(*analysis, log).Energy.Total);
 }
 
 } // namespace

@@ -12,7 +12,7 @@
 
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
-#include "measurement/gui/FormTempoprobe.h"
+#include "measurement/gui/MeasurementWindow.h"
 #include "plot/gui/Graph2D.h"
 #include "routes/Route.h"
 
@@ -53,33 +53,32 @@ struct TripWindow {
         SetDialogs(&dialogs);
         SetClock(&clock);
         Trip trip = TwoHourTrip();
-        CurrentRoute->Points = trip.Route;
+        route.Points = trip.Route;
         item.Points = trip.Log;
-        item.Window = CreateMeasurementWindow(item);
-        window = dynamic_cast<TFormTempoprobe*>(item.Window.get());
-        window->SetMemoLines(item.BuildText());
-        item.Analyse();
-        window->AdjustViewRect();
-        for (TGraph2D* plot : {window->GraphW, window->GraphV})
+        owned = CreateMeasurementWindow(item, route);
+        window = dynamic_cast<MeasurementWindow*>(owned.get());
+        window->Logic.Open();
+        for (TGraph2D* plot : {window->distancePlot, window->speedPlot})
             plot->resize(PlotWidth, PlotHeight);
-        window->AdjustViewRect();
+        window->Logic.AdjustViewRect();
     }
     ~TripWindow() {
-        item.Window.reset();
+        owned.reset();
         SetClock(nullptr);
         SetDialogs(nullptr);
     }
 
     void RepaintPlots() {
-        for (TGraph2D* plot : {window->GraphW, window->GraphV})
+        for (TGraph2D* plot : {window->distancePlot, window->speedPlot})
             plot->render(&image);
     }
 
-    TCurrentRouteScope routeScope;
     SilentDialogs dialogs;
     SteppedClock clock;
-    MeasurementRecord item;
-    TFormTempoprobe* window = nullptr;
+    TRoute route;
+    TMeasurementRecord item;
+    std::unique_ptr<IRecordWindow> owned;
+    MeasurementWindow* window = nullptr;
     QImage image{PlotWidth, PlotHeight, QImage::Format_ARGB32_Premultiplied};
 };
 
@@ -88,18 +87,18 @@ struct TripWindow {
 // run, with nothing gathered) and the repaint of both plots.
 void OneSliderChange(benchmark::State& state, int position) {
     TripWindow trip;
-    trip.window->TrackBar2->setValue(position);
-    trip.window->TrackBar1->setValue(position);
+    trip.window->scaleSlider->setValue(position);
+    trip.window->shapeSlider->setValue(position);
     QCoreApplication::processEvents();
     const int other = position < 100 ? position + 1 : position - 1;
     bool there = true;
     for (auto _ : state) {
-        trip.window->TrackBar1->setValue(there ? other : position);
+        trip.window->shapeSlider->setValue(there ? other : position);
         there = !there;
         QCoreApplication::processEvents();
         trip.RepaintPlots();
     }
-    state.counters["Wrech_MJ"] = static_cast<double>(trip.item.Wrech) / 1e6;
+    state.counters["Wrech_MJ"] = static_cast<double>(trip.window->Logic.Analysis()->Wrech) / 1e6;
 }
 
 void BM_SliderStep_Tolerance01(benchmark::State& state) {
@@ -143,7 +142,7 @@ void BM_AddPointAfter3600(benchmark::State& state) {
 // window repainted after it (memo and both plots at their size in the window).
 void BM_EnterAfter3600WithRepaint(benchmark::State& state) {
     LongRecording recording;
-    TFormTempoprobe& window = *recording.window;
+    MeasurementWindow& window = *recording.window;
     window.show();
     QCoreApplication::processEvents();
     // The first point fixed the start; each Enter comes 2 s later.
@@ -151,8 +150,8 @@ void BM_EnterAfter3600WithRepaint(benchmark::State& state) {
     recording.item.StartTime = recording.clock.Time - 7200.0 / 86400.0;
     for (auto _ : state) {
         recording.clock.Time += 2.0 / 86400.0;
-        window.Edit1->setText("50");
-        QTest::keyClick(window.Edit1, Qt::Key_Return);
+        window.speedEdit->setText("50");
+        QTest::keyClick(window.speedEdit, Qt::Key_Return);
         QCoreApplication::processEvents();
     }
     state.counters["points"] = static_cast<double>(recording.item.Points.size());

@@ -19,12 +19,12 @@ constexpr int Trips = 100;
 constexpr int LinesPerTrip = 3600;
 
 // A trip with a speed reading every 2 s and a waypoint every 2 minutes.
-std::unique_ptr<MeasurementRecord> MakeTrip(std::mt19937& random) {
+std::unique_ptr<TMeasurementRecord> MakeTrip(std::mt19937& random) {
     return bench_documents::MakeTrip(random, LinesPerTrip);
 }
 
 struct Document {
-    std::vector<std::unique_ptr<MeasurementRecord>> trips;
+    std::vector<std::unique_ptr<TMeasurementRecord>> trips;
     std::vector<std::unique_ptr<XML::TElement>> elements;
 
     Document() {
@@ -45,7 +45,7 @@ void BM_LoadFromXML_100Trips(benchmark::State& state) {
     const Document& document = TheDocument();
     for (auto _ : state) {
         for (const auto& element : document.elements) {
-            MeasurementRecord record;
+            TMeasurementRecord record;
             record.LoadFromXML(*element);
             benchmark::DoNotOptimize(record.Points.data());
         }
@@ -73,7 +73,7 @@ void BM_ParseText(benchmark::State& state) {
         TLineList text = trip->BuildText();
         lines.insert(lines.end(), text.begin(), text.end());
     }
-    MeasurementRecord record;
+    TMeasurementRecord record;
     for (auto _ : state) {
         record.ParseText(lines);
         benchmark::DoNotOptimize(record.Points.data());
