@@ -79,8 +79,9 @@ constexpr int32_t WorkIntegrationSteps = 100000;
 std::optional<double> CurveRise(const PolynomD::TPolySpline& curve);
 
 // A curve of the analysis at t, read through `cursor` (EvaluateFrom); a curve the analysis did
-// not make reads as the 64-bit marker. A cursor per reading time finds the piece at the first
-// probe while the times grow; bench_analysis (BM_CurveTable) measures the walk.
+// not make reads as the 64-bit marker. A cursor per walk finds the piece at the first probe
+// while the times grow: 10,0 ns a reading against 144 ns where the cursor cannot help (random
+// times), BM_SplineEvaluateIncreasing and BM_SplineEvaluateRandom in bench/bench_numerics.cpp.
 inline double CurveAt(const PolynomD::TPolySpline* curve, double t, uint32_t& cursor) {
     return curve ? curve->EvaluateFrom(t, cursor) : PolynomD::NaN();
 }

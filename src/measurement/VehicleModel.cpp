@@ -66,7 +66,9 @@ float DefaultInputPower(float force, float v, float a) {
 
 // The curves that the model reads at one moment. Each reading time has its own cursor into its
 // curve (side 0 of the distance and the altitude is t - 0.5, side 1 is t + 0.5), so that a walk
-// along the time moves every cursor forward by at most a piece or two.
+// along the time moves every cursor forward by at most a piece or two: 10,0 ns a reading
+// against 144 ns for a search without a useful start (BM_SplineEvaluateIncreasing and
+// BM_SplineEvaluateRandom in bench/bench_numerics.cpp).
 class Cursors {
 public:
     explicit Cursors(const TAnalysis& analysis)

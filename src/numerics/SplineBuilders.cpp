@@ -271,7 +271,9 @@ private:
 
     // The polynomials of discarded pieces are kept and used again, reset to the zero
     // polynomial, so the many tries of a wide tolerance do not allocate; the result is the
-    // same as with fresh polynomials.
+    // same as with fresh polynomials. This buys 24 % of the analysis at the tolerances 1,0/1,0
+    // (42,3 ms without it, 32,3 ms with it) and 7 % at 0,1/0,1: BM_AnalyseTwoHours_Tolerance10
+    // and _Tolerance01 in bench/bench_analysis.cpp.
     void DiscardPartsAfter(std::size_t count) {
         while (spline_.Parts.size() > count) {
             spare_.emplace_back(spline_.Parts.back().Func);
