@@ -93,8 +93,7 @@ void AnalyseLog(TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
     analysis.EffectivePower = std::make_unique<TEffectivePower>(analysis);
 
     // Measured work: the antiderivative of the measured power over the whole curve.
-    if (const std::optional<double> work =
-            CurveRise(*analysis.PowerCurve->AntiderivativeSpline(0)))
+    if (const std::optional<double> work = CurveRise(*analysis.PowerCurve->AntiderivativeSpline(0)))
         analysis.Wmess = NarrowToSingle(*work);
 
     // Computed work over the time range of the log. An empty log leaves the range reversed

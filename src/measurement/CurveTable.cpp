@@ -1,9 +1,9 @@
 #include "measurement/CurveTable.h"
 
+#include "files/SafeFile.h"
 #include "foundation/Services.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/NumberText.h"
-#include "files/SafeFile.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -106,7 +106,7 @@ std::string RowLine(const TCurveRow& row, const TCurveTableLayout& layout) {
 } // namespace
 
 std::vector<TCurveRow> CurveRows(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
-                                double step, bool waypointRows) {
+                                 double step, bool waypointRows) {
     RequireAnalysis(&analysis);
     if (!(Checked<double>(step) > 0.0))
         throw std::runtime_error("Die Schrittweite muss größer als 0 sein.");

@@ -36,7 +36,7 @@ struct TCurveRow {
 // sampling row at exactly that time gives way to it, since it would only repeat its values.
 // Raises what evaluating the curves raises.
 std::vector<TCurveRow> CurveRows(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
-                                double step, bool waypointRows);
+                                 double step, bool waypointRows);
 
 // How a table of rows is written.
 struct TCurveTableLayout {

@@ -30,8 +30,7 @@ float SpeedFromKilometresPerHour(double speed) {
 }
 
 MeasurementWindowLogic::MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route,
-                                               IMeasurementView& view,
-                                               const TVehicleModel& vehicle)
+                                               IMeasurementView& view, const TVehicleModel& vehicle)
     : Record(record), Route(route), view_(view), vehicle_(vehicle) {
     state_.Caption = Record.Title();
 }

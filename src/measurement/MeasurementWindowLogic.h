@@ -54,7 +54,6 @@ struct TMeasurementWindowState {
                            const TMeasurementWindowState&) = default;
 };
 
-
 // The window as the logic drives it: one state for what it shows, and the few things that only
 // the widget has (its text fields, its plots and its event loop).
 class IMeasurementView {

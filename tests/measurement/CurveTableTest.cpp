@@ -5,9 +5,9 @@
 #include "measurement/CurveTable.h"
 
 #include "ScriptedServices.h"
+#include "files/SafeFile.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
 
 #include <gtest/gtest.h>
 
@@ -130,7 +130,8 @@ TEST_F(CurveTableTest, SamplingRowsWithTheLastLogTimeAndTheWaypointsInTimeOrder)
         {30, true, {0, 30, 45.5, 60, 90, 100}, {"A", "-", "M", "-", "-", "B"}},
     };
     for (const Case& c : cases) {
-        const std::vector<TCurveRow> rows = CurveRows(*analysis, record.Points, c.Step, c.Waypoints);
+        const std::vector<TCurveRow> rows =
+            CurveRows(*analysis, record.Points, c.Step, c.Waypoints);
         std::vector<double> times;
         std::vector<std::string> names;
         for (const TCurveRow& row : rows) {
@@ -201,7 +202,8 @@ TEST_F(CurveTableTest, TabSeparatedLayoutsForTheReport) {
     ASSERT_EQ(plain.size(), 4u);
     EXPECT_EQ(plain[0], "t/s\tl/m\tv/(m/s)\ta/(m/s²)\th/m\tPmess/W\tPrech/W");
     EXPECT_EQ(Cells(plain[1], '\t').size(), 7u);
-    const TLineList causes = CurveTableLines(*analysis, record.Points, 50, {'\t', true, false, false});
+    const TLineList causes =
+        CurveTableLines(*analysis, record.Points, 50, {'\t', true, false, false});
     EXPECT_EQ(causes[0], plain[0] + "\tPBeschleunigung/W\tPSteigung/W\tPRollwiderstand/W"
                                     "\tPLuftwiderstand/W\tPGrundlast/W");
     for (std::size_t i = 1; i < plain.size(); ++i)
@@ -239,7 +241,8 @@ TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
     ScriptedDialogs dialogs;
     TempDirectory directory;
     const fs::path file = directory.Path / "Messung.csv";
-    std::string expected = JoinLines(CurveTableLines(*analysis, record.Points, ExportStep, CsvLayout));
+    std::string expected =
+        JoinLines(CurveTableLines(*analysis, record.Points, ExportStep, CsvLayout));
     ASSERT_EQ(expected.substr(0, 3), Bom);
 
     // Cancelled: nothing written.

@@ -4,10 +4,10 @@
 // loaded and analysed as choosing its route in the program does, for tests that check a
 // property at many moments of real trips: braking, climbing, descending and standing still.
 
+#include "files/SafeFile.h"
 #include "measurement/Analysis.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
 #include "xml/xmlNodeCast.h"
 #include "xml/xmlUtil.h"
 

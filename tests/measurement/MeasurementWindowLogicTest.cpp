@@ -683,8 +683,8 @@ TEST_F(RecordingTest, OpenFillsTheWindowFromTheRecord) {
     EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
     EXPECT_TRUE(window->Shown.Controls.ReverseTicked);
     EXPECT_EQ(window->Shown.WorkComputed, WorkLabelText(Analysis().Wrech));
-    EXPECT_TRUE(SameRanges(*window->View,
-                           FitDiagramRanges(item.Points, Analysis().EffectivePower.get())));
+    EXPECT_TRUE(
+        SameRanges(*window->View, FitDiagramRanges(item.Points, Analysis().EffectivePower.get())));
 
     window->Memo = {"bearbeitet"};
     Logic().Open();

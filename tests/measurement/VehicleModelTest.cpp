@@ -2,9 +2,9 @@
 // trip, read from hand-made curves.
 #include "measurement/VehicleModel.h"
 
-#include "measurement/Analysis.h"
 #include "FloatErrorExpectations.h"
 #include "PieceSplines.h"
+#include "measurement/Analysis.h"
 #include "numerics/FloatError.h"
 
 #include <gtest/gtest.h>

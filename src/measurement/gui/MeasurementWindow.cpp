@@ -302,8 +302,7 @@ void MeasurementWindow::PaintPoints(TGraph2D& plot) {
 }
 
 void MeasurementWindow::PaintCurves(TGraph2D& plot) {
-    ::PaintCurves(plot.View(), plot.Canvas(), DiagramOf(plot), Logic.Analysis().get(),
-                  PowerScale);
+    ::PaintCurves(plot.View(), plot.Canvas(), DiagramOf(plot), Logic.Analysis().get(), PowerScale);
 }
 
 void MeasurementWindow::Show() {

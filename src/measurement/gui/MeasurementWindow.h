@@ -66,8 +66,8 @@ public:
     QSpinBox* minuteEdit;
     QPushButton* applyButton; // "übernehmen"
     QLabel* toleranceLabel;
-    QSlider* shapeSlider; // shape tolerance
-    QSlider* scaleSlider; // scale tolerance
+    QSlider* shapeSlider;       // shape tolerance
+    QSlider* scaleSlider;       // scale tolerance
     QPushButton* fitViewButton; // "Sichtbereich anpassen"
     QLabel* workMeasuredCaption;
     QLabel* workMeasuredLabel;

@@ -7,6 +7,7 @@
 #include "measurement/gui/MeasurementWindow.h"
 
 #include "ScriptedServices.h"
+#include "files/SafeFile.h"
 #include "foundation/DateTime.h"
 #include "foundation/gui/Memo.h"
 #include "measurement/CurveTable.h"
@@ -16,7 +17,6 @@
 #include "plot/gui/Graph2D.h"
 #include "plot/gui/QtCanvas.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -34,9 +34,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <initializer_list>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -695,8 +695,9 @@ TEST_F(MeasurementWindowTest, TheLargestDifferenceFollowsTheSliders) {
     EXPECT_TRUE(w.Logic.CauseTablePending());
     EXPECT_FALSE(w.causeWorkLabels[0]->isEnabled());
     ExpectFiguresOf(w, *item);
-    EXPECT_EQ(Text(w.causeWorkLabels[0]),
-              WorkLabelText(EnergyBreakdown(*reference, item->Points).Joules(TCause::Acceleration)));
+    EXPECT_EQ(
+        Text(w.causeWorkLabels[0]),
+        WorkLabelText(EnergyBreakdown(*reference, item->Points).Joules(TCause::Acceleration)));
 }
 
 // "Exportieren…" writes the CSV of the record through the scripted save dialog; an existing file
@@ -711,7 +712,8 @@ TEST_F(MeasurementWindowTest, ExportWritesTheCurvesIntoTheChosenFile) {
     std::filesystem::remove_all(directory);
     std::filesystem::create_directories(directory);
     const std::filesystem::path file = directory / "Fahrt.csv";
-    const std::string csv = JoinLines(CurveTableLines(*w.Logic.Analysis(), item->Points, ExportStep, CsvLayout));
+    const std::string csv =
+        JoinLines(CurveTableLines(*w.Logic.Analysis(), item->Points, ExportStep, CsvLayout));
 
     dialogs.SaveFileAnswers = {file.string()};
     Click(w.exportButton);
