@@ -252,7 +252,8 @@ void MeasurementLines(const TReportDocument& document, const TOptions& options, 
                 figures = JoinMessages(routeMessages);
             } else {
                 try {
-                    figures = figuresOf(record, *LoadAndAnalyse(record, *measurements[m], loaded, options));
+                    figures = figuresOf(record,
+                                        *LoadAndAnalyse(record, *measurements[m], loaded, options));
                 } catch (const std::exception& error) {
                     figures = Field(error.what());
                 }
@@ -274,9 +275,9 @@ template <typename Step> bool ReportedOnError(std::ostream& err, Step step) {
     return true;
 }
 
-// Loads route `route` and analyses its measurement `measurement` into `record` and `analysis`. Throws
-// ReportError for an index that does not exist; returns false with the reason on `err` when the
-// route text fails validation or loading or the analysis raises an error.
+// Loads route `route` and analyses its measurement `measurement` into `record` and `analysis`.
+// Throws ReportError for an index that does not exist; returns false with the reason on `err` when
+// the route text fails validation or loading or the analysis raises an error.
 bool LoadMeasurement(const TReportDocument& document, int32_t route, int32_t measurement,
                      const TOptions& options, TMeasurementRecord& record,
                      std::shared_ptr<const TAnalysis>& analysis, std::ostream& err) {
@@ -327,18 +328,20 @@ void Breakdown(const TReportDocument& document, const TOptions& options, std::os
             header += std::string("\t") + CauseName(static_cast<TCause>(cause)) + unit;
     MeasurementLines(document, options, out, header,
                      [](const TMeasurementRecord& record, const TAnalysis& analysis) {
-        const TEnergyBreakdown breakdown = EnergyBreakdown(analysis, record.Points);
-        std::string figures = FormatFloat(analysis.Wrech);
-        for (std::size_t cause = 0; cause < CauseCount; ++cause)
-            figures += "\t" + FormatFloat(breakdown.Joules(static_cast<TCause>(cause)));
-        for (std::size_t cause = 0; cause < CauseCount; ++cause) {
-            const double percent = breakdown.Percent(static_cast<TCause>(cause));
-            figures += "\t";
-            if (!PolynomD::IsNaN(percent))
-                figures += FormatFloat(NarrowToSingle(percent));
-        }
-        return figures;
-    });
+                         const TEnergyBreakdown breakdown =
+                             EnergyBreakdown(analysis, record.Points);
+                         std::string figures = FormatFloat(analysis.Wrech);
+                         for (std::size_t cause = 0; cause < CauseCount; ++cause)
+                             figures +=
+                                 "\t" + FormatFloat(breakdown.Joules(static_cast<TCause>(cause)));
+                         for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+                             const double percent = breakdown.Percent(static_cast<TCause>(cause));
+                             figures += "\t";
+                             if (!PolynomD::IsNaN(percent))
+                                 figures += FormatFloat(NarrowToSingle(percent));
+                         }
+                         return figures;
+                     });
 }
 
 bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
@@ -359,7 +362,8 @@ bool Curves(const TReportDocument& document, int32_t route, int32_t measurement,
         options.Csv ? CsvLayout : TCurveTableLayout{'\t', options.Causes, false, false};
     // The whole table is built before any of it is written, so an error leaves no half table.
     TLineList lines;
-    if (!ReportedOnError(err, [&] { lines = CurveTableLines(*analysis, record.Points, options.Step, layout); }))
+    if (!ReportedOnError(
+            err, [&] { lines = CurveTableLines(*analysis, record.Points, options.Step, layout); }))
         return false;
     const char* lineEnd = options.Csv ? "\r\n" : "\n";
     for (const std::string& line : lines)
