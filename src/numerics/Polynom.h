@@ -161,7 +161,9 @@ using PolynomF = Polynom<float>;
 // Nothing compares here, so a NaN coefficient or x just passes through. The loop runs
 // unchecked: an infinity or NaN met on the way never turns finite again, so a finite sum and
 // power prove that nothing trapped; otherwise the checked loop runs again and raises the error
-// where it arose.
+// where it arose. Against the checked loop alone this buys about 20 % of the work integral (8,6
+// against 10,7 ms CPU, BM_WorkIntegral) and 11 % of the analysis at 1,0/1,0 (19,3 against
+// 21,8 ms, BM_AnalyseTwoHours_Tolerance10), both in bench/bench_analysis.cpp.
 template <typename T>
 [[gnu::always_inline]] inline T PolynomialValue(const T* c, std::size_t count, T x) {
     T sum = 0;
