@@ -6,6 +6,7 @@
 #include "measurement/MeasurementWindowLogic.h"
 
 #include "ScriptedServices.h"
+#include "WindowTestData.h"
 #include "foundation/DateTime.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
@@ -29,14 +30,7 @@
 
 namespace {
 
-const float NaN32 = PolynomF::NaN();
-
-// 14 May 2024, 08:12.
-const double T0 = 45426.34166666667;
-
-double Later(double seconds) {
-    return T0 + seconds / SecondsPerDay;
-}
+using namespace window_test_data;
 
 bool SameBits(float a, float b) {
     return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
@@ -129,13 +123,6 @@ public:
     }
     void StopDeferral() override { DeferralRunning = false; }
 };
-
-// A route with unnamed altitude points between and after the waypoints; its last point is
-// named, so both directions end at a named point.
-std::vector<TRoutePoint> TestRoute() {
-    return {{"A", 0, 100},    {"", 500, 110},  {"B", 1000, 120},
-            {"C", 2000, 130}, {"", 2300, 128}, {"D", 2500, 125}};
-}
 
 class RecordingTest : public testing::Test {
 protected:

@@ -14,6 +14,7 @@
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
 #include "measurement/VehicleModel.h"
+#include "measurement/WindowTestData.h"
 #include "plot/gui/Graph2D.h"
 #include "plot/gui/QtCanvas.h"
 #include "routes/Route.h"
@@ -44,23 +45,10 @@
 
 namespace {
 
-const float NaN32 = PolynomF::NaN();
-
-// 14 May 2024, 08:12.
-const double T0 = 45426.34166666667;
-
-double Later(double seconds) {
-    return T0 + seconds / SecondsPerDay;
-}
+using namespace window_test_data;
 
 std::string Text(const QLabel* label) {
     return label->text().toStdString();
-}
-
-// A route with unnamed altitude points; its last point D is named.
-std::vector<TRoutePoint> TestRoute() {
-    return {{"A", 0, 100},    {"", 500, 110},  {"B", 1000, 120},
-            {"C", 2000, 130}, {"", 2300, 128}, {"D", 2500, 125}};
 }
 
 // A short trip along it, as the log text of a stored measurement.
