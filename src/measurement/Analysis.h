@@ -18,6 +18,9 @@
 
 // The result of one analysis: the curves (none where not built), the computed power, and the
 // two work figures in J; or, when an error ended it, that error and the curves built before.
+// Shared as const, it is not changed after Analyse; evaluating a curve through its own Evaluate
+// (the plots, the computed power) only moves the curve's search start (LastIndex), never a
+// value.
 struct TAnalysis {
     explicit TAnalysis(const TVehicleModel& vehicle) : Vehicle(vehicle) {}
     TAnalysis(const TAnalysis&) = delete;
