@@ -112,10 +112,10 @@ void CountRecord::ParseText(const TLineList& lines) {
     Counts = counts;
 }
 
-XML::TElement* CountRecord::SaveToXML() {
+std::unique_ptr<XML::TElement> CountRecord::SaveToXML() const {
     if (Window && Window->Counting())
         Window->StartStop();
-    XML::TElement* element = XML::TElement::Create();
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = "ZAEHLUNG";
     element->SetAttribute("title", Title());
     element->SetAttribute("start", FormatFloat(StartTime));

@@ -6,7 +6,7 @@
 // counting window (created through the window service) reaches it through ICountWindow.
 
 #include "foundation/RecordList.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <array>
 #include <cstdint>
@@ -72,7 +72,7 @@ public:
 
     // The record as a new "ZAEHLUNG" element owned by the caller. A running count in the window
     // is stopped first, so Duration holds the time counted.
-    XML::TElement* SaveToXML() override;
+    std::unique_ptr<XML::TElement> SaveToXML() const override;
     // Fills the record from an element. An element of another name only clears the counters. A
     // "duration" that is no signed 32-bit whole number raises ConversionError (invalid
     // integer) after title and StartTime are set and with every counter 0.

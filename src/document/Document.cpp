@@ -5,7 +5,7 @@
 #include "files/SafeFile.h"
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <exception>
 #include <functional>
@@ -91,9 +91,8 @@ XML::TElement* TDocument::RouteChild(const std::string& name) {
     XML::TElement* route = Routes[chosen_].Element.get();
     if (XML::TElement* child = route->FindChild(name, 0))
         return child;
-    XML::TElement* child = XML::TElement::Create();
+    XML::TElement* child = route->AppendChild(XML::TElement::Create());
     child->name = name;
-    route->AppendChild(child);
     return child;
 }
 
@@ -126,14 +125,12 @@ void TDocument::ChooseItem(std::size_t index) {
 }
 
 void TDocument::NewRoute() {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = "ROUTEDATA";
     const std::string title = "NeueRoute " + std::to_string(Routes.size());
     element->SetAttribute("title", title);
     for (const char* name : {"ROUTE", "MESSUNGEN", "ZAEHLUNGEN"}) {
-        XML::TElement* child = XML::TElement::Create();
-        child->name = name;
-        element->AppendChild(child);
+        element->AppendChild(XML::TElement::Create())->name = name;
     }
     Routes.push_back({title, std::move(element)});
     Modified = true;
@@ -212,19 +209,17 @@ void TDocument::OpenLines(const TLineList& lines) {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    XML::TNodes nodes;
     std::vector<std::string> messages;
-    XML::Parse(nodes, lines,
-               [&messages](const std::string& message) { messages.push_back(message); });
+    XML::TNodes nodes =
+        XML::Parse(lines, [&messages](const std::string& message) { messages.push_back(message); });
     // Every top-level element is a route, whatever its name; text between them is dropped.
-    for (XML::TNode*& node : nodes) {
-        if (XML::TElement* element = AsElement(node)) {
-            Routes.push_back(
-                {element->GetAttribute("title"), std::unique_ptr<XML::TElement>(element)});
-            node = nullptr;
+    for (std::unique_ptr<XML::TNode>& node : nodes) {
+        if (std::unique_ptr<XML::TElement> element = TakeElement(node)) {
+            std::string title = element->GetAttribute("title");
+            Routes.push_back({std::move(title), std::move(element)});
         }
     }
-    XML::DestroyNodes(nodes);
+    nodes.clear();
     if (View)
         View->RouteListChanged();
     ShowSyntaxMessages(messages);

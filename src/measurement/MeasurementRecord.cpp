@@ -181,8 +181,8 @@ void MeasurementRecord::ApplyDateParts() {
         Window->SetCaption(Title());
 }
 
-XML::TElement* MeasurementRecord::SaveToXML() {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+std::unique_ptr<XML::TElement> MeasurementRecord::SaveToXML() const {
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = "MESSUNG";
     element->SetAttribute("title", Title());
     const bool damagedStart =
@@ -191,7 +191,7 @@ XML::TElement* MeasurementRecord::SaveToXML() {
     element->SetAttribute("start", damagedStart ? storedStart_ : FormatFloat(StartTime));
     element->SetAttribute("reverse", Reverse ? "true" : "false");
     element->AppendChild(XML::TText::Create(BuildText()));
-    return element.release();
+    return element;
 }
 
 void MeasurementRecord::LoadFromXML(const XML::TElement& element) {

@@ -7,7 +7,7 @@
 
 #include "foundation/RecordList.h"
 #include "numerics/Polynom.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <cstdint>
 #include <memory>
@@ -99,7 +99,7 @@ public:
     // fields are left alone, while the log and the figures stay usable.
     void UpdateTitle();
     void ApplyDateParts();
-    XML::TElement* SaveToXML() override; // the caller owns the element
+    std::unique_ptr<XML::TElement> SaveToXML() const override;
     void LoadFromXML(const XML::TElement& element) override;
     // Creates the window through the window service if there is none, shows it and fills it.
     void Open() override;

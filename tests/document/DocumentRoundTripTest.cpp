@@ -3,8 +3,8 @@
 
 #include "DocumentRoundTrip.h"
 #include "ScriptedServices.h"
-#include "numerics/NumberText.h"
 #include "files/SafeFile.h"
+#include "numerics/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -85,29 +85,22 @@ public:
         TLineList lines;
         const int routes = Pick(0, 4);
         for (int r = 0; r < routes; ++r) {
-            std::unique_ptr<XML::TElement> route(Element("ROUTEDATA"));
+            std::unique_ptr<XML::TElement> route = Element("ROUTEDATA");
             if (Pick(0, 5) > 0)
                 route->SetAttribute("title", Text());
             if (Pick(0, 3) == 0)
                 route->SetAttribute("fremd", Text());
-            XML::TElement* text = Element("ROUTE");
-            text->AppendChild(XML::TText::Create(RouteText()));
-            route->AppendChild(text);
-            XML::TElement* measurements = Element("MESSUNGEN");
+            route->AppendChild(Element("ROUTE"))->AppendChild(XML::TText::Create(RouteText()));
+            XML::TElement* measurements = route->AppendChild(Element("MESSUNGEN"));
             for (int m = Pick(0, 3); m > 0; --m)
                 measurements->AppendChild(Measurement());
-            route->AppendChild(measurements);
             if (Pick(0, 3) > 0) {
-                XML::TElement* counts = Element("ZAEHLUNGEN");
+                XML::TElement* counts = route->AppendChild(Element("ZAEHLUNGEN"));
                 for (int c = Pick(0, 3); c > 0; --c)
                     counts->AppendChild(Count());
-                route->AppendChild(counts);
             }
-            if (Pick(0, 4) == 0) {
-                XML::TElement* extra = Element("ANHANG");
-                extra->SetAttribute("a", Text());
-                route->AppendChild(extra);
-            }
+            if (Pick(0, 4) == 0)
+                route->AppendChild(Element("ANHANG"))->SetAttribute("a", Text());
             TLineList routeLines = XML::Serialize(*route);
             lines.insert(lines.end(), routeLines.begin(), routeLines.end());
         }
@@ -119,15 +112,15 @@ public:
     void Edit(TDocument& document) {
         document.Route.ParseText(RouteText());
         auto* record = static_cast<MeasurementRecord*>(document.Messungen.AddItem());
-        std::unique_ptr<XML::TElement> element(Measurement());
+        const std::unique_ptr<XML::TElement> element = Measurement();
         record->LoadFromXML(*element);
     }
 
 private:
     int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
 
-    static XML::TElement* Element(const char* name) {
-        XML::TElement* element = XML::TElement::Create();
+    static std::unique_ptr<XML::TElement> Element(const char* name) {
+        std::unique_ptr<XML::TElement> element = XML::TElement::Create();
         element->name = name;
         return element;
     }
@@ -176,8 +169,8 @@ private:
 
     std::string Field(float value) { return Pick(0, 2) == 0 ? "" : FormatFloat(value); }
 
-    XML::TElement* Measurement() {
-        XML::TElement* element = Element("MESSUNG");
+    std::unique_ptr<XML::TElement> Measurement() {
+        std::unique_ptr<XML::TElement> element = Element("MESSUNG");
         element->SetAttribute("title", Text());
         static const char* const starts[] = {"45426,34166666667", "0",      "3000000", "1E300",
                                              "-700000",           "45426,5"};
@@ -194,8 +187,8 @@ private:
         return element;
     }
 
-    XML::TElement* Count() {
-        XML::TElement* element = Element(Pick(0, 8) == 0 ? "ANDERS" : "ZAEHLUNG");
+    std::unique_ptr<XML::TElement> Count() {
+        std::unique_ptr<XML::TElement> element = Element(Pick(0, 8) == 0 ? "ANDERS" : "ZAEHLUNG");
         element->SetAttribute("title", Text());
         element->SetAttribute("start", FormatFloat(static_cast<double>(Pick(0, 50000)) + 0.25));
         element->SetAttribute("duration", std::to_string(Pick(-10, 100000)));

@@ -25,7 +25,7 @@ public:
     }
 
     std::unique_ptr<XML::TElement> SaveToXML() const override {
-        std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+        std::unique_ptr<XML::TElement> element = XML::TElement::Create();
         element->name = "ITEM";
         element->SetAttribute("title", Title());
         return element;
@@ -40,8 +40,8 @@ private:
     int* destroyed_;
 };
 
-XML::TElement* ItemElement(const std::string& title, const char* name = "ITEM") {
-    XML::TElement* element = XML::TElement::Create();
+std::unique_ptr<XML::TElement> ItemElement(const std::string& title, const char* name = "ITEM") {
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = name;
     element->SetAttribute("title", title);
     return element;
@@ -49,7 +49,7 @@ XML::TElement* ItemElement(const std::string& title, const char* name = "ITEM") 
 
 // A collection element with one child element per title, text nodes between them.
 ElementPtr Collection(const std::vector<std::string>& titles) {
-    ElementPtr element(XML::TElement::Create());
+    ElementPtr element = XML::TElement::Create();
     element->name = "MESSUNGEN";
     element->SetAttribute("keep", "yes");
     for (const std::string& title : titles) {
@@ -62,10 +62,10 @@ ElementPtr Collection(const std::vector<std::string>& titles) {
 // The titles of the child elements; every child must be an element.
 std::vector<std::string> ChildTitles(const XML::TElement& element) {
     std::vector<std::string> titles;
-    for (const XML::TNode* node : element.children) {
+    for (const std::unique_ptr<XML::TNode>& node : element.children) {
         EXPECT_EQ(node->kind, XML::ELEMENT_NODE);
         if (node->kind == XML::ELEMENT_NODE)
-            titles.push_back(static_cast<const XML::TElement*>(node)->GetAttribute("title"));
+            titles.push_back(static_cast<const XML::TElement*>(node.get())->GetAttribute("title"));
     }
     return titles;
 }
@@ -174,7 +174,7 @@ TEST_F(RecordListTest, RebindingWritesTheOldElementBackFirst) {
     list.BindElement(second.get());
     // Text nodes are gone; the foreign element went through an item and comes back as one.
     EXPECT_EQ(ChildTitles(*first), (std::vector<std::string>{"a", "b", "other name"}));
-    EXPECT_EQ(static_cast<XML::TElement*>(first->children[2])->name.str(), "ITEM");
+    EXPECT_EQ(static_cast<XML::TElement*>(first->children[2].get())->name.str(), "ITEM");
     EXPECT_EQ(Chain(), std::vector<std::string>{"x"});
 }
 
@@ -306,8 +306,8 @@ TEST_F(RecordListTest, DestroyingTheListDestroysItsItemsWithoutWritingBack) {
 // the failing one included, go back unchanged and in document order before the items' elements.
 TEST_F(RecordListTest, ChildrenNotReadSurviveTheWriteBack) {
     ElementPtr element = Collection({"a", "bad", "c", "d"});
-    auto* firstChild = static_cast<XML::TElement*>(element->children[1]);
-    auto* failing = static_cast<XML::TElement*>(element->children[3]);
+    auto* firstChild = static_cast<XML::TElement*>(element->children[1].get());
+    auto* failing = static_cast<XML::TElement*>(element->children[3].get());
     failing->SetAttribute("fail", "1");
 
     EXPECT_THROW(list.BindElement(element.get()), std::runtime_error);
@@ -321,8 +321,8 @@ TEST_F(RecordListTest, ChildrenNotReadSurviveTheWriteBack) {
     list.AddItem()->SetTitle("new");
     list.BindElement(nullptr);
     EXPECT_EQ(ChildTitles(*element), (std::vector<std::string>{"a", "bad", "c", "d", "new"}));
-    EXPECT_EQ(element->children[0], firstChild);
-    EXPECT_EQ(element->children[1], failing);
+    EXPECT_EQ(element->children[0].get(), firstChild);
+    EXPECT_EQ(element->children[1].get(), failing);
     EXPECT_EQ(failing->GetAttribute("fail"), "1");
     EXPECT_TRUE(list.UnreadElements().empty());
 

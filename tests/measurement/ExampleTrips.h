@@ -4,11 +4,11 @@
 // loaded and analysed as choosing its route in the program does, for tests that check a
 // property at many moments of real trips: braking, climbing, descending and standing still.
 
+#include "files/SafeFile.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
-#include "xml/xmlNodeCast.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlNodeCast.h"
+#include "xml/XmlTree.h"
 
 #include <memory>
 #include <string>
@@ -24,9 +24,8 @@ inline std::vector<TExampleTrip> AnalyseExampleTrips(const std::string& file,
                                                      double shapeTolerance = 0.1,
                                                      double scaleTolerance = 0.1) {
     std::vector<TExampleTrip> trips;
-    XML::TNodes nodes;
-    XML::Parse(nodes, ReadDocumentLines(std::string(VM_EXAMPLES_DIR) + "/" + file),
-               [](const std::string&) {});
+    const XML::TNodes nodes = XML::Parse(
+        ReadDocumentLines(std::string(VM_EXAMPLES_DIR) + "/" + file), [](const std::string&) {});
     for (std::size_t r = 0; r < nodes.size(); ++r) {
         const XML::TElement* route = AsElement(nodes[r]);
         if (route == nullptr)
@@ -49,6 +48,5 @@ inline std::vector<TExampleTrip> AnalyseExampleTrips(const std::string& file,
                              std::move(record)});
         }
     }
-    XML::DestroyNodes(nodes);
     return trips;
 }

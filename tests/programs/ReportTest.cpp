@@ -2,11 +2,11 @@
 // the command line, and hostile documents that must give messages, not crashes.
 #include "programs/report/Report.h"
 
+#include "files/SafeFile.h"
 #include "measurement/CurveTable.h"
 #include "measurement/VehicleModel.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <gtest/gtest.h>
 

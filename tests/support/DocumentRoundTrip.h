@@ -11,14 +11,14 @@
 // its indentation and gains a line of blanks per cycle, so such a document cannot come back byte
 // for byte. RoundTrip says whether the saved documents are to be compared.
 
-#include "document/Document.h"
-#include "foundation/Services.h"
 #include "count/CountRecord.h"
+#include "document/Document.h"
+#include "files/SafeFile.h"
+#include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <bit>
 #include <cstdint>
@@ -79,7 +79,7 @@ inline TSnapshot ChooseEveryRoute(TDocument& document, const TEdit& edit = {}) {
 inline bool Carryable(const XML::TElement& element) {
     if (element.name.empty())
         return false;
-    for (const XML::TNode* child : element.children) {
+    for (const std::unique_ptr<XML::TNode>& child : element.children) {
         const XML::TElement* childElement = AsElement(child);
         if (!childElement || !Carryable(*childElement))
             return false;
@@ -94,7 +94,7 @@ inline bool RewrittenCompletely(const TDocument& document) {
         const XML::TElement& route = *entry.Element;
         if (route.name.empty())
             return false;
-        for (const XML::TNode* child : route.children) {
+        for (const std::unique_ptr<XML::TNode>& child : route.children) {
             const XML::TElement* element = AsElement(child);
             if (!element)
                 return false;

@@ -1,8 +1,9 @@
 #include "programs/report/Report.h"
 
+#include "count/CountRecord.h"
+#include "files/SafeFile.h"
 #include "foundation/DateTime.h"
 #include "foundation/Services.h"
-#include "count/CountRecord.h"
 #include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
@@ -11,8 +12,7 @@
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <algorithm>
 #include <charconv>
@@ -99,8 +99,8 @@ std::vector<const XML::TElement*> ChildElements(const XML::TElement* parent) {
     std::vector<const XML::TElement*> elements;
     if (parent == nullptr)
         return elements;
-    for (const XML::TNode* node : parent->children)
-        if (const XML::TElement* element = AsElement(node))
+    for (const std::unique_ptr<XML::TNode>& node : parent->children)
+        if (const XML::TElement* element = AsElement(node.get()))
             elements.push_back(element);
     return elements;
 }
@@ -210,15 +210,13 @@ TReportDocument::TReportDocument(const TLineList& lines) {
     Read(lines);
 }
 
-TReportDocument::~TReportDocument() {
-    XML::DestroyNodes(nodes_);
-}
+TReportDocument::~TReportDocument() = default;
 
 void TReportDocument::Read(const TLineList& lines) {
-    XML::Parse(nodes_, lines,
-               [this](const std::string& message) { SyntaxMessages.push_back(message); });
-    for (const XML::TNode* node : nodes_)
-        if (const XML::TElement* element = AsElement(node))
+    nodes_ = XML::Parse(lines,
+                        [this](const std::string& message) { SyntaxMessages.push_back(message); });
+    for (const std::unique_ptr<XML::TNode>& node : nodes_)
+        if (const XML::TElement* element = AsElement(node.get()))
             Routes.push_back(element);
 }
 

@@ -5,7 +5,7 @@
 // window and without writing anything, and prints what it finds. Every command writes to the
 // streams it is given, so the whole program is testable without a process.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <cstdint>
 #include <iosfwd>
