@@ -3,6 +3,7 @@
 #include "count/CountRecord.h"
 #include "document/WindowService.h"
 #include "files/SafeFile.h"
+#include "foundation/DocumentLayout.h"
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
 #include "xml/XmlNodeCast.h"
@@ -82,7 +83,9 @@ void TDocument::CloseWindowOf(const TRecordItem& record) {
 }
 
 std::string TDocument::NameText() const {
-    return chosen_ == NoRoute ? std::string() : Routes[chosen_].Element->GetAttribute("title");
+    return chosen_ == NoRoute
+               ? std::string()
+               : Routes[chosen_].Element->GetAttribute(DocumentLayout::TitleAttribute);
 }
 
 XML::TElement* TDocument::RouteChild(const std::string& name) {
@@ -117,19 +120,21 @@ void TDocument::ChooseItem(std::size_t index) {
                 failure = std::current_exception();
         }
     };
-    bind([this] { Route.BindElement(RouteChild("ROUTE")); });
-    bind([this] { Messungen.BindElement(RouteChild("MESSUNGEN")); });
-    bind([this] { Zaehlungen.BindElement(RouteChild("ZAEHLUNGEN")); });
+    bind([this] { Route.BindElement(RouteChild(DocumentLayout::RouteTextElement)); });
+    bind([this] { Messungen.BindElement(RouteChild(DocumentLayout::MeasurementListElement)); });
+    bind([this] { Zaehlungen.BindElement(RouteChild(DocumentLayout::CountListElement)); });
     if (failure)
         std::rethrow_exception(failure);
 }
 
 void TDocument::NewRoute() {
     std::unique_ptr<XML::TElement> element = XML::TElement::Create();
-    element->name = "ROUTEDATA";
+    element->name = DocumentLayout::RouteElement;
     const std::string title = "NeueRoute " + std::to_string(Routes.size());
-    element->SetAttribute("title", title);
-    for (const char* name : {"ROUTE", "MESSUNGEN", "ZAEHLUNGEN"}) {
+    element->SetAttribute(DocumentLayout::TitleAttribute, title);
+    for (const char* name :
+         {DocumentLayout::RouteTextElement, DocumentLayout::MeasurementListElement,
+          DocumentLayout::CountListElement}) {
         element->AppendChild(XML::TElement::Create())->name = name;
     }
     Routes.push_back({title, std::move(element)});
@@ -161,7 +166,7 @@ void TDocument::RouteTitleChanged(const std::string& text) {
     if (entry.Text != text)
         Modified = true;
     entry.Text = text;
-    entry.Element->SetAttribute("title", text);
+    entry.Element->SetAttribute(DocumentLayout::TitleAttribute, text);
     if (View)
         View->RouteTextChanged(chosen_);
 }
@@ -215,7 +220,7 @@ void TDocument::OpenLines(const TLineList& lines) {
     // Every top-level element is a route, whatever its name; text between them is dropped.
     for (std::unique_ptr<XML::TNode>& node : nodes) {
         if (std::unique_ptr<XML::TElement> element = TakeElement(node)) {
-            std::string title = element->GetAttribute("title");
+            std::string title = element->GetAttribute(DocumentLayout::TitleAttribute);
             Routes.push_back({std::move(title), std::move(element)});
         }
     }

@@ -3,6 +3,7 @@
 #include "count/CountRecord.h"
 #include "files/SafeFile.h"
 #include "foundation/DateTime.h"
+#include "foundation/DocumentLayout.h"
 #include "foundation/Services.h"
 #include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
@@ -108,14 +109,14 @@ std::vector<const XML::TElement*> ChildElements(const XML::TElement* parent) {
 // The measurement and count elements of a route: every child element of its first "MESSUNGEN"
 // (resp. "ZAEHLUNGEN"), whatever its name, as the lists take them.
 std::vector<const XML::TElement*> Measurements(const XML::TElement& route) {
-    return ChildElements(route.FindChild("MESSUNGEN", 0));
+    return ChildElements(route.FindChild(DocumentLayout::MeasurementListElement, 0));
 }
 std::vector<const XML::TElement*> CountElements(const XML::TElement& route) {
-    return ChildElements(route.FindChild("ZAEHLUNGEN", 0));
+    return ChildElements(route.FindChild(DocumentLayout::CountListElement, 0));
 }
 
 std::string RouteTitle(const XML::TElement& route) {
-    return route.GetAttribute("title");
+    return route.GetAttribute(DocumentLayout::TitleAttribute);
 }
 
 // Loads a route's text into CurrentRoute as choosing the route does. Returns the messages it
@@ -123,7 +124,7 @@ std::string RouteTitle(const XML::TElement& route) {
 // read before reaches the analysis.
 std::vector<std::string> LoadRoute(const XML::TElement& route) {
     MessageCollector collector;
-    const XML::TElement* text = route.FindChild("ROUTE", 0);
+    const XML::TElement* text = route.FindChild(DocumentLayout::RouteTextElement, 0);
     bool taken = false;
     try {
         taken = CurrentRoute->LoadText(text ? text->TextContent(true) : TLineList{});
@@ -446,7 +447,7 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
                                       OneLine(record.Title()) + "): ";
             if (error)
                 report(where, *error);
-            if (element.name.str() != "MESSUNG")
+            if (element.name.str() != DocumentLayout::MeasurementElement)
                 continue;
             // Lines without a valid time are passed over when the log is loaded (without a
             // window, silently); name each of them as the window would. A time that cannot be
