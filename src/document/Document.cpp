@@ -1,12 +1,12 @@
 #include "document/Document.h"
 
 #include "count/CountRecord.h"
+#include "document/DocumentTree.h"
 #include "document/WindowService.h"
 #include "files/SafeFile.h"
 #include "foundation/DocumentLayout.h"
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
-#include "xml/XmlNodeCast.h"
 
 #include <exception>
 #include <functional>
@@ -214,20 +214,14 @@ void TDocument::OpenLines(const TLineList& lines) {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    std::vector<std::string> messages;
-    XML::TNodes nodes =
-        XML::Parse(lines, [&messages](const std::string& message) { messages.push_back(message); });
-    // Every top-level element is a route, whatever its name; text between them is dropped.
-    for (std::unique_ptr<XML::TNode>& node : nodes) {
-        if (std::unique_ptr<XML::TElement> element = TakeElement(node)) {
-            std::string title = element->GetAttribute(DocumentLayout::TitleAttribute);
-            Routes.push_back({std::move(title), std::move(element)});
-        }
+    TDocumentTree tree = ReadDocumentTree(lines);
+    for (std::unique_ptr<XML::TElement>& element : tree.Routes) {
+        std::string title = element->GetAttribute(DocumentLayout::TitleAttribute);
+        Routes.push_back({std::move(title), std::move(element)});
     }
-    nodes.clear();
     if (View)
         View->RouteListChanged();
-    ShowSyntaxMessages(messages);
+    ShowSyntaxMessages(tree.SyntaxMessages);
 }
 
 void TDocument::ShowSyntaxMessages(const std::vector<std::string>& messages) {
