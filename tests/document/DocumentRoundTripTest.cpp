@@ -40,7 +40,9 @@ TEST(DocumentRoundTrip, TheExampleDocument) {
 // The documents under tests/data/document: the example and damaged ones the fuzz harness found
 // (a NUL in the middle of a tag name ends the input there).
 TEST(DocumentRoundTrip, StoredDocuments) {
-    for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_DATA_DIR "/document"))
+    std::size_t documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_DATA_DIR "/document")) {
+        ++documents;
         ExpectRoundTrip(ReadDocumentLines(entry.path().string()), false,
                         entry.path().filename().string(), [](TDocument& document, std::size_t) {
                             // The edit of the fuzz harness: the first waypoint loses its name.
@@ -52,6 +54,9 @@ TEST(DocumentRoundTrip, StoredDocuments) {
                                                                            : tab);
                             document.Route.ParseText(text);
                         });
+    }
+    // A missing or empty folder would let the test pass without checking anything.
+    EXPECT_GT(documents, 0U);
 }
 
 // A route whose first point has no name begins its text with a tab, which must survive the

@@ -5,6 +5,7 @@
 
 #include "ScriptedServices.h"
 #include "ScriptedWindows.h"
+#include "TestFiles.h"
 #include "count/CountRecord.h"
 #include "files/SafeFile.h"
 #include "measurement/MeasurementRecord.h"
@@ -26,17 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A folder of its own for each test.
 class TemporaryFolder {

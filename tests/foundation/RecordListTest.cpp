@@ -1,6 +1,7 @@
 #include "foundation/RecordList.h"
 
 #include "ScriptedServices.h"
+#include "TitleItem.h"
 
 #include <gtest/gtest.h>
 
@@ -13,32 +14,6 @@
 namespace {
 
 using ElementPtr = std::unique_ptr<XML::TElement>;
-
-// A record kind of its own: it keeps the "title" of its element and fails to read an element
-// marked with "fail", as a record whose stored number cannot be converted does.
-class TitleItem : public TRecordItem {
-public:
-    explicit TitleItem(int* destroyed = nullptr) : destroyed_(destroyed) {}
-    ~TitleItem() override {
-        if (destroyed_)
-            ++*destroyed_;
-    }
-
-    std::unique_ptr<XML::TElement> SaveToXML() const override {
-        std::unique_ptr<XML::TElement> element = XML::TElement::Create();
-        element->name = "ITEM";
-        element->SetAttribute("title", Title());
-        return element;
-    }
-    void LoadFromXML(const XML::TElement& element) override {
-        if (!element.GetAttribute("fail").empty())
-            throw std::runtime_error("\"x\" is an invalid integer");
-        SetTitle(element.GetAttribute("title"));
-    }
-
-private:
-    int* destroyed_;
-};
 
 std::unique_ptr<XML::TElement> ItemElement(const std::string& title, const char* name = "ITEM") {
     std::unique_ptr<XML::TElement> element = XML::TElement::Create();

@@ -3,6 +3,7 @@
 
 #include "xml/XmlTree.h"
 
+#include "TestFiles.h"
 #include "XmlTestSupport.h"
 #include "files/SafeFile.h"
 
@@ -234,17 +235,10 @@ TEST(XmlWriter, EachTextNodeMarksItsOpeningBlank) {
               (TLineList{"\tvor", "\t0\t5", "\t7\t6", "nach"}));
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 // The fixture is read and every top-level element written again, as saving a document does;
 // text between the top-level elements is not written. The result must match the golden file
 // byte for byte. When a change of the layout is intended, regenerate the golden file with
-//   VM_UPDATE_GOLDEN=1 ./xml_tests --gtest_filter=XmlWriter.FixtureDocumentMatchesGoldenFile
+//   VM_REGENERATE_GOLDEN=1 ./xml_tests --gtest_filter=XmlWriter.FixtureDocumentMatchesGoldenFile
 // and review the difference before committing it.
 TEST(XmlWriter, FixtureDocumentMatchesGoldenFile) {
     const std::string directory = VM_TEST_DATA_DIR "/xml/";
@@ -258,9 +252,7 @@ TEST(XmlWriter, FixtureDocumentMatchesGoldenFile) {
         }
     }
     const std::string golden = directory + "Dokument.gespeichert.xml";
-    if (std::getenv("VM_UPDATE_GOLDEN") != nullptr)
-        WriteDocumentLines(golden, lines);
-    EXPECT_EQ(JoinLines(lines), ReadFile(golden));
+    ExpectMatchesGolden(JoinLines(lines), golden);
 }
 
 } // namespace

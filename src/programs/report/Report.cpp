@@ -153,7 +153,6 @@ std::string DistanceCovered(const MeasurementRecord& record) {
     return distance ? FormatFloat(*distance) : "";
 }
 
-
 // The figures of one analysed measurement: the fields of its line after its title.
 using TFiguresOf = std::function<std::string(const MeasurementRecord&)>;
 

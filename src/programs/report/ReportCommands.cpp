@@ -15,56 +15,56 @@ namespace {
 
 const TCommand CommandTable[] = {
     {"summary", "summary DATEI [--shape T] [--scale T]",
-        "Eine Zeile je Messung: Routennummer, Routentitel, Messungsnummer, Messungstitel,\n"
-        "Zahl der Messpunkte, Fahrtdauer in s (späteste minus früheste Zeit), zurückgelegte\n"
-        "Strecke in m (leer ohne Streckenkurve), Wmess und Wrech in J und die beiden\n"
-        "Arbeitsanzeigen in MJ, wie das Messfenster sie zeigt. Besteht der Routentext die\n"
-        "Prüfung nicht, steht seine Meldung an Stelle der Zahlen; ebenso der Fehlertext einer\n"
-        "Messung, deren Auswertung scheitert.\n",
+     "Eine Zeile je Messung: Routennummer, Routentitel, Messungsnummer, Messungstitel,\n"
+     "Zahl der Messpunkte, Fahrtdauer in s (späteste minus früheste Zeit), zurückgelegte\n"
+     "Strecke in m (leer ohne Streckenkurve), Wmess und Wrech in J und die beiden\n"
+     "Arbeitsanzeigen in MJ, wie das Messfenster sie zeigt. Besteht der Routentext die\n"
+     "Prüfung nicht, steht seine Meldung an Stelle der Zahlen; ebenso der Fehlertext einer\n"
+     "Messung, deren Auswertung scheitert.\n",
      [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
         std::ostream& err) {
          Summary(*OpenWithWarnings(positional[0], err), options, out);
          return ExitOk;
      }},
     {"curves", "curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T] [--causes] [--csv]",
-        "Die ausgewerteten Kurven einer Messung von der ersten bis zur letzten Zeit des\n"
-        "Protokolls alle S Sekunden (Vorgabe 1): t/s, l/m, v/(m/s), a/(m/s²), h/m, Pmess/W,\n"
-        "Prech/W. Fehlende Werte bleiben leer. ROUTE und MESSUNG zählen ab 0.\n"
-        "--causes fügt die errechnete Leistung nach Ursachen an: PBeschleunigung/W,\n"
-        "PSteigung/W, PRollwiderstand/W, PLuftwiderstand/W, PGrundlast/W; sie ergeben\n"
-        "zusammen Prech/W.\n"
-        "--csv gibt dieselbe Datei aus, die \"Exportieren…\" im Messfenster schreibt: durch\n"
-        "Semikolon getrennt, mit Dezimalkomma, mit den Spalten nach Ursachen, dazu je\n"
-        "Wegpunkt eine Zeile zu seiner Zeit mit seinem Namen in der letzten Spalte\n"
-        "(Wegpunkt); UTF-8 mit Byte-Order-Mark am Anfang und CR LF am Zeilenende, so dass\n"
-        "LibreOffice Calc und Excel mit deutschen Einstellungen sie ohne Importdialog öffnen:\n"
-        "verkehrsmessung-report curves DATEI 0 1 --csv > Messung.csv\n",
+     "Die ausgewerteten Kurven einer Messung von der ersten bis zur letzten Zeit des\n"
+     "Protokolls alle S Sekunden (Vorgabe 1): t/s, l/m, v/(m/s), a/(m/s²), h/m, Pmess/W,\n"
+     "Prech/W. Fehlende Werte bleiben leer. ROUTE und MESSUNG zählen ab 0.\n"
+     "--causes fügt die errechnete Leistung nach Ursachen an: PBeschleunigung/W,\n"
+     "PSteigung/W, PRollwiderstand/W, PLuftwiderstand/W, PGrundlast/W; sie ergeben\n"
+     "zusammen Prech/W.\n"
+     "--csv gibt dieselbe Datei aus, die \"Exportieren…\" im Messfenster schreibt: durch\n"
+     "Semikolon getrennt, mit Dezimalkomma, mit den Spalten nach Ursachen, dazu je\n"
+     "Wegpunkt eine Zeile zu seiner Zeit mit seinem Namen in der letzten Spalte\n"
+     "(Wegpunkt); UTF-8 mit Byte-Order-Mark am Anfang und CR LF am Zeilenende, so dass\n"
+     "LibreOffice Calc und Excel mit deutschen Einstellungen sie ohne Importdialog öffnen:\n"
+     "verkehrsmessung-report curves DATEI 0 1 --csv > Messung.csv\n",
      [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
         std::ostream& err) {
          const int32_t route = IndexArgument("der Route", positional[1]);
          const int32_t measurement = IndexArgument("der Messung", positional[2]);
-         const bool analysed = Curves(*OpenWithWarnings(positional[0], err), route, measurement,
-                                      options, out, err);
+         const bool analysed =
+             Curves(*OpenWithWarnings(positional[0], err), route, measurement, options, out, err);
          return analysed ? ExitOk : ExitFindings;
      }},
     {"breakdown", "breakdown DATEI [--shape T] [--scale T]",
-        "Eine Zeile je Messung wie bei summary: Wrech in J, dann die Arbeit jeder Ursache\n"
-        "(Beschleunigung, Steigung, Rollwiderstand, Luftwiderstand, Grundlast) in J über die\n"
-        "Zeit des Protokolls, berechnet wie Wrech (Trapezregel, gleiche Schritte), und ihr\n"
-        "Anteil an Wrech in %. Bremsen, Gefälle und Verzögern geben negative Anteile der\n"
-        "Zugleistung, soweit eine Zugkraft bleibt; ohne Zugkraft sind alle Anteile außer der\n"
-        "Grundlast 0. Scheitert die Auswertung, steht ihr Fehlertext in der Zeile.\n",
+     "Eine Zeile je Messung wie bei summary: Wrech in J, dann die Arbeit jeder Ursache\n"
+     "(Beschleunigung, Steigung, Rollwiderstand, Luftwiderstand, Grundlast) in J über die\n"
+     "Zeit des Protokolls, berechnet wie Wrech (Trapezregel, gleiche Schritte), und ihr\n"
+     "Anteil an Wrech in %. Bremsen, Gefälle und Verzögern geben negative Anteile der\n"
+     "Zugleistung, soweit eine Zugkraft bleibt; ohne Zugkraft sind alle Anteile außer der\n"
+     "Grundlast 0. Scheitert die Auswertung, steht ihr Fehlertext in der Zeile.\n",
      [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
         std::ostream& err) {
          Breakdown(*OpenWithWarnings(positional[0], err), options, out);
          return ExitOk;
      }},
     {"fit", "fit DATEI ROUTE MESSUNG [--shape T] [--scale T]",
-        "Wie gut die Streckenkurve die Wegpunkte trifft: je Wegpunkt des Protokolls sein\n"
-        "Name, seine Zeit, seine Strecke laut Route, der Wert der Streckenkurve zu seiner Zeit\n"
-        "und die Abweichung (Kurve minus Route) in m; danach, nach einer Leerzeile, die\n"
-        "größte Abweichung (Betrag) in m, die Zahl der Geschwindigkeitswerte auf der\n"
-        "Geschwindigkeitskurve und der Effektivwert ihrer Abweichungen von ihr in m/s.\n",
+     "Wie gut die Streckenkurve die Wegpunkte trifft: je Wegpunkt des Protokolls sein\n"
+     "Name, seine Zeit, seine Strecke laut Route, der Wert der Streckenkurve zu seiner Zeit\n"
+     "und die Abweichung (Kurve minus Route) in m; danach, nach einer Leerzeile, die\n"
+     "größte Abweichung (Betrag) in m, die Zahl der Geschwindigkeitswerte auf der\n"
+     "Geschwindigkeitskurve und der Effektivwert ihrer Abweichungen von ihr in m/s.\n",
      [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
         std::ostream& err) {
          const int32_t route = IndexArgument("der Route", positional[1]);
@@ -74,17 +74,17 @@ const TCommand CommandTable[] = {
          return analysed ? ExitOk : ExitFindings;
      }},
     {"counts", "counts DATEI",
-        "Eine Zeile je Verkehrszählung: Route, Titel, Beginn, Dauer in s, die zehn Zähler\n"
-        "(je Fahrzeugklasse mit und gegen die Fahrtrichtung der Route) und die Summe.\n",
+     "Eine Zeile je Verkehrszählung: Route, Titel, Beginn, Dauer in s, die zehn Zähler\n"
+     "(je Fahrzeugklasse mit und gegen die Fahrtrichtung der Route) und die Summe.\n",
      [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
         std::ostream& err) {
          Counts(*OpenWithWarnings(positional[0], err), out);
          return ExitOk;
      }},
     {"check", "check DATEI",
-        "Jede Meldung, die das Programm beim Öffnen der Datei und beim Wählen jeder Route\n"
-        "zeigen würde (Syntaxfehler, ungültige Routentexte, Fehler beim Laden), und jede\n"
-        "Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird; eine je Zeile.\n",
+     "Jede Meldung, die das Programm beim Öffnen der Datei und beim Wählen jeder Route\n"
+     "zeigen würde (Syntaxfehler, ungültige Routentexte, Fehler beim Laden), und jede\n"
+     "Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird; eine je Zeile.\n",
      [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
         std::ostream&) {
          // Every syntax message is a finding of its own here, not a warning.

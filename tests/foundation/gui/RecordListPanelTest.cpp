@@ -1,6 +1,7 @@
 #include "foundation/gui/RecordListPanel.h"
 
 #include "ScriptedServices.h"
+#include "TitleItem.h"
 #include "count/CountRecord.h"
 #include "measurement/TMeasurementRecord.h"
 
@@ -20,20 +21,6 @@
 namespace {
 
 using ElementPtr = std::unique_ptr<XML::TElement>;
-
-// A record that keeps the "title" of its element.
-class TitleItem : public TRecordItem {
-public:
-    std::unique_ptr<XML::TElement> SaveToXML() const override {
-        std::unique_ptr<XML::TElement> element = XML::TElement::Create();
-        element->name = "ITEM";
-        element->SetAttribute("title", Title());
-        return element;
-    }
-    void LoadFromXML(const XML::TElement& element) override {
-        SetTitle(element.GetAttribute("title"));
-    }
-};
 
 ElementPtr Collection(const std::vector<std::string>& titles, const char* childName = "ITEM") {
     ElementPtr element = XML::TElement::Create();
