@@ -1,7 +1,7 @@
 // The example document of real trips (examples/Fahrzyklen.xml, written by
 // examples/make_fahrzyklen.py from four standard drive cycles): it opens without any message,
 // and it is written exactly as the program writes it, so a save gives back the same bytes.
-#include "programs/report/Report.h"
+#include "programs/report/ReportCommands.h"
 
 #include "ScriptedServices.h"
 #include "document/Document.h"

@@ -1,7 +1,6 @@
 #include "programs/report/Report.h"
 
 #include "count/CountRecord.h"
-#include "files/SafeFile.h"
 #include "foundation/DateTime.h"
 #include "foundation/DocumentLayout.h"
 #include "foundation/Services.h"
@@ -16,8 +15,7 @@
 #include "xml/XmlNodeCast.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,7 +23,6 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
-#include <system_error>
 
 namespace report {
 
