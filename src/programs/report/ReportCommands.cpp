@@ -158,7 +158,8 @@ std::string HelpText() {
         text += std::string("  ") + command.Usage + "\n";
         std::string_view help(command.Help);
         while (!help.empty()) {
-            const std::size_t end = help.find('\n') + 1;
+            const std::size_t newline = help.find('\n');
+            const std::size_t end = newline == std::string_view::npos ? help.size() : newline + 1;
             text += "      ";
             text += help.substr(0, end);
             help.remove_prefix(end);
