@@ -22,8 +22,7 @@ using document_round_trip::RoundTrip;
 void ExpectRoundTrip(const TLineList& lines, bool mustCompareSaved, const std::string& what,
                      const document_round_trip::TEdit& edit = {}) {
     ScriptedDialogs dialogs;
-    TRoute route;
-    const auto result = RoundTrip(lines, route, edit);
+    const auto result = RoundTrip(lines, edit);
     EXPECT_EQ(result.First, result.Second) << what;
     if (mustCompareSaved) {
         EXPECT_TRUE(result.CompareSaved) << what;
@@ -63,22 +62,21 @@ TEST(DocumentRoundTrip, StoredDocuments) {
 // indentation of the saved file: saved, reopened and chosen, it gives the same points.
 TEST(DocumentRoundTrip, ARouteBeginningWithAnUnnamedPoint) {
     ScriptedDialogs dialogs;
-    TRoute route;
     TLineList saved;
     const TLineList text = {"\t0\t100", "A\t50\t110", "\t70\t108", "B\t90\t105"};
     {
-        TDocument document(route);
+        TDocument document;
         document.NewRoute();
         document.ChooseItem(0);
-        ASSERT_TRUE(route.ParseText(text));
+        ASSERT_TRUE(document.Route.ParseText(text));
         document.ChooseItem(TDocument::NoRoute);
         saved = document.DocumentLines();
     }
-    TDocument document(route);
+    TDocument document;
     document.OpenLines(saved);
     document.ChooseItem(0);
     EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front();
-    EXPECT_EQ(route.BuildText(), text);
+    EXPECT_EQ(document.Route.BuildText(), text);
 }
 
 // Random documents of the system's own elements, with every kind of value the records store.

@@ -56,14 +56,14 @@ inline TSnapshot ChooseEveryRoute(TDocument& document, const TEdit& edit = {}) {
         snapshot.push_back(document.Route.HoldsUnreadText() ? "unread text" : "points");
         for (const std::string& line : document.Route.TextToStore())
             snapshot.push_back(line);
-        for (TRecordItem* item = document.Messungen.FirstItem; item; item = item->Next) {
+        for (TRecordItem* item : document.Messungen.Items()) {
             auto& measurement = static_cast<MeasurementRecord&>(*item);
             snapshot.push_back("measurement " + measurement.Title() + " " +
                                Bits(measurement.StartTime) + (measurement.Reverse ? " r" : " f"));
             for (const std::string& line : measurement.BuildText())
                 snapshot.push_back(line);
         }
-        for (TRecordItem* item = document.Zaehlungen.FirstItem; item; item = item->Next) {
+        for (TRecordItem* item : document.Zaehlungen.Items()) {
             auto& count = static_cast<CountRecord&>(*item);
             std::string line = "count " + count.Title() + " " + Bits(count.StartTime) + " " +
                                std::to_string(count.Duration);
@@ -117,13 +117,13 @@ struct TResult {
     bool CompareSaved = false;
 };
 
-// Runs the property on the lines of a document. `route` stands for CurrentRoute. `edit` works
-// on each route in the first cycle, so the first saved document is one the records wrote.
-inline TResult RoundTrip(const TLineList& lines, TRoute& route, const TEdit& edit = {}) {
+// Runs the property on the lines of a document. `edit` works on each route in the first cycle,
+// so the first saved document is one the records wrote.
+inline TResult RoundTrip(const TLineList& lines, const TEdit& edit = {}) {
     TResult result;
     TLineList saved;
     {
-        TDocument document(route);
+        TDocument document;
         document.OpenLines(lines);
         result.CompareSaved = RewrittenCompletely(document);
         result.First = ChooseEveryRoute(document, edit);
@@ -135,7 +135,7 @@ inline TResult RoundTrip(const TLineList& lines, TRoute& route, const TEdit& edi
         saved = document.DocumentLines();
         result.FirstSaved = JoinLines(saved);
     }
-    TDocument document(route);
+    TDocument document;
     document.OpenLines(saved);
     result.Second = ChooseEveryRoute(document);
     document.ChooseItem(TDocument::NoRoute);
