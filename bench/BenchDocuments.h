@@ -8,9 +8,9 @@
 //   every 2 s for two hours, a waypoint every 2 minutes), the first route being empty.
 
 #include "count/CountRecord.h"
-#include "measurement/MeasurementRecord.h"
 #include "files/SafeFile.h"
-#include "xml/xmlUtil.h"
+#include "measurement/MeasurementRecord.h"
+#include "xml/XmlTree.h"
 
 #include <memory>
 #include <random>
@@ -42,25 +42,23 @@ inline std::unique_ptr<TMeasurementRecord> MakeTrip(std::mt19937& random, int li
     return trip;
 }
 
-inline XML::TElement* MakeRoute(std::mt19937& random, const std::string& title, int trips,
-                                int linesPerTrip, int counts) {
-    XML::TElement* route = XML::TElement::Create();
+inline std::unique_ptr<XML::TElement> MakeRoute(std::mt19937& random, const std::string& title,
+                                                int trips, int linesPerTrip, int counts) {
+    std::unique_ptr<XML::TElement> route = XML::TElement::Create();
     route->name = "ROUTEDATA";
     route->SetAttribute("title", title);
-    XML::TElement* text = XML::TElement::Create();
+    XML::TElement* text = route->AppendChild(XML::TElement::Create());
     text->name = "ROUTE";
     TLineList points;
     for (int p = 0; p < 12; ++p)
         points.push_back((p % 3 == 1 ? std::string() : "Punkt " + std::to_string(p)) + "\t" +
                          std::to_string(p * 450) + "\t" + std::to_string(250 + p % 5));
     text->AppendChild(XML::TText::Create(points));
-    route->AppendChild(text);
-    XML::TElement* measurements = XML::TElement::Create();
+    XML::TElement* measurements = route->AppendChild(XML::TElement::Create());
     measurements->name = "MESSUNGEN";
     for (int t = 0; t < trips; ++t)
-        measurements->AppendChild(MakeTrip(random, linesPerTrip)->SaveToXML().release());
-    route->AppendChild(measurements);
-    XML::TElement* countList = XML::TElement::Create();
+        measurements->AppendChild(MakeTrip(random, linesPerTrip)->SaveToXML());
+    XML::TElement* countList = route->AppendChild(XML::TElement::Create());
     countList->name = "ZAEHLUNGEN";
     for (int c = 0; c < counts; ++c) {
         TCountRecord count;
@@ -68,18 +66,16 @@ inline XML::TElement* MakeRoute(std::mt19937& random, const std::string& title, 
         for (int k = 0; k < TCountRecord::EntryCount; ++k)
             count.Counts[static_cast<std::size_t>(k)] = static_cast<int32_t>(random() % 300);
         count.Duration = 900;
-        countList->AppendChild(count.SaveToXML().release());
+        countList->AppendChild(count.SaveToXML());
     }
-    route->AppendChild(countList);
     return route;
 }
 
-inline std::string Bytes(std::initializer_list<XML::TElement*> routes) {
+inline std::string Bytes(const std::vector<std::unique_ptr<XML::TElement>>& routes) {
     TLineList lines;
-    for (XML::TElement* route : routes) {
+    for (const std::unique_ptr<XML::TElement>& route : routes) {
         TLineList routeLines = XML::Serialize(*route);
         lines.insert(lines.end(), routeLines.begin(), routeLines.end());
-        delete route;
     }
     return JoinLines(lines);
 }
@@ -90,8 +86,8 @@ inline const TLineList& LargeDocument() {
         std::mt19937 random(11);
         TLineList all;
         for (int r = 0; r < 200; ++r) {
-            std::unique_ptr<XML::TElement> route(
-                MakeRoute(random, "Route " + std::to_string(r), 20, 400, 3));
+            const std::unique_ptr<XML::TElement> route =
+                MakeRoute(random, "Route " + std::to_string(r), 20, 400, 3);
             TLineList routeLines = XML::Serialize(*route);
             all.insert(all.end(), routeLines.begin(), routeLines.end());
         }
@@ -104,8 +100,10 @@ inline const TLineList& LargeDocument() {
 inline const TLineList& RouteWith100Trips() {
     static const TLineList lines = [] {
         std::mt19937 random(7);
-        return SplitLines(
-            Bytes({MakeRoute(random, "Leer", 0, 0, 0), MakeRoute(random, "Voll", 100, 3600, 3)}));
+        std::vector<std::unique_ptr<XML::TElement>> routes;
+        routes.push_back(MakeRoute(random, "Leer", 0, 0, 0));
+        routes.push_back(MakeRoute(random, "Voll", 100, 3600, 3));
+        return SplitLines(Bytes(routes));
     }();
     return lines;
 }

@@ -35,9 +35,8 @@ void BM_OpenDocumentFile_30MB(benchmark::State& state) {
     const std::string path = TemporaryFile("open.xml");
     WriteDocumentLines(path, bench_documents::LargeDocument());
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
-    TRoute route;
     for (auto _ : state) {
-        auto document = std::make_unique<TDocument>(route);
+        auto document = std::make_unique<TDocument>();
         document->FileName = path;
         document->OpenFile(false);
         benchmark::DoNotOptimize(document->Routes.size());
@@ -54,8 +53,7 @@ void BM_SaveDocumentFile_30MB(benchmark::State& state) {
     SilentDialogs dialogs;
     SetDialogs(&dialogs);
     const std::string path = TemporaryFile("save.xml");
-    TRoute route;
-    TDocument document(route);
+    TDocument document;
     document.OpenLines(bench_documents::LargeDocument());
     document.FileName = path;
     for (auto _ : state)
@@ -70,8 +68,7 @@ void BM_SaveDocumentFile_30MB(benchmark::State& state) {
 void BM_ChooseRouteWith100Trips(benchmark::State& state) {
     SilentDialogs dialogs;
     SetDialogs(&dialogs);
-    TRoute route;
-    TDocument document(route);
+    TDocument document;
     document.OpenLines(bench_documents::RouteWith100Trips());
     for (auto _ : state) {
         document.ChooseItem(1);
@@ -86,8 +83,7 @@ void BM_ChooseRouteWith100Trips(benchmark::State& state) {
 void BM_LeaveRouteWith100Trips(benchmark::State& state) {
     SilentDialogs dialogs;
     SetDialogs(&dialogs);
-    TRoute route;
-    TDocument document(route);
+    TDocument document;
     document.OpenLines(bench_documents::RouteWith100Trips());
     for (auto _ : state) {
         state.PauseTiming();

@@ -6,8 +6,8 @@
 
 #include "BenchDocuments.h"
 
-#include "foundation/Services.h"
 #include "document/gui/MainWindow.h"
+#include "foundation/Services.h"
 #include "routes/Route.h"
 
 #include "../tests/support/SilentDialogs.h"
@@ -33,8 +33,7 @@ void Click(MainWindow& form, int row) {
 void BM_ClickRouteWith100Trips(benchmark::State& state) {
     SilentDialogs dialogs;
     SetDialogs(&dialogs);
-    TRoute route;
-    MainWindow form(route);
+    MainWindow form;
     form.show();
     form.Document.OpenLines(bench_documents::RouteWith100Trips());
     QCoreApplication::processEvents();
@@ -57,8 +56,7 @@ void BM_OpenDocument30MBInTheWindow(benchmark::State& state) {
                               ("vm-bench-gui-" + std::to_string(::getpid()) + ".xml"))
                                  .string();
     WriteDocumentLines(path, bench_documents::LargeDocument());
-    TRoute route;
-    MainWindow form(route);
+    MainWindow form;
     form.show();
     for (auto _ : state) {
         form.OpenCommandLineFile(path);

@@ -35,7 +35,7 @@
 // splitting is the one to bring back first.
 
 #include "files/SafeFile.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <benchmark/benchmark.h>
 
@@ -149,22 +149,21 @@ std::string Speed(int kmh) {
 }
 
 XML::TElement* AddElement(XML::TElement& parent, const char* name) {
-    XML::TElement* element = XML::TElement::Create();
+    XML::TElement* element = parent.AppendChild(XML::TElement::Create());
     element->name = name;
-    parent.AppendChild(element);
     return element;
 }
 
 // One route as the program writes it: waypoints, measurements of 400 log lines each (mostly
 // time and speed, a waypoint now and then), and a few counts.
-XML::TElement* MakeRoute(int routeIndex) {
+std::unique_ptr<XML::TElement> MakeRoute(int routeIndex) {
     static const char* const Waypoints[] = {
         "Start",      "Kreuzung Nord", "Bahnübergang",  "Ortseingang", "Kirche",
         "Marktplatz", "Ampel Süd",     "Brücke",        "Ortsausgang", "Abzweig Wald",
         "Steigung",   "Kuppe",         "Parkplatz Ost", "Kreisel",     "Ziel"};
     constexpr int WaypointCount = sizeof Waypoints / sizeof Waypoints[0];
 
-    XML::TElement* route = XML::TElement::Create();
+    std::unique_ptr<XML::TElement> route = XML::TElement::Create();
     route->name = "ROUTEDATA";
     route->SetAttribute("title", "Route " + std::to_string(routeIndex));
 
@@ -225,9 +224,7 @@ const Document& GetDocument(int scale) {
         // The bytes first, route by route; the lines are split from them once everything the
         // generator made is freed, so they lie together in the heap.
         for (int r = 0; r < 200 * scale; ++r) {
-            XML::TElement* route = MakeRoute(r);
-            document.bytes += JoinLines(XML::Serialize(*route));
-            delete route;
+            document.bytes += JoinLines(XML::Serialize(*MakeRoute(r)));
         }
         document.bytes.shrink_to_fit();
         document.lines = SplitLines(document.bytes);
@@ -256,17 +253,16 @@ void Settle() {
 }
 
 void DestroyAndSettle(XML::TNodes& nodes) {
-    XML::DestroyNodes(nodes);
+    nodes.clear();
     Settle();
 }
 
 void BM_Parse(benchmark::State& state) {
     const Document& document = GetDocument(static_cast<int>(state.range(0)));
-    XML::TNodes nodes;
-    XML::Parse(nodes, document.lines, nullptr); // warm-up
-    XML::DestroyNodes(nodes);
+    XML::TNodes nodes = XML::Parse(document.lines, nullptr); // warm-up
+    nodes.clear();
     for (auto _ : state) {
-        XML::Parse(nodes, document.lines, nullptr);
+        nodes = XML::Parse(document.lines, nullptr);
         benchmark::DoNotOptimize(nodes.data());
         state.PauseTiming();
         DestroyAndSettle(nodes);
@@ -277,16 +273,15 @@ void BM_Parse(benchmark::State& state) {
 
 void BM_SerializeAndJoin(benchmark::State& state) {
     const Document& document = GetDocument(static_cast<int>(state.range(0)));
-    XML::TNodes nodes;
-    XML::Parse(nodes, document.lines, nullptr);
+    XML::TNodes nodes = XML::Parse(document.lines, nullptr);
     // The file bytes of the whole document, element by element. The result is sized once, so
     // what is measured is writing, not the growth of one string.
     std::size_t writtenBytes = 0;
     const auto saveBytes = [&nodes, &writtenBytes] {
         std::string bytes;
         bytes.reserve(writtenBytes);
-        for (const XML::TNode* node : nodes)
-            bytes += JoinLines(XML::Serialize(*static_cast<const XML::TElement*>(node)));
+        for (const std::unique_ptr<XML::TNode>& node : nodes)
+            bytes += JoinLines(XML::Serialize(*static_cast<const XML::TElement*>(node.get())));
         return bytes;
     };
     // Text read back has gained indentation, so the bytes written exceed the file read.
@@ -295,7 +290,7 @@ void BM_SerializeAndJoin(benchmark::State& state) {
         std::string bytes = saveBytes();
         benchmark::DoNotOptimize(bytes.data());
     }
-    XML::DestroyNodes(nodes);
+    nodes.clear();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                             static_cast<int64_t>(writtenBytes));
     state.counters["file_MB"] = static_cast<double>(writtenBytes) / 1e6;
@@ -357,7 +352,7 @@ void BM_OpenDocument(benchmark::State& state) {
     const std::string& path = GetDocumentFile(scale).Path;
     XML::TNodes nodes;
     for (auto _ : state) {
-        XML::Parse(nodes, ReadDocumentLines(path), nullptr);
+        nodes = XML::Parse(ReadDocumentLines(path), nullptr);
         benchmark::DoNotOptimize(nodes.data());
         state.PauseTiming();
         DestroyAndSettle(nodes);
@@ -371,12 +366,11 @@ void BM_OpenDocument(benchmark::State& state) {
 void BM_SaveDocument(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     const std::string& path = GetDocumentFile(scale).SavePath;
-    XML::TNodes nodes;
-    XML::Parse(nodes, GetDocument(scale).lines, nullptr);
+    XML::TNodes nodes = XML::Parse(GetDocument(scale).lines, nullptr);
     for (auto _ : state) {
         TLineList lines;
-        for (const XML::TNode* node : nodes) {
-            TLineList routeLines = XML::Serialize(*static_cast<const XML::TElement*>(node));
+        for (const std::unique_ptr<XML::TNode>& node : nodes) {
+            TLineList routeLines = XML::Serialize(*static_cast<const XML::TElement*>(node.get()));
             lines.insert(lines.end(), std::make_move_iterator(routeLines.begin()),
                          std::make_move_iterator(routeLines.end()));
         }
@@ -386,7 +380,7 @@ void BM_SaveDocument(benchmark::State& state) {
         Settle();
         state.ResumeTiming();
     }
-    XML::DestroyNodes(nodes);
+    nodes.clear();
     SetFileCounters(state, GetDocument(scale));
 }
 
@@ -401,11 +395,11 @@ void BM_ParsedTreeMemory(benchmark::State& state) {
         liveBytes = 0;
         peakBytes = 0;
         counting = true;
-        XML::Parse(nodes, document.lines, nullptr);
+        nodes = XML::Parse(document.lines, nullptr);
         treeBytes = static_cast<double>(liveBytes);
         peak = static_cast<double>(peakBytes);
         // Parse frees only blocks of its own, and so does the destruction of the tree.
-        XML::DestroyNodes(nodes);
+        nodes.clear();
         counting = false;
     }
     state.counters["file_MB"] = fileBytes / 1e6;
@@ -427,9 +421,9 @@ void BM_ParseSyntaxErrors(benchmark::State& state) {
     std::size_t messages = 0;
     XML::TNodes nodes;
     for (auto _ : state) {
-        XML::Parse(nodes, lines, [&messages](const std::string&) { ++messages; });
+        nodes = XML::Parse(lines, [&messages](const std::string&) { ++messages; });
         state.PauseTiming();
-        XML::DestroyNodes(nodes);
+        nodes.clear();
         state.ResumeTiming();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(bytes));

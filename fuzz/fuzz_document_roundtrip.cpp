@@ -26,7 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     static SilentDialogs dialogs;
     SetDialogs(&dialogs);
     const TLineList lines = SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
-    TRoute route;
     const auto edit = [](TDocument& document, std::size_t) {
         TLineList text = document.Route.TextToStore();
         if (text.empty() || document.Route.HoldsUnreadText())
@@ -35,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         text.front().erase(0, tab == std::string::npos ? text.front().size() : tab);
         document.Route.ParseText(text);
     };
-    const auto result = document_round_trip::RoundTrip(lines, route, edit);
+    const auto result = document_round_trip::RoundTrip(lines, edit);
     Check(result.First == result.Second, "the records read differently from the saved document");
     if (result.CompareSaved)
         Check(result.FirstSaved == result.SecondSaved, "the saved documents differ");

@@ -2,7 +2,7 @@
 // may crash or leak, every message has its position, and the tree keeps its parent invariant.
 
 #include "files/SafeFile.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -26,10 +26,10 @@ void CheckParents(const XML::TElement& root) {
     while (!pending.empty()) {
         const XML::TElement* element = pending.back();
         pending.pop_back();
-        for (const XML::TNode* child : element->children) {
+        for (const std::unique_ptr<XML::TNode>& child : element->children) {
             Check(child->parent == element, "child with a wrong parent");
             Check(child->kind == XML::ELEMENT_NODE || child->kind == XML::TEXT_NODE, "odd kind");
-            if (const auto* childElement = dynamic_cast<const XML::TElement*>(child))
+            if (const auto* childElement = dynamic_cast<const XML::TElement*>(child.get()))
                 pending.push_back(childElement);
         }
     }
@@ -40,20 +40,18 @@ void CheckParents(const XML::TElement& root) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const TLineList lines = SplitLines(bytes);
-    XML::TNodes nodes;
-    XML::Parse(nodes, lines, [](const std::string& message) {
+    const XML::TNodes nodes = XML::Parse(lines, [](const std::string& message) {
         Check(message.ends_with(")!") && message.find(" (Zeile ") != std::string::npos,
               "message without a position");
     });
-    for (const XML::TNode* node : nodes) {
+    for (const std::unique_ptr<XML::TNode>& node : nodes) {
         Check(node->parent == nullptr, "top-level node with a parent");
-        if (const auto* element = dynamic_cast<const XML::TElement*>(node)) {
+        if (const auto* element = dynamic_cast<const XML::TElement*>(node.get())) {
             CheckParents(*element);
             element->TextContent(true);
             const TLineList written = XML::Serialize(*element);
             Check(written.size() >= 2, "an element in fewer than two lines");
         }
     }
-    XML::DestroyNodes(nodes);
     return 0;
 }

@@ -12,7 +12,7 @@
 // element left with an empty name by the input's end is written as "<>", which the reader skips.
 
 #include "files/SafeFile.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -31,8 +31,8 @@ void Check(bool condition, const char* what) {
     }
 }
 
-const XML::TElement* AsElement(const XML::TNode* node) {
-    return dynamic_cast<const XML::TElement*>(node);
+const XML::TElement* AsElement(const std::unique_ptr<XML::TNode>& node) {
+    return dynamic_cast<const XML::TElement*>(node.get());
 }
 
 // A name that the writer's start and end tags carry back to the reader unchanged.
@@ -43,7 +43,7 @@ bool IsCarryableName(std::string_view name) {
 
 bool AllNamesCarryable(const XML::TNodes& nodes) {
     std::vector<const XML::TElement*> pending;
-    for (const XML::TNode* node : nodes) {
+    for (const std::unique_ptr<XML::TNode>& node : nodes) {
         if (const XML::TElement* element = AsElement(node))
             pending.push_back(element);
     }
@@ -52,7 +52,7 @@ bool AllNamesCarryable(const XML::TNodes& nodes) {
         pending.pop_back();
         if (!IsCarryableName(element->name))
             return false;
-        for (const XML::TNode* child : element->children) {
+        for (const std::unique_ptr<XML::TNode>& child : element->children) {
             if (const XML::TElement* childElement = AsElement(child))
                 pending.push_back(childElement);
         }
@@ -64,7 +64,7 @@ bool AllNamesCarryable(const XML::TNodes& nodes) {
 // text.
 std::string ChildShape(const XML::TElement& element) {
     std::string shape;
-    for (const XML::TNode* child : element.children) {
+    for (const std::unique_ptr<XML::TNode>& child : element.children) {
         const char kind = AsElement(child) != nullptr ? 'E' : 'T';
         if (kind == 'E' || shape.empty() || shape.back() != 'T')
             shape += kind;
@@ -74,7 +74,7 @@ std::string ChildShape(const XML::TElement& element) {
 
 std::vector<const XML::TElement*> ChildElements(const XML::TElement& element) {
     std::vector<const XML::TElement*> elements;
-    for (const XML::TNode* child : element.children) {
+    for (const std::unique_ptr<XML::TNode>& child : element.children) {
         if (const XML::TElement* childElement = AsElement(child))
             elements.push_back(childElement);
     }
@@ -105,22 +105,20 @@ void CheckSameElement(const XML::TElement& first, const XML::TElement& second) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    XML::TNodes first;
-    XML::Parse(first, SplitLines(bytes), nullptr);
+    const XML::TNodes first = XML::Parse(SplitLines(bytes), nullptr);
     if (AllNamesCarryable(first)) {
         TLineList written;
         std::vector<const XML::TElement*> elements;
-        for (const XML::TNode* node : first) {
+        for (const std::unique_ptr<XML::TNode>& node : first) {
             if (const XML::TElement* element = AsElement(node)) {
                 elements.push_back(element);
                 const TLineList lines = XML::Serialize(*element);
                 written.insert(written.end(), lines.begin(), lines.end());
             }
         }
-        XML::TNodes second;
         std::size_t messages = 0;
-        XML::Parse(second, SplitLines(JoinLines(written)),
-                   [&messages](const std::string&) { ++messages; });
+        const XML::TNodes second = XML::Parse(SplitLines(JoinLines(written)),
+                                              [&messages](const std::string&) { ++messages; });
         Check(messages == 0, "the written document gives messages");
         Check(second.size() == elements.size(), "top-level element count differs");
         for (std::size_t i = 0; i < elements.size(); ++i) {
@@ -128,8 +126,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             Check(element != nullptr, "top-level text after writing");
             CheckSameElement(*elements[i], *element);
         }
-        XML::DestroyNodes(second);
     }
-    XML::DestroyNodes(first);
     return 0;
 }

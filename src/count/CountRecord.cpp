@@ -1,6 +1,7 @@
 #include "count/CountRecord.h"
 
 #include "foundation/DateTime.h"
+#include "foundation/DocumentLayout.h"
 #include "foundation/TabFields.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
@@ -105,22 +106,22 @@ void TCountRecord::ParseText(const TLineList& lines) {
 }
 
 std::unique_ptr<XML::TElement> TCountRecord::SaveToXML() const {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
-    element->name = "ZAEHLUNG";
-    element->SetAttribute("title", Title());
-    element->SetAttribute("start", FormatFloat(StartTime));
-    element->SetAttribute("duration", std::to_string(Duration));
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
+    element->name = DocumentLayout::CountElement;
+    element->SetAttribute(DocumentLayout::TitleAttribute, Title());
+    element->SetAttribute(DocumentLayout::StartAttribute, FormatFloat(StartTime));
+    element->SetAttribute(DocumentLayout::DurationAttribute, std::to_string(Duration));
     element->AppendChild(XML::TText::Create(BuildText()));
     return element;
 }
 
 void TCountRecord::LoadFromXML(const XML::TElement& element) {
     Counts.fill(0);
-    if (element.name.str() != "ZAEHLUNG")
+    if (element.name.str() != DocumentLayout::CountElement)
         return;
-    SetTitle(element.GetAttribute("title"));
-    StartTime = ParseNumber(element.GetAttribute("start"), 0);
-    const std::string duration = element.GetAttribute("duration");
+    SetTitle(element.GetAttribute(DocumentLayout::TitleAttribute));
+    StartTime = ParseNumber(element.GetAttribute(DocumentLayout::StartAttribute), 0);
+    const std::string duration = element.GetAttribute(DocumentLayout::DurationAttribute);
     if (!ParseInt32(duration, Duration))
         throw ConversionError::InvalidInteger(duration);
     ParseText(element.TextContent(true));

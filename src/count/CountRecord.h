@@ -6,7 +6,7 @@
 // window (CountingWindowLogic) works on it.
 
 #include "foundation/RecordList.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,12 @@
 #include "document/Document.h"
 
 #include "count/CountRecord.h"
+#include "document/DocumentTree.h"
 #include "document/WindowService.h"
 #include "files/SafeFile.h"
+#include "foundation/DocumentLayout.h"
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
-#include "xml/xmlNodeCast.h"
 
 #include <exception>
 #include <functional>
@@ -82,7 +83,9 @@ void TDocument::CloseWindowOf(const TRecordItem& record) {
 }
 
 std::string TDocument::NameText() const {
-    return chosen_ == NoRoute ? std::string() : Routes[chosen_].Element->GetAttribute("title");
+    return chosen_ == NoRoute
+               ? std::string()
+               : Routes[chosen_].Element->GetAttribute(DocumentLayout::TitleAttribute);
 }
 
 XML::TElement* TDocument::RouteChild(const std::string& name) {
@@ -91,9 +94,8 @@ XML::TElement* TDocument::RouteChild(const std::string& name) {
     XML::TElement* route = Routes[chosen_].Element.get();
     if (XML::TElement* child = route->FindChild(name, 0))
         return child;
-    XML::TElement* child = XML::TElement::Create();
+    XML::TElement* child = route->AppendChild(XML::TElement::Create());
     child->name = name;
-    route->AppendChild(child);
     return child;
 }
 
@@ -118,22 +120,22 @@ void TDocument::ChooseItem(std::size_t index) {
                 failure = std::current_exception();
         }
     };
-    bind([this] { Route.BindElement(RouteChild("ROUTE")); });
-    bind([this] { Messungen.BindElement(RouteChild("MESSUNGEN")); });
-    bind([this] { Zaehlungen.BindElement(RouteChild("ZAEHLUNGEN")); });
+    bind([this] { Route.BindElement(RouteChild(DocumentLayout::RouteTextElement)); });
+    bind([this] { Messungen.BindElement(RouteChild(DocumentLayout::MeasurementListElement)); });
+    bind([this] { Zaehlungen.BindElement(RouteChild(DocumentLayout::CountListElement)); });
     if (failure)
         std::rethrow_exception(failure);
 }
 
 void TDocument::NewRoute() {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
-    element->name = "ROUTEDATA";
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
+    element->name = DocumentLayout::RouteElement;
     const std::string title = "NeueRoute " + std::to_string(Routes.size());
-    element->SetAttribute("title", title);
-    for (const char* name : {"ROUTE", "MESSUNGEN", "ZAEHLUNGEN"}) {
-        XML::TElement* child = XML::TElement::Create();
-        child->name = name;
-        element->AppendChild(child);
+    element->SetAttribute(DocumentLayout::TitleAttribute, title);
+    for (const char* name :
+         {DocumentLayout::RouteTextElement, DocumentLayout::MeasurementListElement,
+          DocumentLayout::CountListElement}) {
+        element->AppendChild(XML::TElement::Create())->name = name;
     }
     Routes.push_back({title, std::move(element)});
     Modified = true;
@@ -164,7 +166,7 @@ void TDocument::RouteTitleChanged(const std::string& text) {
     if (entry.Text != text)
         Modified = true;
     entry.Text = text;
-    entry.Element->SetAttribute("title", text);
+    entry.Element->SetAttribute(DocumentLayout::TitleAttribute, text);
     if (View)
         View->RouteTextChanged(chosen_);
 }
@@ -212,22 +214,14 @@ void TDocument::OpenLines(const TLineList& lines) {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    XML::TNodes nodes;
-    std::vector<std::string> messages;
-    XML::Parse(nodes, lines,
-               [&messages](const std::string& message) { messages.push_back(message); });
-    // Every top-level element is a route, whatever its name; text between them is dropped.
-    for (XML::TNode*& node : nodes) {
-        if (XML::TElement* element = AsElement(node)) {
-            Routes.push_back(
-                {element->GetAttribute("title"), std::unique_ptr<XML::TElement>(element)});
-            node = nullptr;
-        }
+    TDocumentTree tree = ReadDocumentTree(lines);
+    for (std::unique_ptr<XML::TElement>& element : tree.Routes) {
+        std::string title = element->GetAttribute(DocumentLayout::TitleAttribute);
+        Routes.push_back({std::move(title), std::move(element)});
     }
-    XML::DestroyNodes(nodes);
     if (View)
         View->RouteListChanged();
-    ShowSyntaxMessages(messages);
+    ShowSyntaxMessages(tree.SyntaxMessages);
 }
 
 void TDocument::ShowSyntaxMessages(const std::vector<std::string>& messages) {

@@ -17,7 +17,7 @@
 
 #include "foundation/RecordList.h"
 #include "routes/Route.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <cstddef>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "foundation/RecordList.h"
 
 #include "foundation/Services.h"
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <algorithm>
 #include <iterator>
@@ -105,15 +105,16 @@ void TRecordList::BindElement(XML::TElement* element) {
         // The unread children survive the clearing and go back first, as they stood before
         // the items' elements in the document. They are forgotten only once every item has
         // been written, so an error in SaveToXML leaves them for the next write-back.
-        for (XML::TElement* unread : unreadElements_)
-            element_->RemoveChild(unread);
+        XML::TNodes unread;
+        for (XML::TElement* kept : unreadElements_)
+            unread.push_back(element_->RemoveChild(kept));
         element_->ClearChildren();
-        for (XML::TElement* unread : unreadElements_)
-            element_->AppendChild(unread);
+        for (std::unique_ptr<XML::TNode>& node : unread)
+            element_->AppendChild(std::move(node));
         for (const std::unique_ptr<TRecordItem>& item : items_) {
             if (OnWriteBackItem)
                 OnWriteBackItem(*item);
-            element_->AppendChild(item->SaveToXML().release());
+            element_->AppendChild(item->SaveToXML());
         }
         unreadElements_.clear();
     }
@@ -142,8 +143,8 @@ void TRecordList::LoadItems(XML::TElement& element) {
     // Read from the last child to the first, each new item going to the front, so the list
     // ends in document order.
     std::vector<XML::TElement*> children;
-    for (XML::TNode* node : element.children)
-        children.push_back(AsElement(node));
+    for (const std::unique_ptr<XML::TNode>& node : element.children)
+        children.push_back(AsElement(node.get()));
     std::vector<XML::TElement*> keptBehind; // children after the current one that got no item
     for (std::size_t i = children.size(); i-- > 0;) {
         XML::TElement* child = children[i];

@@ -11,7 +11,7 @@
 // The main window shows a list through the widgets RecordListPanel and RecordRow (app/gui), which
 // observe it through IRecordListView and forward the user's clicks to it.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <functional>
 #include <memory>

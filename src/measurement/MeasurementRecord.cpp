@@ -1,6 +1,7 @@
 #include "measurement/MeasurementRecord.h"
 
 #include "foundation/DateTime.h"
+#include "foundation/DocumentLayout.h"
 #include "foundation/TabFields.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
@@ -150,26 +151,28 @@ void TMeasurementRecord::ApplyDateParts() {
 }
 
 std::unique_ptr<XML::TElement> TMeasurementRecord::SaveToXML() const {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
-    element->name = "MESSUNG";
-    element->SetAttribute("title", Title());
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
+    element->name = DocumentLayout::MeasurementElement;
+    element->SetAttribute(DocumentLayout::TitleAttribute, Title());
     const bool damagedStart =
         !InCalendar(StartTime) && !storedStart_.empty() &&
         std::bit_cast<uint64_t>(ParseNumber(storedStart_, 0)) == std::bit_cast<uint64_t>(StartTime);
-    element->SetAttribute("start", damagedStart ? storedStart_ : FormatFloat(StartTime));
-    element->SetAttribute("reverse", Reverse ? "true" : "false");
+    element->SetAttribute(DocumentLayout::StartAttribute,
+                          damagedStart ? storedStart_ : FormatFloat(StartTime));
+    element->SetAttribute(DocumentLayout::ReverseAttribute,
+                          Reverse ? DocumentLayout::TrueValue : DocumentLayout::FalseValue);
     element->AppendChild(XML::TText::Create(BuildText()));
     return element;
 }
 
 void TMeasurementRecord::LoadFromXML(const XML::TElement& element) {
     Points.clear();
-    if (element.name.str() != "MESSUNG")
+    if (element.name.str() != DocumentLayout::MeasurementElement)
         return;
-    SetTitle(element.GetAttribute("title"));
-    storedStart_ = element.GetAttribute("start");
+    SetTitle(element.GetAttribute(DocumentLayout::TitleAttribute));
+    storedStart_ = element.GetAttribute(DocumentLayout::StartAttribute);
     StartTime = ParseNumber(storedStart_, 0);
-    Reverse = element.GetAttribute("reverse") == "true";
+    Reverse = element.GetAttribute(DocumentLayout::ReverseAttribute) == DocumentLayout::TrueValue;
     ParseText(element.TextContent(true));
 }
 

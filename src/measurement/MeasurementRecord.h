@@ -6,7 +6,7 @@
 
 #include "foundation/RecordList.h"
 #include "numerics/Polynom.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 // The route: waypoints with name, distance from the start and altitude, its text form with
 // validation, and its binding to the "ROUTE" element of the chosen route.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <cstdint>
 #include <memory>

@@ -24,7 +24,7 @@ const TLineList ZeroText = {"Motorrad\t0\t0", "PKW\t0\t0", "Jeep\t0\t0", "Transp
                             "LKW\t0\t0"};
 
 ElementPtr CountElement(const char* name, const std::string& duration, const TLineList& text) {
-    ElementPtr element(XML::TElement::Create());
+    ElementPtr element = XML::TElement::Create();
     element->name = name;
     element->SetAttribute("title", "2015.06.28 14:05");
     element->SetAttribute("start", "42183,5868055556");
@@ -142,7 +142,7 @@ TEST(TCountRecord, NewRecordSavesEmptyTitleZeroStartAndDuration) {
     EXPECT_EQ(element->attributes[2].value, "0");
     ASSERT_EQ(element->children.size(), 1u);
     ASSERT_EQ(element->children[0]->kind, XML::TEXT_NODE);
-    EXPECT_EQ(static_cast<XML::TText*>(element->children[0])->lines, ZeroText);
+    EXPECT_EQ(static_cast<XML::TText*>(element->children[0].get())->lines, ZeroText);
 }
 
 TEST(TCountRecord, LoadsAStoredCount) {
@@ -160,7 +160,7 @@ TEST(TCountRecord, LoadsAStoredCount) {
 
     // Negative counters are kept and written back as they were read.
     ElementPtr saved(record.SaveToXML());
-    EXPECT_EQ(static_cast<XML::TText*>(saved->children[0])->lines[4], "LKW\t-1\t2");
+    EXPECT_EQ(static_cast<XML::TText*>(saved->children[0].get())->lines[4], "LKW\t-1\t2");
 }
 
 TEST(TCountRecord, AnElementOfAnotherNameOnlyClearsTheCounters) {

@@ -3,8 +3,8 @@
 
 #include "DocumentRoundTrip.h"
 #include "ScriptedServices.h"
-#include "numerics/NumberText.h"
 #include "files/SafeFile.h"
+#include "numerics/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +22,7 @@ using document_round_trip::RoundTrip;
 void ExpectRoundTrip(const TLineList& lines, bool mustCompareSaved, const std::string& what,
                      const document_round_trip::TEdit& edit = {}) {
     ScriptedDialogs dialogs;
-    TRoute route;
-    const auto result = RoundTrip(lines, route, edit);
+    const auto result = RoundTrip(lines, edit);
     EXPECT_EQ(result.First, result.Second) << what;
     if (mustCompareSaved) {
         EXPECT_TRUE(result.CompareSaved) << what;
@@ -40,7 +39,9 @@ TEST(DocumentRoundTrip, TheExampleDocument) {
 // The documents under tests/data/document: the example and damaged ones the fuzz harness found
 // (a NUL in the middle of a tag name ends the input there).
 TEST(DocumentRoundTrip, StoredDocuments) {
-    for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_DATA_DIR "/document"))
+    std::size_t documents = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_DATA_DIR "/document")) {
+        ++documents;
         ExpectRoundTrip(ReadDocumentLines(entry.path().string()), false,
                         entry.path().filename().string(), [](TDocument& document, std::size_t) {
                             // The edit of the fuzz harness: the first waypoint loses its name.
@@ -52,28 +53,30 @@ TEST(DocumentRoundTrip, StoredDocuments) {
                                                                            : tab);
                             document.Route.ParseText(text);
                         });
+    }
+    // A missing or empty folder would let the test pass without checking anything.
+    EXPECT_GT(documents, 0U);
 }
 
 // A route whose first point has no name begins its text with a tab, which must survive the
 // indentation of the saved file: saved, reopened and chosen, it gives the same points.
 TEST(DocumentRoundTrip, ARouteBeginningWithAnUnnamedPoint) {
     ScriptedDialogs dialogs;
-    TRoute route;
     TLineList saved;
     const TLineList text = {"\t0\t100", "A\t50\t110", "\t70\t108", "B\t90\t105"};
     {
-        TDocument document(route);
+        TDocument document;
         document.NewRoute();
         document.ChooseItem(0);
-        ASSERT_TRUE(route.ParseText(text));
+        ASSERT_TRUE(document.Route.ParseText(text));
         document.ChooseItem(TDocument::NoRoute);
         saved = document.DocumentLines();
     }
-    TDocument document(route);
+    TDocument document;
     document.OpenLines(saved);
     document.ChooseItem(0);
     EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front();
-    EXPECT_EQ(route.BuildText(), text);
+    EXPECT_EQ(document.Route.BuildText(), text);
 }
 
 // Random documents of the system's own elements, with every kind of value the records store.
@@ -85,29 +88,22 @@ public:
         TLineList lines;
         const int routes = Pick(0, 4);
         for (int r = 0; r < routes; ++r) {
-            std::unique_ptr<XML::TElement> route(Element("ROUTEDATA"));
+            std::unique_ptr<XML::TElement> route = Element("ROUTEDATA");
             if (Pick(0, 5) > 0)
                 route->SetAttribute("title", Text());
             if (Pick(0, 3) == 0)
                 route->SetAttribute("fremd", Text());
-            XML::TElement* text = Element("ROUTE");
-            text->AppendChild(XML::TText::Create(RouteText()));
-            route->AppendChild(text);
-            XML::TElement* measurements = Element("MESSUNGEN");
+            route->AppendChild(Element("ROUTE"))->AppendChild(XML::TText::Create(RouteText()));
+            XML::TElement* measurements = route->AppendChild(Element("MESSUNGEN"));
             for (int m = Pick(0, 3); m > 0; --m)
                 measurements->AppendChild(Measurement());
-            route->AppendChild(measurements);
             if (Pick(0, 3) > 0) {
-                XML::TElement* counts = Element("ZAEHLUNGEN");
+                XML::TElement* counts = route->AppendChild(Element("ZAEHLUNGEN"));
                 for (int c = Pick(0, 3); c > 0; --c)
                     counts->AppendChild(Count());
-                route->AppendChild(counts);
             }
-            if (Pick(0, 4) == 0) {
-                XML::TElement* extra = Element("ANHANG");
-                extra->SetAttribute("a", Text());
-                route->AppendChild(extra);
-            }
+            if (Pick(0, 4) == 0)
+                route->AppendChild(Element("ANHANG"))->SetAttribute("a", Text());
             TLineList routeLines = XML::Serialize(*route);
             lines.insert(lines.end(), routeLines.begin(), routeLines.end());
         }
@@ -118,16 +114,16 @@ public:
     // records a measurement.
     void Edit(TDocument& document) {
         document.Route.ParseText(RouteText());
-        auto* record = static_cast<MeasurementRecord*>(document.Messungen.AddItem());
-        std::unique_ptr<XML::TElement> element(Measurement());
+        auto* record = static_cast<TMeasurementRecord*>(document.Messungen.AddItem());
+        const std::unique_ptr<XML::TElement> element = Measurement();
         record->LoadFromXML(*element);
     }
 
 private:
     int Pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random_); }
 
-    static XML::TElement* Element(const char* name) {
-        XML::TElement* element = XML::TElement::Create();
+    static std::unique_ptr<XML::TElement> Element(const char* name) {
+        std::unique_ptr<XML::TElement> element = XML::TElement::Create();
         element->name = name;
         return element;
     }
@@ -176,8 +172,8 @@ private:
 
     std::string Field(float value) { return Pick(0, 2) == 0 ? "" : FormatFloat(value); }
 
-    XML::TElement* Measurement() {
-        XML::TElement* element = Element("MESSUNG");
+    std::unique_ptr<XML::TElement> Measurement() {
+        std::unique_ptr<XML::TElement> element = Element("MESSUNG");
         element->SetAttribute("title", Text());
         static const char* const starts[] = {"45426,34166666667", "0",      "3000000", "1E300",
                                              "-700000",           "45426,5"};
@@ -194,8 +190,8 @@ private:
         return element;
     }
 
-    XML::TElement* Count() {
-        XML::TElement* element = Element(Pick(0, 8) == 0 ? "ANDERS" : "ZAEHLUNG");
+    std::unique_ptr<XML::TElement> Count() {
+        std::unique_ptr<XML::TElement> element = Element(Pick(0, 8) == 0 ? "ANDERS" : "ZAEHLUNG");
         element->SetAttribute("title", Text());
         element->SetAttribute("start", FormatFloat(static_cast<double>(Pick(0, 50000)) + 0.25));
         element->SetAttribute("duration", std::to_string(Pick(-10, 100000)));

@@ -5,6 +5,7 @@
 
 #include "ScriptedServices.h"
 #include "ScriptedWindows.h"
+#include "TestFiles.h"
 #include "count/CountRecord.h"
 #include "files/SafeFile.h"
 #include "measurement/MeasurementRecord.h"
@@ -26,17 +27,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 // A folder of its own for each test.
 class TemporaryFolder {
@@ -137,10 +127,10 @@ TEST_F(DocumentTest, NewRoutesAreNumberedByTheEntriesBeforeThem) {
               (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
     // A new route is unsaved work: "Neu", "Öffnen" and closing ask before it is lost.
     EXPECT_TRUE(document.Modified);
-    dialogs.Answers = {TAnswer::Abort};
+    dialogs.Answers = {TAnswer::Abort, TAnswer::Abort};
     EXPECT_FALSE(document.FormClose());
     document.NewFile();
-    EXPECT_EQ(RouteNames().size(), 3u);
+    ASSERT_EQ(RouteNames().size(), 3u);
     ASSERT_EQ(dialogs.Questions.size(), 2u);
     EXPECT_EQ(dialogs.Questions[1].Caption, "Neu");
     dialogs.Questions.clear();
@@ -579,7 +569,9 @@ TEST_F(DocumentTest, ASaveOntoAFullFileSystemKeepsTheOldFile) {
 
 // The windows of the chosen route's records are the document's: made once through the window
 // service, told before their record is written back, and closed before their record goes.
-TEST_F(DocumentTest, RecordWindowsAreMadeOnceToldOfTheWriteBackAndGoBeforeTheirRecords) {
+TEST(DocumentWindows, AreMadeOnceToldOfTheWriteBackAndGoBeforeTheirRecords) {
+    ScriptedDialogs dialogs;
+    ScriptedWindows windows;
     struct Window : IRecordWindow {
         Window(std::vector<std::string>& log, const TRecordItem& record)
             : Log(log), Record(record) {}
@@ -598,6 +590,8 @@ TEST_F(DocumentTest, RecordWindowsAreMadeOnceToldOfTheWriteBackAndGoBeforeTheirR
     windows.CountWindow = [&](TCountRecord& record) {
         return std::make_unique<Window>(log, record);
     };
+    // Declared after the log, so its windows go while the log is there.
+    TDocument document;
     document.OpenLines(TwoRoutes);
     document.ChooseItem(0);
     TRecordItem& measurement = *document.Messungen.Items().at(0);

@@ -2,6 +2,8 @@
 
 #include "files/SafeFile.h"
 
+#include "TestFiles.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -100,13 +102,6 @@ protected:
 
     std::string Path(const std::string& name) const { return (directory_ / name).string(); }
 
-    static std::string Bytes(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
-
     // Only the files a test made itself: no temporary file is left behind.
     std::size_t FileCount() const {
         return static_cast<std::size_t>(std::distance(fs::directory_iterator(directory_), {}));
@@ -120,7 +115,7 @@ TEST_F(DocumentFileOnDisk, WrittenLinesReadBack) {
                           "</ROUTEDATA>"};
     const std::string path = Path("Dokument.xml");
     WriteDocumentLines(path, lines);
-    EXPECT_EQ(Bytes(path), JoinLines(lines));
+    EXPECT_EQ(FileBytes(path), JoinLines(lines));
     EXPECT_EQ(ReadDocumentLines(path), lines);
     EXPECT_EQ(FileCount(), 1U);
 }
@@ -153,7 +148,7 @@ TEST_F(DocumentFileOnDisk, ASaveRemovesTheTemporaryFilesOfKilledSaves) {
         std::ofstream(Path(name)) << "fremd";
 
     WriteDocumentLines(path, {"neu"});
-    EXPECT_EQ(Bytes(path), "neu\r\n");
+    EXPECT_EQ(FileBytes(path), "neu\r\n");
     for (const std::string& name : stray)
         EXPECT_FALSE(fs::exists(Path(name))) << name;
     for (const std::string& name : kept)
@@ -173,7 +168,7 @@ TEST_F(DocumentFileOnDisk, WritingReplacesTheContentAndKeepsThePermissions) {
     { std::ofstream(path) << "alter, längerer Inhalt\r\nzweite Zeile\r\n"; }
     ::chmod(path.c_str(), 0640);
     WriteDocumentLines(path, {"neu"});
-    EXPECT_EQ(Bytes(path), "neu\r\n");
+    EXPECT_EQ(FileBytes(path), "neu\r\n");
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0640U);
@@ -187,7 +182,7 @@ TEST_F(DocumentFileOnDisk, WritingThroughASymbolicLinkReplacesItsTarget) {
     fs::create_symlink(target, link);
     WriteDocumentLines(link, {"neu"});
     EXPECT_TRUE(fs::is_symlink(link));
-    EXPECT_EQ(Bytes(target), "neu\r\n");
+    EXPECT_EQ(FileBytes(target), "neu\r\n");
     EXPECT_EQ(FileCount(), 2U);
 }
 
@@ -216,7 +211,7 @@ TEST_F(DocumentFileOnDisk, AFailedWriteLeavesNoTraceAndReportsTheNameAndTheReaso
                                     "\" kann nicht geschrieben werden: Ist ein Verzeichnis.")
                                        .c_str());
     }
-    EXPECT_EQ(Bytes(directory + "/darin"), "bleibt");
+    EXPECT_EQ(FileBytes(directory + "/darin"), "bleibt");
     EXPECT_EQ(FileCount(), 1U);
 }
 
@@ -229,7 +224,7 @@ TEST_F(DocumentFileOnDisk, BytesAreWrittenAsTheyAreAndReplaceTheOldFile) {
     { std::ofstream(path) << "ein altes, längeres Bild, das ganz ersetzt wird"; }
     ::chmod(path.c_str(), 0600);
     WriteFileBytes(path, bytes);
-    EXPECT_EQ(Bytes(path), bytes);
+    EXPECT_EQ(FileBytes(path), bytes);
     struct stat status {};
     ASSERT_EQ(::stat(path.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600U);
@@ -265,7 +260,7 @@ TEST_F(DocumentFileOnDisk, BothWritersFailAlikeAndLeaveTheTargetAsItWas) {
                     << writer;
             }
         }
-        EXPECT_EQ(Bytes(directory + "/darin"), "bleibt") << writer;
+        EXPECT_EQ(FileBytes(directory + "/darin"), "bleibt") << writer;
         EXPECT_EQ(FileCount(), 1U) << writer;
     }
 }

@@ -1,6 +1,7 @@
 #include "foundation/RecordList.h"
 
 #include "ScriptedServices.h"
+#include "TitleItem.h"
 
 #include <gtest/gtest.h>
 
@@ -14,34 +15,8 @@ namespace {
 
 using ElementPtr = std::unique_ptr<XML::TElement>;
 
-// A record kind of its own: it keeps the "title" of its element and fails to read an element
-// marked with "fail", as a record whose stored number cannot be converted does.
-class TitleItem : public TRecordItem {
-public:
-    explicit TitleItem(int* destroyed = nullptr) : destroyed_(destroyed) {}
-    ~TitleItem() override {
-        if (destroyed_)
-            ++*destroyed_;
-    }
-
-    std::unique_ptr<XML::TElement> SaveToXML() const override {
-        std::unique_ptr<XML::TElement> element(XML::TElement::Create());
-        element->name = "ITEM";
-        element->SetAttribute("title", Title());
-        return element;
-    }
-    void LoadFromXML(const XML::TElement& element) override {
-        if (!element.GetAttribute("fail").empty())
-            throw std::runtime_error("\"x\" is an invalid integer");
-        SetTitle(element.GetAttribute("title"));
-    }
-
-private:
-    int* destroyed_;
-};
-
-XML::TElement* ItemElement(const std::string& title, const char* name = "ITEM") {
-    XML::TElement* element = XML::TElement::Create();
+std::unique_ptr<XML::TElement> ItemElement(const std::string& title, const char* name = "ITEM") {
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = name;
     element->SetAttribute("title", title);
     return element;
@@ -49,7 +24,7 @@ XML::TElement* ItemElement(const std::string& title, const char* name = "ITEM") 
 
 // A collection element with one child element per title, text nodes between them.
 ElementPtr Collection(const std::vector<std::string>& titles) {
-    ElementPtr element(XML::TElement::Create());
+    ElementPtr element = XML::TElement::Create();
     element->name = "MESSUNGEN";
     element->SetAttribute("keep", "yes");
     for (const std::string& title : titles) {
@@ -62,10 +37,10 @@ ElementPtr Collection(const std::vector<std::string>& titles) {
 // The titles of the child elements; every child must be an element.
 std::vector<std::string> ChildTitles(const XML::TElement& element) {
     std::vector<std::string> titles;
-    for (const XML::TNode* node : element.children) {
+    for (const std::unique_ptr<XML::TNode>& node : element.children) {
         EXPECT_EQ(node->kind, XML::ELEMENT_NODE);
         if (node->kind == XML::ELEMENT_NODE)
-            titles.push_back(static_cast<const XML::TElement*>(node)->GetAttribute("title"));
+            titles.push_back(static_cast<const XML::TElement*>(node.get())->GetAttribute("title"));
     }
     return titles;
 }
@@ -174,7 +149,7 @@ TEST_F(RecordListTest, RebindingWritesTheOldElementBackFirst) {
     list.BindElement(second.get());
     // Text nodes are gone; the foreign element went through an item and comes back as one.
     EXPECT_EQ(ChildTitles(*first), (std::vector<std::string>{"a", "b", "other name"}));
-    EXPECT_EQ(static_cast<XML::TElement*>(first->children[2])->name.str(), "ITEM");
+    EXPECT_EQ(static_cast<XML::TElement*>(first->children[2].get())->name.str(), "ITEM");
     EXPECT_EQ(Chain(), std::vector<std::string>{"x"});
 }
 
@@ -306,8 +281,8 @@ TEST_F(RecordListTest, DestroyingTheListDestroysItsItemsWithoutWritingBack) {
 // the failing one included, go back unchanged and in document order before the items' elements.
 TEST_F(RecordListTest, ChildrenNotReadSurviveTheWriteBack) {
     ElementPtr element = Collection({"a", "bad", "c", "d"});
-    auto* firstChild = static_cast<XML::TElement*>(element->children[1]);
-    auto* failing = static_cast<XML::TElement*>(element->children[3]);
+    auto* firstChild = static_cast<XML::TElement*>(element->children[1].get());
+    auto* failing = static_cast<XML::TElement*>(element->children[3].get());
     failing->SetAttribute("fail", "1");
 
     EXPECT_THROW(list.BindElement(element.get()), std::runtime_error);
@@ -321,8 +296,8 @@ TEST_F(RecordListTest, ChildrenNotReadSurviveTheWriteBack) {
     list.AddItem()->SetTitle("new");
     list.BindElement(nullptr);
     EXPECT_EQ(ChildTitles(*element), (std::vector<std::string>{"a", "bad", "c", "d", "new"}));
-    EXPECT_EQ(element->children[0], firstChild);
-    EXPECT_EQ(element->children[1], failing);
+    EXPECT_EQ(element->children[0].get(), firstChild);
+    EXPECT_EQ(element->children[1].get(), failing);
     EXPECT_EQ(failing->GetAttribute("fail"), "1");
     EXPECT_TRUE(list.UnreadElements().empty());
 

@@ -5,6 +5,7 @@
 #include "measurement/CurveTable.h"
 
 #include "ScriptedServices.h"
+#include "TestFiles.h"
 #include "files/SafeFile.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
@@ -54,13 +55,6 @@ std::vector<std::string> Cells(const std::string& line, char separator) {
 
 bool SameBits(double a, double b) {
     return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
-}
-
-std::string ReadBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 // A trip of 100 s from A (0 m) over M (a waypoint at 45,5 s) to B (1000 m), climbing, with
@@ -257,7 +251,7 @@ TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
     EXPECT_TRUE(ExportCurveTable(*analysis, record.Points, fileName));
     EXPECT_EQ(fileName, file.string());
     EXPECT_TRUE(dialogs.Questions.empty());
-    EXPECT_EQ(ReadBytes(file), expected);
+    EXPECT_EQ(FileBytes(file), expected);
     EXPECT_EQ(expected.substr(expected.size() - 2), "\r\n");
     // The header, 101 sampling rows (those at 0 s and 100 s as A and B) and M.
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 103);
@@ -271,13 +265,13 @@ TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
     EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
     EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
     EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
-    EXPECT_EQ(ReadBytes(file), "alt");
+    EXPECT_EQ(FileBytes(file), "alt");
     for (const TAnswer answer : {TAnswer::Yes, TAnswer::Closed}) {
         std::ofstream(file, std::ios::binary) << "alt";
         dialogs.SaveFileAnswers = {file.string()};
         dialogs.Answers = {answer};
         EXPECT_TRUE(ExportCurveTable(*analysis, record.Points, fileName));
-        EXPECT_EQ(ReadBytes(file), expected);
+        EXPECT_EQ(FileBytes(file), expected);
     }
     EXPECT_EQ(dialogs.Questions.size(), 3u);
 }

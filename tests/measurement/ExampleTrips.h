@@ -8,8 +8,8 @@
 #include "measurement/Analysis.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/Route.h"
-#include "xml/xmlNodeCast.h"
-#include "xml/xmlUtil.h"
+#include "xml/XmlNodeCast.h"
+#include "xml/XmlTree.h"
 
 #include <memory>
 #include <string>
@@ -26,10 +26,9 @@ inline std::vector<TExampleTrip> AnalyseExampleTrips(const std::string& file,
                                                      double shapeTolerance = 0.1,
                                                      double scaleTolerance = 0.1) {
     std::vector<TExampleTrip> trips;
-    XML::TNodes nodes;
     TRoute routePoints;
-    XML::Parse(nodes, ReadDocumentLines(std::string(VM_EXAMPLES_DIR) + "/" + file),
-               [](const std::string&) {});
+    const XML::TNodes nodes = XML::Parse(
+        ReadDocumentLines(std::string(VM_EXAMPLES_DIR) + "/" + file), [](const std::string&) {});
     for (std::size_t r = 0; r < nodes.size(); ++r) {
         const XML::TElement* route = AsElement(nodes[r]);
         if (route == nullptr)
@@ -56,6 +55,5 @@ inline std::vector<TExampleTrip> AnalyseExampleTrips(const std::string& file,
                              std::move(record), std::move(analysis)});
         }
     }
-    XML::DestroyNodes(nodes);
     return trips;
 }

@@ -24,7 +24,7 @@ bool SameBits(double a, double b) {
 }
 
 std::unique_ptr<XML::TElement> MeasurementElement(const std::string& name, TLineList log) {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = name;
     element->AppendChild(XML::TText::Create(std::move(log)));
     return element;
@@ -171,7 +171,7 @@ TEST(MeasurementRecord, SaveToXMLWritesTheElement) {
     EXPECT_EQ(element->attributes[2].value, "true");
     ASSERT_EQ(element->children.size(), 1u);
     ASSERT_EQ(element->children[0]->kind, XML::TEXT_NODE);
-    EXPECT_EQ(static_cast<XML::TText*>(element->children[0])->lines,
+    EXPECT_EQ(static_cast<XML::TText*>(element->children[0].get())->lines,
               (TLineList{"0\t\t\tA\t0\t250", "7,25\t12,5\t\t\t\t"}));
 }
 
@@ -308,14 +308,12 @@ TEST(MeasurementRecord, DocumentRoundTripKeepsTheLog) {
     original.StartTime = SomeStart;
 
     std::unique_ptr<XML::TElement> element(original.SaveToXML());
-    XML::TNodes nodes;
-    XML::Parse(nodes, XML::Serialize(*element),
-               [](const std::string& message) { ADD_FAILURE() << message; });
+    const XML::TNodes nodes = XML::Parse(
+        XML::Serialize(*element), [](const std::string& message) { ADD_FAILURE() << message; });
     ASSERT_EQ(nodes.size(), 1u);
     ASSERT_EQ(nodes[0]->kind, XML::ELEMENT_NODE);
     TMeasurementRecord copy;
-    copy.LoadFromXML(*static_cast<XML::TElement*>(nodes[0]));
-    XML::DestroyNodes(nodes);
+    copy.LoadFromXML(*static_cast<XML::TElement*>(nodes[0].get()));
 
     EXPECT_EQ(copy.BuildText(), original.BuildText());
     EXPECT_EQ(copy.Title(), "2015.06.28 14:05");

@@ -66,39 +66,10 @@ TEST(TPolySpline, SharedEndPointBelongsToTheRightHandPiece) {
     EXPECT_EQ(spline.LastIndex, 0u);
 }
 
-// The piece search as the plain bisection from the previous piece; the spline's own search
-// takes shortcuts and must end at the same piece with the same value.
-struct ReferenceSearch {
-    uint32_t last = 0;
-    double Evaluate(const P::TPolySpline& spline, double x) {
-        const uint32_t count = spline.PartCount();
-        uint32_t lo = 0;
-        uint32_t hi = count - 1;
-        uint32_t mid = last < count ? last : (count - 1) / 2;
-        for (;;) {
-            if (x < spline.Parts[mid].StartX) {
-                if (mid == lo) {
-                    break;
-                }
-                hi = mid - 1;
-                mid = (lo + hi) / 2;
-            } else if (x >= spline.Parts[mid].EndX) {
-                if (mid == hi) {
-                    break;
-                }
-                lo = mid + 1;
-                mid = (lo + hi) / 2;
-            } else {
-                break;
-            }
-        }
-        last = mid;
-        const auto& part = spline.Parts[mid];
-        return x < part.StartX || x > part.EndX ? P::NaN() : part.ValueAt(x);
-    }
-};
-
-TEST(TPolySpline, SearchAgreesWithThePlainBisection) {
+// Wherever the search starts (the piece of the previous x), it ends at the piece that holds x and
+// gives that piece's value: a joint belongs to the right-hand piece, the right end of the last
+// piece to the last piece. Outside the spline it gives the marker and ends at the nearer end.
+TEST(TPolySpline, SearchFindsThePieceThatHoldsX) {
     std::mt19937_64 random(5);
     Points points;
     for (int i = 0; i <= 57; ++i) {
@@ -121,13 +92,27 @@ TEST(TPolySpline, SearchAgreesWithThePlainBisection) {
         xs.push_back(std::nextafter(p.X, -1e9));
         xs.push_back(std::nextafter(p.X, 1e9));
     }
-    ReferenceSearch reference;
+    const uint32_t last = spline->PartCount() - 1;
     for (double x : xs) {
-        const double expected = reference.Evaluate(*spline, x);
         const double value = spline->Evaluate(x);
-        ASSERT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(expected)) << x;
-        ASSERT_EQ(spline->LastIndex, reference.last) << x;
+        const uint32_t found = spline->LastIndex;
+        ASSERT_LE(found, last) << x;
+        const auto& part = spline->Parts[found];
+        if (x < from || x > to) {
+            EXPECT_TRUE(P::IsNaN(value)) << x;
+            EXPECT_EQ(found, x < from ? 0U : last) << x;
+            continue;
+        }
+        ASSERT_LE(part.StartX, x) << x;
+        if (found < last)
+            ASSERT_LT(x, part.EndX) << x; // a joint belongs to the piece on its right
+        else
+            ASSERT_LE(x, part.EndX) << x;
+        ASSERT_EQ(std::bit_cast<uint64_t>(value), std::bit_cast<uint64_t>(part.ValueAt(x))) << x;
     }
+    // The pieces join without gaps, so every x from the first start to the last end was held.
+    for (uint32_t k = 1; k <= last; ++k)
+        ASSERT_EQ(spline->Parts[k - 1].EndX, spline->Parts[k].StartX) << k;
 }
 
 // The work integral reads the curves through cursors of its own. Such a cursor must end at the

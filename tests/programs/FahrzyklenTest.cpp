@@ -1,12 +1,12 @@
 // The example document of real trips (examples/Fahrzyklen.xml, written by
 // examples/make_fahrzyklen.py from four standard drive cycles): it opens without any message,
 // and it is written exactly as the program writes it, so a save gives back the same bytes.
-#include "programs/report/Report.h"
+#include "programs/report/ReportCommands.h"
 
 #include "ScriptedServices.h"
 #include "document/Document.h"
-#include "routes/Route.h"
 #include "files/SafeFile.h"
+#include "routes/Route.h"
 
 #include <gtest/gtest.h>
 
@@ -26,17 +26,16 @@ TEST(FahrzyklenExample, CheckFindsNothing) {
 
 TEST(FahrzyklenExample, EveryRouteChosenAndSavedGivesTheSameLines) {
     ScriptedDialogs dialogs;
-    TRoute route;
     const TLineList lines = ReadDocumentLines(Fahrzyklen);
-    TDocument document(route);
+    TDocument document;
     document.OpenLines(lines);
     ASSERT_EQ(document.Routes.size(), 4u);
     // Choosing a route writes the one chosen before back through its records: the route text
     // and every measurement are then the records' own text.
     for (std::size_t r = 0; r < document.Routes.size(); ++r) {
         document.ChooseItem(r);
-        EXPECT_FALSE(route.HoldsUnreadText()) << document.Routes[r].Text;
-        EXPECT_GE(route.Points.size(), 15u) << document.Routes[r].Text;
+        EXPECT_FALSE(document.Route.HoldsUnreadText()) << document.Routes[r].Text;
+        EXPECT_GE(document.Route.Points.size(), 15u) << document.Routes[r].Text;
         EXPECT_EQ(document.Messungen.Items().size(), 2u) << document.Routes[r].Text;
         EXPECT_TRUE(document.Messungen.UnreadElements().empty()) << document.Routes[r].Text;
     }

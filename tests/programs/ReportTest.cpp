@@ -3,11 +3,14 @@
 #include "programs/report/Report.h"
 
 #include "measurement/Analysis.h"
+#include "TestFiles.h"
+#include "programs/report/ReportCommands.h"
+
+#include "files/SafeFile.h"
 #include "measurement/CurveTable.h"
 #include "measurement/VehicleModel.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <gtest/gtest.h>
 
@@ -34,13 +37,6 @@ RunResult RunReport(const std::vector<std::string>& arguments) {
     std::ostringstream out, err;
     const int status = report::Run(arguments, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -146,41 +142,26 @@ const std::vector<std::string> ValidLog = {"0\t10\t\tA\t0\t100", "25\t10\t30000\
 
 } // namespace
 
-// Golden files: the whole output of summary, counts and curves on examples/Beispiel.xml. When
-// a change of the output or of the example is intended, regenerate them from the repository's
-// root with the report program of a build (here build/):
-//   build/src/programs/verkehrsmessung-report summary examples/Beispiel.xml
-//       > tests/programs/golden/Beispiel.summary.txt
-//   build/src/programs/verkehrsmessung-report counts examples/Beispiel.xml
-//       > tests/programs/golden/Beispiel.counts.txt
-//   build/src/programs/verkehrsmessung-report curves examples/Beispiel.xml 0 1 --step 15
-//       > tests/programs/golden/Beispiel.curves.txt
-// and review the difference. The outputs of the commands added later, the same way:
-//   build/src/programs/verkehrsmessung-report breakdown examples/Beispiel.xml
-//       > tests/programs/golden/Beispiel.breakdown.txt
-//   build/src/programs/verkehrsmessung-report fit examples/Beispiel.xml 0 1
-//       > tests/programs/golden/Beispiel.fit.txt
-//   build/src/programs/verkehrsmessung-report curves examples/Beispiel.xml 0 1 --step 15 --causes
-//       > tests/programs/golden/Beispiel.curves-causes.txt
-//   build/src/programs/verkehrsmessung-report curves examples/Beispiel.xml 0 1 --step 15 --csv
-//       > tests/programs/golden/Beispiel.curves.csv
+// Golden files: the whole output of summary, counts, curves, breakdown and fit on
+// examples/Beispiel.xml, and the text of --help. When a change of an output or of the example is
+// intended, regenerate them with VM_REGENERATE_GOLDEN=1 (TestFiles.h) and review the difference.
 TEST(ReportExample, SummaryMatchesGoldenFile) {
     const RunResult result = RunReport({"summary", Example});
     EXPECT_EQ(result.Status, report::ExitOk);
     EXPECT_EQ(result.Err, "");
-    EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/Beispiel.summary.txt"));
+    ExpectMatchesGolden(result.Out, GoldenDir + "/Beispiel.summary.txt");
 }
 
 TEST(ReportExample, CountsMatchGoldenFile) {
     const RunResult result = RunReport({"counts", Example});
     EXPECT_EQ(result.Status, report::ExitOk);
-    EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/Beispiel.counts.txt"));
+    ExpectMatchesGolden(result.Out, GoldenDir + "/Beispiel.counts.txt");
 }
 
 TEST(ReportExample, CurvesMatchGoldenFile) {
     const RunResult result = RunReport({"curves", Example, "0", "1", "--step", "15"});
     EXPECT_EQ(result.Status, report::ExitOk);
-    EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/Beispiel.curves.txt"));
+    ExpectMatchesGolden(result.Out, GoldenDir + "/Beispiel.curves.txt");
 }
 
 TEST(ReportExample, NewOutputsMatchTheirGoldenFiles) {
@@ -197,7 +178,7 @@ TEST(ReportExample, NewOutputsMatchTheirGoldenFiles) {
         const RunResult result = RunReport(c.Arguments);
         EXPECT_EQ(result.Status, report::ExitOk) << c.Golden;
         EXPECT_EQ(result.Err, "") << c.Golden;
-        EXPECT_EQ(result.Out, ReadFile(GoldenDir + "/" + c.Golden)) << c.Golden;
+        ExpectMatchesGolden(result.Out, GoldenDir + "/" + c.Golden);
     }
 }
 
@@ -347,6 +328,77 @@ TEST(ReportCommandLine, HelpExplainsEveryCommandAndOption) {
                              "--scale", "--step", "--causes", "--csv", "ROUTE", "MESSUNG"})
         EXPECT_NE(result.Out.find(word), std::string::npos) << word;
     EXPECT_EQ(RunReport({"curves", "--help"}).Status, report::ExitOk);
+}
+
+// The whole help, byte for byte.
+TEST(ReportCommandLine, HelpMatchesGoldenFile) {
+    const RunResult result = RunReport({"--help"});
+    EXPECT_EQ(result.Err, "");
+    ExpectMatchesGolden(result.Out, GoldenDir + "/help.txt");
+}
+
+// The usage lines of the commands as the manual page shows them: the text of each ".BI" line
+// of the section BEFEHLE, its arguments joined and the font changes and escapes removed.
+std::vector<std::string> ManPageUsageLines(const std::string& page) {
+    std::vector<std::string> usages;
+    bool inCommands = false;
+    std::istringstream lines(page);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.starts_with(".SH "))
+            inCommands = line == ".SH BEFEHLE";
+        if (!inCommands || !line.starts_with(".BI "))
+            continue;
+        std::string usage;
+        bool quoted = false;
+        for (std::size_t i = 4; i < line.size(); ++i) {
+            const char c = line[i];
+            if (c == '"')
+                quoted = !quoted;
+            else if (c == '\\' && i + 1 < line.size() && line[i + 1] == '-')
+                usage += line[++i];
+            else if (c == '\\' && i + 2 < line.size() && line[i + 1] == 'f')
+                i += 2;
+            else if (c != ' ' || quoted)
+                usage += c;
+        }
+        usages.push_back(usage);
+    }
+    return usages;
+}
+
+// The manual page (data/, German) names every command of the table, in its order, with the
+// usage line that --help and the message of a wrong call show.
+TEST(ReportCommandLine, ManPageAgreesWithTheCommandTable) {
+    const std::string page = FileBytes(std::string(VM_DATA_DIR) + "/verkehrsmessung-report.1");
+    ASSERT_FALSE(page.empty());
+    std::vector<std::string> usages;
+    for (const report::TCommand& command : report::Commands())
+        usages.push_back(command.Usage);
+    EXPECT_EQ(ManPageUsageLines(page), usages);
+    const std::string help = RunReport({"--help"}).Out;
+    for (const std::string& usage : usages)
+        EXPECT_NE(help.find("\n  " + usage + "\n"), std::string::npos) << usage;
+}
+
+// A wrong number of arguments is answered with the command's usage line.
+TEST(ReportCommandLine, AWrongNumberOfArgumentsShowsTheUsage) {
+    const struct {
+        std::vector<std::string> Arguments;
+        const char* Usage;
+    } cases[] = {
+        {{"summary"}, "summary DATEI [--shape T] [--scale T]"},
+        {{"curves", Example, "0"},
+         "curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T] [--causes] [--csv]"},
+        {{"fit", Example, "0", "1", "2"}, "fit DATEI ROUTE MESSUNG [--shape T] [--scale T]"},
+        {{"check", Example, Example}, "check DATEI"},
+    };
+    for (const auto& c : cases) {
+        const RunResult result = RunReport(c.Arguments);
+        EXPECT_EQ(result.Status, report::ExitUsage) << c.Usage;
+        EXPECT_EQ(result.Err, std::string("verkehrsmessung-report: Falsche Zahl von Argumenten. "
+                                          "Aufruf: verkehrsmessung-report ") +
+                                  c.Usage + "\nHilfe: verkehrsmessung-report --help\n");
+    }
 }
 
 TEST(ReportCommandLine, MistakesGiveAMessageAndStatus2) {

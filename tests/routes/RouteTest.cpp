@@ -19,7 +19,7 @@ namespace {
 using ElementPtr = std::unique_ptr<XML::TElement>;
 
 ElementPtr RouteElement(const TLineList& text) {
-    ElementPtr element(XML::TElement::Create());
+    ElementPtr element = XML::TElement::Create();
     element->name = "ROUTE";
     element->AppendChild(XML::TText::Create(text));
     return element;
@@ -28,10 +28,10 @@ ElementPtr RouteElement(const TLineList& text) {
 // The text nodes of an element as they stand, one entry per node.
 std::vector<TLineList> TextNodes(const XML::TElement& element) {
     std::vector<TLineList> nodes;
-    for (const XML::TNode* node : element.children) {
+    for (const std::unique_ptr<XML::TNode>& node : element.children) {
         EXPECT_EQ(node->kind, XML::TEXT_NODE);
         if (node->kind == XML::TEXT_NODE)
-            nodes.push_back(static_cast<const XML::TText*>(node)->lines);
+            nodes.push_back(static_cast<const XML::TText*>(node.get())->lines);
     }
     return nodes;
 }
@@ -262,11 +262,10 @@ TEST(Route, LoadTextTakesAValidTextAndKeepsAFaultyOneAsRead) {
 // gives the same lines.
 TEST(Route, BeginningWithAnUnnamedPointSurvivesSaveAndReopen) {
     ScriptedDialogs dialogs;
-    ElementPtr document(XML::TElement::Create());
+    ElementPtr document = XML::TElement::Create();
     document->name = "ROUTEDATA";
-    XML::TElement* stored = XML::TElement::Create();
+    XML::TElement* stored = document->AppendChild(XML::TElement::Create());
     stored->name = "ROUTE";
-    document->AppendChild(stored);
     stored->AppendChild(
         XML::TText::Create({"\t0\t250", "Start\t100\t255", "\t400,5\t262,25", "Ziel\t1000\t270"}));
 
@@ -279,18 +278,17 @@ TEST(Route, BeginningWithAnUnnamedPointSurvivesSaveAndReopen) {
     EXPECT_EQ(saved[2], "  &#9;0\t250");
 
     std::vector<std::string> syntaxMessages;
-    XML::TNodes nodes;
-    XML::Parse(nodes, SplitLines(JoinLines(saved)),
-               [&](const std::string& message) { syntaxMessages.push_back(message); });
+    const XML::TNodes nodes =
+        XML::Parse(SplitLines(JoinLines(saved)),
+                   [&](const std::string& message) { syntaxMessages.push_back(message); });
     ASSERT_EQ(nodes.size(), 1U);
-    auto* reopened = dynamic_cast<XML::TElement*>(nodes[0]);
+    auto* reopened = dynamic_cast<XML::TElement*>(nodes[0].get());
     ASSERT_NE(reopened, nullptr);
     TRoute again;
     again.BindElement(reopened->FindChild("ROUTE", 0));
     ExpectPoints(again.Points, points);
     again.BindElement(nullptr);
     EXPECT_EQ(XML::Serialize(*reopened), saved);
-    XML::DestroyNodes(nodes);
     EXPECT_TRUE(syntaxMessages.empty());
     EXPECT_EQ(dialogs.Messages, std::vector<std::string>{});
 }

@@ -11,14 +11,14 @@
 // its indentation and gains a line of blanks per cycle, so such a document cannot come back byte
 // for byte. RoundTrip says whether the saved documents are to be compared.
 
-#include "document/Document.h"
-#include "foundation/Services.h"
 #include "count/CountRecord.h"
+#include "document/Document.h"
+#include "files/SafeFile.h"
+#include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <bit>
 #include <cstdint>
@@ -56,8 +56,8 @@ inline TSnapshot ChooseEveryRoute(TDocument& document, const TEdit& edit = {}) {
         snapshot.push_back(document.Route.HoldsUnreadText() ? "unread text" : "points");
         for (const std::string& line : document.Route.TextToStore())
             snapshot.push_back(line);
-        for (TRecordItem* item = document.Messungen.FirstItem; item; item = item->Next) {
-            auto& measurement = static_cast<MeasurementRecord&>(*item);
+        for (TRecordItem* item : document.Messungen.Items()) {
+            auto& measurement = static_cast<TMeasurementRecord&>(*item);
             snapshot.push_back("measurement " + measurement.Title() + " " +
                                Bits(measurement.StartTime) + (measurement.Reverse ? " r" : " f"));
             for (const std::string& line : measurement.BuildText())
@@ -79,7 +79,7 @@ inline TSnapshot ChooseEveryRoute(TDocument& document, const TEdit& edit = {}) {
 inline bool Carryable(const XML::TElement& element) {
     if (element.name.empty())
         return false;
-    for (const XML::TNode* child : element.children) {
+    for (const std::unique_ptr<XML::TNode>& child : element.children) {
         const XML::TElement* childElement = AsElement(child);
         if (!childElement || !Carryable(*childElement))
             return false;
@@ -94,7 +94,7 @@ inline bool RewrittenCompletely(const TDocument& document) {
         const XML::TElement& route = *entry.Element;
         if (route.name.empty())
             return false;
-        for (const XML::TNode* child : route.children) {
+        for (const std::unique_ptr<XML::TNode>& child : route.children) {
             const XML::TElement* element = AsElement(child);
             if (!element)
                 return false;
@@ -117,13 +117,13 @@ struct TResult {
     bool CompareSaved = false;
 };
 
-// Runs the property on the lines of a document. `route` stands for CurrentRoute. `edit` works
-// on each route in the first cycle, so the first saved document is one the records wrote.
-inline TResult RoundTrip(const TLineList& lines, TRoute& route, const TEdit& edit = {}) {
+// Runs the property on the lines of a document. `edit` works on each route in the first cycle,
+// so the first saved document is one the records wrote.
+inline TResult RoundTrip(const TLineList& lines, const TEdit& edit = {}) {
     TResult result;
     TLineList saved;
     {
-        TDocument document(route);
+        TDocument document;
         document.OpenLines(lines);
         result.CompareSaved = RewrittenCompletely(document);
         result.First = ChooseEveryRoute(document, edit);
@@ -135,7 +135,7 @@ inline TResult RoundTrip(const TLineList& lines, TRoute& route, const TEdit& edi
         saved = document.DocumentLines();
         result.FirstSaved = JoinLines(saved);
     }
-    TDocument document(route);
+    TDocument document;
     document.OpenLines(saved);
     result.Second = ChooseEveryRoute(document);
     document.ChooseItem(TDocument::NoRoute);

@@ -3,27 +3,24 @@
 // Helpers of the XML tests: reading lines into an owned tree with its messages, and a compact
 // text form of a tree that a failing test prints in full.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
-// The result of one XML::Parse; destroys its nodes.
+// The result of one XML::Parse with its messages.
 struct ParsedDocument {
-    explicit ParsedDocument(const TLineList& lines) {
-        XML::Parse(nodes, lines,
-                   [this](const std::string& message) { messages.push_back(message); });
-    }
-    ~ParsedDocument() { XML::DestroyNodes(nodes); }
-    ParsedDocument(const ParsedDocument&) = delete;
-    ParsedDocument& operator=(const ParsedDocument&) = delete;
+    explicit ParsedDocument(const TLineList& lines)
+        : nodes(XML::Parse(lines,
+                           [this](const std::string& message) { messages.push_back(message); })) {}
 
     XML::TElement& Element(std::size_t index) const {
-        return *dynamic_cast<XML::TElement*>(nodes.at(index));
+        return dynamic_cast<XML::TElement&>(*nodes.at(index));
     }
 
+    std::vector<std::string> messages; // filled while `nodes` is read
     XML::TNodes nodes;
-    std::vector<std::string> messages;
 };
 
 // An element as <name a="v">children</>, a text node as {line|line}; recursive, for small trees.
@@ -39,14 +36,14 @@ inline std::string Dump(const XML::TNode& node) {
     for (const XML::TAttribute& attribute : element.attributes)
         out += " " + attribute.name.str() + "=\"" + attribute.value + "\"";
     out += ">";
-    for (const XML::TNode* child : element.children)
+    for (const std::unique_ptr<XML::TNode>& child : element.children)
         out += Dump(*child);
     return out + "</>";
 }
 
 inline std::string Dump(const XML::TNodes& nodes) {
     std::string out;
-    for (const XML::TNode* node : nodes)
+    for (const std::unique_ptr<XML::TNode>& node : nodes)
         out += Dump(*node);
     return out;
 }

@@ -1,8 +1,9 @@
 #include "programs/report/Report.h"
 
-#include "foundation/DateTime.h"
-#include "foundation/Services.h"
 #include "count/CountRecord.h"
+#include "foundation/DateTime.h"
+#include "foundation/DocumentLayout.h"
+#include "foundation/Services.h"
 #include "measurement/Analysis.h"
 #include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
@@ -12,12 +13,10 @@
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
-#include "files/SafeFile.h"
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -25,13 +24,11 @@
 #include <optional>
 #include <ostream>
 #include <string_view>
-#include <system_error>
 
 namespace report {
 
 namespace {
 
-constexpr const char* ProgramName = "verkehrsmessung-report";
 // More rows than this from `curves` is a mistake of the step, not a wish.
 constexpr double MaxCurveRows = 1e7;
 
@@ -72,14 +69,6 @@ std::string Field(std::string_view text) {
     return field;
 }
 
-// A text as one line of its own: line breaks become blanks, tabs stay.
-std::string OneLine(std::string_view text) {
-    std::string line(text);
-    std::replace_if(
-        line.begin(), line.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-    return line;
-}
-
 std::string Number(double value) {
     return PolynomD::IsNaN(value) ? "" : FormatFloat(value);
 }
@@ -88,8 +77,8 @@ std::vector<const XML::TElement*> ChildElements(const XML::TElement* parent) {
     std::vector<const XML::TElement*> elements;
     if (parent == nullptr)
         return elements;
-    for (const XML::TNode* node : parent->children)
-        if (const XML::TElement* element = AsElement(node))
+    for (const std::unique_ptr<XML::TNode>& node : parent->children)
+        if (const XML::TElement* element = AsElement(node.get()))
             elements.push_back(element);
     return elements;
 }
@@ -97,14 +86,14 @@ std::vector<const XML::TElement*> ChildElements(const XML::TElement* parent) {
 // The measurement and count elements of a route: every child element of its first "MESSUNGEN"
 // (resp. "ZAEHLUNGEN"), whatever its name, as the lists take them.
 std::vector<const XML::TElement*> Measurements(const XML::TElement& route) {
-    return ChildElements(route.FindChild("MESSUNGEN", 0));
+    return ChildElements(route.FindChild(DocumentLayout::MeasurementListElement, 0));
 }
 std::vector<const XML::TElement*> CountElements(const XML::TElement& route) {
-    return ChildElements(route.FindChild("ZAEHLUNGEN", 0));
+    return ChildElements(route.FindChild(DocumentLayout::CountListElement, 0));
 }
 
 std::string RouteTitle(const XML::TElement& route) {
-    return route.GetAttribute("title");
+    return route.GetAttribute(DocumentLayout::TitleAttribute);
 }
 
 // Loads a route's text into `into` as choosing the route does. Returns the messages it
@@ -112,7 +101,7 @@ std::string RouteTitle(const XML::TElement& route) {
 // read before reaches the analysis.
 std::vector<std::string> LoadRoute(const XML::TElement& route, TRoute& into) {
     MessageCollector collector;
-    const XML::TElement* text = route.FindChild("ROUTE", 0);
+    const XML::TElement* text = route.FindChild(DocumentLayout::RouteTextElement, 0);
     bool taken = false;
     try {
         taken = into.LoadText(text ? text->TextContent(true) : TLineList{});
@@ -154,72 +143,6 @@ std::string DistanceCovered(const TAnalysis& analysis) {
     const std::optional<double> distance = curve ? CurveRise(*curve) : std::nullopt;
     return distance ? FormatFloat(*distance) : "";
 }
-
-// Reads the document of a command that reads on after syntax messages, and warns of each.
-std::unique_ptr<TReportDocument> OpenWithWarnings(const std::string& path, std::ostream& err) {
-    auto document = std::make_unique<TReportDocument>(path);
-    for (const std::string& message : document->SyntaxMessages)
-        err << "Warnung: " << OneLine(message) << "\n";
-    return document;
-}
-
-// A command-line number; a decimal point is taken as well as the decimal comma.
-double OptionNumber(const std::string& option, const std::string& text) {
-    std::string normalized = text;
-    std::replace(normalized.begin(), normalized.end(), ',', '.');
-    double value = 0;
-    const char* end = normalized.data() + normalized.size();
-    const auto [stop, error] = std::from_chars(normalized.data(), end, value);
-    if (normalized.empty() || error != std::errc() || stop != end || !std::isfinite(value))
-        throw ReportError("Ungültiger Wert für " + option + ": \"" + text + "\"");
-    return value;
-}
-
-int32_t IndexArgument(const std::string& what, const std::string& text) {
-    int32_t value = 0;
-    const char* end = text.data() + text.size();
-    const auto [stop, error] = std::from_chars(text.data(), end, value);
-    if (text.empty() || error != std::errc() || stop != end || value < 0)
-        throw ReportError("Ungültige Nummer " + what + ": \"" + text +
-                          "\" (erwartet: eine ganze Zahl ab 0)");
-    return value;
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------------------------
-// Document
-
-TReportDocument::TReportDocument(const std::string& path) {
-    TLineList lines;
-    try {
-        lines = ReadDocumentLines(path);
-    } catch (const std::exception& error) {
-        throw ReportError(error.what());
-    }
-    Read(lines);
-}
-
-TReportDocument::TReportDocument(const TLineList& lines) {
-    Read(lines);
-}
-
-TReportDocument::~TReportDocument() {
-    XML::DestroyNodes(nodes_);
-}
-
-void TReportDocument::Read(const TLineList& lines) {
-    XML::Parse(nodes_, lines,
-               [this](const std::string& message) { SyntaxMessages.push_back(message); });
-    for (const XML::TNode* node : nodes_)
-        if (const XML::TElement* element = AsElement(node))
-            Routes.push_back(element);
-}
-
-// ---------------------------------------------------------------------------------------------
-// Commands
-
-namespace {
 
 // The figures of one analysed measurement: the fields of its line after its title.
 using TFiguresOf = std::function<std::string(const TMeasurementRecord&, const TAnalysis&)>;
@@ -450,7 +373,7 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
                                       OneLine(record.Title()) + "): ";
             if (error)
                 report(where, *error);
-            if (element.name.str() != "MESSUNG")
+            if (element.name.str() != DocumentLayout::MeasurementElement)
                 continue;
             // Lines without a valid time are passed over when the log is loaded (without a
             // window, silently); name each of them as the window would. A time that cannot be
@@ -472,183 +395,6 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
         }
     }
     return found;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Command line
-
-std::string HelpText() {
-    return R"(Aufruf: verkehrsmessung-report BEFEHL DATEI [ARGUMENTE] [OPTIONEN]
-
-Liest eine Dokumentdatei von Verkehrsmessung so, wie das Programm sie öffnet, und gibt
-tabulatorgetrennte Tabellen aus (curves --csv: eine CSV-Datei für Tabellenkalkulationen).
-Es öffnet kein Fenster und schreibt nichts in die Datei. Zahlen werden mit Dezimalkomma
-ausgegeben.
-
-Befehle:
-  summary DATEI [--shape T] [--scale T]
-      Eine Zeile je Messung: Routennummer, Routentitel, Messungsnummer, Messungstitel,
-      Zahl der Messpunkte, Fahrtdauer in s (späteste minus früheste Zeit), zurückgelegte
-      Strecke in m (leer ohne Streckenkurve), Wmess und Wrech in J und die beiden
-      Arbeitsanzeigen in MJ, wie das Messfenster sie zeigt. Besteht der Routentext die
-      Prüfung nicht, steht seine Meldung an Stelle der Zahlen; ebenso der Fehlertext einer
-      Messung, deren Auswertung scheitert.
-  curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T] [--causes] [--csv]
-      Die ausgewerteten Kurven einer Messung von der ersten bis zur letzten Zeit des
-      Protokolls alle S Sekunden (Vorgabe 1): t/s, l/m, v/(m/s), a/(m/s²), h/m, Pmess/W,
-      Prech/W. Fehlende Werte bleiben leer. ROUTE und MESSUNG zählen ab 0.
-      --causes fügt die errechnete Leistung nach Ursachen an: PBeschleunigung/W,
-      PSteigung/W, PRollwiderstand/W, PLuftwiderstand/W, PGrundlast/W; sie ergeben
-      zusammen Prech/W.
-      --csv gibt dieselbe Datei aus, die "Exportieren…" im Messfenster schreibt: durch
-      Semikolon getrennt, mit Dezimalkomma, mit den Spalten nach Ursachen, dazu je
-      Wegpunkt eine Zeile zu seiner Zeit mit seinem Namen in der letzten Spalte
-      (Wegpunkt); UTF-8 mit Byte-Order-Mark am Anfang und CR LF am Zeilenende, so dass
-      LibreOffice Calc und Excel mit deutschen Einstellungen sie ohne Importdialog öffnen:
-      verkehrsmessung-report curves DATEI 0 1 --csv > Messung.csv
-  breakdown DATEI [--shape T] [--scale T]
-      Eine Zeile je Messung wie bei summary: Wrech in J, dann die Arbeit jeder Ursache
-      (Beschleunigung, Steigung, Rollwiderstand, Luftwiderstand, Grundlast) in J über die
-      Zeit des Protokolls, berechnet wie Wrech (Trapezregel, gleiche Schritte), und ihr
-      Anteil an Wrech in %. Bremsen, Gefälle und Verzögern geben negative Anteile der
-      Zugleistung, soweit eine Zugkraft bleibt; ohne Zugkraft sind alle Anteile außer der
-      Grundlast 0. Scheitert die Auswertung, steht ihr Fehlertext in der Zeile.
-  fit DATEI ROUTE MESSUNG [--shape T] [--scale T]
-      Wie gut die Streckenkurve die Wegpunkte trifft: je Wegpunkt des Protokolls sein
-      Name, seine Zeit, seine Strecke laut Route, der Wert der Streckenkurve zu seiner Zeit
-      und die Abweichung (Kurve minus Route) in m; danach, nach einer Leerzeile, die
-      größte Abweichung (Betrag) in m, die Zahl der Geschwindigkeitswerte auf der
-      Geschwindigkeitskurve und der Effektivwert ihrer Abweichungen von ihr in m/s.
-  counts DATEI
-      Eine Zeile je Verkehrszählung: Route, Titel, Beginn, Dauer in s, die zehn Zähler
-      (je Fahrzeugklasse mit und gegen die Fahrtrichtung der Route) und die Summe.
-  check DATEI
-      Jede Meldung, die das Programm beim Öffnen der Datei und beim Wählen jeder Route
-      zeigen würde (Syntaxfehler, ungültige Routentexte, Fehler beim Laden), und jede
-      Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird; eine je Zeile.
-
-Optionen:
-  --shape T   Formtoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)
-  --scale T   Skalentoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)
-  --step S    Schrittweite von curves in s, größer als 0 (Vorgabe 1)
-  --causes    curves: die Spalten der errechneten Leistung nach Ursachen
-  --csv       curves: CSV für Tabellenkalkulationen (mit Ursachen und Wegpunkten)
-  --help      diese Hilfe
-  Werte dürfen mit Dezimalkomma oder -punkt geschrieben werden, auch als --shape=T.
-
-Rückgabewert:
-  0  ausgeführt; bei check: keine Meldung
-  1  check hat Meldungen gefunden, oder curves oder fit konnte die Messung nicht auswerten
-  2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar
-)";
-}
-
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
-    try {
-        if (std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) {
-                return a == "--help" || a == "-h";
-            }) != arguments.end()) {
-            out << HelpText();
-            return ExitOk;
-        }
-        if (arguments.empty())
-            throw ReportError("Es fehlt ein Befehl.");
-
-        const std::string& command = arguments[0];
-        std::vector<std::string> positional;
-        TOptions options;
-        const bool toleranceOptions = command == "summary" || command == "curves" ||
-                                      command == "breakdown" || command == "fit";
-        const bool curvesOptions = command == "curves";
-        for (std::size_t i = 1; i < arguments.size(); ++i) {
-            std::string argument = arguments[i];
-            if (argument.size() < 2 || argument.compare(0, 2, "--") != 0) {
-                positional.push_back(argument);
-                continue;
-            }
-            // The switches of curves take no value.
-            if (curvesOptions && (argument == "--causes" || argument == "--csv")) {
-                (argument == "--causes" ? options.Causes : options.Csv) = true;
-                continue;
-            }
-            std::string value;
-            const std::size_t equals = argument.find('=');
-            if (equals != std::string::npos) {
-                value = argument.substr(equals + 1);
-                argument.resize(equals);
-            } else if (i + 1 < arguments.size()) {
-                value = arguments[++i];
-            } else {
-                throw ReportError("Der Option " + argument + " fehlt ihr Wert.");
-            }
-            if (toleranceOptions && (argument == "--shape" || argument == "--scale")) {
-                const double tolerance = OptionNumber(argument, value);
-                if (tolerance < 0 || tolerance > 1)
-                    throw ReportError("Der Wert von " + argument +
-                                      " muss zwischen 0 und 1 liegen: \"" + value + "\"");
-                (argument == "--shape" ? options.ShapeTolerance : options.ScaleTolerance) =
-                    tolerance;
-            } else if (curvesOptions && argument == "--step") {
-                options.Step = OptionNumber(argument, value);
-                if (!(options.Step > 0))
-                    throw ReportError("Der Wert von --step muss größer als 0 sein: \"" + value +
-                                      "\"");
-            } else {
-                throw ReportError("Unbekannte Option für " + command + ": " + argument);
-            }
-        }
-
-        auto expect = [&](std::size_t count, const char* usage) {
-            if (positional.size() != count)
-                throw ReportError(std::string("Falsche Zahl von Argumenten. Aufruf: ") +
-                                  ProgramName + " " + usage);
-        };
-        if (command == "summary") {
-            expect(1, "summary DATEI [--shape T] [--scale T]");
-            Summary(*OpenWithWarnings(positional[0], err), options, out);
-            return ExitOk;
-        }
-        if (command == "curves") {
-            expect(3, "curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T] [--causes] "
-                      "[--csv]");
-            const int32_t route = IndexArgument("der Route", positional[1]);
-            const int32_t measurement = IndexArgument("der Messung", positional[2]);
-            const bool analysed = Curves(*OpenWithWarnings(positional[0], err), route, measurement,
-                                         options, out, err);
-            return analysed ? ExitOk : ExitFindings;
-        }
-        if (command == "breakdown") {
-            expect(1, "breakdown DATEI [--shape T] [--scale T]");
-            Breakdown(*OpenWithWarnings(positional[0], err), options, out);
-            return ExitOk;
-        }
-        if (command == "fit") {
-            expect(3, "fit DATEI ROUTE MESSUNG [--shape T] [--scale T]");
-            const int32_t route = IndexArgument("der Route", positional[1]);
-            const int32_t measurement = IndexArgument("der Messung", positional[2]);
-            const bool analysed =
-                Fit(*OpenWithWarnings(positional[0], err), route, measurement, options, out, err);
-            return analysed ? ExitOk : ExitFindings;
-        }
-        if (command == "counts") {
-            expect(1, "counts DATEI");
-            Counts(*OpenWithWarnings(positional[0], err), out);
-            return ExitOk;
-        }
-        if (command == "check") {
-            expect(1, "check DATEI");
-            TReportDocument document(positional[0]);
-            return Check(document, out) == 0 ? ExitOk : ExitFindings;
-        }
-        throw ReportError("Unbekannter Befehl: " + command);
-    } catch (const ReportError& error) {
-        err << ProgramName << ": " << error.what() << "\n"
-            << "Hilfe: " << ProgramName << " --help\n";
-        return ExitUsage;
-    } catch (const std::exception& error) {
-        err << ProgramName << ": Fehler: " << error.what() << "\n";
-        return ExitUsage;
-    }
 }
 
 } // namespace report

@@ -4,62 +4,18 @@
 // reader, the same route, measurement and count records, the same analysis) without opening a
 // window and without writing anything, and prints what it finds. Every command writes to the
 // streams it is given, so the whole program is testable without a process.
+//
+// This header declares what the commands print; ReportCommands.h holds the command table and
+// the program's entry, ReportOptions.h the command line, ReportDocument.h the reading.
 
-#include "xml/xmlUtil.h"
+#include "programs/report/ReportDocument.h"
+#include "programs/report/ReportOptions.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <iosfwd>
-#include <stdexcept>
-#include <string>
-#include <vector>
 
 namespace report {
-
-// Exit statuses of the program.
-constexpr int ExitOk = 0;
-// `check` found messages; `curves` or `fit` could not analyse the measurement.
-constexpr int ExitFindings = 1;
-// A bad command line, a bad index, or a file that cannot be read.
-constexpr int ExitUsage = 2;
-
-// An error of the command line or of the file, with a message for the user.
-class ReportError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// The analysis settings of the measurement window's sliders, and the sampling step and the
-// form of the table of `curves`.
-struct TOptions {
-    double ShapeTolerance = 0.1;
-    double ScaleTolerance = 0.1;
-    double Step = 1;
-    // `curves`: the five columns of the computed power by cause (--causes); the CSV for
-    // spreadsheets with the causes and the waypoint rows, as the measurement window exports it
-    // (--csv).
-    bool Causes = false;
-    bool Csv = false;
-};
-
-// A document file read into its top-level nodes as the program opens it. Every top-level
-// element is a route, whatever its name. The reader's syntax messages are kept in order.
-class TReportDocument {
-public:
-    // Throws ReportError when the file cannot be read.
-    explicit TReportDocument(const std::string& path);
-    // Reads lines that are already in memory.
-    explicit TReportDocument(const TLineList& lines);
-    ~TReportDocument();
-    TReportDocument(const TReportDocument&) = delete;
-    TReportDocument& operator=(const TReportDocument&) = delete;
-
-    std::vector<std::string> SyntaxMessages;
-    std::vector<const XML::TElement*> Routes;
-
-private:
-    void Read(const TLineList& lines);
-    XML::TNodes nodes_;
-};
 
 // The commands. Each loads the routes it reads into a route of its own and collects the messages
 // that records show through the installed dialogs (Run installs them).
@@ -82,11 +38,5 @@ bool Fit(const TReportDocument& document, int32_t route, int32_t measurement,
 void Counts(const TReportDocument& document, std::ostream& out);
 // Writes every message, one per line; returns how many there were.
 std::size_t Check(const TReportDocument& document, std::ostream& out);
-
-// The help text of --help.
-std::string HelpText();
-
-// The whole program: arguments without the program name; returns the exit status.
-int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err);
 
 } // namespace report

@@ -1,5 +1,5 @@
 // verkehrsmessung-report: the command-line report on a document file (see Report.h).
-#include "programs/report/Report.h"
+#include "programs/report/ReportCommands.h"
 
 #include <iostream>
 #include <string>

@@ -5,6 +5,7 @@
 #include "document/gui/MainWindow.h"
 
 #include "ScriptedServices.h"
+#include "TestFiles.h"
 #include "count/CountRecord.h"
 #include "count/gui/CountingWindow.h"
 #include "document/gui/QtWindows.h"
@@ -38,17 +39,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string FileBytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-void WriteBytes(const fs::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary) << bytes;
-}
 
 const char* const TwoRoutes = "<ROUTEDATA title=\"Nord\">\r\n"
                               " <ROUTE>\r\n"
@@ -384,7 +374,7 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
 
 // The example document, every route chosen once and saved under a new name, gives exactly the
 // bytes of tests/data/mainwindow/Beispiel.gespeichert.xml. (After an intended change of the layout,
-// regenerate it with VM_REGENERATE_GOLDEN=1 set for this test and check the difference by eye.)
+// regenerate it with VM_REGENERATE_GOLDEN=1, see TestFiles.h.)
 TEST_F(MainWindowTest, TheExampleChosenAndSavedGivesTheExpectedBytes) {
     form.OpenCommandLineFile(VM_EXAMPLES_DIR "/Beispiel.xml");
     ASSERT_GE(form.routeList->count(), 1);
@@ -394,10 +384,7 @@ TEST_F(MainWindowTest, TheExampleChosenAndSavedGivesTheExpectedBytes) {
     dialogs.SaveFileAnswers = {saved.string()};
     form.saveAsAction->trigger();
     EXPECT_TRUE(dialogs.Messages.empty());
-    if (std::getenv("VM_REGENERATE_GOLDEN"))
-        fs::copy_file(saved, VM_TEST_DATA_DIR "/mainwindow/Beispiel.gespeichert.xml",
-                      fs::copy_options::overwrite_existing);
-    EXPECT_EQ(FileBytes(saved), FileBytes(VM_TEST_DATA_DIR "/mainwindow/Beispiel.gespeichert.xml"));
+    ExpectMatchesGolden(FileBytes(saved), VM_TEST_DATA_DIR "/mainwindow/Beispiel.gespeichert.xml");
 }
 
 // A whole count taken through the windows with the clock scripted: started, vehicles counted in

@@ -1,6 +1,7 @@
 #include "foundation/gui/RecordListPanel.h"
 
 #include "ScriptedServices.h"
+#include "TitleItem.h"
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
 
@@ -21,28 +22,13 @@ namespace {
 
 using ElementPtr = std::unique_ptr<XML::TElement>;
 
-// A record that keeps the "title" of its element.
-class TitleItem : public TRecordItem {
-public:
-    std::unique_ptr<XML::TElement> SaveToXML() const override {
-        std::unique_ptr<XML::TElement> element(XML::TElement::Create());
-        element->name = "ITEM";
-        element->SetAttribute("title", Title());
-        return element;
-    }
-    void LoadFromXML(const XML::TElement& element) override {
-        SetTitle(element.GetAttribute("title"));
-    }
-};
-
 ElementPtr Collection(const std::vector<std::string>& titles, const char* childName = "ITEM") {
-    ElementPtr element(XML::TElement::Create());
+    ElementPtr element = XML::TElement::Create();
     element->name = "LISTE";
     for (const std::string& title : titles) {
-        XML::TElement* child = XML::TElement::Create();
+        XML::TElement* child = element->AppendChild(XML::TElement::Create());
         child->name = childName;
         child->SetAttribute("title", title);
-        element->AppendChild(child);
     }
     return element;
 }
@@ -53,9 +39,7 @@ protected:
         records.OnCreateItem = [this](const std::string&) -> std::unique_ptr<TRecordItem> {
             return std::make_unique<TitleItem>();
         };
-        records.OnOpenItem = [this](TRecordItem&) {
-            ++opened;
-        };
+        records.OnOpenItem = [this](TRecordItem&) { ++opened; };
         panel.resize(300, 400);
         panel.show();
     }
@@ -115,7 +99,7 @@ TEST_F(RecordListPanelTest, RowsFollowTheListAndTheAddButtonFollowsTheBinding) {
     EXPECT_EQ(row->deleteButton->text(), "-");
 
     QTest::mouseClick(panel.addButton, Qt::LeftButton);
-    records.LastItem->SetTitle("neu");
+    records.Items().back()->SetTitle("neu");
     EXPECT_EQ(RowTitles(), (std::vector<std::string>{"a", "b", "c", "neu"}));
 
     QPointer<RecordRow> first = row;
@@ -216,8 +200,8 @@ TEST(RecordRows, TitlesOfBothKindsShowAsTheyStand) {
         RecordListPanel panel(records, nullptr);
         panel.show();
         ElementPtr element = Collection({"<b>x</b>", "Ölmühle → Brücke"}, kind);
-        for (XML::TNode* child : element->children)
-            static_cast<XML::TElement*>(child)->SetAttribute("duration", "0");
+        for (const std::unique_ptr<XML::TNode>& child : element->children)
+            static_cast<XML::TElement*>(child.get())->SetAttribute("duration", "0");
         records.BindElement(element.get());
 
         const std::vector<RecordRow*> rows = panel.Rows();
@@ -229,14 +213,15 @@ TEST(RecordRows, TitlesOfBothKindsShowAsTheyStand) {
         rows[1]->Record->SetTitle("Umbenannt");
         EXPECT_EQ(rows[1]->titleLabel->text().toStdString(), "Umbenannt") << kind;
         records.BindElement(nullptr);
-        EXPECT_EQ(static_cast<XML::TElement*>(element->children[1])->GetAttribute("title"),
+        EXPECT_EQ(static_cast<XML::TElement*>(element->children[1].get())->GetAttribute("title"),
                   "Umbenannt")
             << kind;
     }
 }
 
-XML::TElement* Measurement(const std::string& name, const std::string& title, TLineList log) {
-    XML::TElement* element = XML::TElement::Create();
+std::unique_ptr<XML::TElement> Measurement(const std::string& name, const std::string& title,
+                                           TLineList log) {
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = name;
     if (!title.empty())
         element->SetAttribute("title", title);
@@ -248,7 +233,7 @@ XML::TElement* Measurement(const std::string& name, const std::string& title, TL
 // A measurement list bound to "MESSUNGEN" shows each stored title, or the start of a trip with
 // a log, and writes the records back as "MESSUNG" elements with those titles.
 TEST(RecordRows, MeasurementListLoadsTitlesAndWritesThemBack) {
-    std::unique_ptr<XML::TElement> messungen(XML::TElement::Create());
+    std::unique_ptr<XML::TElement> messungen = XML::TElement::Create();
     messungen->name = "MESSUNGEN";
     messungen->AppendChild(Measurement("MESSUNG", "Leere Fahrt", {}));
     messungen->AppendChild(XML::TText::Create({"dazwischen"}));
@@ -273,14 +258,14 @@ TEST(RecordRows, MeasurementListLoadsTitlesAndWritesThemBack) {
     records.Items()[1]->SetTitle("Umbenannt");
     records.BindElement(nullptr);
     std::vector<std::string> stored;
-    for (const XML::TNode* child : messungen->children) {
-        const auto* measurement = static_cast<const XML::TElement*>(child);
+    for (const std::unique_ptr<XML::TNode>& child : messungen->children) {
+        const auto* measurement = static_cast<const XML::TElement*>(child.get());
         EXPECT_EQ(measurement->name.str(), "MESSUNG");
         stored.push_back(measurement->GetAttribute("title"));
     }
     EXPECT_EQ(stored,
               (std::vector<std::string>{"Leere Fahrt", "Umbenannt", "Ölmühle → Brücke", ""}));
-    EXPECT_EQ(static_cast<XML::TElement*>(messungen->children[1])->TextContent(false),
+    EXPECT_EQ(static_cast<XML::TElement*>(messungen->children[1].get())->TextContent(false),
               (TLineList{"0\t\t\tA\t0\t250", "7,25\t12,5\t\t\t\t"}));
 }
 

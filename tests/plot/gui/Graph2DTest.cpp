@@ -1,6 +1,7 @@
 #include "plot/gui/Graph2D.h"
 
 #include "ScriptedServices.h"
+#include "TestFiles.h"
 #include "plot/gui/QtCanvas.h"
 
 #include <QAction>
@@ -303,13 +304,6 @@ protected:
 
     std::string Path(const char* name) const { return folder.filePath(name).toStdString(); }
 
-    static std::string Bytes(const std::string& path) {
-        std::ifstream file(path, std::ios::binary);
-        std::ostringstream bytes;
-        bytes << file.rdbuf();
-        return bytes.str();
-    }
-
     // The files in the folder: no temporary file is left behind.
     int FileCount() const {
         return static_cast<int>(
@@ -379,7 +373,7 @@ TEST_F(Graph2DPictureTest, AnSvgLoadsWithThePlotsSizeAndShowsTheDiagram) {
     EXPECT_EQ(PixelAt(drawn, 120, 40), kRed);
     EXPECT_EQ(PixelAt(drawn, 250, 120), Background());
     // The labels are there as text.
-    const std::string text = Bytes(Path("Weg.svg"));
+    const std::string text = FileBytes(Path("Weg.svg"));
     EXPECT_NE(text.find(">20<"), std::string::npos);
 }
 
@@ -400,7 +394,7 @@ TEST_F(Graph2DPictureTest, AnExistingFileIsReplacedOnlyWithConsent) {
     EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
     EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
     EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
-    EXPECT_EQ(Bytes(path), "altes Bild");
+    EXPECT_EQ(FileBytes(path), "altes Bild");
 
     Choose("Als PNG speichern…");
     EXPECT_EQ(dialogs.Questions.size(), 2u);
@@ -422,7 +416,7 @@ TEST_F(Graph2DPictureTest, AFailedExportIsShownAndLeavesWhatWasThere) {
     EXPECT_EQ(dialogs.Errors, std::vector<std::string>{"Die Datei \"" + path +
                                                        "\" kann nicht geschrieben werden: Ist ein "
                                                        "Verzeichnis."});
-    EXPECT_EQ(Bytes(path + "/alt.png"), "altes Bild");
+    EXPECT_EQ(FileBytes(path + "/alt.png"), "altes Bild");
     EXPECT_EQ(FileCount(), 1);
 }
 

@@ -11,9 +11,9 @@
 //   lines need no escape, since the reader keeps them.
 // The reader turns exactly these back into characters (and &gt; too).
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <algorithm>
 #include <utility>
@@ -139,11 +139,11 @@ std::size_t CountLines(const XML::TElement& root) {
     while (!pending.empty()) {
         const XML::TElement* element = pending.back();
         pending.pop_back();
-        for (const XML::TNode* child : element->children) {
-            if (const XML::TElement* childElement = AsElement(child)) {
+        for (const std::unique_ptr<XML::TNode>& child : element->children) {
+            if (const XML::TElement* childElement = AsElement(child.get())) {
                 count += 2;
                 pending.push_back(childElement);
-            } else if (const XML::TText* text = AsText(child)) {
+            } else if (const XML::TText* text = AsText(child.get())) {
                 count += text->lines.size();
             }
         }
@@ -170,7 +170,7 @@ TLineList XML::Serialize(const TElement& element) {
             stack.pop_back();
             continue;
         }
-        const TNode* child = current.children[next++];
+        const TNode* child = current.children[next++].get();
         if (const TElement* childElement = AsElement(child)) {
             AddStartLine(lines, *childElement, childDepth);
             stack.emplace_back(childElement, 0);

@@ -1,9 +1,9 @@
 // The node model: ownership, child and attribute lists, lookups and the text of a subtree.
-// The reader lives in xmlReader.cpp and the writer in xmlWriter.cpp.
+// The reader lives in XmlReader.cpp and the writer in XmlWriter.cpp.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
-#include "xml/xmlNodeCast.h"
+#include "xml/XmlNodeCast.h"
 
 #include <algorithm>
 #include <utility>
@@ -21,60 +21,45 @@ bool IsTrimmed(char c) {
 
 } // namespace
 
-XML::TNode::~TNode() {
-    if (parent != nullptr)
-        parent->RemoveChild(this);
-}
-
 XML::TElement::~TElement() {
     ClearChildren();
-    for (TAttribute& attribute : attributes)
-        attribute.value.clear();
-    attributes.clear();
 }
 
-void XML::TElement::AppendChild(TNode* node) {
+void XML::TElement::Adopt(std::unique_ptr<TNode> node) {
     if (node == nullptr)
         return;
-    if (node->parent != nullptr)
-        node->parent->RemoveChild(node);
-    children.push_back(node);
     node->parent = this;
+    children.push_back(std::move(node));
 }
 
-void XML::TElement::RemoveChild(TNode* node) {
-    const auto found = std::find(children.begin(), children.end(), node);
+std::unique_ptr<XML::TNode> XML::TElement::RemoveChild(TNode* node) {
+    const auto found =
+        std::find_if(children.begin(), children.end(),
+                     [node](const std::unique_ptr<TNode>& child) { return child.get() == node; });
     if (found == children.end())
-        return;
+        return nullptr;
+    std::unique_ptr<TNode> removed = std::move(*found);
     children.erase(found);
-    // A node out of the list must not keep pointing at this element: it may outlive it, and its
-    // destruction would then reach a destroyed parent.
-    node->parent = nullptr;
+    // A node out of the list must not keep pointing at this element: it may outlive it.
+    removed->parent = nullptr;
+    return removed;
 }
 
 void XML::TElement::ClearChildren() {
-    // The whole subtree is detached into a work list and each node destroyed once it has no
+    // The whole subtree is moved into a work list and each node destroyed once it has no
     // children left, so a million levels of nesting need no deeper call stack than one level.
-    // Direct children go last first; every node is detached before it is destroyed, so no
-    // destructor searches a child list.
-    std::vector<TNode*> pending;
-    pending.reserve(children.size());
-    for (TNode* child : children) {
-        child->parent = nullptr;
-        pending.push_back(child);
-    }
+    // Direct children go last first.
+    TNodes pending = std::move(children);
     children.clear();
     while (!pending.empty()) {
-        TNode* node = pending.back();
+        std::unique_ptr<TNode> node = std::move(pending.back());
         pending.pop_back();
-        if (auto* element = dynamic_cast<TElement*>(node)) {
-            for (TNode* child : element->children) {
-                child->parent = nullptr;
-                pending.push_back(child);
-            }
+        if (auto* element = dynamic_cast<TElement*>(node.get())) {
+            for (std::unique_ptr<TNode>& child : element->children)
+                pending.push_back(std::move(child));
             element->children.clear();
         }
-        delete node;
+        // `node` is destroyed here, childless.
     }
 }
 
@@ -104,8 +89,8 @@ XML::TElement* XML::TElement::FindChild(std::string_view childName, int32_t inde
     if (index < 0)
         return nullptr;
     const std::string_view key = ShortName(childName);
-    for (TNode* child : children) {
-        TElement* element = AsElement(child);
+    for (const std::unique_ptr<TNode>& child : children) {
+        TElement* element = AsElement(child.get());
         if (element == nullptr || element->name.str() != key)
             continue;
         if (index == 0)
@@ -127,7 +112,7 @@ TLineList XML::TElement::TextContent(bool trim) const {
             stack.pop_back();
             continue;
         }
-        const TNode* child = element->children[next++];
+        const TNode* child = element->children[next++].get();
         if (const TElement* childElement = AsElement(child)) {
             stack.emplace_back(childElement, 0);
         } else if (const TText* text = AsText(child)) {
@@ -148,12 +133,4 @@ TLineList XML::TElement::TextContent(bool trim) const {
         }
     }
     return result;
-}
-
-void XML::DestroyNodes(TNodes& nodes) {
-    // Taken out of the array first, so a node's destructor never meets a half-emptied array.
-    TNodes taken;
-    taken.swap(nodes);
-    for (TNode* node : taken)
-        delete node;
 }

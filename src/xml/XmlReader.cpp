@@ -7,7 +7,7 @@
 // before the writer escaped anything read as they always did. The writer puts &#9; or &#32;
 // where a text node opens with a blank, which this reader would otherwise skip.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include <array>
 #include <memory>
@@ -215,10 +215,10 @@ private:
 
 class TReader {
 public:
-    TReader(XML::TNodes& nodes, const TLineList& lines, const XML::TMessageHandler& onMessage)
-        : nodes_(nodes), source_(lines), onMessage_(onMessage) {}
+    TReader(const TLineList& lines, const XML::TMessageHandler& onMessage)
+        : source_(lines), onMessage_(onMessage) {}
 
-    void Run();
+    XML::TNodes Run();
 
 private:
     void Attach(std::unique_ptr<XML::TNode> node);
@@ -235,7 +235,7 @@ private:
     void OnAttributeValue();
     void OnEndTag();
 
-    XML::TNodes& nodes_;
+    XML::TNodes nodes_; // the top-level nodes read so far
     TCharSource source_;
     const XML::TMessageHandler& onMessage_;
 
@@ -249,8 +249,7 @@ private:
     TAttributeCollector attributes_;
 };
 
-void TReader::Run() {
-    nodes_.clear();
+XML::TNodes TReader::Run() {
     current_ = source_.Next();
     while (current_ != '\0') {
         switch (state_) {
@@ -287,14 +286,14 @@ void TReader::Run() {
         element_->name = name_;
     if (element_ != nullptr)
         attributes_.Finish(element_);
+    return std::move(nodes_);
 }
 
 void TReader::Attach(std::unique_ptr<XML::TNode> node) {
     if (element_ != nullptr)
-        element_->AppendChild(node.get());
+        element_->AppendChild(std::move(node));
     else
-        nodes_.push_back(node.get());
-    node.release();
+        nodes_.push_back(std::move(node));
 }
 
 void TReader::FinishTextLine() {
@@ -329,7 +328,7 @@ void TReader::OnContent() {
     } else if (IsBlank(current_)) {
         current_ = source_.Next();
     } else {
-        std::unique_ptr<XML::TText> text(XML::TText::Create(TLineList(1)));
+        std::unique_ptr<XML::TText> text = XML::TText::Create(TLineList(1));
         text_ = text.get();
         Attach(std::move(text));
         state_ = TReadState::Text;
@@ -368,7 +367,7 @@ void TReader::OnTagOpen() {
         current_ = source_.Next();
     } else {
         name_.clear();
-        std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+        std::unique_ptr<XML::TElement> element = XML::TElement::Create();
         XML::TElement* opened = element.get();
         Attach(std::move(element));
         element_ = opened;
@@ -453,6 +452,6 @@ void TReader::OnEndTag() {
 
 } // namespace
 
-void XML::Parse(TNodes& nodes, const TLineList& lines, const TMessageHandler& onMessage) {
-    TReader(nodes, lines, onMessage).Run();
+XML::TNodes XML::Parse(const TLineList& lines, const TMessageHandler& onMessage) {
+    return TReader(lines, onMessage).Run();
 }

@@ -1,13 +1,14 @@
 // Input that no writer makes but a file can hold: extreme depth, floods of syntax errors, start
 // tags with huge numbers of attributes. Nothing may crash, and the results stay exact.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include "XmlTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace {
@@ -44,10 +45,13 @@ TEST(XmlHostileInput, AMillionNestedStartTags) {
     EXPECT_EQ(written[Depth + 2], limit + "</e>");
     EXPECT_EQ(written.back(), "</e>");
 
-    // A node half way down is destroyed while attached, then the rest below the first level.
+    // A node half way down is taken out and destroyed with its subtree, then the rest below the
+    // first level.
     auto* middle = const_cast<XML::TElement*>(Descend(&root, Depth / 2));
-    const XML::TElement* aboveMiddle = middle->parent;
-    delete middle;
+    XML::TElement* aboveMiddle = middle->parent;
+    std::unique_ptr<XML::TNode> removed = aboveMiddle->RemoveChild(middle);
+    ASSERT_EQ(removed.get(), middle);
+    removed.reset();
     EXPECT_TRUE(aboveMiddle->children.empty());
     auto* first = const_cast<XML::TElement*>(Descend(&root, 1));
     first->ClearChildren();
@@ -80,7 +84,7 @@ TEST(XmlHostileInput, AHundredThousandSyntaxErrors) {
 // A start tag with thousands of attributes, set, overwritten and removed again in a random order,
 // gives exactly what SetAttribute gives applied one by one.
 TEST(XmlHostileInput, ManyAttributesBehaveAsSetAttributeInTurn) {
-    std::unique_ptr<XML::TElement> expected(XML::TElement::Create());
+    std::unique_ptr<XML::TElement> expected = XML::TElement::Create();
     std::string tag = "<a";
     uint32_t random = 12345;
     for (int i = 0; i < 5'000; ++i) {

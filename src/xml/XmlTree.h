@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,20 +47,20 @@ public:
         std::string value;
     };
 
-    // The reader's result: top-level nodes in document order. Whoever holds the array owns them.
-    using TNodes = std::vector<TNode*>;
+    // Nodes in document order, owned by the array: an element's children, the reader's result.
+    using TNodes = std::vector<std::unique_ptr<TNode>>;
 
     // Receives each syntax message of the reader, in order; reading goes on afterwards.
     using TMessageHandler = std::function<void(const std::string& message)>;
 
-    // Reads lines into top-level nodes. `nodes` is emptied first (the nodes it held are not
-    // destroyed). Never throws for any input. In values and text it turns &amp; &quot; &lt;
-    // &gt; &#9; and &#32; back into characters; any other ampersand stays (xmlReader.cpp).
-    static void Parse(TNodes& nodes, const TLineList& lines, const TMessageHandler& onMessage);
+    // Reads lines into top-level nodes, in document order. Never throws for any input. In values
+    // and text it turns &amp; &quot; &lt; &gt; &#9; and &#32; back into characters; any other
+    // ampersand stays (XmlReader.cpp).
+    static TNodes Parse(const TLineList& lines, const TMessageHandler& onMessage);
 
     // The lines of an element and its subtree: one tag per line, one space of indentation per
     // level. The element is not changed. Ampersands, double quotes and less-than signs are
-    // escaped, and a tab or space that opens a text node (xmlWriter.cpp).
+    // escaped, and a tab or space that opens a text node (XmlWriter.cpp).
     static TLineList Serialize(const TElement& element);
 
     // Indentation stops growing at this depth. A document of the system is four levels deep;
@@ -68,18 +69,15 @@ public:
     // back but leading blanks of text lines, which TextContent trims anyway.
     static constexpr std::size_t MaxIndentation = 64;
 
-    // Destroys every node of an array and empties it.
-    static void DestroyNodes(TNodes& nodes);
-
     XML() = delete;
 };
 
-// A node. Nodes are created detached with `new` (through Create) and destroyed with `delete`;
-// a node that is still attached leaves its parent's child list first. An element owns its
-// children.
+// A node. Nodes are created detached (Create) and owned through std::unique_ptr: by whoever
+// created them, by an array of TNodes, or by the element they are a child of. `parent` is a
+// borrowed back pointer, null while the node is detached.
 class XML::TNode {
 public:
-    virtual ~TNode();
+    virtual ~TNode() = default;
     TNode(const TNode&) = delete;
     TNode& operator=(const TNode&) = delete;
 
@@ -92,15 +90,22 @@ protected:
 
 class XML::TElement : public XML::TNode {
 public:
-    static TElement* Create() { return new TElement(); }
+    static std::unique_ptr<TElement> Create() { return std::unique_ptr<TElement>(new TElement()); }
+    // Destroys the subtree without recursion on its depth (ClearChildren).
     ~TElement() override;
 
-    // Makes the node the last child; a node of another element leaves that element first.
-    void AppendChild(TNode* node);
-    // Takes the node (by identity) out of the child list without destroying it; the node is then
-    // detached (no parent), so it may outlive this element.
-    void RemoveChild(TNode* node);
-    // Destroys every child, the last first. Name and attributes stay.
+    // Makes the detached node the last child and returns it, now owned by this element (null
+    // for null).
+    template <class TKind> TKind* AppendChild(std::unique_ptr<TKind> node) {
+        TKind* appended = node.get();
+        Adopt(std::move(node));
+        return appended;
+    }
+    // Takes the node (by identity) out of the child list and hands it over detached (no parent),
+    // so it may outlive this element; null when it is no child of this element.
+    std::unique_ptr<TNode> RemoveChild(TNode* node);
+    // Destroys every child, the last first, without recursion on the depth of the subtree. Name
+    // and attributes stay.
     void ClearChildren();
     // The value of the attribute, or the empty string when there is none.
     std::string GetAttribute(std::string_view attributeName) const;
@@ -113,17 +118,22 @@ public:
     TLineList TextContent(bool trim) const;
 
     TShortString name;
-    std::vector<TNode*> children;
+    TNodes children;
     std::vector<TAttribute> attributes;
 
 protected:
     TElement() : TNode(ELEMENT_NODE) {}
+
+private:
+    void Adopt(std::unique_ptr<TNode> node);
 };
 
 class XML::TText : public XML::TNode {
 public:
     // The node takes the lines over.
-    static TText* Create(TLineList textLines) { return new TText(std::move(textLines)); }
+    static std::unique_ptr<TText> Create(TLineList textLines) {
+        return std::unique_ptr<TText>(new TText(std::move(textLines)));
+    }
 
     TLineList lines;
 

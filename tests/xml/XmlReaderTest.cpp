@@ -1,6 +1,6 @@
 // The reader: the tree it builds, its messages with their exact texts, lines and columns.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
 #include "XmlTestSupport.h"
 #include "files/SafeFile.h"
@@ -196,20 +196,9 @@ TEST(XmlReader, TextRunsEndAtEveryPosition) {
     }
 }
 
-TEST(XmlReader, EmptiesTheArrayWithoutDestroyingWhatItHeld) {
-    std::unique_ptr<XML::TElement> kept(XML::TElement::Create());
-    XML::TNodes nodes{kept.get()};
-    XML::Parse(nodes, {"<neu>"}, nullptr);
-    ASSERT_EQ(nodes.size(), 1U);
-    EXPECT_NE(nodes[0], kept.get());
-    XML::DestroyNodes(nodes);
-}
-
 TEST(XmlReader, GoesOnWithoutAMessageHandler) {
-    XML::TNodes nodes;
-    XML::Parse(nodes, {"</x>", "<a b=c \"\">", "</y>"}, nullptr);
+    const XML::TNodes nodes = XML::Parse({"</x>", "<a b=c \"\">", "</y>"}, nullptr);
     EXPECT_EQ(Dump(nodes), "<a b=\" \"></>");
-    XML::DestroyNodes(nodes);
 }
 
 TEST(XmlReader, TopLevelTextAndElementsKeepDocumentOrderWithParents) {
@@ -218,7 +207,7 @@ TEST(XmlReader, TopLevelTextAndElementsKeepDocumentOrderWithParents) {
     EXPECT_EQ(document.nodes[0]->kind, XML::TEXT_NODE);
     EXPECT_EQ(document.nodes[1]->kind, XML::ELEMENT_NODE);
     EXPECT_EQ(document.nodes[2]->kind, XML::TEXT_NODE);
-    for (const XML::TNode* node : document.nodes)
+    for (const std::unique_ptr<XML::TNode>& node : document.nodes)
         EXPECT_EQ(node->parent, nullptr);
     const XML::TElement& a = document.Element(1);
     const XML::TElement* b = a.FindChild("b", 0);

@@ -1,6 +1,8 @@
 // The node model: ownership, child and attribute lists, lookups and the text of a subtree.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
+
+#include "xml/XmlNodeCast.h"
 
 #include <gtest/gtest.h>
 
@@ -32,16 +34,16 @@ public:
     }
 };
 
-XML::TElement* NewElement(std::string_view name) {
-    XML::TElement* element = XML::TElement::Create();
+std::unique_ptr<XML::TElement> NewElement(std::string_view name) {
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = name;
     return element;
 }
 
 std::vector<std::string> ChildNames(const XML::TElement& element) {
     std::vector<std::string> names;
-    for (const XML::TNode* child : element.children) {
-        if (const auto* e = dynamic_cast<const XML::TElement*>(child))
+    for (const std::unique_ptr<XML::TNode>& child : element.children) {
+        if (const auto* e = dynamic_cast<const XML::TElement*>(child.get()))
             names.push_back(e->name.str());
         else
             names.push_back("#text");
@@ -57,7 +59,7 @@ std::vector<std::string> AttributeNames(const XML::TElement& element) {
 }
 
 TEST(XmlModel, NewNodesAreEmptyAndDetached) {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     EXPECT_EQ(element->kind, 1);
     EXPECT_EQ(element->parent, nullptr);
     EXPECT_TRUE(element->name.empty());
@@ -67,14 +69,14 @@ TEST(XmlModel, NewNodesAreEmptyAndDetached) {
     EXPECT_TRUE(element->TextContent(true).empty());
     EXPECT_TRUE(element->TextContent(false).empty());
 
-    std::unique_ptr<XML::TText> text(XML::TText::Create({}));
+    std::unique_ptr<XML::TText> text = XML::TText::Create({});
     EXPECT_EQ(text->kind, 3);
     EXPECT_EQ(text->parent, nullptr);
     EXPECT_TRUE(text->lines.empty());
 }
 
 TEST(XmlModel, SetAttributeAddsOverwritesInPlaceAndRemoves) {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     EXPECT_EQ(element->GetAttribute("title"), "");
 
     element->SetAttribute("a", "1");
@@ -98,14 +100,11 @@ TEST(XmlModel, SetAttributeAddsOverwritesInPlaceAndRemoves) {
 }
 
 TEST(XmlModel, FindChildCountsOnlyElementsOfTheExactName) {
-    std::unique_ptr<XML::TElement> parent(NewElement("P"));
-    XML::TElement* firstX = NewElement("X");
-    XML::TElement* y = NewElement("Y");
-    XML::TElement* secondX = NewElement("X");
-    parent->AppendChild(firstX);
+    std::unique_ptr<XML::TElement> parent = NewElement("P");
+    XML::TElement* firstX = parent->AppendChild(NewElement("X"));
     parent->AppendChild(XML::TText::Create({"X"}));
-    parent->AppendChild(y);
-    parent->AppendChild(secondX);
+    XML::TElement* y = parent->AppendChild(NewElement("Y"));
+    XML::TElement* secondX = parent->AppendChild(NewElement("X"));
     y->AppendChild(NewElement("X")); // not a direct child of P
 
     struct Case {
@@ -124,11 +123,10 @@ TEST(XmlModel, FindChildCountsOnlyElementsOfTheExactName) {
 TEST(XmlModel, NamesAreCutTo255BytesWhenStoredAndWhenSearched) {
     const std::string longName(300, 'n');
     const std::string cut(255, 'n');
-    std::unique_ptr<XML::TElement> parent(NewElement(longName));
+    std::unique_ptr<XML::TElement> parent = NewElement(longName);
     EXPECT_EQ(parent->name.str(), cut);
 
-    XML::TElement* child = NewElement(longName);
-    parent->AppendChild(child);
+    XML::TElement* child = parent->AppendChild(NewElement(longName));
     EXPECT_EQ(parent->FindChild(longName, 0), child);
     EXPECT_EQ(parent->FindChild(cut, 0), child);
 
@@ -137,68 +135,70 @@ TEST(XmlModel, NamesAreCutTo255BytesWhenStoredAndWhenSearched) {
     EXPECT_EQ(parent->GetAttribute(cut + "anders"), "v");
 }
 
-TEST(XmlModel, AppendChildTakesTheNodeFromItsParent) {
-    std::unique_ptr<XML::TElement> first(NewElement("first"));
-    std::unique_ptr<XML::TElement> second(NewElement("second"));
-    XML::TElement* a = NewElement("a");
-    XML::TElement* b = NewElement("b");
-    first->AppendChild(a);
-    first->AppendChild(b);
+TEST(XmlModel, AppendChildOwnsTheNodeAndReturnsIt) {
+    std::unique_ptr<XML::TElement> parent = NewElement("P");
+    XML::TElement* a = parent->AppendChild(NewElement("a"));
+    XML::TText* text = parent->AppendChild(XML::TText::Create({"t"}));
+    EXPECT_EQ(ChildNames(*parent), (std::vector<std::string>{"a", "#text"}));
+    EXPECT_EQ(parent->children[0].get(), a);
+    EXPECT_EQ(parent->children[1].get(), text);
+    EXPECT_EQ(a->parent, parent.get());
+    EXPECT_EQ(text->parent, parent.get());
+    EXPECT_EQ(parent->AppendChild(std::unique_ptr<XML::TNode>()), nullptr);
+    EXPECT_EQ(parent->children.size(), 2U);
+}
 
-    second->AppendChild(a);
+TEST(XmlModel, ANodeMovesToAnotherParentThroughRemoveAndAppend) {
+    std::unique_ptr<XML::TElement> first = NewElement("first");
+    std::unique_ptr<XML::TElement> second = NewElement("second");
+    XML::TElement* a = first->AppendChild(NewElement("a"));
+    XML::TElement* b = first->AppendChild(NewElement("b"));
+
+    EXPECT_EQ(second->AppendChild(first->RemoveChild(a)), a);
     EXPECT_EQ(ChildNames(*first), (std::vector<std::string>{"b"}));
     EXPECT_EQ(ChildNames(*second), (std::vector<std::string>{"a"}));
     EXPECT_EQ(a->parent, second.get());
 
-    // Appending a child again moves it to the end.
+    // Taken out and appended again, a child goes to the end.
     first->AppendChild(NewElement("c"));
-    first->AppendChild(b);
+    first->AppendChild(first->RemoveChild(b));
     EXPECT_EQ(ChildNames(*first), (std::vector<std::string>{"c", "b"}));
 }
 
-TEST(XmlModel, RemoveChildDetachesWithoutDestroying) {
-    std::unique_ptr<XML::TElement> parent(NewElement("P"));
-    XML::TElement* a = NewElement("a");
-    XML::TElement* b = NewElement("b");
-    parent->AppendChild(a);
-    parent->AppendChild(b);
+TEST(XmlModel, RemoveChildHandsOverTheNodeDetached) {
+    std::unique_ptr<XML::TElement> parent = NewElement("P");
+    XML::TElement* a = parent->AppendChild(NewElement("a"));
+    parent->AppendChild(NewElement("b"))->AppendChild(XML::TText::Create({"weg"}));
+    parent->AppendChild(NewElement("c"));
 
-    std::unique_ptr<XML::TElement> stranger(NewElement("s"));
-    parent->RemoveChild(stranger.get()); // not a child: nothing happens
-    EXPECT_EQ(ChildNames(*parent), (std::vector<std::string>{"a", "b"}));
+    std::unique_ptr<XML::TElement> stranger = NewElement("s");
+    EXPECT_EQ(parent->RemoveChild(stranger.get()), nullptr); // not a child: nothing happens
+    EXPECT_EQ(parent->RemoveChild(nullptr), nullptr);
+    EXPECT_EQ(ChildNames(*parent), (std::vector<std::string>{"a", "b", "c"}));
 
-    parent->RemoveChild(a);
-    std::unique_ptr<XML::TElement> removed(a);
-    EXPECT_EQ(ChildNames(*parent), (std::vector<std::string>{"b"}));
+    // A removed node that is dropped is destroyed with its subtree (checked under ASan).
+    parent->RemoveChild(parent->FindChild("b", 0));
+    EXPECT_EQ(ChildNames(*parent), (std::vector<std::string>{"a", "c"}));
+
+    std::unique_ptr<XML::TNode> removed = parent->RemoveChild(a);
+    EXPECT_EQ(removed.get(), a);
+    EXPECT_EQ(ChildNames(*parent), (std::vector<std::string>{"c"}));
     // The removed node no longer refers to its former parent, so it may outlive it.
     EXPECT_EQ(a->parent, nullptr);
     parent.reset();
     EXPECT_EQ(a->name.str(), "a");
 }
 
-TEST(XmlModel, DestroyingAnAttachedNodeLeavesItsParentFirst) {
-    std::unique_ptr<XML::TElement> parent(NewElement("P"));
-    parent->AppendChild(NewElement("a"));
-    XML::TElement* middle = NewElement("b");
-    parent->AppendChild(middle);
-    middle->AppendChild(XML::TText::Create({"weg"}));
-    parent->AppendChild(NewElement("c"));
-
-    delete middle;
-    EXPECT_EQ(ChildNames(*parent), (std::vector<std::string>{"a", "c"}));
-}
-
 TEST(XmlModel, ClearChildrenDestroysTheSubtreeLastChildFirstAndKeepsNameAndAttributes) {
     std::vector<std::string> log;
     destroyedLog = &log;
     {
-        std::unique_ptr<XML::TElement> parent(NewElement("P"));
+        std::unique_ptr<XML::TElement> parent = NewElement("P");
         parent->SetAttribute("title", "bleibt");
-        auto* first = new LoggedElement("first");
-        first->AppendChild(new LoggedText("inner"));
-        parent->AppendChild(first);
-        parent->AppendChild(new LoggedText("middle"));
-        parent->AppendChild(new LoggedElement("last"));
+        auto* first = parent->AppendChild(std::make_unique<LoggedElement>("first"));
+        first->AppendChild(std::make_unique<LoggedText>("inner"));
+        parent->AppendChild(std::make_unique<LoggedText>("middle"));
+        parent->AppendChild(std::make_unique<LoggedElement>("last"));
 
         parent->ClearChildren();
         EXPECT_TRUE(parent->children.empty());
@@ -216,7 +216,7 @@ TEST(XmlModel, ClearChildrenDestroysTheSubtreeLastChildFirstAndKeepsNameAndAttri
 }
 
 TEST(XmlModel, TextContentWithTrimCutsSpacesAndLineBreaksButKeepsTabs) {
-    std::unique_ptr<XML::TElement> element(NewElement("E"));
+    std::unique_ptr<XML::TElement> element = NewElement("E");
     element->AppendChild(
         XML::TText::Create({"Wort", "   zweites", "  ", "x", "\t", "\r a b \n", ""}));
     EXPECT_EQ(element->TextContent(true), (TLineList{"Wort", "zweites", "x", "\t", "a b"}));
@@ -225,27 +225,25 @@ TEST(XmlModel, TextContentWithTrimCutsSpacesAndLineBreaksButKeepsTabs) {
 }
 
 TEST(XmlModel, TextContentFollowsDocumentOrderThroughChildElements) {
-    std::unique_ptr<XML::TElement> element(NewElement("E"));
+    std::unique_ptr<XML::TElement> element = NewElement("E");
     element->AppendChild(XML::TText::Create({"eins"}));
-    XML::TElement* child = NewElement("K");
+    std::unique_ptr<XML::TElement> child = NewElement("K");
     child->AppendChild(XML::TText::Create({"zwei"}));
-    XML::TElement* grandChild = NewElement("G");
+    std::unique_ptr<XML::TElement> grandChild = NewElement("G");
     grandChild->AppendChild(XML::TText::Create({"drei"}));
-    child->AppendChild(grandChild);
-    element->AppendChild(child);
+    child->AppendChild(std::move(grandChild));
+    element->AppendChild(std::move(child));
     element->AppendChild(XML::TText::Create({"vier"}));
     EXPECT_EQ(element->TextContent(true), (TLineList{"eins", "zwei", "drei", "vier"}));
 }
 
 TEST(XmlModel, WalksPassOverNodesOfAnyOtherKind) {
-    std::unique_ptr<XML::TElement> element(NewElement("E"));
-    XML::TElement* odd = NewElement("X");
+    std::unique_ptr<XML::TElement> element = NewElement("E");
+    XML::TElement* odd = element->AppendChild(NewElement("X"));
     odd->AppendChild(XML::TText::Create({"versteckt"}));
     odd->kind = 7;
-    XML::TText* oddText = XML::TText::Create({"auch versteckt"});
+    XML::TText* oddText = element->AppendChild(XML::TText::Create({"auch versteckt"}));
     oddText->kind = 1; // claims to be an element, but is none
-    element->AppendChild(odd);
-    element->AppendChild(oddText);
     element->AppendChild(XML::TText::Create({"sichtbar"}));
 
     EXPECT_EQ(element->FindChild("X", 0), nullptr);
@@ -254,11 +252,18 @@ TEST(XmlModel, WalksPassOverNodesOfAnyOtherKind) {
     // Destruction still frees both odd nodes with their subtrees (checked under ASan).
 }
 
-TEST(XmlModel, DestroyNodesDestroysEveryNodeAndEmptiesTheArray) {
-    XML::TNodes nodes{NewElement("a"), XML::TText::Create({"t"}), NewElement("b")};
-    static_cast<XML::TElement*>(nodes[0])->AppendChild(NewElement("c"));
-    XML::DestroyNodes(nodes);
-    EXPECT_TRUE(nodes.empty());
+TEST(XmlModel, TakeElementTakesOnlyElements) {
+    std::unique_ptr<XML::TNode> element = NewElement("a");
+    std::unique_ptr<XML::TNode> text = XML::TText::Create({"t"});
+    XML::TNode* const textNode = text.get();
+
+    EXPECT_EQ(TakeElement(text), nullptr);
+    EXPECT_EQ(text.get(), textNode); // left where it was
+
+    const XML::TNode* const elementNode = element.get();
+    const std::unique_ptr<XML::TElement> taken = TakeElement(element);
+    EXPECT_EQ(taken.get(), elementNode);
+    EXPECT_EQ(element, nullptr);
 }
 
 } // namespace

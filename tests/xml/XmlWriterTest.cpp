@@ -1,8 +1,9 @@
 // The writer, and reader and writer together: layout, escapes, and a fixture document read and
 // written again against its golden file.
 
-#include "xml/xmlUtil.h"
+#include "xml/XmlTree.h"
 
+#include "TestFiles.h"
 #include "XmlTestSupport.h"
 #include "files/SafeFile.h"
 
@@ -17,15 +18,13 @@
 namespace {
 
 std::unique_ptr<XML::TElement> NewElement(std::string_view name) {
-    std::unique_ptr<XML::TElement> element(XML::TElement::Create());
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = name;
     return element;
 }
 
 XML::TElement* AddElement(XML::TElement& parent, std::string_view name) {
-    XML::TElement* element = NewElement(name).release();
-    parent.AppendChild(element);
-    return element;
+    return parent.AppendChild(NewElement(name));
 }
 
 TEST(XmlWriter, AnEmptyElementIsAStartAndAnEndLine) {
@@ -108,7 +107,7 @@ TEST(XmlWriter, TextGainsIndentationPerCycleWhileItsTrimmedContentStays) {
         const XML::TElement* read =
             document.Element(0).FindChild("MESSUNGEN", 0)->FindChild("MESSUNG", 0);
         EXPECT_EQ(read->TextContent(true), expected);
-        const auto& node = dynamic_cast<const XML::TText&>(*read->children.front());
+        const auto& node = dynamic_cast<const XML::TText&>(*read->children.front().get());
         EXPECT_EQ(node.lines.size(), 2U + static_cast<std::size_t>(cycle));
         lines = XML::Serialize(document.Element(0));
     }
@@ -200,7 +199,7 @@ TEST_P(XmlWriterOpeningBlank, IsWrittenAsAReferenceAndReadBack) {
             raw.push_back(raw.empty() ? line : " " + line);
     raw.push_back("");
     ASSERT_EQ(read.children.size(), 1U);
-    EXPECT_EQ(dynamic_cast<const XML::TText&>(*read.children[0]).lines, raw);
+    EXPECT_EQ(dynamic_cast<const XML::TText&>(*read.children[0].get()).lines, raw);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -236,33 +235,24 @@ TEST(XmlWriter, EachTextNodeMarksItsOpeningBlank) {
               (TLineList{"\tvor", "\t0\t5", "\t7\t6", "nach"}));
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
-}
-
 // The fixture is read and every top-level element written again, as saving a document does;
 // text between the top-level elements is not written. The result must match the golden file
 // byte for byte. When a change of the layout is intended, regenerate the golden file with
-//   VM_UPDATE_GOLDEN=1 ./xml_tests --gtest_filter=XmlWriter.FixtureDocumentMatchesGoldenFile
+//   VM_REGENERATE_GOLDEN=1 ./xml_tests --gtest_filter=XmlWriter.FixtureDocumentMatchesGoldenFile
 // and review the difference before committing it.
 TEST(XmlWriter, FixtureDocumentMatchesGoldenFile) {
     const std::string directory = VM_TEST_DATA_DIR "/xml/";
     const ParsedDocument document(ReadDocumentLines(directory + "Dokument.xml"));
     EXPECT_TRUE(document.messages.empty());
     TLineList lines;
-    for (const XML::TNode* node : document.nodes) {
-        if (const auto* element = dynamic_cast<const XML::TElement*>(node)) {
+    for (const std::unique_ptr<XML::TNode>& node : document.nodes) {
+        if (const auto* element = dynamic_cast<const XML::TElement*>(node.get())) {
             const TLineList elementLines = XML::Serialize(*element);
             lines.insert(lines.end(), elementLines.begin(), elementLines.end());
         }
     }
     const std::string golden = directory + "Dokument.gespeichert.xml";
-    if (std::getenv("VM_UPDATE_GOLDEN") != nullptr)
-        WriteDocumentLines(golden, lines);
-    EXPECT_EQ(JoinLines(lines), ReadFile(golden));
+    ExpectMatchesGolden(JoinLines(lines), golden);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+
+// The names of the elements and attributes of a document file, written once. A document is a
+// sequence of route elements:
+//
+//   <ROUTEDATA title="...">            one per route
+//    <ROUTE>waypoint lines</ROUTE>      the route text
+//    <MESSUNGEN>                        the speed measurements
+//     <MESSUNG title="..." start="..." reverse="true|false">log lines</MESSUNG>
+//    </MESSUNGEN>
+//    <ZAEHLUNGEN>                       the traffic counts
+//     <ZAEHLUNG title="..." start="..." duration="...">count lines</ZAEHLUNG>
+//    </ZAEHLUNGEN>
+//   </ROUTEDATA>
+//
+// The names are those of the files the program has always written; changing one would make
+// older files unreadable.
+
+namespace DocumentLayout {
+
+// Elements.
+constexpr const char* RouteElement = "ROUTEDATA";
+constexpr const char* RouteTextElement = "ROUTE";
+constexpr const char* MeasurementListElement = "MESSUNGEN";
+constexpr const char* CountListElement = "ZAEHLUNGEN";
+constexpr const char* MeasurementElement = "MESSUNG";
+constexpr const char* CountElement = "ZAEHLUNG";
+
+// Attributes.
+constexpr const char* TitleAttribute = "title";       // of a route, a measurement and a count
+constexpr const char* StartAttribute = "start";       // date-time of a measurement or a count
+constexpr const char* ReverseAttribute = "reverse";   // a measurement against the route's order
+constexpr const char* DurationAttribute = "duration"; // of a count, in seconds
+
+// The values of "reverse".
+constexpr const char* TrueValue = "true";
+constexpr const char* FalseValue = "false";
+
+} // namespace DocumentLayout

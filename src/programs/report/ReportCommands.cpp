@@ -1,0 +1,204 @@
+#include "programs/report/ReportCommands.h"
+
+#include "programs/report/Report.h"
+#include "programs/report/ReportDocument.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <ostream>
+#include <string_view>
+
+namespace report {
+
+namespace {
+
+const TCommand CommandTable[] = {
+    {"summary", "summary DATEI [--shape T] [--scale T]",
+     "Eine Zeile je Messung: Routennummer, Routentitel, Messungsnummer, Messungstitel,\n"
+     "Zahl der Messpunkte, Fahrtdauer in s (späteste minus früheste Zeit), zurückgelegte\n"
+     "Strecke in m (leer ohne Streckenkurve), Wmess und Wrech in J und die beiden\n"
+     "Arbeitsanzeigen in MJ, wie das Messfenster sie zeigt. Besteht der Routentext die\n"
+     "Prüfung nicht, steht seine Meldung an Stelle der Zahlen; ebenso der Fehlertext einer\n"
+     "Messung, deren Auswertung scheitert.\n",
+     [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
+        std::ostream& err) {
+         Summary(*OpenWithWarnings(positional[0], err), options, out);
+         return ExitOk;
+     }},
+    {"curves", "curves DATEI ROUTE MESSUNG [--step S] [--shape T] [--scale T] [--causes] [--csv]",
+     "Die ausgewerteten Kurven einer Messung von der ersten bis zur letzten Zeit des\n"
+     "Protokolls alle S Sekunden (Vorgabe 1): t/s, l/m, v/(m/s), a/(m/s²), h/m, Pmess/W,\n"
+     "Prech/W. Fehlende Werte bleiben leer. ROUTE und MESSUNG zählen ab 0.\n"
+     "--causes fügt die errechnete Leistung nach Ursachen an: PBeschleunigung/W,\n"
+     "PSteigung/W, PRollwiderstand/W, PLuftwiderstand/W, PGrundlast/W; sie ergeben\n"
+     "zusammen Prech/W.\n"
+     "--csv gibt dieselbe Datei aus, die \"Exportieren…\" im Messfenster schreibt: durch\n"
+     "Semikolon getrennt, mit Dezimalkomma, mit den Spalten nach Ursachen, dazu je\n"
+     "Wegpunkt eine Zeile zu seiner Zeit mit seinem Namen in der letzten Spalte\n"
+     "(Wegpunkt); UTF-8 mit Byte-Order-Mark am Anfang und CR LF am Zeilenende, so dass\n"
+     "LibreOffice Calc und Excel mit deutschen Einstellungen sie ohne Importdialog öffnen:\n"
+     "verkehrsmessung-report curves DATEI 0 1 --csv > Messung.csv\n",
+     [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
+        std::ostream& err) {
+         const int32_t route = IndexArgument("der Route", positional[1]);
+         const int32_t measurement = IndexArgument("der Messung", positional[2]);
+         const bool analysed =
+             Curves(*OpenWithWarnings(positional[0], err), route, measurement, options, out, err);
+         return analysed ? ExitOk : ExitFindings;
+     }},
+    {"breakdown", "breakdown DATEI [--shape T] [--scale T]",
+     "Eine Zeile je Messung wie bei summary: Wrech in J, dann die Arbeit jeder Ursache\n"
+     "(Beschleunigung, Steigung, Rollwiderstand, Luftwiderstand, Grundlast) in J über die\n"
+     "Zeit des Protokolls, berechnet wie Wrech (Trapezregel, gleiche Schritte), und ihr\n"
+     "Anteil an Wrech in %. Bremsen, Gefälle und Verzögern geben negative Anteile der\n"
+     "Zugleistung, soweit eine Zugkraft bleibt; ohne Zugkraft sind alle Anteile außer der\n"
+     "Grundlast 0. Scheitert die Auswertung, steht ihr Fehlertext in der Zeile.\n",
+     [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
+        std::ostream& err) {
+         Breakdown(*OpenWithWarnings(positional[0], err), options, out);
+         return ExitOk;
+     }},
+    {"fit", "fit DATEI ROUTE MESSUNG [--shape T] [--scale T]",
+     "Wie gut die Streckenkurve die Wegpunkte trifft: je Wegpunkt des Protokolls sein\n"
+     "Name, seine Zeit, seine Strecke laut Route, der Wert der Streckenkurve zu seiner Zeit\n"
+     "und die Abweichung (Kurve minus Route) in m; danach, nach einer Leerzeile, die\n"
+     "größte Abweichung (Betrag) in m, die Zahl der Geschwindigkeitswerte auf der\n"
+     "Geschwindigkeitskurve und der Effektivwert ihrer Abweichungen von ihr in m/s.\n",
+     [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
+        std::ostream& err) {
+         const int32_t route = IndexArgument("der Route", positional[1]);
+         const int32_t measurement = IndexArgument("der Messung", positional[2]);
+         const bool analysed =
+             Fit(*OpenWithWarnings(positional[0], err), route, measurement, options, out, err);
+         return analysed ? ExitOk : ExitFindings;
+     }},
+    {"counts", "counts DATEI",
+     "Eine Zeile je Verkehrszählung: Route, Titel, Beginn, Dauer in s, die zehn Zähler\n"
+     "(je Fahrzeugklasse mit und gegen die Fahrtrichtung der Route) und die Summe.\n",
+     [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
+        std::ostream& err) {
+         Counts(*OpenWithWarnings(positional[0], err), out);
+         return ExitOk;
+     }},
+    {"check", "check DATEI",
+     "Jede Meldung, die das Programm beim Öffnen der Datei und beim Wählen jeder Route\n"
+     "zeigen würde (Syntaxfehler, ungültige Routentexte, Fehler beim Laden), und jede\n"
+     "Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird; eine je Zeile.\n",
+     [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
+        std::ostream&) {
+         // Every syntax message is a finding of its own here, not a warning.
+         const TReportDocument document(positional[0]);
+         return Check(document, out) == 0 ? ExitOk : ExitFindings;
+     }},
+};
+
+// The help before the commands; the program name follows "Aufruf: ".
+constexpr const char* HelpIntroduction =
+    " BEFEHL DATEI [ARGUMENTE] [OPTIONEN]\n"
+    "\n"
+    "Liest eine Dokumentdatei von Verkehrsmessung so, wie das Programm sie öffnet, und gibt\n"
+    "tabulatorgetrennte Tabellen aus (curves --csv: eine CSV-Datei für Tabellenkalkulationen).\n"
+    "Es öffnet kein Fenster und schreibt nichts in die Datei. Zahlen werden mit Dezimalkomma\n"
+    "ausgegeben.\n"
+    "\n";
+
+// The help after the commands, after "Optionen:".
+constexpr const char* HelpOptions =
+    "  --shape T   Formtoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)\n"
+    "  --scale T   Skalentoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)\n"
+    "  --step S    Schrittweite von curves in s, größer als 0 (Vorgabe 1)\n"
+    "  --causes    curves: die Spalten der errechneten Leistung nach Ursachen\n"
+    "  --csv       curves: CSV für Tabellenkalkulationen (mit Ursachen und Wegpunkten)\n"
+    "  --help      diese Hilfe\n"
+    "  Werte dürfen mit Dezimalkomma oder -punkt geschrieben werden, auch als --shape=T.\n"
+    "\n"
+    "Rückgabewert:\n"
+    "  0  ausgeführt; bei check: keine Meldung\n"
+    "  1  check hat Meldungen gefunden, oder curves oder fit konnte die Messung nicht auswerten\n"
+    "  2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar\n";
+
+const TCommand* FindCommand(const std::string& name) {
+    for (const TCommand& command : CommandTable)
+        if (name == command.Name)
+            return &command;
+    return nullptr;
+}
+
+} // namespace
+
+std::size_t TCommand::ArgumentCount() const {
+    std::size_t count = 0;
+    std::string_view rest(Usage);
+    rest.remove_prefix(std::min(rest.size(), std::string_view(Name).size()));
+    while (!rest.empty()) {
+        const std::size_t start = rest.find_first_not_of(' ');
+        if (start == std::string_view::npos || rest[start] == '[')
+            break;
+        ++count;
+        const std::size_t end = rest.find(' ', start);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end);
+    }
+    return count;
+}
+
+TOptionSet TCommand::Options() const {
+    const std::string_view usage(Usage);
+    return {usage.find("[--shape ") != std::string_view::npos,
+            usage.find("[--step ") != std::string_view::npos};
+}
+
+std::span<const TCommand> Commands() {
+    return CommandTable;
+}
+
+std::string HelpText() {
+    std::string text = std::string("Aufruf: ") + ProgramName + HelpIntroduction + "Befehle:\n";
+    for (const TCommand& command : CommandTable) {
+        text += std::string("  ") + command.Usage + "\n";
+        std::string_view help(command.Help);
+        while (!help.empty()) {
+            const std::size_t newline = help.find('\n');
+            const std::size_t end = newline == std::string_view::npos ? help.size() : newline + 1;
+            text += "      ";
+            text += help.substr(0, end);
+            help.remove_prefix(end);
+        }
+    }
+    return text + "\nOptionen:\n" + HelpOptions;
+}
+
+int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostream& err) {
+    try {
+        if (std::find_if(arguments.begin(), arguments.end(), [](const std::string& a) {
+                return a == "--help" || a == "-h";
+            }) != arguments.end()) {
+            out << HelpText();
+            return ExitOk;
+        }
+        if (arguments.empty())
+            throw ReportError("Es fehlt ein Befehl.");
+
+        const std::string& name = arguments[0];
+        const TCommand* command = FindCommand(name);
+        // The options are checked before the name: an unknown command takes no option.
+        const TArguments parsed =
+            ParseArguments(name, std::vector<std::string>(arguments.begin() + 1, arguments.end()),
+                           command != nullptr ? command->Options() : TOptionSet{});
+        if (command == nullptr)
+            throw ReportError("Unbekannter Befehl: " + name);
+        if (parsed.Positional.size() != command->ArgumentCount())
+            throw ReportError(std::string("Falsche Zahl von Argumenten. Aufruf: ") + ProgramName +
+                              " " + command->Usage);
+        return command->Run(parsed.Positional, parsed.Options, out, err);
+    } catch (const ReportError& error) {
+        err << ProgramName << ": " << error.what() << "\n"
+            << "Hilfe: " << ProgramName << " --help\n";
+        return ExitUsage;
+    } catch (const std::exception& error) {
+        err << ProgramName << ": Fehler: " << error.what() << "\n";
+        return ExitUsage;
+    }
+}
+
+} // namespace report
