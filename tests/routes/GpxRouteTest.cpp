@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -170,6 +171,11 @@ struct ProfileCase {
     std::size_t MaxLines;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
 class GpxRouteProfile : public GpxRouteTest, public testing::WithParamInterface<ProfileCase> {};
 
 TEST_P(GpxRouteProfile, ThinnedProfileStaysWithinOneMetreAtEveryPointOfTheFile) {
@@ -223,6 +229,11 @@ struct BadCase {
     const char* SharedFile; // a file of the shared GPX folder
     const char* Reason;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class GpxRouteBadInput : public GpxRouteTest, public testing::WithParamInterface<BadCase> {};
 
@@ -328,6 +339,11 @@ struct WaypointCase {
     std::vector<std::pair<std::string, double>> Expected;
 };
 
+// Failures name the case, not its bytes.
+void PrintTo(const WaypointCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
 class GpxRouteWaypoints : public GpxRouteTest, public testing::WithParamInterface<WaypointCase> {};
 
 TEST_P(GpxRouteWaypoints, NamedPointsAndNearbyWptsBecomeWaypointsWhereTheLinePassesThem) {
@@ -389,6 +405,11 @@ struct NameCase {
     std::string Gpx;
     std::string Expected;
 };
+
+// Failures name the case, not its bytes.
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.Label;
+}
 
 class GpxRouteName : public GpxRouteTest, public testing::WithParamInterface<NameCase> {};
 
