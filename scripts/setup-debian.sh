@@ -8,6 +8,7 @@ packages=(
     qt6-base-dev qt6-svg-dev qt6-translations-l10n libgl-dev fonts-dejavu-core
     libgtest-dev libgmock-dev libbenchmark-dev
     clang
+    libpugixml-dev libgeographiclib-dev python3-geographiclib
 )
 
 missing=()

@@ -1,0 +1,441 @@
+#include "routes/GpxRoute.h"
+
+#include "ScriptedServices.h"
+#include "routes/Route.h"
+
+#include <GeographicLib/Geodesic.hpp>
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path GpxDir = fs::path(VM_SHARED_DATA_DIR) / "gpx";
+
+// A folder of its own for each test, removed afterwards.
+class GpxRouteTest : public testing::Test {
+protected:
+    void SetUp() override {
+        const testing::TestInfo* info = testing::UnitTest::GetInstance()->current_test_info();
+        std::string name = std::string(info->test_suite_name()) + "_" + info->name();
+        std::replace(name.begin(), name.end(), '/', '_');
+        dir_ = fs::temp_directory_path() / ("vm_gpx_" + name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    std::string Write(const std::string& fileName, const std::string& content) const {
+        const fs::path path = dir_ / fileName;
+        std::ofstream(path, std::ios::binary) << content;
+        return path.string();
+    }
+
+    fs::path dir_;
+};
+
+std::string Gpx11(const std::string& body) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<gpx version=\"1.1\" creator=\"test\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n" +
+           body + "</gpx>\n";
+}
+
+std::string Point(const char* tag, double lat, double lon, std::optional<double> ele = {},
+                  const std::string& name = {}) {
+    std::string xml = "<" + std::string(tag) + " lat=\"" + std::to_string(lat) + "\" lon=\"" +
+                      std::to_string(lon) + "\">";
+    if (ele)
+        xml += "<ele>" + std::to_string(*ele) + "</ele>";
+    if (!name.empty())
+        xml += "<name>" + name + "</name>";
+    return xml + "</" + tag + ">\n";
+}
+
+std::string Track(const std::string& points, const std::string& name = {}) {
+    return "<trk>" + (name.empty() ? "" : "<name>" + name + "</name>") + "<trkseg>" + points +
+           "</trkseg></trk>\n";
+}
+
+// The route text as TRoute takes it over; a refusal fails the test.
+std::vector<TRoutePoint> Parsed(const TLineList& text) {
+    ScriptedDialogs dialogs;
+    TRoute route;
+    EXPECT_TRUE(route.ParseText(text));
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{});
+    return route.Points;
+}
+
+// The altitude of the route's profile (linear between its points) at a distance.
+double ProfileAt(const std::vector<TRoutePoint>& points, double distance) {
+    const auto after = std::upper_bound(
+        points.begin(), points.end(), distance,
+        [](double d, const TRoutePoint& p) { return d < static_cast<double>(p.Distance); });
+    if (after == points.begin())
+        return static_cast<double>(points.front().Altitude);
+    if (after == points.end())
+        return static_cast<double>(points.back().Altitude);
+    const double d0 = static_cast<double>((after - 1)->Distance);
+    const double h0 = static_cast<double>((after - 1)->Altitude);
+    const double d1 = static_cast<double>(after->Distance);
+    const double h1 = static_cast<double>(after->Altitude);
+    return h0 + (h1 - h0) * (distance - d0) / (d1 - d0);
+}
+
+struct TFilePoint {
+    double Distance; // summed geodesics along the line
+    std::optional<double> Elevation;
+};
+
+// The points of the first track with at least two points, read and measured here on their own.
+std::vector<TFilePoint> FirstTrack(const std::string& path) {
+    pugi::xml_document document;
+    EXPECT_TRUE(document.load_file(path.c_str()));
+    for (const pugi::xml_node& trk : document.document_element().children("trk")) {
+        std::vector<pugi::xml_node> nodes;
+        for (const pugi::xml_node& segment : trk.children("trkseg"))
+            for (const pugi::xml_node& point : segment.children("trkpt"))
+                nodes.push_back(point);
+        if (nodes.size() < 2)
+            continue;
+        std::vector<TFilePoint> points;
+        double distance = 0;
+        for (std::size_t i = 0; i < nodes.size(); ++i) {
+            if (i > 0) {
+                double step = 0;
+                GeographicLib::Geodesic::WGS84().Inverse(nodes[i - 1].attribute("lat").as_double(),
+                                                         nodes[i - 1].attribute("lon").as_double(),
+                                                         nodes[i].attribute("lat").as_double(),
+                                                         nodes[i].attribute("lon").as_double(),
+                                                         step);
+                distance += step;
+            }
+            const pugi::xml_node ele = nodes[i].child("ele");
+            points.push_back(
+                {distance, ele ? std::optional<double>(ele.text().as_double()) : std::nullopt});
+        }
+        return points;
+    }
+    ADD_FAILURE() << "no track in " << path;
+    return {};
+}
+
+std::string SharedGpx(const char* name) {
+    return (GpxDir / name).string();
+}
+
+#define SKIP_WITHOUT_SHARED_GPX()                                                                  \
+    do {                                                                                           \
+        if (!fs::is_directory(GpxDir)) {                                                           \
+            GTEST_SKIP() << "no GPX files at " << GpxDir;                                          \
+        }                                                                                          \
+    } while (false)
+
+TEST_F(GpxRouteTest, RealTrackGivesARouteTextThatTheRouteTakesOver) {
+    SKIP_WITHOUT_SHARED_GPX();
+    const TGpxRoute route = ReadGpxRoute(SharedGpx("cerknicko-jezero.gpx"));
+    // The file's first track is empty (a GPS unit's active log); the first recorded one is used.
+    EXPECT_EQ(route.Name, "ACTIVE LOG #2");
+    const std::vector<TRoutePoint> points = Parsed(route.Text);
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points.front().Name, "Start");
+    EXPECT_EQ(points.front().Distance, 0.0f);
+    EXPECT_EQ(points.back().Name, "Ziel");
+    const std::vector<TFilePoint> track = FirstTrack(SharedGpx("cerknicko-jezero.gpx"));
+    EXPECT_NEAR(static_cast<double>(points.back().Distance), track.back().Distance, 0.01);
+    // The thinning leaves far fewer points than the track has.
+    EXPECT_LT(points.size(), track.size() / 2);
+}
+
+// A profile on the equator: points about 11 m apart with the given elevations.
+std::string EquatorTrack(const std::vector<double>& elevations) {
+    std::string points;
+    for (std::size_t i = 0; i < elevations.size(); ++i)
+        points += Point("trkpt", 0, 0.0001 * static_cast<double>(i), elevations[i]);
+    return Gpx11(Track(points));
+}
+
+struct ProfileCase {
+    const char* Label;
+    std::vector<double> Elevations; // empty: the shipped track
+    std::size_t MaxLines;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const ProfileCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class GpxRouteProfile : public GpxRouteTest, public testing::WithParamInterface<ProfileCase> {};
+
+TEST_P(GpxRouteProfile, ThinnedProfileStaysWithinOneMetreAtEveryPointOfTheFile) {
+    const ProfileCase& c = GetParam();
+    std::string path;
+    if (c.Elevations.empty()) {
+        SKIP_WITHOUT_SHARED_GPX();
+        path = SharedGpx("cerknicko-jezero.gpx");
+    } else {
+        path = Write("profile.gpx", EquatorTrack(c.Elevations));
+    }
+    const std::vector<TRoutePoint> points = Parsed(ReadGpxRoute(path).Text);
+    EXPECT_LE(points.size(), c.MaxLines);
+    for (const TFilePoint& p : FirstTrack(path)) {
+        if (p.Elevation) {
+            EXPECT_NEAR(ProfileAt(points, p.Distance), *p.Elevation, GpxProfileTolerance)
+                << "at " << p.Distance << " m";
+        }
+    }
+}
+
+std::vector<double> Elevations(std::size_t count, double (*f)(double)) {
+    std::vector<double> elevations;
+    for (std::size_t i = 0; i < count; ++i)
+        elevations.push_back(f(static_cast<double>(i)));
+    return elevations;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Profiles, GpxRouteProfile,
+    testing::Values(
+        ProfileCase{"RealTrack", {}, 100},
+        // An even slope needs no point between Start and Ziel.
+        ProfileCase{"Slope", Elevations(200, [](double i) { return 300 + 0.5 * i; }), 2},
+        // Hills of 20 m: kept points on every flank, far fewer than recorded.
+        ProfileCase{"Hills", Elevations(400, [](double i) { return 500 + 10 * std::sin(i / 15); }),
+                    120},
+        // Noise of ±0,4 m on a slope stays within the tolerance: nothing to keep.
+        ProfileCase{"Noise",
+                    Elevations(200,
+                               [](double i) {
+                                   return 100 + 0.2 * i +
+                                          (static_cast<int>(i) % 2 == 0 ? 0.4 : -0.4);
+                               }),
+                    2}),
+    [](const testing::TestParamInfo<ProfileCase>& p) { return p.param.Label; });
+
+struct BadCase {
+    const char* Label;
+    const char* Content;    // written to a temporary file; nullptr: SharedFile, or no file
+    const char* SharedFile; // a file of the shared GPX folder
+    const char* Reason;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const BadCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class GpxRouteBadInput : public GpxRouteTest, public testing::WithParamInterface<BadCase> {};
+
+TEST_P(GpxRouteBadInput, IsRefusedWithAMessageNamingTheFileAndTheReason) {
+    const BadCase& c = GetParam();
+    std::string path;
+    if (c.SharedFile) {
+        SKIP_WITHOUT_SHARED_GPX();
+        path = SharedGpx(c.SharedFile);
+    } else if (c.Content) {
+        path = Write("bad.gpx", c.Content);
+    } else {
+        path = (dir_ / "missing.gpx").string();
+    }
+    try {
+        ReadGpxRoute(path);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& error) {
+        const std::string message = error.what();
+        EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
+        EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+    }
+}
+
+const char* const TwoPoints = "<trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>1</ele></trkpt>"
+                              "<trkpt lat=\"46.001\" lon=\"14\"><ele>2</ele></trkpt>"
+                              "</trkseg></trk>";
+
+INSTANTIATE_TEST_SUITE_P(
+    Refusals, GpxRouteBadInput,
+    testing::Values(
+        BadCase{"Missing", nullptr, nullptr, "kann nicht gelesen werden"},
+        BadCase{"NotXml", "Name\t0\t100\n", nullptr, "keine gültige XML-Datei"},
+        BadCase{"NotGpx", "<kml><Placemark/></kml>", nullptr, "keine GPX-Datei"},
+        BadCase{"NoTrackNoRoute",
+                "<gpx version=\"1.1\"><wpt lat=\"46\" lon=\"14\"><name>A</name></wpt></gpx>",
+                nullptr, "weder eine Spur (trk) noch eine Route (rte)"},
+        BadCase{"OnePoint",
+                "<gpx version=\"1.0\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>1</ele>"
+                "</trkpt></trkseg></trk></gpx>",
+                nullptr, "keine Spur und keine Route mit mindestens zwei Punkten"},
+        BadCase{"Latitude95",
+                "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>1</ele>"
+                "</trkpt><trkpt lat=\"95\" lon=\"14.5\"><ele>1</ele></trkpt></trkseg></trk></gpx>",
+                nullptr, "Der Punkt 2 der Spur in der GPX-Datei"},
+        BadCase{"Latitude95Reason",
+                "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>1</ele>"
+                "</trkpt><trkpt lat=\"95\" lon=\"14.5\"><ele>1</ele></trkpt></trkseg></trk></gpx>",
+                nullptr, "ungültige Koordinaten (Breite 95)"},
+        BadCase{"LongitudeMissing",
+                "<gpx version=\"1.1\"><rte><rtept lat=\"46\" lon=\"14\"><ele>1</ele></rtept>"
+                "<rtept lat=\"46.1\"><ele>1</ele></rtept></rte></gpx>",
+                nullptr, "ungültige Koordinaten (keine Länge)"},
+        BadCase{"ElevationNotANumber",
+                "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>hoch</ele>"
+                "</trkpt><trkpt lat=\"46.1\" lon=\"14\"/></trkseg></trk></gpx>",
+                nullptr, "ungültige Höhe (\"hoch\")"},
+        BadCase{"NoElevationAtAll", nullptr, "cerknicko-jezero-without-elevations.gpx",
+                "keine Höhenangaben (ele)"},
+        BadCase{"RouteWithoutElevation", nullptr, "route.gpx", "keine Höhenangaben (ele)"},
+        BadCase{"AllPointsAtOnePlace",
+                "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>1</ele>"
+                "</trkpt><trkpt lat=\"46\" lon=\"14\"><ele>2</ele></trkpt></trkseg></trk></gpx>",
+                nullptr, "die Streckenangaben wachsen nicht"},
+        BadCase{"WaypointOutOfRange",
+                "<gpx version=\"1.1\"><wpt lat=\"46\" lon=\"190\"/>"
+                "<trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>1</ele></trkpt>"
+                "<trkpt lat=\"46.1\" lon=\"14\"><ele>1</ele></trkpt></trkseg></trk></gpx>",
+                nullptr, "Der Wegpunkt 1 (wpt) der GPX-Datei"}),
+    [](const testing::TestParamInfo<BadCase>& p) { return p.param.Label; });
+
+TEST_F(GpxRouteTest, ARouteGivesTheSameTextAsATrackThroughItsPoints) {
+    const std::vector<std::pair<double, double>> points = {
+        {46.0, 14.0}, {46.001, 14.002}, {46.003, 14.002}, {46.004, 14.006}};
+    const std::vector<double> elevations = {500, 530, 505, 520};
+    std::string trkpts;
+    std::string rtepts;
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        const std::string name = i == 2 ? "Kapelle" : "";
+        trkpts += Point("trkpt", points[i].first, points[i].second, elevations[i], name);
+        rtepts += Point("rtept", points[i].first, points[i].second, elevations[i], name);
+    }
+    const TGpxRoute fromTrack = ReadGpxRoute(Write("track.gpx", Gpx11(Track(trkpts, "Runde"))));
+    const TGpxRoute fromRoute =
+        ReadGpxRoute(Write("route.gpx", Gpx11("<rte><name>Runde</name>" + rtepts + "</rte>")));
+    EXPECT_EQ(fromRoute.Name, "Runde");
+    EXPECT_EQ(fromRoute.Text, fromTrack.Text);
+    const std::vector<TRoutePoint> parsed = Parsed(fromRoute.Text);
+    ASSERT_EQ(parsed.size(), 4u);
+    EXPECT_EQ(parsed[2].Name, "Kapelle");
+    EXPECT_EQ(parsed[2].Altitude, 505.0f);
+}
+
+// Waypoints on a line along the equator from 0° to 0,018° east (about 2 km, three points, an
+// even slope from 100 m to 120 m): along the equator the nearest point of the line to a point
+// beside it lies at the same longitude, so a wpt at longitude 0,0045° belongs at a quarter.
+struct WaypointCase {
+    const char* Label;
+    std::string Wpts;
+    std::string MiddleName; // of the line's middle point
+    std::string FirstName;  // of the line's first point
+    // name and distance as a fraction of the line's length
+    std::vector<std::pair<std::string, double>> Expected;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const WaypointCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class GpxRouteWaypoints : public GpxRouteTest, public testing::WithParamInterface<WaypointCase> {};
+
+TEST_P(GpxRouteWaypoints, NamedPointsAndNearbyWptsBecomeWaypointsWhereTheLinePassesThem) {
+    const WaypointCase& c = GetParam();
+    const std::string line = Point("trkpt", 0, 0, 100, c.FirstName) +
+                             Point("trkpt", 0, 0.009, 110, c.MiddleName) +
+                             Point("trkpt", 0, 0.018, 120);
+    const std::vector<TRoutePoint> points =
+        Parsed(ReadGpxRoute(Write("w.gpx", Gpx11(c.Wpts + Track(line)))).Text);
+    ASSERT_EQ(points.size(), c.Expected.size());
+    const double length = static_cast<double>(points.back().Distance);
+    EXPECT_NEAR(length, 2003.8, 0.1);
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        EXPECT_EQ(points[i].Name, c.Expected[i].first);
+        EXPECT_NEAR(static_cast<double>(points[i].Distance), c.Expected[i].second * length, 0.01)
+            << points[i].Name;
+        // The even slope: the altitude from the profile at the waypoint's distance.
+        EXPECT_NEAR(static_cast<double>(points[i].Altitude), 100 + 20 * c.Expected[i].second, 0.001)
+            << points[i].Name;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waypoints, GpxRouteWaypoints,
+    testing::Values(WaypointCase{"StartAndZiel", "", "", "", {{"Start", 0}, {"Ziel", 1}}},
+                    // 30 m beside the first segment, 500 m from its ends: placed on the segment.
+                    WaypointCase{"BesideASegment",
+                                 Point("wpt", 0.00027, 0.0045, {}, "Brücke"),
+                                 "",
+                                 "",
+                                 {{"Start", 0}, {"Brücke", 0.25}, {"Ziel", 1}}},
+                    WaypointCase{"TooFarAway",
+                                 Point("wpt", 0.00063, 0.0045, {}, "Hof"),
+                                 "",
+                                 "",
+                                 {{"Start", 0}, {"Ziel", 1}}},
+                    WaypointCase{"UnnamedWpt",
+                                 Point("wpt", -0.0002, 0.0135),
+                                 "",
+                                 "",
+                                 {{"Start", 0}, {"Wegpunkt 1", 0.75}, {"Ziel", 1}}},
+                    // A wpt on the first point names it instead of "Start".
+                    WaypointCase{"WptAtTheStart",
+                                 Point("wpt", 0, 0, {}, "Parkplatz"),
+                                 "",
+                                 "",
+                                 {{"Parkplatz", 0}, {"Ziel", 1}}},
+                    // One place, several names: one waypoint keeps them all, each once.
+                    WaypointCase{"NamedPointAndWptAtOnePlace",
+                                 Point("wpt", 0, 0.009, {}, "Kreuzung") +
+                                     Point("wpt", 0, 0, {}, "Tor"),
+                                 "Mitte",
+                                 "Tor",
+                                 {{"Tor", 0}, {"Mitte / Kreuzung", 0.5}, {"Ziel", 1}}}),
+    [](const testing::TestParamInfo<WaypointCase>& p) { return p.param.Label; });
+
+struct NameCase {
+    const char* Label;
+    std::string Gpx;
+    std::string Expected;
+};
+
+// Failures name the case, not its bytes.
+void PrintTo(const NameCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class GpxRouteName : public GpxRouteTest, public testing::WithParamInterface<NameCase> {};
+
+TEST_P(GpxRouteName, ComesFromTheLineTheMetadataOrTheFileName) {
+    const NameCase& c = GetParam();
+    EXPECT_EQ(ReadGpxRoute(Write("Seeweg.gpx", c.Gpx)).Name, c.Expected);
+}
+
+const std::string NamePoints = Point("trkpt", 46, 14, 1) + Point("trkpt", 46.01, 14, 2);
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, GpxRouteName,
+    testing::Values(NameCase{"Track",
+                             Gpx11("<metadata><name>Sammlung</name></metadata>" +
+                                   Track(NamePoints, " Um\tden  See ")),
+                             "Um den See"},
+                    NameCase{
+                        "Metadata11",
+                        Gpx11("<metadata><name>Sammlung</name></metadata>" + Track(NamePoints)),
+                        "Sammlung"},
+                    NameCase{"TopLevel10",
+                             "<gpx version=\"1.0\" xmlns=\"http://www.topografix.com/GPX/1/0\">"
+                             "<name>Ausflug</name>" +
+                                 Track(NamePoints) + "</gpx>",
+                             "Ausflug"},
+                    NameCase{"FileName", Gpx11(Track(NamePoints)), "Seeweg"}),
+    [](const testing::TestParamInfo<NameCase>& p) { return p.param.Label; });
+
+} // namespace
