@@ -130,7 +130,7 @@ std::shared_ptr<const TAnalysis> Analyse(const TMeasurementRecord& record, const
 std::optional<double> CurveRise(const PolynomD::TPolySpline& curve) {
     if (curve.PartCount() == 0)
         return std::nullopt;
-    const auto first = curve.GetPart(0);
-    const auto last = curve.GetPart(curve.PartCount() - 1);
+    const auto& first = curve.GetPart(0);
+    const auto& last = curve.GetPart(curve.PartCount() - 1);
     return (Checked<double>(last.ValueAt(last.EndX)) - first.ValueAt(first.StartX)).Value();
 }

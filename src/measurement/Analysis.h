@@ -88,3 +88,7 @@ std::optional<double> CurveRise(const PolynomD::TPolySpline& curve);
 inline double CurveAt(const PolynomD::TPolySpline* curve, double t, uint32_t& cursor) {
     return curve ? curve->EvaluateFrom(t, cursor) : PolynomD::NaN();
 }
+
+// The text of a work label of the measurement window: the 32-bit value joules / 1000000 as a
+// number text directly followed by "MJ", for example "12,5MJ" for 12 500 000 J.
+std::string WorkLabelText(float joules);

@@ -30,10 +30,6 @@ struct TVehicleModel {
 // drawing lifts its pen there.
 extern const TVehicleModel DefaultVehicle;
 
-// The text of a work label of the measurement window: the 32-bit value joules / 1000000 as a
-// number text directly followed by "MJ", for example "12,5MJ" for 12 500 000 J.
-std::string WorkLabelText(float joules);
-
 // The computed power of a trip as a function of time: reads the curves of its analysis and the
 // analysis's vehicle at every evaluation.
 class TEffectivePower : public PolynomD::IFunction {

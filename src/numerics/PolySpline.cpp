@@ -8,17 +8,11 @@ template <typename T> T Polynom<T>::TPolySplinePart::ValueAt(T x) const {
     return Func->Evaluate((Checked<T>(x) - StartX).Value());
 }
 
-template <typename T> Polynom<T>::TPolySpline::~TPolySpline() {
-    while (!Parts.empty()) {
-        delete Parts.back().Func;
-        Parts.pop_back();
-    }
-}
+template <typename T> Polynom<T>::TPolySpline::~TPolySpline() = default;
 
 template <typename T>
 void Polynom<T>::TPolySpline::AppendPart(std::unique_ptr<TPolynom> func, T startX, T endX) {
-    Parts.push_back({func.get(), startX, endX});
-    func.release();
+    Parts.push_back({std::move(func), startX, endX});
 }
 
 template <typename T> std::string Polynom<T>::TPolySpline::ToString() const {

@@ -49,7 +49,7 @@ public:
     // One piece of a spline. Func is a polynomial in the local variable s = x - StartX (this
     // keeps every digit on long trips, where x reaches thousands of seconds).
     struct TPolySplinePart {
-        TPolynom* Func = nullptr; // owned by the spline
+        std::unique_ptr<TPolynom> Func;
         T StartX = 0;
         T EndX = 0;
         // Func at the absolute abscissa x, that is at x - StartX.
@@ -116,13 +116,13 @@ public:
 template <typename T> class Polynom<T>::TPolySpline : public Polynom<T>::IFunction {
 public:
     TPolySpline() = default;
-    ~TPolySpline() override; // destroys every piece's Func, the last first
+    ~TPolySpline() override;
 
     std::vector<TPolySplinePart> Parts;
     uint32_t LastIndex = 0;
 
     uint32_t PartCount() const { return static_cast<uint32_t>(Parts.size()); }
-    TPolySplinePart GetPart(uint32_t index) const { return Parts[index]; }
+    const TPolySplinePart& GetPart(uint32_t index) const { return Parts[index]; }
 
     std::string ToString() const override;
     // EvaluateFrom with LastIndex as the cursor.

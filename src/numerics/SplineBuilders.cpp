@@ -276,7 +276,7 @@ private:
     // and _Tolerance01 in bench/bench_analysis.cpp.
     void DiscardPartsAfter(std::size_t count) {
         while (spline_.Parts.size() > count) {
-            spare_.emplace_back(spline_.Parts.back().Func);
+            spare_.push_back(std::move(spline_.Parts.back().Func));
             spline_.Parts.pop_back();
         }
     }

@@ -22,10 +22,10 @@ struct Piece {
 inline std::unique_ptr<Spline> MakeSpline(std::initializer_list<Piece> pieces) {
     auto spline = std::make_unique<Spline>();
     for (const Piece& piece : pieces) {
-        auto func = new PolynomD::TPolynom();
+        auto func = std::make_unique<PolynomD::TPolynom>();
         for (uint32_t i = 0; i < piece.Coefficients.size(); ++i)
             func->SetCoefficient(i, piece.Coefficients[i]);
-        spline->Parts.push_back({func, piece.StartX, piece.EndX});
+        spline->Parts.push_back({std::move(func), piece.StartX, piece.EndX});
     }
     return spline;
 }

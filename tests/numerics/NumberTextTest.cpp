@@ -1,7 +1,7 @@
 #include "numerics/NumberText.h"
 #include "numerics/FloatError.h"
-#include "numerics/Polynom.h"
 #include "numerics/ParseNumber.h"
+#include "numerics/Polynom.h"
 
 #include <gtest/gtest.h>
 

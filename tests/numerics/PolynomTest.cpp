@@ -177,7 +177,7 @@ TEST(Integrate, TrapezoidRule) {
 TEST(Integrate, LeavesOutStepsThatMeetTheMarker) {
     // 1 on [0, 1] only: the steps beyond 1 evaluate to the marker and drop out.
     P::TPolySpline spline;
-    spline.Parts.push_back({MakePolynom({1}).release(), 0, 1});
+    spline.Parts.push_back({MakePolynom({1}), 0, 1});
     EXPECT_EQ(spline.Integrate(0, 2, 4), 1);
     EXPECT_EQ(spline.Integrate(2, 0, 4), -1); // a negative h keeps the marker a marker
 }

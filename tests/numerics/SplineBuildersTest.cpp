@@ -203,7 +203,7 @@ TEST(CubicSpline, DerivativeAndAntiderivativeAgreeWithTheCurve) {
         EXPECT_NEAR(areaSlope->Evaluate(t), spline->Evaluate(t), 1e-12 * 1000) << t;
     }
     for (uint32_t i = 1; i < area->PartCount(); ++i) {
-        const auto right = area->GetPart(i);
+        const auto& right = area->GetPart(i);
         EXPECT_NEAR(area->GetPart(i - 1).ValueAt(right.StartX), right.ValueAt(right.StartX), 1e-11);
         // The slope is continuous at every joint too.
         EXPECT_NEAR(slope->GetPart(i - 1).ValueAt(right.StartX), slope->Evaluate(right.StartX),
@@ -306,7 +306,7 @@ TEST(SplineFromDerivatives, ScaleIsTunedToMeetTheValueSample) {
     EXPECT_EQ(spline->Evaluate(0), 0);
     EXPECT_NEAR(spline->Evaluate(10), 12, 0.01);
     for (uint32_t i = 1; i < spline->PartCount(); ++i) {
-        const auto right = spline->GetPart(i);
+        const auto& right = spline->GetPart(i);
         EXPECT_NEAR(spline->GetPart(i - 1).ValueAt(right.StartX), right.ValueAt(right.StartX),
                     1e-12);
     }

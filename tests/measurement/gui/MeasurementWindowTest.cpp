@@ -63,9 +63,9 @@ std::unique_ptr<PolynomD::TPolySpline> Steps(double y,
                                              std::vector<std::pair<double, double>> pieces) {
     auto spline = std::make_unique<PolynomD::TPolySpline>();
     for (const auto& [from, to] : pieces) {
-        auto* f = new PolynomD::TPolynom();
+        auto f = std::make_unique<PolynomD::TPolynom>();
         f->SetCoefficient(0, y);
-        spline->Parts.push_back({f, from, to});
+        spline->Parts.push_back({std::move(f), from, to});
     }
     return spline;
 }
@@ -571,10 +571,10 @@ TEST_F(MeasurementWindowTest, APaintErrorIsShownOnceAndNeverInALoop) {
     };
     const auto failing = [] {
         auto spline = std::make_unique<PolynomD::TPolySpline>();
-        auto* f = new PolynomD::TPolynom();
+        auto f = std::make_unique<PolynomD::TPolynom>();
         f->SetCoefficient(0, 1e308);
         f->SetCoefficient(1, 1e308);
-        spline->Parts.push_back({f, 0.0, 1.0});
+        spline->Parts.push_back({std::move(f), 0.0, 1.0});
         return spline;
     };
     curves.AltitudeCurve = failing();
