@@ -58,7 +58,7 @@ struct TripWindow {
         owned = CreateMeasurementWindow(item, route);
         window = dynamic_cast<MeasurementWindow*>(owned.get());
         window->Logic.Open();
-        for (TGraph2D* plot : {window->distancePlot, window->speedPlot})
+        for (Graph2D* plot : {window->distancePlot, window->speedPlot})
             plot->resize(PlotWidth, PlotHeight);
         window->Logic.AdjustViewRect();
     }
@@ -69,7 +69,7 @@ struct TripWindow {
     }
 
     void RepaintPlots() {
-        for (TGraph2D* plot : {window->distancePlot, window->speedPlot})
+        for (Graph2D* plot : {window->distancePlot, window->speedPlot})
             plot->render(&image);
     }
 

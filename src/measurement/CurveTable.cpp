@@ -17,9 +17,9 @@ constexpr const char* ByteOrderMark = "\xEF\xBB\xBF";
 // The curves of an analysis read at increasing times, each through a cursor of its own, so
 // that a walk along the table finds each piece at the first probe and leaves the curves
 // untouched.
-class CurveReader {
+class TCurveReader {
 public:
-    explicit CurveReader(const TAnalysis& analysis) : analysis_(analysis) {}
+    explicit TCurveReader(const TAnalysis& analysis) : analysis_(analysis) {}
 
     TCurveRow Row(double t) {
         TCurveRow row;
@@ -133,7 +133,7 @@ std::vector<TCurveRow> CurveRows(const TAnalysis& analysis, const std::vector<TM
 
     const std::vector<TWaypointTime> waypoints =
         waypointRows ? WaypointTimes(log) : std::vector<TWaypointTime>{};
-    CurveReader reader(analysis);
+    TCurveReader reader(analysis);
     rows.reserve(times.size() + waypoints.size());
     std::size_t next = 0; // the next waypoint to be placed
     const auto placeWaypointsBefore = [&](double t, bool alsoAt) {

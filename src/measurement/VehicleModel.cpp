@@ -69,9 +69,9 @@ float DefaultInputPower(float force, float v, float a) {
 // along the time moves every cursor forward by at most a piece or two: 10,0 ns a reading
 // against 144 ns for a search without a useful start (BM_SplineEvaluateIncreasing and
 // BM_SplineEvaluateRandom in bench/bench_numerics.cpp).
-class Cursors {
+class TCursors {
 public:
-    explicit Cursors(const TAnalysis& analysis)
+    explicit TCursors(const TAnalysis& analysis)
         : speedCurve_(analysis.SpeedCurve.get()),
           accelerationCurve_(analysis.AccelerationCurve.get()),
           distanceCurve_(analysis.DistanceCurve.get()),
@@ -96,9 +96,9 @@ private:
 };
 
 // The same readings through the curves' own Evaluate, which moves each spline's LastIndex.
-class AnalysisCurves {
+class TAnalysisCurves {
 public:
-    explicit AnalysisCurves(const TAnalysis& analysis) : analysis_(analysis) {}
+    explicit TAnalysisCurves(const TAnalysis& analysis) : analysis_(analysis) {}
     double Speed(double t) { return At(analysis_.SpeedCurve.get(), t); }
     double Acceleration(int, double t) { return At(analysis_.AccelerationCurve.get(), t); }
     double Distance(int, double t) { return At(analysis_.DistanceCurve.get(), t); }
@@ -225,7 +225,7 @@ const TVehicleModel DefaultVehicle = {1400.0f, 2.26f, DefaultDragCoefficient,
                                       DefaultRollingResistance, DefaultInputPower};
 
 double TEffectivePower::Evaluate(double t) {
-    AnalysisCurves curves(Analysis);
+    TAnalysisCurves curves(Analysis);
     return PowerAt(Analysis.Vehicle, t, curves);
 }
 
@@ -236,7 +236,7 @@ double TEffectivePower::IntegrateExactly(double a, double b, int32_t n) const {
     }
     const C h = (C(b) - a) / static_cast<double>(n);
     const TVehicleModel& model = Analysis.Vehicle;
-    Cursors curves(Analysis);
+    TCursors curves(Analysis);
     // The value at the abscissa a + i * h, computed afresh from a, i and h as Integrate does.
     const auto powerAt = [&](int32_t i) {
         return PowerAt(model, (C(a) + C(static_cast<double>(i)) * h).Value(), curves);
@@ -272,7 +272,7 @@ const char* CauseName(TCause cause) {
 }
 
 TCauseShares PowerSharesAt(const TAnalysis& analysis, double t) {
-    Cursors curves(analysis);
+    TCursors curves(analysis);
     TCauseShares shares;
     PowerAt(analysis.Vehicle, t, curves, &shares);
     return shares;
@@ -286,7 +286,7 @@ TCauseShares IntegratePowerShares(const TAnalysis& analysis, double a, double b,
     }
     const C h = (C(b) - a) / static_cast<double>(n);
     const TVehicleModel& model = analysis.Vehicle;
-    Cursors curves(analysis);
+    TCursors curves(analysis);
     // The shares at the abscissa a + i * h, computed as IntegrateExactly computes the power.
     const auto sharesAt = [&](int32_t i) {
         TCauseShares shares;

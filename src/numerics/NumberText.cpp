@@ -23,13 +23,13 @@ constexpr int kHighestFixedExponent = 14;
 
 // Significant digits without a point and the decimal exponent of the first of them, taken from
 // the scientific text of std::to_chars ("d.ddde+XX" or "de-XX").
-struct DecimalDigits {
+struct TDecimalDigits {
     std::string digits;
     int exponent = 0;
 };
 
-DecimalDigits SplitScientific(std::string_view text) {
-    DecimalDigits result;
+TDecimalDigits SplitScientific(std::string_view text) {
+    TDecimalDigits result;
     std::size_t k = 0;
     if (k < text.size() && text[k] == '-') {
         ++k;
@@ -49,7 +49,7 @@ DecimalDigits SplitScientific(std::string_view text) {
     return result;
 }
 
-std::string Layout(bool negative, const DecimalDigits& d) {
+std::string Layout(bool negative, const TDecimalDigits& d) {
     std::string text;
     if (negative) {
         text.push_back('-');
@@ -94,7 +94,7 @@ template <typename F> std::string SpecialText(F value) {
 
 // Scientific text of |value| with the shortest round-trip digits, or with `precision` digits
 // after the point when precision >= 0.
-template <typename F> DecimalDigits Digits(F value, int precision) {
+template <typename F> TDecimalDigits Digits(F value, int precision) {
     char buffer[160];
     const auto result = precision < 0
                             ? std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value),
@@ -123,7 +123,7 @@ std::string FormatFloat(float value) {
     // float digits nearly always survive that double rounding; where they would not, more
     // digits are taken until they do (at most the exact decimal expansion, which a double
     // holds exactly).
-    DecimalDigits digits = Digits(value, -1);
+    TDecimalDigits digits = Digits(value, -1);
     for (int precision = static_cast<int>(digits.digits.size()); precision < 150; ++precision) {
         const std::string plain =
             digits.digits + "e" +

@@ -2,7 +2,7 @@
 
 // The state of a two-axis plot without any widget: the visible window onto the (x, y) plane,
 // the pixel size, the axes, and what the mouse, the wheel and the arrow keys do to the window.
-// TGraph2D (plot/gui) shows it and forwards its events here.
+// Graph2D (plot/gui) shows it and forwards its events here.
 
 #include "plot/Canvas.h"
 

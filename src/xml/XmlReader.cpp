@@ -182,7 +182,7 @@ public:
     void Finish(XML::TElement* element) {
         if (!indexed_)
             return;
-        for (Entry& entry : collected_) {
+        for (TEntry& entry : collected_) {
             if (!entry.removed)
                 element->attributes.push_back(std::move(entry.attribute));
         }
@@ -194,7 +194,7 @@ public:
 private:
     static constexpr std::size_t DirectLimit = 32;
 
-    struct Entry {
+    struct TEntry {
         XML::TAttribute attribute;
         bool removed;
     };
@@ -209,7 +209,7 @@ private:
     }
 
     bool indexed_ = false;
-    std::vector<Entry> collected_;
+    std::vector<TEntry> collected_;
     std::unordered_map<std::string, std::size_t> index_;
 };
 

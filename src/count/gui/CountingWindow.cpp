@@ -96,7 +96,7 @@ CountingWindow::~CountingWindow() = default;
 void CountingWindow::CreateControls() {
     startStopButton = NamedButton("startStopButton", QString(), this);
 
-    memo = new TMemo(this);
+    memo = new Memo(this);
     memo->setObjectName("memo");
     memo->setTabStopDistance(TabStopCharacters * QFontMetricsF(memo->font()).averageCharWidth());
 

@@ -24,7 +24,7 @@ class QLineEdit;
 class QPushButton;
 class QResizeEvent;
 class QSpinBox;
-class TMemo;
+class Memo;
 
 class CountingWindow : public QWidget, public IRecordWindow, private ICountingView {
     Q_OBJECT
@@ -50,7 +50,7 @@ public:
     void BeforeWriteBack() override;
 
     QPushButton* startStopButton;
-    TMemo* memo;
+    Memo* memo;
     QPushButton* applyButton;
     QDateEdit* dateEdit;
     QSpinBox* hourEdit;

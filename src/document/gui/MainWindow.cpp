@@ -29,9 +29,9 @@ constexpr int PanelWidth = 279;
 constexpr int Margin = 4;
 
 // A pane whose children are placed by hand, relative to its edges, whenever it is resized.
-class TPane : public QWidget {
+class Pane : public QWidget {
 public:
-    explicit TPane(std::function<void()> place) : place_(std::move(place)) {}
+    explicit Pane(std::function<void()> place) : place_(std::move(place)) {}
 
 protected:
     void resizeEvent(QResizeEvent* event) override {
@@ -70,8 +70,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
-    upperPane = new TPane([this] { PlaceUpperPane(); });
-    lowerPane = new TPane([this] { PlaceLowerPane(); });
+    upperPane = new Pane([this] { PlaceUpperPane(); });
+    lowerPane = new Pane([this] { PlaceLowerPane(); });
     splitter->addWidget(upperPane);
     splitter->addWidget(lowerPane);
     setCentralWidget(splitter);

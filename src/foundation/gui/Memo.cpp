@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+Memo::Memo(QWidget* parent) : QPlainTextEdit(parent) {
     setTabChangesFocus(false);
     // Reached by a click, never by the Tab key, which types a tab in here.
     setFocusPolicy(Qt::ClickFocus);
@@ -12,7 +12,7 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
     connect(this, &QPlainTextEdit::textChanged, this, [this] { linesValid_ = false; });
 }
 
-const TLineList& TMemo::Lines() const {
+const TLineList& Memo::Lines() const {
     if (!linesValid_) {
         const std::string text = toPlainText().toStdString();
         lines_.clear();
@@ -34,7 +34,7 @@ const TLineList& TMemo::Lines() const {
     return lines_;
 }
 
-void TMemo::SetLines(const TLineList& lines) {
+void Memo::SetLines(const TLineList& lines) {
     std::string text;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -46,7 +46,7 @@ void TMemo::SetLines(const TLineList& lines) {
     linesValid_ = true;
 }
 
-void TMemo::AppendLine(const std::string& line) {
+void Memo::AppendLine(const std::string& line) {
     const bool wasValid = linesValid_;
     const bool empty = document()->isEmpty();
     QTextCursor cursor(document());
@@ -58,7 +58,7 @@ void TMemo::AppendLine(const std::string& line) {
     }
 }
 
-int TMemo::Utf16Position(const TLineList& lines, std::size_t line, std::size_t byteOffset) {
+int Memo::Utf16Position(const TLineList& lines, std::size_t line, std::size_t byteOffset) {
     int position = 0;
     for (std::size_t i = 0; i < line && i < lines.size(); ++i)
         position += static_cast<int>(QString::fromStdString(lines[i]).size()) + 1;
@@ -70,7 +70,7 @@ int TMemo::Utf16Position(const TLineList& lines, std::size_t line, std::size_t b
     return position;
 }
 
-void TMemo::SelectBytes(std::size_t line, std::size_t start, std::size_t length) {
+void Memo::SelectBytes(std::size_t line, std::size_t start, std::size_t length) {
     const TLineList& lines = Lines();
     const int from = Utf16Position(lines, line, start);
     const int to = Utf16Position(lines, line, start + length);

@@ -11,10 +11,10 @@
 
 #include <cstddef>
 
-class TMemo : public QPlainTextEdit {
+class Memo : public QPlainTextEdit {
     Q_OBJECT
 public:
-    explicit TMemo(QWidget* parent = nullptr);
+    explicit Memo(QWidget* parent = nullptr);
 
     // The text as lines, without line breaks. The list stays the same object for the memo's
     // life, so a record can tell its memo's own text from any other.

@@ -128,7 +128,7 @@ void MeasurementWindow::CreateControls() {
     mainSplitter = new QSplitter(Qt::Horizontal, this);
     mainSplitter->setChildrenCollapsible(false);
     leftPane = new QWidget;
-    logMemo = new TMemo(leftPane);
+    logMemo = new Memo(leftPane);
     dateEdit = new QDateEdit(leftPane);
     dateEdit->setDisplayFormat("dd.MM.yyyy");
     dateEdit->setCalendarPopup(true);
@@ -277,31 +277,31 @@ void MeasurementWindow::CreateAnalysisFigures(QWidget* parent) {
 }
 
 void MeasurementWindow::CreatePlots() {
-    distancePlot = new TGraph2D;
+    distancePlot = new Graph2D;
     distancePlot->setObjectName("GraphW");
     SetUpDiagramAxes(distancePlot->Axes(), TDiagram::GraphW);
-    speedPlot = new TGraph2D;
+    speedPlot = new Graph2D;
     speedPlot->setObjectName("GraphV");
     SetUpDiagramAxes(speedPlot->Axes(), TDiagram::GraphV);
     PowerScale = speedPlot->Axes()[2].Scale;
-    for (TGraph2D* plot : {distancePlot, speedPlot}) {
-        plot->PaintHandlers = {[this](TGraph2D& p) { PaintPoints(p); },
-                               [this](TGraph2D& p) { PaintCurves(p); }};
+    for (Graph2D* plot : {distancePlot, speedPlot}) {
+        plot->PaintHandlers = {[this](Graph2D& p) { PaintPoints(p); },
+                               [this](Graph2D& p) { PaintCurves(p); }};
         plotSplitter->addWidget(plot);
     }
     plotSplitter->setStretchFactor(0, 0);
     plotSplitter->setStretchFactor(1, 1);
 }
 
-TDiagram MeasurementWindow::DiagramOf(const TGraph2D& plot) const {
+TDiagram MeasurementWindow::DiagramOf(const Graph2D& plot) const {
     return &plot == distancePlot ? TDiagram::GraphW : TDiagram::GraphV;
 }
 
-void MeasurementWindow::PaintPoints(TGraph2D& plot) {
+void MeasurementWindow::PaintPoints(Graph2D& plot) {
     ::PaintPoints(plot.View(), plot.Canvas(), DiagramOf(plot), Logic.Record.Points, PowerScale);
 }
 
-void MeasurementWindow::PaintCurves(TGraph2D& plot) {
+void MeasurementWindow::PaintCurves(Graph2D& plot) {
     ::PaintCurves(plot.View(), plot.Canvas(), DiagramOf(plot), Logic.Analysis().get(), PowerScale);
 }
 

@@ -32,8 +32,8 @@ class QSlider;
 class QSpinBox;
 class QSplitter;
 class QTimer;
-class TGraph2D;
-class TMemo;
+class Graph2D;
+class Memo;
 
 class MeasurementWindow : public QWidget, public IRecordWindow, public IMeasurementView {
     Q_OBJECT
@@ -60,7 +60,7 @@ public:
     QSplitter* mainSplitter; // left pane | plots
     QSplitter* plotSplitter; // distancePlot above speedPlot
     QWidget* leftPane;
-    TMemo* logMemo;
+    Memo* logMemo;
     QDateEdit* dateEdit;
     QSpinBox* hourEdit;
     QSpinBox* minuteEdit;
@@ -73,8 +73,8 @@ public:
     QLabel* workMeasuredLabel;
     QLabel* workComputedCaption;
     QLabel* workComputedLabel;
-    TGraph2D* distancePlot;
-    TGraph2D* speedPlot;
+    Graph2D* distancePlot;
+    Graph2D* speedPlot;
     // Beyond the work figures: how far the distance curve misses the waypoints (beside the
     // sliders, so that the cost of a slider movement in accuracy shows), updated with every
     // analysis; the computed work by cause (below the work figures), which follows once the
@@ -91,8 +91,8 @@ public:
     double PowerScale = 1;
 
     // Paint handlers of both plots, called by the plot after its axes in this order.
-    void PaintPoints(TGraph2D& plot);
-    void PaintCurves(TGraph2D& plot);
+    void PaintPoints(Graph2D& plot);
+    void PaintCurves(Graph2D& plot);
 
     // IRecordWindow: shows the window (a window already shown comes to the front) and lets the
     // logic fill it from the record.
@@ -125,7 +125,7 @@ private:
     void CreateAnalysisFigures(QWidget* parent);
     void CreatePlots();
     void FormResize();
-    TDiagram DiagramOf(const TGraph2D& plot) const;
+    TDiagram DiagramOf(const Graph2D& plot) const;
 
     // Set while the window itself fills its fields, whose change events are the user's edits.
     int filling_ = 0;

@@ -102,7 +102,7 @@ TColor TooltipBackground() {
 
 } // namespace
 
-TGraph2D::TGraph2D(QWidget* parent)
+Graph2D::Graph2D(QWidget* parent)
     : QWidget(parent), focusHolder_(new QLineEdit(this)), repeatTimer_(new QTimer(this)) {
     // Every pixel is painted, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -110,53 +110,53 @@ TGraph2D::TGraph2D(QWidget* parent)
     focusHolder_->move(0, -kFocusHolderOffset);
     focusHolder_->installEventFilter(this);
     repeatTimer_->setInterval(kRepeatInterval);
-    connect(repeatTimer_, &QTimer::timeout, this, &TGraph2D::RepeatTick);
+    connect(repeatTimer_, &QTimer::timeout, this, &Graph2D::RepeatTick);
     view_.OnViewChange = [this] {
         if (OnViewChange)
             OnViewChange(*this);
     };
 }
 
-TGraph2D::~TGraph2D() {
+Graph2D::~Graph2D() {
     // The focus holder outlives this part of the plot and may still lose its focus.
     focusHolder_->removeEventFilter(this);
 }
 
-TPlotView& TGraph2D::View() {
+TPlotView& Graph2D::View() {
     // A hidden widget gets its resize event only when shown; its size is right at once.
     view_.SetSize(width(), height());
     return view_;
 }
 
-void TGraph2D::SetViewRect(double x1, double y1, double x2, double y2) {
+void Graph2D::SetViewRect(double x1, double y1, double x2, double y2) {
     View().SetViewRect(x1, y1, x2, y2);
 }
 
-void TGraph2D::Redraw() {
+void Graph2D::Redraw() {
     update();
 }
 
-ICanvas& TGraph2D::Canvas() {
+ICanvas& Graph2D::Canvas() {
     if (!canvas_)
-        throw std::logic_error("TGraph2D::Canvas outside of painting");
+        throw std::logic_error("Graph2D::Canvas outside of painting");
     return *canvas_;
 }
 
-void TGraph2D::UseAxisColor(std::size_t index) {
+void Graph2D::UseAxisColor(std::size_t index) {
     ::UseAxisColor(View(), Canvas(), index);
 }
 
-bool TGraph2D::RepeatTimerActive() const {
+bool Graph2D::RepeatTimerActive() const {
     return repeatTimer_->isActive();
 }
 
-void TGraph2D::RepeatTick() {
+void Graph2D::RepeatTick() {
     if (View().RepeatTick())
         Redraw();
     SyncRepeatTimer();
 }
 
-void TGraph2D::Paint(ICanvas& canvas, bool focusFrame) {
+void Graph2D::Paint(ICanvas& canvas, bool focusFrame) {
     const TPlotView& view = View();
     const TColor background = TooltipBackground();
     PaintBackground(view, canvas, background);
@@ -189,10 +189,10 @@ void TGraph2D::Paint(ICanvas& canvas, bool focusFrame) {
         PaintFocusFrame(view, canvas);
 }
 
-void TGraph2D::paintEvent(QPaintEvent*) {
+void Graph2D::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setFont(font());
-    TQtCanvas canvas(painter);
+    QtCanvas canvas(painter);
     canvas_ = &canvas;
     try {
         Paint(canvas, true);
@@ -202,7 +202,7 @@ void TGraph2D::paintEvent(QPaintEvent*) {
     canvas_ = nullptr;
 }
 
-void TGraph2D::ReportAfterPainting(std::exception_ptr error) {
+void Graph2D::ReportAfterPainting(std::exception_ptr error) {
     // Raised again from a queued call once painting is over, so that it reaches the
     // application's error net outside of a paint event, where a modal dialog may open. A
     // plot that fails on every paint reports once per failed round, not once per paint.
@@ -219,12 +219,12 @@ void TGraph2D::ReportAfterPainting(std::exception_ptr error) {
         Qt::QueuedConnection);
 }
 
-void TGraph2D::PaintPicture(QPainter& painter) {
+void Graph2D::PaintPicture(QPainter& painter) {
     // The font in pixels, as on the screen, whatever resolution the picture has.
     QFont pictureFont = font();
     pictureFont.setPixelSize(QFontInfo(font()).pixelSize());
     painter.setFont(pictureFont);
-    TQtCanvas canvas(painter);
+    QtCanvas canvas(painter);
     canvas_ = &canvas;
     try {
         // The frame of the keyboard focus belongs to the control, not to the diagram.
@@ -236,14 +236,14 @@ void TGraph2D::PaintPicture(QPainter& painter) {
     canvas_ = nullptr;
 }
 
-QImage TGraph2D::RenderImage() {
+QImage Graph2D::RenderImage() {
     QImage image(size(), QImage::Format_RGB32);
     QPainter painter(&image);
     PaintPicture(painter);
     return image;
 }
 
-QByteArray TGraph2D::PictureBytes(TPictureFormat format) {
+QByteArray Graph2D::PictureBytes(TPictureFormat format) {
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -267,7 +267,7 @@ QByteArray TGraph2D::PictureBytes(TPictureFormat format) {
     return SizeInPixels(bytes, size());
 }
 
-void TGraph2D::SavePicture(TPictureFormat format) {
+void Graph2D::SavePicture(TPictureFormat format) {
     std::string fileName = format == TPictureFormat::Png ? "Diagramm.png" : "Diagramm.svg";
     if (!ChooseFileToWrite(fileName))
         return;
@@ -276,7 +276,7 @@ void TGraph2D::SavePicture(TPictureFormat format) {
                    std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())));
 }
 
-QMenu* TGraph2D::CreateContextMenu(QWidget* parent) {
+QMenu* Graph2D::CreateContextMenu(QWidget* parent) {
     auto* menu = new QMenu(parent);
     QAction* png = menu->addAction(QString::fromUtf8(SavePngCaption));
     QAction* svg = menu->addAction(QString::fromUtf8(SaveSvgCaption));
@@ -291,7 +291,7 @@ QMenu* TGraph2D::CreateContextMenu(QWidget* parent) {
     return menu;
 }
 
-void TGraph2D::contextMenuEvent(QContextMenuEvent* event) {
+void Graph2D::contextMenuEvent(QContextMenuEvent* event) {
     // The menu takes the release of the button that opened it; the plot must not go on
     // dragging once it has gone.
     View().MouseUp();
@@ -299,23 +299,23 @@ void TGraph2D::contextMenuEvent(QContextMenuEvent* event) {
     menu->exec(event->globalPos());
 }
 
-void TGraph2D::mousePressEvent(QMouseEvent* event) {
+void Graph2D::mousePressEvent(QMouseEvent* event) {
     focusHolder_->setFocus(Qt::MouseFocusReason);
     const QPoint at = event->position().toPoint();
     View().MouseDown(at.x(), at.y());
 }
 
-void TGraph2D::mouseReleaseEvent(QMouseEvent*) {
+void Graph2D::mouseReleaseEvent(QMouseEvent*) {
     View().MouseUp();
 }
 
-void TGraph2D::mouseMoveEvent(QMouseEvent* event) {
+void Graph2D::mouseMoveEvent(QMouseEvent* event) {
     const QPoint at = event->position().toPoint();
     if (View().MouseMove(at.x(), at.y()))
         Redraw();
 }
 
-void TGraph2D::wheelEvent(QWheelEvent* event) {
+void Graph2D::wheelEvent(QWheelEvent* event) {
     // Only the vertical wheel zooms; 120 per notch, positive away from the user.
     const int delta = event->angleDelta().y();
     if (delta == 0) {
@@ -329,19 +329,19 @@ void TGraph2D::wheelEvent(QWheelEvent* event) {
 }
 
 // Other keys than the arrows pass on to the window after the plot has noted them.
-void TGraph2D::keyPressEvent(QKeyEvent* event) {
+void Graph2D::keyPressEvent(QKeyEvent* event) {
     HandleKey(*event, true);
     if (KeyCode(event->key()) == 0)
         event->ignore();
 }
 
-void TGraph2D::keyReleaseEvent(QKeyEvent* event) {
+void Graph2D::keyReleaseEvent(QKeyEvent* event) {
     HandleKey(*event, false);
     if (KeyCode(event->key()) == 0)
         event->ignore();
 }
 
-bool TGraph2D::eventFilter(QObject* watched, QEvent* event) {
+bool Graph2D::eventFilter(QObject* watched, QEvent* event) {
     if (watched == focusHolder_) {
         switch (event->type()) {
         case QEvent::KeyPress:
@@ -363,7 +363,7 @@ bool TGraph2D::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-void TGraph2D::HandleKey(const QKeyEvent& event, bool down) {
+void Graph2D::HandleKey(const QKeyEvent& event, bool down) {
     if (down) {
         View().KeyDown(KeyCode(event.key()), ModifiersOf(event));
         SyncRepeatTimer();
@@ -374,7 +374,7 @@ void TGraph2D::HandleKey(const QKeyEvent& event, bool down) {
     }
 }
 
-void TGraph2D::SyncRepeatTimer() {
+void Graph2D::SyncRepeatTimer() {
     if (view_.RepeatTimerOn() && !repeatTimer_->isActive())
         repeatTimer_->start();
     else if (!view_.RepeatTimerOn() && repeatTimer_->isActive())

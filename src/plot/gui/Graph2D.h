@@ -1,6 +1,6 @@
 #pragma once
 
-// TGraph2D: the interactive two-axis plot control. It shows the window of its TPlotView onto
+// Graph2D: the interactive two-axis plot control. It shows the window of its TPlotView onto
 // the (x, y) plane, draws the axes, then lets its owner draw through paint handlers; dragging
 // with the mouse, the wheel and the arrow keys (Ctrl to enlarge) move and scale the window.
 // Its context menu saves the diagram as a PNG or SVG picture. All arithmetic lives in
@@ -24,22 +24,22 @@ class QMenu;
 class QPainter;
 class QTimer;
 
-class TGraph2D;
-using TPaintHandler = std::function<void(TGraph2D&)>;
+class Graph2D;
+using TPaintHandler = std::function<void(Graph2D&)>;
 
 // The picture formats a diagram is saved in.
 enum class TPictureFormat { Png, Svg };
 
-class TGraph2D : public QWidget {
+class Graph2D : public QWidget {
     Q_OBJECT
 public:
-    explicit TGraph2D(QWidget* parent = nullptr);
-    ~TGraph2D() override;
+    explicit Graph2D(QWidget* parent = nullptr);
+    ~Graph2D() override;
 
     // Called in order after the axes on every paint, with the canvas ready (Canvas()).
     std::vector<TPaintHandler> PaintHandlers;
     // Called after every change of the visible window.
-    std::function<void(TGraph2D&)> OnViewChange;
+    std::function<void(Graph2D&)> OnViewChange;
 
     // The plot's state, its size kept equal to the widget's.
     TPlotView& View();

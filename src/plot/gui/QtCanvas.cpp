@@ -17,17 +17,17 @@ TColor FromQColor(const QColor& color) {
            (static_cast<TColor>(rgb.blue()) << 16);
 }
 
-TQtCanvas::TQtCanvas(QPainter& painter) : painter_(painter) {
+QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {
     painter_.setRenderHint(QPainter::Antialiasing, false);
     painter_.setPen(QPen(ToQColor(pen_), 0));
     painter_.setBrush(ToQColor(fill_));
 }
 
-TQtCanvas::~TQtCanvas() {
+QtCanvas::~QtCanvas() {
     FlushPixels();
 }
 
-void TQtCanvas::FlushPixels() {
+void QtCanvas::FlushPixels() {
     if (pixels_.isEmpty())
         return;
     painter_.setPen(QPen(ToQColor(pixelColor_), 0));
@@ -36,45 +36,45 @@ void TQtCanvas::FlushPixels() {
     pixels_.clear();
 }
 
-void TQtCanvas::SetPenColor(TColor color) {
+void QtCanvas::SetPenColor(TColor color) {
     pen_ = color;
     painter_.setPen(QPen(ToQColor(color), 0));
 }
 
-void TQtCanvas::SetFillColor(TColor color) {
+void QtCanvas::SetFillColor(TColor color) {
     fill_ = color;
     painter_.setBrush(ToQColor(color));
 }
 
-void TQtCanvas::SetTextColor(TColor color) {
+void QtCanvas::SetTextColor(TColor color) {
     text_ = color;
 }
 
-void TQtCanvas::MoveTo(int32_t x, int32_t y) {
+void QtCanvas::MoveTo(int32_t x, int32_t y) {
     position_ = QPoint(x, y);
 }
 
-void TQtCanvas::LineTo(int32_t x, int32_t y) {
+void QtCanvas::LineTo(int32_t x, int32_t y) {
     FlushPixels();
     const QPoint end(x, y);
     painter_.drawLine(position_, end);
     position_ = end;
 }
 
-void TQtCanvas::SetPixel(int32_t x, int32_t y, TColor color) {
+void QtCanvas::SetPixel(int32_t x, int32_t y, TColor color) {
     if (color != pixelColor_)
         FlushPixels();
     pixelColor_ = color;
     pixels_ << QPoint(x, y);
 }
 
-void TQtCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void QtCanvas::FillRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     FlushPixels();
     if (x2 > x1 && y2 > y1)
         painter_.fillRect(QRect(x1, y1, x2 - x1, y2 - y1), ToQColor(fill_));
 }
 
-void TQtCanvas::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void QtCanvas::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     FlushPixels();
     if (x2 <= x1 || y2 <= y1)
         return;
@@ -87,7 +87,7 @@ void TQtCanvas::FrameRect(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     painter_.fillRect(x2 - 1, y1, 1, h, color);
 }
 
-void TQtCanvas::Polygon(const std::vector<TPixel>& corners) {
+void QtCanvas::Polygon(const std::vector<TPixel>& corners) {
     FlushPixels();
     QPolygon polygon;
     polygon.reserve(static_cast<qsizetype>(corners.size()));
@@ -96,7 +96,7 @@ void TQtCanvas::Polygon(const std::vector<TPixel>& corners) {
     painter_.drawPolygon(polygon);
 }
 
-void TQtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+void QtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
     FlushPixels();
     // The outline of a one-pixel pen adds a column and a row to the rectangle, so the ellipse
     // stays inside the box with its right and bottom edges excluded.
@@ -104,7 +104,7 @@ void TQtCanvas::Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
         painter_.drawEllipse(QRect(x1, y1, x2 - x1 - 1, y2 - y1 - 1));
 }
 
-void TQtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
+void QtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
     FlushPixels();
     const QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
     const QFontMetrics metrics = painter_.fontMetrics();

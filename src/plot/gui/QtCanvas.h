@@ -14,14 +14,14 @@ class QPainter;
 QColor ToQColor(TColor color);
 TColor FromQColor(const QColor& color);
 
-class TQtCanvas : public ICanvas {
+class QtCanvas : public ICanvas {
 public:
     // Paints with `painter`, which stays owned by the caller and must outlive the canvas.
-    explicit TQtCanvas(QPainter& painter);
+    explicit QtCanvas(QPainter& painter);
     // Paints the pixels still gathered.
-    ~TQtCanvas() override;
-    TQtCanvas(const TQtCanvas&) = delete;
-    TQtCanvas& operator=(const TQtCanvas&) = delete;
+    ~QtCanvas() override;
+    QtCanvas(const QtCanvas&) = delete;
+    QtCanvas& operator=(const QtCanvas&) = delete;
 
     void SetPenColor(TColor color) override;
     void SetFillColor(TColor color) override;

@@ -21,7 +21,7 @@ constexpr int ButtonHeight = 25;
 RouteEditor::RouteEditor(TRoute& route) : QWidget(nullptr, Qt::Tool) {
     setObjectName("RouteEditor");
     setWindowTitle("Weg");
-    textMemo = new TMemo(this);
+    textMemo = new Memo(this);
     textMemo->setObjectName("textMemo");
     syntaxLabel = new QLabel("Syntax: Name *TAB* Weg/m *TAB* Höhe ü. NN/m", this);
     syntaxLabel->setObjectName("syntaxLabel");

@@ -15,7 +15,7 @@
 
 class QLabel;
 class QPushButton;
-class TMemo;
+class Memo;
 
 class RouteEditor : public QWidget, public IRecordWindow, private IRouteEditorView {
     Q_OBJECT
@@ -30,7 +30,7 @@ public:
     // with the route's text.
     void Show() override;
 
-    TMemo* textMemo;
+    Memo* textMemo;
     QPushButton* applyButton;
     QLabel* syntaxLabel;
 

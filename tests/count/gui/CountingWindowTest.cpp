@@ -88,7 +88,7 @@ TEST_F(CountingWindowTest, EveryControlHasItsNameKindAndCaption) {
     };
     const Named controls[] = {
         {"startStopButton", "QPushButton", "Neue Zählung starten"},
-        {"memo", "TMemo", nullptr},
+        {"memo", "Memo", nullptr},
         {"applyButton", "QPushButton", "Übernehmen"},
         {"dateEdit", "QDateEdit", nullptr},
         {"hourEdit", "QSpinBox", nullptr},

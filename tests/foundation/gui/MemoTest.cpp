@@ -22,7 +22,7 @@ TEST(Memo, SelectsTheBytesTheCoreNames) {
         {"umlaut in the field", {"1", "Zwölf\tx"}, 1, 0, 6, 2, 7},
     };
     for (const Case& c : cases) {
-        TMemo memo;
+        Memo memo;
         memo.SetLines(c.lines);
         memo.SelectBytes(c.line, c.start, c.length);
         EXPECT_EQ(memo.textCursor().selectionStart(), c.from) << c.what;
@@ -31,7 +31,7 @@ TEST(Memo, SelectsTheBytesTheCoreNames) {
 }
 
 TEST(Memo, LinesFollowTheTextAndTheTabKeyTypesATab) {
-    TMemo memo;
+    Memo memo;
     memo.show();
     EXPECT_TRUE(memo.Lines().empty());
     memo.setFocus();

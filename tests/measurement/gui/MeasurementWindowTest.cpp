@@ -112,7 +112,7 @@ protected:
 };
 
 // The ranges a fit over the whole log gives, and the view of a plot, as four values.
-std::vector<double> ViewOf(TGraph2D* plot) {
+std::vector<double> ViewOf(Graph2D* plot) {
     return {plot->ViewLeft(), plot->ViewTop(), plot->ViewRight(), plot->ViewBottom()};
 }
 
@@ -183,7 +183,7 @@ TEST_F(MeasurementWindowTest, OpensWithItsControlsPanesAndPlots) {
     EXPECT_EQ(w.speedPlot->Axes()[2].Position, 1e9);
     EXPECT_TRUE(w.speedPlot->Axes()[2].Vertical);
     EXPECT_EQ(w.speedPlot->Axes()[2].Scale, w.PowerScale);
-    for (TGraph2D* plot : {w.distancePlot, w.speedPlot}) {
+    for (Graph2D* plot : {w.distancePlot, w.speedPlot}) {
         EXPECT_NEAR(plot->ViewLeft(), -0.05, 1e-12);
         EXPECT_NEAR(plot->ViewRight(), 1.05, 1e-12);
         EXPECT_NEAR(plot->ViewBottom(), -0.05, 1e-12);
@@ -503,7 +503,7 @@ TEST_F(MeasurementWindowTest, CurvesHaveTheirGapAndTheirDashes) {
     TAnalysis curves(DefaultVehicle);
     curves.DistanceCurve = Steps(0.3, {{0.0, 0.4}, {0.6, 1.0}});
     curves.AltitudeCurve = Steps(0.7, {{0.0, 1.0}});
-    w.distancePlot->PaintHandlers = {[&](TGraph2D& plot) {
+    w.distancePlot->PaintHandlers = {[&](Graph2D& plot) {
         PaintCurves(plot.View(), plot.Canvas(), TDiagram::GraphW, &curves, w.PowerScale);
     }};
     const QImage image = w.distancePlot->grab().toImage();
@@ -549,7 +549,7 @@ TEST_F(MeasurementWindowTest, ValuesThatCannotBePlacedAreLeftOut) {
     item->ParseText(log);
     MeasurementWindow& w = Open();
     for (const double at : {1e10, 0.0}) {
-        for (TGraph2D* plot : {w.distancePlot, w.speedPlot}) {
+        for (Graph2D* plot : {w.distancePlot, w.speedPlot}) {
             plot->SetViewRect(at, at, at, at);
             plot->grab();
         }
@@ -565,7 +565,7 @@ TEST_F(MeasurementWindowTest, APaintErrorIsShownOnceAndNeverInALoop) {
     QCoreApplication::processEvents();
     TAnalysis curves(DefaultVehicle);
     auto paintCurves = w.distancePlot->PaintHandlers.back();
-    w.distancePlot->PaintHandlers.back() = [&](TGraph2D& plot) {
+    w.distancePlot->PaintHandlers.back() = [&](Graph2D& plot) {
         paintCurves(plot);
         PaintCurves(plot.View(), plot.Canvas(), TDiagram::GraphW, &curves, w.PowerScale);
     };

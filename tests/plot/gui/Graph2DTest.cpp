@@ -60,7 +60,7 @@ int CountInk(const QImage& image, int from, int to, int top, int bottom) {
     return area - CountColour(image, Background(), from, to, top, bottom);
 }
 
-void ExpectWindow(TGraph2D& plot, double left, double top, double right, double bottom) {
+void ExpectWindow(Graph2D& plot, double left, double top, double right, double bottom) {
     EXPECT_NEAR(plot.ViewLeft(), left, 1e-12);
     EXPECT_NEAR(plot.ViewTop(), top, 1e-12);
     EXPECT_NEAR(plot.ViewRight(), right, 1e-12);
@@ -79,7 +79,7 @@ protected:
         plot.FocusHolder()->clearFocus();
     }
 
-    TGraph2D plot;
+    Graph2D plot;
 };
 
 TEST_F(Graph2DTest, StartsAsThePlotCore) {
@@ -101,7 +101,7 @@ TEST_F(Graph2DTest, StartsAsThePlotCore) {
 }
 
 TEST(Graph2D, AHiddenPlotConvertsWithItsPresentSize) {
-    TGraph2D plot;
+    Graph2D plot;
     plot.resize(300, 200);
     EXPECT_EQ(plot.XToPixel(5), 300);
     EXPECT_EQ(plot.YToPixel(-5), 200);
@@ -110,7 +110,7 @@ TEST(Graph2D, AHiddenPlotConvertsWithItsPresentSize) {
 
 TEST_F(Graph2DTest, DraggingMovesTheWindowWithThePointer) {
     std::vector<double> lefts;
-    plot.OnViewChange = [&lefts](TGraph2D& changed) { lefts.push_back(changed.ViewLeft()); };
+    plot.OnViewChange = [&lefts](Graph2D& changed) { lefts.push_back(changed.ViewLeft()); };
 
     QTest::mousePress(&plot, Qt::LeftButton, {}, QPoint(100, 50));
     EXPECT_TRUE(plot.FocusHolder()->hasFocus());
@@ -135,7 +135,7 @@ TEST_F(Graph2DTest, TheWheelZoomsAboutThePointer) {
     const double right = plot.PixelToX(194);
     const double bottom = plot.PixelToY(93);
     int changes = 0;
-    plot.OnViewChange = [&changes](TGraph2D&) { ++changes; };
+    plot.OnViewChange = [&changes](Graph2D&) { ++changes; };
 
     QWheelEvent notch(QPointF(150, 40), plot.mapToGlobal(QPointF(150, 40)), QPoint(),
                       QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
@@ -202,12 +202,12 @@ TEST_F(Graph2DTest, PaintHandlersFollowTheAxesInOrder) {
     std::vector<std::string> calls;
     TColor penAtFirstHandler = 0;
     TColor fillAtFirstHandler = 0;
-    plot.PaintHandlers.push_back([&](TGraph2D& painted) {
+    plot.PaintHandlers.push_back([&](Graph2D& painted) {
         calls.push_back("first");
         penAtFirstHandler = painted.Canvas().PenColor();
         fillAtFirstHandler = painted.Canvas().FillColor();
     });
-    plot.PaintHandlers.push_back([&](TGraph2D& painted) {
+    plot.PaintHandlers.push_back([&](Graph2D& painted) {
         calls.push_back("second");
         painted.UseAxisColor(1);
         painted.Canvas().FillRect(10, 10, 20, 20);
@@ -227,7 +227,7 @@ TEST_F(Graph2DTest, AnErrorWhilePaintingReachesTheErrorNetAfterwards) {
     ScriptedDialogs dialogs;
     QCoreApplication::processEvents(); // the paint of the shown plot
     bool fail = true;
-    plot.PaintHandlers.push_back([&fail](TGraph2D& painted) {
+    plot.PaintHandlers.push_back([&fail](Graph2D& painted) {
         painted.UseAxisColor(0);
         if (fail)
             throw std::runtime_error("Floating point overflow");
@@ -293,7 +293,7 @@ protected:
         ASSERT_TRUE(folder.isValid());
         plot.SetViewRect(0, 10, 40, -10);
         plot.Axes()[1].Color = kRed;
-        plot.PaintHandlers.push_back([](TGraph2D& painted) {
+        plot.PaintHandlers.push_back([](Graph2D& painted) {
             painted.UseAxisColor(1);
             painted.Canvas().FillRect(100, 20, 140, 60);
         });
@@ -423,7 +423,7 @@ TEST_F(Graph2DPictureTest, AFailedExportIsShownAndLeavesWhatWasThere) {
 // A paint handler that fails makes no picture: the error is raised and no file is written.
 TEST_F(Graph2DPictureTest, APaintErrorWritesNoPicture) {
     plot.PaintHandlers.push_back(
-        [](TGraph2D&) { throw std::runtime_error("Invalid floating point operation"); });
+        [](Graph2D&) { throw std::runtime_error("Invalid floating point operation"); });
     dialogs.SaveFileAnswers = {Path("Weg.png")};
     EXPECT_THROW(plot.SavePicture(TPictureFormat::Png), std::runtime_error);
     EXPECT_EQ(FileCount(), 0);
