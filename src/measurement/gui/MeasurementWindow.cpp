@@ -38,12 +38,12 @@ constexpr int SliderStart = 10;
 
 // Marks the window as filling its own fields for its lifetime: their change events are then
 // no edits of the user.
-class TFilling {
+class FillingScope {
 public:
-    explicit TFilling(int& depth) : depth_(depth) { ++depth_; }
-    ~TFilling() { --depth_; }
-    TFilling(const TFilling&) = delete;
-    TFilling& operator=(const TFilling&) = delete;
+    explicit FillingScope(int& depth) : depth_(depth) { ++depth_; }
+    ~FillingScope() { --depth_; }
+    FillingScope(const FillingScope&) = delete;
+    FillingScope& operator=(const FillingScope&) = delete;
 
 private:
     int& depth_;
@@ -93,7 +93,7 @@ MeasurementWindow::MeasurementWindow(TMeasurementRecord& record, const TRoute& r
     plotSplitter->setSizes({UpperPlotHeight, DesignHeight - UpperPlotHeight});
     {
         // Until the record shows its start, the date field shows today.
-        TFilling filling(filling_);
+        FillingScope filling(filling_);
         const double now = Clock().Now();
         if (InCalendar(now))
             dateEdit->setDate(DateOf(now));
@@ -315,7 +315,7 @@ void MeasurementWindow::Show() {
 // IMeasurementView
 
 void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
-    TFilling filling(filling_);
+    FillingScope filling(filling_);
     const TControlStates& controls = state.Controls;
     startButton->setEnabled(controls.StartEnabled);
     stopButton->setEnabled(controls.RecordingEnabled);
@@ -367,7 +367,7 @@ const TLineList& MeasurementWindow::MemoLines() const {
 }
 
 void MeasurementWindow::SetMemoLines(const TLineList& lines) {
-    TFilling filling(filling_);
+    FillingScope filling(filling_);
     logMemo->SetLines(lines);
 }
 
@@ -376,7 +376,7 @@ void MeasurementWindow::SelectInMemo(std::size_t line, std::size_t start, std::s
 }
 
 void MeasurementWindow::AppendMemoLine(const std::string& line) {
-    TFilling filling(filling_);
+    FillingScope filling(filling_);
     logMemo->AppendLine(line);
     // The line just recorded stays in sight.
     QScrollBar* bar = logMemo->verticalScrollBar();
@@ -389,7 +389,7 @@ TDateFields MeasurementWindow::DateFields() const {
 }
 
 void MeasurementWindow::ShowDateFields(const TDateFields& fields) {
-    TFilling filling(filling_);
+    FillingScope filling(filling_);
     dateEdit->setDate(QDate(fields.Year, fields.Month, fields.Day));
     hourEdit->setValue(fields.Hour);
     minuteEdit->setValue(fields.Minute);
