@@ -26,12 +26,20 @@ class TRecordList;
 class IRecordWindow {
 public:
     virtual ~IRecordWindow() = default;
-    // Shows the window, filled from its record, without blocking; a window already shown comes
-    // to the front.
+    // Shows the window, filled from its record the first time, without blocking; a window
+    // already open only comes to the front and keeps what the user typed in it.
     virtual void Show() = 0;
-    // The document is about to store the record: a window holding state that the record must
-    // carry into its element puts it there first.
+    // The document is about to store the record (a save, a change of route): a window holding
+    // state that the record must carry into its element puts it there first, without ending
+    // anything (a running count stores the time counted so far and goes on).
     virtual void BeforeWriteBack() {}
+    // What would end or be lost if the window closed now, as the subject of a German sentence
+    // ("die Aufzeichnung der Messung "2024.05.01 10:00"", "die Zählung "…"",
+    // "der nicht übernommene Text im Fenster …"); empty when nothing would.
+    virtual std::string PendingWork() const { return {}; }
+    // The user agreed to close the window with its pending work: a running recording or count
+    // ends as its own command would end it (its points and vehicles stay in the record).
+    virtual void EndPendingWork() {}
 };
 
 // One record of a list, a speed measurement or a traffic count: plain data that turns itself

@@ -13,9 +13,18 @@ enum class TButtons { YesNo, YesAbort, AbortIgnore };
 // What the user did with a confirmation dialog. Closed: the dialog went away without a button.
 enum class TAnswer { Yes, No, Abort, Ignore, Closed };
 
-// Only the declining answer that the caller names declines; every other outcome is consent.
+// A question is answered by a button: only the declining button that the caller names declines,
+// the other one consents. A dialog closed without an answer (Escape, the window's close button)
+// declines too: nothing may happen that the user did not choose.
 inline bool Consents(TAnswer answer, TAnswer declining) {
-    return answer != declining;
+    return answer != declining && answer != TAnswer::Closed;
+}
+
+// The answer of a service that cannot ask anyone (no window layer, a benchmark): Yes to Yes/No
+// and Yes/Abort, so the command is carried out as it would be without the question, and Abort to
+// Abort/Ignore, so a faulty log line stops the reading instead of being passed over.
+inline TAnswer AnswerWithoutUser(TButtons buttons) {
+    return buttons == TButtons::AbortIgnore ? TAnswer::Abort : TAnswer::Yes;
 }
 
 class IDialogs {
@@ -52,7 +61,7 @@ public:
 };
 
 // The installed services. Before anything is installed, Dialogs() writes messages to standard
-// error, answers every question with Closed (consent) and cancels the file dialogs, and Clock()
+// error, answers every question with AnswerWithoutUser and cancels the file dialogs, and Clock()
 // reads the system clock.
 IDialogs& Dialogs();
 IClock& Clock();

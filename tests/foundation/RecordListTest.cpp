@@ -213,15 +213,19 @@ INSTANTIATE_TEST_SUITE_P(EachPosition, RecordListDelete,
                          testing::Values(DeleteCase{0, {"b", "c"}}, DeleteCase{1, {"a", "c"}},
                                          DeleteCase{2, {"a", "b"}}));
 
-TEST_F(RecordListTest, DeleteAnsweredNoKeepsTheItemAndAnyOtherAnswerDeletes) {
+TEST_F(RecordListTest, DeleteAnsweredNoOrClosedKeepsTheItemAndYesDeletes) {
     ElementPtr element = Collection({"a", "b"});
     list.BindElement(element.get());
     dialogs.Answers = {TAnswer::No};
     EXPECT_FALSE(list.ConfirmDelete(*At(0)));
     EXPECT_EQ(Chain(), (std::vector<std::string>{"a", "b"}));
 
-    // The dialog closed without a button counts as consent.
+    // A dialog closed without a button declines: the record stays.
     dialogs.Answers = {TAnswer::Closed};
+    EXPECT_FALSE(list.ConfirmDelete(*At(0)));
+    EXPECT_EQ(Chain(), (std::vector<std::string>{"a", "b"}));
+
+    dialogs.Answers = {TAnswer::Yes};
     EXPECT_TRUE(list.ConfirmDelete(*At(0)));
     list.BindElement(nullptr);
     EXPECT_EQ(ChildTitles(*element), std::vector<std::string>{"b"});

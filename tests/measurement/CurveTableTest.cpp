@@ -256,7 +256,8 @@ TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
     // The header, 101 sampling rows (those at 0 s and 100 s as A and B) and M.
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 103);
 
-    // An existing file: "Nein" keeps it, anything else replaces it.
+    // An existing file: "Nein" keeps it, and so does the question closed without an answer;
+    // "Ja" replaces it.
     std::ofstream(file, std::ios::binary) << "alt";
     dialogs.SaveFileAnswers = {file.string()};
     dialogs.Answers = {TAnswer::No};
@@ -266,13 +267,14 @@ TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
     EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
     EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
     EXPECT_EQ(FileBytes(file), "alt");
-    for (const TAnswer answer : {TAnswer::Yes, TAnswer::Closed}) {
-        std::ofstream(file, std::ios::binary) << "alt";
-        dialogs.SaveFileAnswers = {file.string()};
-        dialogs.Answers = {answer};
-        EXPECT_TRUE(ExportCurveTable(*analysis, record.Points, fileName));
-        EXPECT_EQ(FileBytes(file), expected);
-    }
+    dialogs.SaveFileAnswers = {file.string()};
+    dialogs.Answers = {TAnswer::Closed};
+    EXPECT_FALSE(ExportCurveTable(*analysis, record.Points, fileName));
+    EXPECT_EQ(FileBytes(file), "alt");
+    dialogs.SaveFileAnswers = {file.string()};
+    dialogs.Answers = {TAnswer::Yes};
+    EXPECT_TRUE(ExportCurveTable(*analysis, record.Points, fileName));
+    EXPECT_EQ(FileBytes(file), expected);
     EXPECT_EQ(dialogs.Questions.size(), 3u);
 }
 

@@ -28,7 +28,7 @@ public:
     TAnswer Ask(const std::string& caption, const std::string& message, TButtons buttons) override {
         Questions.push_back({caption, message, buttons});
         if (Answers.empty())
-            return TAnswer::Closed;
+            return AnswerWithoutUser(buttons);
         const TAnswer answer = Answers.front();
         Answers.pop_front();
         return answer;
@@ -49,7 +49,7 @@ public:
     std::vector<std::string> Errors;
     bool GoOnAfterError = true;
     std::vector<AskedQuestion> Questions;
-    std::deque<TAnswer> Answers; // given in order; Closed once they run out
+    std::deque<TAnswer> Answers; // given in order; AnswerWithoutUser once they run out
     // The file dialogs: a name chosen, or nullopt for Cancel; Cancel once they run out. Each
     // dialog shown is recorded as "open" or "save".
     std::deque<std::optional<std::string>> OpenFileAnswers;

@@ -1,7 +1,8 @@
 #pragma once
 
 // A dialog service for benchmarks and fuzz harnesses: messages and errors go nowhere, every
-// question is answered with Closed (consent), the file dialogs are cancelled.
+// question is answered as a service without a user answers it (AnswerWithoutUser), the file
+// dialogs are cancelled.
 
 #include "foundation/Services.h"
 
@@ -10,8 +11,8 @@
 class SilentDialogs : public IDialogs {
 public:
     void ShowMessage(const std::string&) override {}
-    TAnswer Ask(const std::string&, const std::string&, TButtons) override {
-        return TAnswer::Closed;
+    TAnswer Ask(const std::string&, const std::string&, TButtons buttons) override {
+        return AnswerWithoutUser(buttons);
     }
     bool ReportError(const std::string&) override { return true; }
     bool ChooseOpenFile(std::string&) override { return false; }

@@ -42,9 +42,10 @@ public:
     MessageCollector& operator=(const MessageCollector&) = delete;
 
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    TAnswer Ask(const std::string& caption, const std::string& message, TButtons) override {
+    TAnswer Ask(const std::string& caption, const std::string& message,
+                TButtons buttons) override {
         Messages.push_back(caption + ": " + message);
-        return TAnswer::Closed;
+        return AnswerWithoutUser(buttons);
     }
     bool ReportError(const std::string& text) override {
         Messages.push_back(ErrorDialogText(text));
