@@ -1,8 +1,9 @@
 // The whole document through a save and a reopen, without a window: read any document, choose
-// every route in turn (with a user's edit: the first waypoint loses its name), save, read the
-// saved lines, choose every route again, save again. What the records read must be the same
-// both times, and where the document's text all lies in the records' own elements the two
-// saved documents must be the same byte for byte (see tests/support/DocumentRoundTrip.h).
+// some of its routes (taken from the input's first byte; with a user's edit: the first waypoint
+// loses its name), save, read the saved lines, choose the same routes again, save again. What
+// the records read must be the same both times, and the saved documents must be the same byte for
+// byte, also when the saved one is opened and saved without a choice (see
+// tests/support/DocumentRoundTrip.h).
 
 #include "DocumentRoundTrip.h"
 
@@ -34,9 +35,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         text.front().erase(0, tab == std::string::npos ? text.front().size() : tab);
         document.Route.ParseText(text);
     };
-    const auto result = document_round_trip::RoundTrip(lines, edit);
+    // The routes to choose: a bit each for the first eight, from the first byte.
+    const unsigned mask = size > 0 ? data[0] : 0u;
+    const auto choice = [mask](std::size_t route) { return route < 8 && ((mask >> route) & 1u); };
+    const auto result = document_round_trip::RoundTrip(lines, choice, edit);
     Check(result.First == result.Second, "the records read differently from the saved document");
-    if (result.CompareSaved)
-        Check(result.FirstSaved == result.SecondSaved, "the saved documents differ");
+    Check(result.FirstSaved == result.SecondSaved, "the saved documents differ");
+    Check(result.FirstSaved == result.ThirdSaved, "saving again without a choice changes it");
     return 0;
 }

@@ -325,10 +325,22 @@ void TDocument::OpenLines(const TLineList& lines) {
 
 void TDocument::ShowSyntaxMessages(const std::vector<std::string>& messages) {
     // A damaged file can hold thousands of messages; past the first ones the user may skip the
-    // rest. The document is read completely either way.
-    for (std::size_t i = 0; i < messages.size(); ++i) {
+    // rest. The document is read completely either way. That the file ends inside an element (a
+    // copy cut off half-way) is said last and never skipped: the user must know before saving
+    // the document again.
+    std::size_t count = messages.size();
+    const bool endsInside = count > 0 && XML::IsEndInsideElementMessage(messages.back());
+    if (endsInside)
+        --count;
+    ShowMessages(messages, count);
+    if (endsInside)
+        Dialogs().ShowMessage(messages.back());
+}
+
+void TDocument::ShowMessages(const std::vector<std::string>& messages, std::size_t count) {
+    for (std::size_t i = 0; i < count; ++i) {
         if (i == MessagesBeforeSkip) {
-            const std::size_t remaining = messages.size() - i;
+            const std::size_t remaining = count - i;
             const std::string question =
                 "Die Datei enthält " + std::to_string(remaining) +
                 (remaining == 1 ? " weitere Meldung" : " weitere Meldungen") +

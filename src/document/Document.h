@@ -146,6 +146,8 @@ private:
     // Asks before unsaved work is thrown away; false when the user declines.
     bool MayDiscard(const char* caption);
     void ShowSyntaxMessages(const std::vector<std::string>& messages);
+    // The first `count` messages, one by one, with the question whether to skip the rest.
+    void ShowMessages(const std::vector<std::string>& messages, std::size_t count);
 
     std::size_t chosen_ = NoRoute;
     std::unordered_map<const TRecordItem*, std::unique_ptr<IRecordWindow>> windows_;

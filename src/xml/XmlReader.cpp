@@ -9,11 +9,13 @@
 
 #include "xml/XmlTree.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -242,8 +244,12 @@ private:
     TReadState state_ = TReadState::Content;
     char current_ = '\0';
     XML::TElement* element_ = nullptr; // the innermost open element
-    XML::TText* text_ = nullptr;       // the text node being read, while in state Text
-    bool lineHasAmpersand_ = false;    // the text node's last line may hold an entity
+    // The line (counted from 1) of the start tag of every open element, the outermost first:
+    // its size is the depth of what is read now.
+    std::vector<std::size_t> openLines_;
+    std::size_t textIndentation_ = 0; // the writer's indentation of the text node's lines
+    XML::TText* text_ = nullptr;      // the text node being read, while in state Text
+    bool lineHasAmpersand_ = false;   // the text node's last line may hold an entity
     std::string name_;
     std::string value_;
     TAttributeCollector attributes_;
@@ -284,8 +290,13 @@ XML::TNodes TReader::Run() {
         FinishText();
     if (state_ == TReadState::TagName)
         element_->name = name_;
-    if (element_ != nullptr)
+    if (element_ != nullptr) {
         attributes_.Finish(element_);
+        // A file cut off inside an element (a copy interrupted half-way) reads as far as it
+        // goes, and says so once, after every other message.
+        if (onMessage_)
+            onMessage_(XML::EndInsideElementMessage(element_->name.str(), openLines_.back()));
+    }
     return std::move(nodes_);
 }
 
@@ -297,13 +308,28 @@ void TReader::Attach(std::unique_ptr<XML::TNode> node) {
 }
 
 void TReader::FinishTextLine() {
+    // The writer indents every line of a text node after the first by its depth; that many
+    // spaces are taken off again, so a text reads back as it was written. (The blanks before
+    // the first line are skipped before the node begins.)
+    std::string& line = text_->lines.back();
+    if (text_->lines.size() > 1) {
+        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
+        line.erase(0, std::min(spaces, textIndentation_));
+    }
     if (lineHasAmpersand_)
-        DecodeEntities(text_->lines.back());
+        DecodeEntities(line);
     lineHasAmpersand_ = false;
 }
 
 void TReader::FinishText() {
     FinishTextLine();
+    // The writer ends every text line with a line break, so the text read runs on into the
+    // line of the tag that follows it: the blanks before that tag (its indentation) make a last
+    // line of blanks alone, which belongs to the layout, not to the text. Exactly that one line
+    // goes; a text's own lines of blanks stand before it and stay.
+    std::vector<std::string>& lines = text_->lines;
+    if (lines.size() > 1 && lines.back().find_first_not_of(" \t") == std::string::npos)
+        lines.pop_back();
     // A long text grew by doubling; the tree keeps it at its size.
     if (text_->lines.capacity() - text_->lines.size() > 16)
         text_->lines.shrink_to_fit();
@@ -330,6 +356,7 @@ void TReader::OnContent() {
     } else {
         std::unique_ptr<XML::TText> text = XML::TText::Create(TLineList(1));
         text_ = text.get();
+        textIndentation_ = std::min(openLines_.size(), XML::MaxIndentation);
         Attach(std::move(text));
         state_ = TReadState::Text;
     }
@@ -371,6 +398,7 @@ void TReader::OnTagOpen() {
         XML::TElement* opened = element.get();
         Attach(std::move(element));
         element_ = opened;
+        openLines_.push_back(source_.Line());
         state_ = TReadState::TagName;
     }
 }
@@ -441,6 +469,7 @@ void TReader::OnEndTag() {
                 Report("End-Tag \"</" + element_->name.str() + ">\" erwartet, aber \"</" + name_ +
                        ">\" gefunden");
             element_ = element_->parent;
+            openLines_.pop_back();
         }
         state_ = TReadState::Content;
         current_ = source_.Next();
@@ -451,6 +480,21 @@ void TReader::OnEndTag() {
 }
 
 } // namespace
+
+namespace {
+
+constexpr std::string_view EndInsideElementStart = "Die Datei endet innerhalb des Elements \"";
+
+} // namespace
+
+std::string XML::EndInsideElementMessage(const std::string& elementName, std::size_t line) {
+    return std::string(EndInsideElementStart) + elementName + "\" aus Zeile " +
+           std::to_string(line) + "; sie ist unvollständig!";
+}
+
+bool XML::IsEndInsideElementMessage(const std::string& message) {
+    return message.starts_with(EndInsideElementStart);
+}
 
 XML::TNodes XML::Parse(const TLineList& lines, const TMessageHandler& onMessage) {
     return TReader(lines, onMessage).Run();

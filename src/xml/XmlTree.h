@@ -57,6 +57,10 @@ public:
     // and text it turns &amp; &quot; &lt; &gt; &#9; and &#32; back into characters; any other
     // ampersand stays (XmlReader.cpp).
     static TNodes Parse(const TLineList& lines, const TMessageHandler& onMessage);
+    // The message with which the reader ends when the input ends inside an element: the
+    // innermost open element and the line of its start tag. It is always the last message.
+    static std::string EndInsideElementMessage(const std::string& elementName, std::size_t line);
+    static bool IsEndInsideElementMessage(const std::string& message);
 
     // The lines of an element and its subtree: one tag per line, one space of indentation per
     // level. The element is not changed. Ampersands, double quotes and less-than signs are

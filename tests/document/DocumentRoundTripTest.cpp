@@ -19,21 +19,34 @@ namespace {
 
 using document_round_trip::RoundTrip;
 
-void ExpectRoundTrip(const TLineList& lines, bool mustCompareSaved, const std::string& what,
+// The property with no route chosen, with every route chosen and with every other one.
+void ExpectRoundTrip(const TLineList& lines, const std::string& what,
                      const document_round_trip::TEdit& edit = {}) {
     ScriptedDialogs dialogs;
-    const auto result = RoundTrip(lines, edit);
-    EXPECT_EQ(result.First, result.Second) << what;
-    if (mustCompareSaved) {
-        EXPECT_TRUE(result.CompareSaved) << what;
+    const document_round_trip::TChoice choices[] = {
+        document_round_trip::NoRoute, document_round_trip::EveryRoute,
+        [](std::size_t route) { return route % 2 == 1; }};
+    const char* names[] = {"no route chosen", "every route chosen", "every other route chosen"};
+    for (std::size_t c = 0; c < 3; ++c) {
+        const auto result = RoundTrip(lines, choices[c], edit);
+        EXPECT_EQ(result.First, result.Second) << what << ", " << names[c];
+        EXPECT_EQ(result.FirstSaved, result.SecondSaved) << what << ", " << names[c];
+        EXPECT_EQ(result.FirstSaved, result.ThirdSaved) << what << ", " << names[c];
     }
-    if (result.CompareSaved) {
-        EXPECT_EQ(result.FirstSaved, result.SecondSaved) << what;
+}
+
+// A document the program wrote, opened and saved without a change, gives the same bytes.
+TEST(DocumentRoundTrip, TheExampleSavedWithoutAChoiceKeepsItsBytes) {
+    ScriptedDialogs dialogs;
+    for (const char* file : {"/Beispiel.xml", "/Fahrzyklen.xml"}) {
+        const TLineList lines = ReadDocumentLines(std::string(VM_EXAMPLES_DIR) + file);
+        const auto result = RoundTrip(lines, document_round_trip::NoRoute);
+        EXPECT_EQ(result.FirstSaved, JoinLines(lines)) << file;
     }
 }
 
 TEST(DocumentRoundTrip, TheExampleDocument) {
-    ExpectRoundTrip(ReadDocumentLines(VM_EXAMPLES_DIR "/Beispiel.xml"), true, "Beispiel.xml");
+    ExpectRoundTrip(ReadDocumentLines(VM_EXAMPLES_DIR "/Beispiel.xml"), "Beispiel.xml");
 }
 
 // The documents under tests/data/document: the example and damaged ones the fuzz harness found
@@ -42,8 +55,8 @@ TEST(DocumentRoundTrip, StoredDocuments) {
     std::size_t documents = 0;
     for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_DATA_DIR "/document")) {
         ++documents;
-        ExpectRoundTrip(ReadDocumentLines(entry.path().string()), false,
-                        entry.path().filename().string(), [](TDocument& document, std::size_t) {
+        ExpectRoundTrip(ReadDocumentLines(entry.path().string()), entry.path().filename().string(),
+                        [](TDocument& document, std::size_t) {
                             // The edit of the fuzz harness: the first waypoint loses its name.
                             TLineList text = document.Route.TextToStore();
                             if (text.empty() || document.Route.HoldsUnreadText())
@@ -210,7 +223,7 @@ private:
 TEST(DocumentRoundTrip, GeneratedDocuments) {
     for (uint64_t seed = 1; seed <= 150; ++seed) {
         DocumentGenerator generator(seed);
-        ExpectRoundTrip(generator.Document(), true, "seed " + std::to_string(seed));
+        ExpectRoundTrip(generator.Document(), "seed " + std::to_string(seed));
         if (HasFailure())
             break;
     }
@@ -223,7 +236,7 @@ TEST(DocumentRoundTrip, GeneratedDocumentsEditedInTheWindows) {
         DocumentGenerator generator(seed);
         const TLineList lines = generator.Document();
         ExpectRoundTrip(
-            lines, true, "seed " + std::to_string(seed),
+            lines, "seed " + std::to_string(seed),
             [&generator](TDocument& document, std::size_t) { generator.Edit(document); });
         if (HasFailure())
             break;

@@ -748,6 +748,33 @@ TEST_F(DocumentWithWindows, CommandsThatWouldEndARunningCountAskFirst) {
     EXPECT_EQ(log, (std::vector<std::string>{"end", "write", "close"}));
 }
 
+// A file cut off inside an element opens as far as it goes, and a message after the syntax
+// messages says so, naming the element and its line; skipping the syntax messages does not skip
+// it.
+TEST(DocumentDamagedFile, AFileCutOffInsideAnElementSaysSo) {
+    ScriptedDialogs dialogs;
+    TDocument document;
+    const TLineList cut{"<ROUTEDATA title=\"A\">", " <MESSUNGEN>",
+                        "  <MESSUNG title=\"x\" start=\"0\" reverse=\"false\">", "   0\t1"};
+    document.OpenLines(cut);
+    ASSERT_EQ(document.Routes.size(), 1u);
+    EXPECT_EQ(dialogs.Messages,
+              std::vector<std::string>{"Die Datei endet innerhalb des Elements \"MESSUNG\" aus "
+                                       "Zeile 2; sie ist unvollständig!"});
+
+    TLineList damaged(30, "</x>");
+    damaged.insert(damaged.end(), cut.begin(), cut.end());
+    dialogs.Messages.clear();
+    dialogs.Answers = {TAnswer::Yes}; // skip the rest of the syntax messages
+    document.OpenLines(damaged);
+    ASSERT_EQ(dialogs.Messages.size(), TDocument::MessagesBeforeSkip + 1);
+    EXPECT_EQ(dialogs.Questions.back().Message,
+              "Die Datei enthält 10 weitere Meldungen zu Syntaxfehlern. Sollen sie übersprungen "
+              "werden?");
+    EXPECT_EQ(dialogs.Messages.back(), "Die Datei endet innerhalb des Elements \"MESSUNG\" aus "
+                                       "Zeile 32; sie ist unvollständig!");
+}
+
 // A record of the chosen route that cannot be read never blocks "Neu", "Öffnen" or closing.
 TEST(DocumentDamagedRecord, NeverBlocksNewOpenOrClose) {
     ScriptedDialogs dialogs;

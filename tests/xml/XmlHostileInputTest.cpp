@@ -27,7 +27,8 @@ TEST(XmlHostileInput, AMillionNestedStartTags) {
     for (std::size_t i = 0; i < Depth; ++i)
         line += "<e>";
     ParsedDocument document({line + "tief"});
-    EXPECT_TRUE(document.messages.empty());
+    // Cut off inside the innermost element, it says so once.
+    EXPECT_EQ(document.messages, std::vector<std::string>{XML::EndInsideElementMessage("e", 0)});
     ASSERT_EQ(document.nodes.size(), 1U);
     XML::TElement& root = document.Element(0);
 
@@ -37,12 +38,11 @@ TEST(XmlHostileInput, AMillionNestedStartTags) {
     EXPECT_EQ(root.TextContent(true), (TLineList{"tief"}));
 
     const TLineList written = XML::Serialize(root);
-    ASSERT_EQ(written.size(), 2 * Depth + 2);
+    ASSERT_EQ(written.size(), 2 * Depth + 1);
     const std::string limit(XML::MaxIndentation, ' ');
     EXPECT_EQ(written[Depth - 1], limit + "<e>");
     EXPECT_EQ(written[Depth], limit + "tief");
-    EXPECT_EQ(written[Depth + 1], limit);
-    EXPECT_EQ(written[Depth + 2], limit + "</e>");
+    EXPECT_EQ(written[Depth + 1], limit + "</e>");
     EXPECT_EQ(written.back(), "</e>");
 
     // A node half way down is taken out and destroyed with its subtree, then the rest below the

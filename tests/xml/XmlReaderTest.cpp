@@ -51,14 +51,16 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"blank lines only", {"", "   ", "\t", ""}, "", {}},
         ReadCase{"two elements with text between them",
                  {"<a>", " <b>", " </b>", "</a>", "zwischen", "<c>", " <d>", " </d>", "</c>"},
-                 "<a><b></></>{zwischen|}<c><d></></>",
+                 "<a><b></></>{zwischen}<c><d></></>",
                  {}},
-        ReadCase{"text at depth 2 keeps the end tag's indentation as its last line",
-                 {"<a>", " <b>", "  <c>", "   Text", "  </c>", " </b>", "</a>"},
-                 "<a><b><c>{Text|  }</></></>",
+        // The end tag's indentation belongs to the layout, and so does the writer's indentation
+        // of the later text lines: the text reads back as it was written.
+        ReadCase{"text at depth 2 without the layout's blanks",
+                 {"<a>", " <b>", "  <c>", "   Text", "    zwei", "  </c>", " </b>", "</a>"},
+                 "<a><b><c>{Text| zwei}</></></>",
                  {}},
-        ReadCase{"leading blanks of the first text line only are dropped",
-                 {"<a>   erste", " \tzweite</a>"},
+        ReadCase{"leading blanks of the first text line, and the indentation of later ones",
+                 {"<a>   erste", "  \tzweite</a>"},
                  "<a>{erste| \tzweite}</>",
                  {}},
         ReadCase{"empty values and a repeated name",
@@ -73,23 +75,35 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<x a b=\"1\">", "< / x >"},
                  "<x ab=\"1\"></>",
                  {}},
-        ReadCase{"a slash before > keeps the element open",
-                 {"<a/>", "<b />", "<c>"},
-                 "<a/><b><c></></></>",
-                 {}},
+        ReadCase{
+            "a slash before > keeps the element open",
+            {"<a/>", "<b />", "<c>"},
+            "<a/><b><c></></></>",
+            {"Die Datei endet innerhalb des Elements \"c\" aus Zeile 2; sie ist unvollständig!"}},
         ReadCase{"an empty tag <> is skipped", {"<>", "< >", "<a></a>"}, "<a></>", {}},
-        ReadCase{"an unclosed element ends with the input, without a message",
-                 {"<a>", " <b>", " Text"},
-                 "<a><b>{Text|}</></>",
-                 {}},
-        ReadCase{"input ending inside tags", {"<a x=\"1\" y=\"offen", ""}, "<a x=\"1\"></>", {}},
+        // A file cut off inside an element says so once, naming the innermost open element.
+        ReadCase{
+            "an unclosed element ends with the input and a message",
+            {"<a>", " <b>", " Text"},
+            "<a><b>{Text}</></>",
+            {"Die Datei endet innerhalb des Elements \"b\" aus Zeile 1; sie ist unvollständig!"}},
+        ReadCase{
+            "input ending inside tags",
+            {"<a x=\"1\" y=\"offen", ""},
+            "<a x=\"1\"></>",
+            {"Die Datei endet innerhalb des Elements \"a\" aus Zeile 0; sie ist unvollständig!"}},
         // The element keeps the part of its name that was read: without a name it could not be
         // written back as a tag.
         ReadCase{"input ending inside a name",
                  {std::string("<a><unfertig\0", 13)},
                  "<a><unfertig></></>",
-                 {}},
-        ReadCase{"input ending after the first character of a name", {"<a><u"}, "<a><u></></>", {}},
+                 {"Die Datei endet innerhalb des Elements \"unfertig\" aus Zeile 0; sie ist "
+                  "unvollständig!"}},
+        ReadCase{
+            "input ending after the first character of a name",
+            {"<a><u"},
+            "<a><u></></>",
+            {"Die Datei endet innerhalb des Elements \"u\" aus Zeile 0; sie ist unvollständig!"}},
         ReadCase{"an end tag of another name closes the innermost element",
                  {"<a>", "</b>", "</c>"},
                  "<a></>",
@@ -104,10 +118,12 @@ INSTANTIATE_TEST_SUITE_P(
                  "<x a=\"\"></>",
                  {"\" erwartet, aber   found (Zeile 0, Spalte 7)!",
                   "Ungültiges Zeichen entdeckt (Zeile 0, Spalte 10)!"}},
-        ReadCase{"an unquoted value collects up to the next double quote",
-                 {"<a b=c>", "Text", "</a>"},
-                 "<a></>",
-                 {"\" erwartet, aber c found (Zeile 0, Spalte 7)!"}},
+        ReadCase{
+            "an unquoted value collects up to the next double quote",
+            {"<a b=c>", "Text", "</a>"},
+            "<a></>",
+            {"\" erwartet, aber c found (Zeile 0, Spalte 7)!",
+             "Die Datei endet innerhalb des Elements \"a\" aus Zeile 0; sie ist unvollständig!"}},
         ReadCase{"a line end after = shows as CR with the next line's position",
                  {"<a b=", "\"v\">", "</a>"},
                  "<a b=\"\"></>",
@@ -128,11 +144,16 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<a>x\ny\n</b>"},
                  "<a>{xy}</>",
                  {"End-Tag \"</a>\" erwartet, aber \"</b>\" gefunden (Zeile 0, Spalte 12)!"}},
-        ReadCase{"a NUL byte ends the input",
-                 {"<a>te", std::string("xt\0<b>", 6), "<c>"},
-                 "<a>{te|xt}</>",
-                 {}},
-        ReadCase{"a NUL byte right after =", {std::string("<a b=\0\"x\"", 9)}, "<a></>", {}},
+        ReadCase{
+            "a NUL byte ends the input",
+            {"<a>te", std::string("xt\0<b>", 6), "<c>"},
+            "<a>{te|xt}</>",
+            {"Die Datei endet innerhalb des Elements \"a\" aus Zeile 0; sie ist unvollständig!"}},
+        ReadCase{
+            "a NUL byte right after =",
+            {std::string("<a b=\0\"x\"", 9)},
+            "<a></>",
+            {"Die Datei endet innerhalb des Elements \"a\" aus Zeile 0; sie ist unvollständig!"}},
         ReadCase{"a greater-than sign in text and attribute values",
                  {"<a v=\"1 > 0\">1 > 0</a>"},
                  "<a v=\"1 > 0\">{1 > 0}</>",
@@ -174,7 +195,7 @@ INSTANTIATE_TEST_SUITE_P(
         // the start of later lines are the node's own.
         ReadCase{"a text node opening with a tab or a space",
                  {"<a>", "  &#9;0\t5", "  \tB\t10\t3", " </a>", "<b>&#32; \tx</b>"},
-                 "<a>{\t0\t5|  \tB\t10\t3| }</><b>{  \tx}</>",
+                 "<a>{\t0\t5| \tB\t10\t3}</><b>{  \tx}</>",
                  {}},
         ReadCase{"decoded once", {"<a>&amp;#9;&#9;</a>"}, "<a>{&#9;\t}</>", {}}),
     CaseName);
@@ -192,7 +213,10 @@ TEST(XmlReader, TextRunsEndAtEveryPosition) {
         const ParsedDocument nul({"<a>" + before + std::string(1, '\0') + after + "</a>"});
         EXPECT_EQ(Dump(nul.nodes), at == 0 ? "<a></>" : "<a>{" + before + "}</>") << at;
         const ParsedDocument twoLines({"<a>" + before + after, before + "</a>"});
-        EXPECT_EQ(Dump(twoLines.nodes), "<a>{" + before + after + "|" + before + "}</>") << at;
+        // A last line of blanks alone (here an empty one) is the layout's, not the text's.
+        EXPECT_EQ(Dump(twoLines.nodes),
+                  "<a>{" + before + after + (at == 0 ? std::string() : "|" + before) + "}</>")
+            << at;
     }
 }
 
@@ -228,5 +252,5 @@ TEST(XmlReader, CrLfAndLfFilesReadAlike) {
     const ParsedDocument fromLf(SplitLines(lf));
     const ParsedDocument fromCrLf(SplitLines(crlf));
     EXPECT_EQ(Dump(fromLf.nodes), Dump(fromCrLf.nodes));
-    EXPECT_EQ(Dump(fromLf.nodes), "<ROUTEDATA title=\"x\"><ROUTE>{A\t0\t1| }</></>");
+    EXPECT_EQ(Dump(fromLf.nodes), "<ROUTEDATA title=\"x\"><ROUTE>{A\t0\t1}</></>");
 }

@@ -94,25 +94,26 @@ TEST(XmlWriter, IndentationStopsGrowingAtTheLimit) {
     EXPECT_EQ(document.Element(0).TextContent(true), (TLineList{"tief"}));
 }
 
-TEST(XmlWriter, TextGainsIndentationPerCycleWhileItsTrimmedContentStays) {
+// A text reads back as it was written, whatever its depth: written and read again and again,
+// the lines stay the same and so do the bytes.
+TEST(XmlWriter, TextReadsBackAsWrittenCycleAfterCycle) {
     auto route = NewElement("ROUTEDATA");
     XML::TElement* text = AddElement(*AddElement(*route, "MESSUNGEN"), "MESSUNG");
-    text->AppendChild(XML::TText::Create({"0\t0\tStart", "12,5\t13,88889"}));
-    const TLineList expected = text->TextContent(true);
+    const TLineList written{"0\t0\tStart", "12,5\t13,88889", "", "  eingerückt", "\t", " "};
+    text->AppendChild(XML::TText::Create(written));
 
-    TLineList lines = XML::Serialize(*route);
+    const TLineList first = XML::Serialize(*route);
+    TLineList lines = first;
     for (int cycle = 1; cycle <= 3; ++cycle) {
         const ParsedDocument document(lines);
         ASSERT_TRUE(document.messages.empty());
         const XML::TElement* read =
             document.Element(0).FindChild("MESSUNGEN", 0)->FindChild("MESSUNG", 0);
-        EXPECT_EQ(read->TextContent(true), expected);
         const auto& node = dynamic_cast<const XML::TText&>(*read->children.front().get());
-        EXPECT_EQ(node.lines.size(), 2U + static_cast<std::size_t>(cycle));
+        EXPECT_EQ(node.lines, written) << cycle;
         lines = XML::Serialize(document.Element(0));
+        EXPECT_EQ(lines, first) << cycle;
     }
-    // Three blanks of indentation at first, and three more with each cycle.
-    EXPECT_EQ(lines[4], std::string(3 + 3 * 3, ' ') + "12,5\t13,88889");
 }
 
 // Every printable ASCII character and multi-byte UTF-8 in names' values and text lines survives
@@ -175,7 +176,7 @@ class XmlWriterOpeningBlank : public testing::TestWithParam<OpeningBlankCase> {}
 
 // A tab or space that opens a text node is written as a character reference, because the
 // reader skips blanks before a text node; read back, the node has its lines again. Blanks that
-// open later lines are written as they are: the reader keeps them.
+// open later lines are written as they are, behind the indentation that the reader takes off.
 TEST_P(XmlWriterOpeningBlank, IsWrittenAsAReferenceAndReadBack) {
     const OpeningBlankCase& c = GetParam();
     auto element = NewElement("E");
@@ -191,13 +192,11 @@ TEST_P(XmlWriterOpeningBlank, IsWrittenAsAReferenceAndReadBack) {
     ASSERT_EQ(document.nodes.size(), 1U);
     const XML::TElement& read = document.Element(0);
     EXPECT_EQ(read.TextContent(true), element->TextContent(true));
-    // The read node's lines: the text's lines that are not leading empty ones, the later ones
-    // behind one blank of indentation, then the end tag's indentation (none here).
+    // The read node's lines: the text's lines that are not leading empty ones.
     TLineList raw;
     for (const std::string& line : c.Text)
         if (!raw.empty() || !line.empty())
-            raw.push_back(raw.empty() ? line : " " + line);
-    raw.push_back("");
+            raw.push_back(line);
     ASSERT_EQ(read.children.size(), 1U);
     EXPECT_EQ(dynamic_cast<const XML::TText&>(*read.children[0].get()).lines, raw);
 }
