@@ -330,8 +330,11 @@ TEST(TCountRecord, InvalidCountLinesAreTheLinesParseTextPassesOver) {
         TCountRecord record;
         record.Counts.fill(9);
         record.ParseText({c.Line});
-        if (c.PassedOver)
+        if (c.PassedOver) {
             EXPECT_EQ(record.Counts, Counts{}) << c.Line;
+        } else {
+            EXPECT_NE(record.Counts, (Counts{9, 9, 9, 9, 9, 9, 9, 9, 9, 9})) << c.Line;
+        }
     }
 
     // Numbered from 1 over every line, the empty ones included, with the line as it is.
