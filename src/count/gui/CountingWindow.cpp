@@ -299,13 +299,14 @@ bool CountingWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void CountingWindow::changeEvent(QEvent* event) {
-    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+    if (logic_ && event->type() == QEvent::ActivationChange && !isActiveWindow())
         logic_->KeysLost();
     QWidget::changeEvent(event);
 }
 
 void CountingWindow::hideEvent(QHideEvent* event) {
-    logic_->KeysLost();
+    if (logic_)
+        logic_->KeysLost();
     QWidget::hideEvent(event);
 }
 
