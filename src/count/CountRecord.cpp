@@ -8,6 +8,7 @@
 #include "numerics/NumberText.h"
 #include "numerics/ParseNumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <span>
@@ -34,6 +35,26 @@ std::string LowerAscii(std::string_view text) {
 bool CountField(std::span<const std::string_view> fields, std::size_t index, int32_t& value) {
     value = 0;
     return index >= fields.size() || ParseInt32(fields[index], value);
+}
+
+// One non-empty line of a count text: its class and its two counters, or false when the line
+// is passed over.
+bool ReadCountLine(std::string_view line, std::size_t& vehicleClass, int32_t& withRoute,
+                   int32_t& againstRoute) {
+    // Every tab ends a field, so a trailing tab gives an empty last field, which is no number.
+    std::array<std::string_view, CountFieldCount> fieldStore;
+    const std::span<const std::string_view> fields(
+        fieldStore.data(), SplitTabFields(line, TTrailingTab::StartsEmptyField, fieldStore));
+    if (!CountField(fields, 1, withRoute) || !CountField(fields, 2, againstRoute))
+        return false;
+    const std::string key = LowerAscii(fields[0]);
+    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+        if (key == TCountRecord::ClassKeys[k]) {
+            vehicleClass = k;
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -83,26 +104,37 @@ TLineList TCountRecord::BuildText() const {
 void TCountRecord::ParseText(const TLineList& lines) {
     std::array<int32_t, EntryCount> counts{};
     for (const std::string& line : lines) {
-        if (line.empty())
-            continue;
-        // Every tab ends a field, so a trailing tab gives an empty last field, which is no number.
-        std::array<std::string_view, CountFieldCount> fieldStore;
-        const std::span<const std::string_view> fields(
-            fieldStore.data(), SplitTabFields(line, TTrailingTab::StartsEmptyField, fieldStore));
+        std::size_t k = 0;
         int32_t withRoute = 0;
         int32_t againstRoute = 0;
-        if (!CountField(fields, 1, withRoute) || !CountField(fields, 2, againstRoute))
+        if (line.empty() || !ReadCountLine(line, k, withRoute, againstRoute))
             continue;
-        const std::string key = LowerAscii(fields[0]);
-        for (std::size_t k = 0; k < ClassCount; ++k) {
-            if (key == ClassKeys[k]) {
-                counts[2 * k] = withRoute;
-                counts[2 * k + 1] = againstRoute;
-                break;
-            }
-        }
+        counts[2 * k] = withRoute;
+        counts[2 * k + 1] = againstRoute;
     }
     Counts = counts;
+}
+
+bool TCountRecord::HoldsData() const {
+    return Duration != 0 ||
+           std::any_of(Counts.begin(), Counts.end(), [](int32_t count) { return count != 0; });
+}
+
+std::vector<TInvalidCountLine> InvalidCountLines(const TLineList& lines) {
+    std::vector<TInvalidCountLine> invalid;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        std::size_t k = 0;
+        int32_t withRoute = 0;
+        int32_t againstRoute = 0;
+        if (line.empty() || ReadCountLine(line, k, withRoute, againstRoute))
+            continue;
+        invalid.push_back({i, line,
+                           "Die Zeile " + std::to_string(i + 1) + "(\"" + line +
+                               "\") ist keine gültige Zählzeile. Soll diese Zeile übergangen "
+                               "werden?"});
+    }
+    return invalid;
 }
 
 std::unique_ptr<XML::TElement> TCountRecord::SaveToXML() const {
@@ -134,7 +166,7 @@ void TCountRecord::StartCount(double now) {
     Counts.fill(0);
 }
 
-void TCountRecord::StopCount(double now) {
+void TCountRecord::CountUntil(double now) {
     // The floating-point rule of the system (CheckedFloat.h): an overflow of the arithmetic
     // raises, and a NaN passes through it and fails the first comparison.
     const Checked<double> seconds =
@@ -156,8 +188,16 @@ void TCountRecord::CountVehicle(int32_t vehicleClass, bool withRoute) {
 }
 
 void TCountRecord::ApplyTimeFields(double startTime, std::string_view durationText) {
+    ApplyStart(startTime);
+    ApplyDuration(durationText);
+}
+
+void TCountRecord::ApplyStart(double startTime) {
     StartTime = startTime;
     SetTitle(DateTimeTitle(StartTime));
+}
+
+void TCountRecord::ApplyDuration(std::string_view durationText) {
     if (!ParseInt32(durationText, Duration))
         throw ConversionError::InvalidInteger(durationText);
 }

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Reads a signed 32-bit decimal whole number: optional leading blanks, an optional sign, at
 // least one digit and nothing after them. Returns false (value untouched) for anything else,
@@ -45,12 +46,14 @@ public:
     // tab, the counter against it.
     TLineList BuildText() const;
     // Replaces every counter by the numbers of a count text; lines it does not understand are
-    // passed over silently.
+    // passed over silently (InvalidCountLines names them).
     void ParseText(const TLineList& lines);
+    // Whether the record holds anything counted that a new start would discard: a counter or
+    // the duration other than 0.
+    bool HoldsData() const;
 
-    // The record as a new "ZAEHLUNG" element. A running count is stopped by its window before
-    // the document stores the record (IRecordWindow::BeforeWriteBack), so Duration holds the
-    // time counted.
+    // The record as a new "ZAEHLUNG" element. The window of a running count stores the time
+    // counted so far before the document stores the record (IRecordWindow::BeforeWriteBack).
     std::unique_ptr<XML::TElement> SaveToXML() const override;
     // Fills the record from an element. An element of another name only clears the counters. A
     // "duration" that is no signed 32-bit whole number raises ConversionError (invalid
@@ -60,13 +63,35 @@ public:
     // The record's side of the window's operations.
     // A new count from `now`: StartTime, the title from it, Duration 0, every counter 0.
     void StartCount(double now);
-    // Ends the running count at `now`: Duration becomes the whole seconds since StartTime, the
-    // fraction dropped, limited to the signed 32-bit range so that it reads back.
-    void StopCount(double now);
+    // The time counted up to `now`: Duration becomes the whole seconds since StartTime, the
+    // fraction dropped, limited to the signed 32-bit range so that it reads back. Nothing else
+    // changes, so a running count may store its time so far and go on.
+    void CountUntil(double now);
+    // Ends the running count at `now`, as CountUntil.
+    void StopCount(double now) { CountUntil(now); }
     // Counts one vehicle of class k with or against the route. A counter stays at 2147483647
     // once it has reached it, since the count text takes signed 32-bit numbers only.
     void CountVehicle(int32_t vehicleClass, bool withRoute);
     // Applies the time fields: StartTime, then the title from it, then the duration text, which
     // raises ConversionError (invalid integer) when it is no signed 32-bit whole number.
     void ApplyTimeFields(double startTime, std::string_view durationText);
+    // The two halves of ApplyTimeFields, for a window that applies only the fields edited.
+    void ApplyStart(double startTime);
+    void ApplyDuration(std::string_view durationText);
 };
+
+// A non-empty line of a count text that ParseText passes over: its first field names no class
+// (compared after lower-casing A to Z, blanks included), or its second or third field is
+// present but no signed 32-bit whole number (an empty field after a trailing tab included).
+// An empty line is no fault; a line with the class word alone, or with one counter, reads as 0
+// for what it leaves out; a later line of a class replaces an earlier one.
+struct TInvalidCountLine {
+    std::size_t Index = 0; // counted from 0 over all lines of the text, empty ones included
+    std::string Line;
+    // The question of the counting window: "Die Zeile 2("LKW\tx\t1") ist keine gültige
+    // Zählzeile. Soll diese Zeile übergangen werden?", the line numbered from 1.
+    std::string Question;
+};
+
+// Every line of a count text that ParseText passes over, in order.
+std::vector<TInvalidCountLine> InvalidCountLines(const TLineList& lines);

@@ -33,10 +33,27 @@ void CountingWindowLogic::ShowCounts() {
 }
 
 void CountingWindowLogic::Open() {
+    if (opened_)
+        return;
+    opened_ = true;
     ShowTimeFields();
 }
 
 void CountingWindowLogic::BeforeWriteBack() {
+    if (counting_)
+        record_.CountUntil(Clock().Now());
+}
+
+std::string CountingWindowLogic::PendingWork() const {
+    const std::string title = "\"" + record_.Title() + "\"";
+    if (counting_)
+        return "die Zählung " + title;
+    if (memoChanged_ || TimeChanged())
+        return "der nicht übernommene Text der Zählung " + title;
+    return {};
+}
+
+void CountingWindowLogic::EndPendingWork() {
     if (counting_)
         StartStop();
 }
@@ -61,10 +78,15 @@ TCountTimeFields CountingWindowLogic::TimeFieldsOfRecord() const {
 
 void CountingWindowLogic::ShowTimeFields() {
     Update(std::nullopt, TimeFieldsOfRecord());
-    timeChanged_ = true;
+    // The fields show the record now: no edit of the user's is left in them.
+    startChanged_ = false;
+    durationChanged_ = false;
 }
 
 void CountingWindowLogic::StartStop() {
+    if (!counting_ && record_.HoldsData() &&
+        !Consents(Dialogs().Ask(NewCountCaption, NewCountQuestion, TButtons::YesNo), TAnswer::No))
+        return;
     counted_.clear();
     if (counting_) {
         counting_ = false;
@@ -74,10 +96,13 @@ void CountingWindowLogic::StartStop() {
         counting_ = true;
         startStopCaption_ = StopCaption;
         record_.StartCount(Clock().Now());
+        caption_ = record_.Title();
     }
-    // The counts and the time fields in one update; filling the fields marks them changed.
+    // The counts and the time fields in one update; they show the record, not an edit.
     Update(record_.BuildText(), TimeFieldsOfRecord());
-    timeChanged_ = true;
+    startChanged_ = false;
+    durationChanged_ = false;
+    memoChanged_ = false;
 }
 
 bool CountingWindowLogic::CountsWithRoute(TArrow arrow) const {
@@ -125,17 +150,28 @@ TKeyCommand CountingWindowLogic::CommandOfKey(const TCountKey& key) {
 }
 
 bool CountingWindowLogic::KeyDown(const TCountKey& key) {
+    // A vehicle is one press, however long the key is held: not every platform marks each
+    // repeat of a held key, so a key counts only when it was up before.
+    const bool repeated = key.AutoRepeat || (key.Code != 0 && !keysDown_.insert(key.Code).second);
     const TKeyCommand command = CommandOfKey(key);
     if (!counting_ || command.Kind == TKeyCommand::TKind::None)
         return false;
-    // A vehicle is one press, however long the key is held.
-    if (key.AutoRepeat)
+    if (repeated)
         return true;
     if (command.Kind == TKeyCommand::TKind::Undo)
         Undo();
     else
         Count(command.VehicleClass, command.WithRoute);
     return true;
+}
+
+void CountingWindowLogic::KeyUp(const TCountKey& key) {
+    if (!key.AutoRepeat)
+        keysDown_.erase(key.Code);
+}
+
+void CountingWindowLogic::KeysLost() {
+    keysDown_.clear();
 }
 
 void CountingWindowLogic::Undo() {
@@ -166,21 +202,47 @@ TArrowToolTips CountingWindowLogic::ToolTips() const {
     return toolTips;
 }
 
-void CountingWindowLogic::TimeChange() {
-    timeChanged_ = true;
+void CountingWindowLogic::DateChange() {
+    startChanged_ = true;
+}
+
+void CountingWindowLogic::DurationChange() {
+    durationChanged_ = true;
+}
+
+void CountingWindowLogic::MemoChange() {
+    memoChanged_ = true;
 }
 
 void CountingWindowLogic::SetData(const TCountTimeFields& fields, const TLineList& memoLines) {
+    // What the user would not want applied is settled before anything changes.
+    int32_t duration = 0;
+    if (durationChanged_ && ParseInt32(fields.DurationText, duration) && duration < 0) {
+        Dialogs().ShowMessage(NegativeDurationMessage);
+        return;
+    }
+    for (const TInvalidCountLine& invalid : InvalidCountLines(memoLines)) {
+        if (Dialogs().Ask(InvalidLineCaption, invalid.Question, TButtons::AbortIgnore) !=
+            TAnswer::Ignore)
+            return;
+    }
+
     // The counters become what the memo says: earlier vehicles are no longer theirs to undo.
     counted_.clear();
-    if (timeChanged_) {
-        timeChanged_ = false;
-        const double startTime =
-            EncodeDateTime(fields.Year, fields.Month, fields.Day, fields.Hour, fields.Minute, 0, 0);
-        record_.ApplyTimeFields(startTime, fields.DurationText);
+    // Only the fields the user edited are applied: fields the logic filled would cut the
+    // seconds off the start.
+    if (startChanged_) {
+        startChanged_ = false;
+        record_.ApplyStart(EncodeDateTime(fields.Year, fields.Month, fields.Day, fields.Hour,
+                                          fields.Minute, 0, 0));
         caption_ = record_.Title();
+    }
+    if (durationChanged_) {
+        durationChanged_ = false;
+        record_.ApplyDuration(fields.DurationText);
     }
     // The memo keeps the text as typed; only the total and the caption follow.
     record_.ParseText(memoLines);
+    memoChanged_ = false;
     Update();
 }

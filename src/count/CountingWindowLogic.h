@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -98,6 +99,15 @@ public:
     // The line of help the window shows.
     static constexpr const char* KeyHelp = "Tasten: 1–5 mit der Route, Q W E R T gegen die Route, "
                                            "Strg+Z nimmt das letzte Fahrzeug zurück";
+    // The question before a new start discards a count that holds data.
+    static constexpr const char* NewCountCaption = "Neue Zählung";
+    static constexpr const char* NewCountQuestion =
+        "Die Zählung enthält bereits gezählte Fahrzeuge. Sollen sie verworfen und eine neue "
+        "Zählung gestartet werden?";
+    // The question about a line of the count text that would be passed over.
+    static constexpr const char* InvalidLineCaption = "Ungültige Zeile";
+    // The message that refuses a negative duration.
+    static constexpr const char* NegativeDurationMessage = "Die Dauer darf nicht negativ sein.";
     // The date field shows the years 100 to 9999 only.
     static constexpr int FirstFieldYear = 100;
     static constexpr int LastFieldYear = 9999;
@@ -114,20 +124,31 @@ public:
     bool Direction() const { return direction_; }
     // A count is running; it is nothing but the record's StartTime, no timer runs.
     bool Counting() const { return counting_; }
-    // A time field changed since the last apply.
-    bool TimeChanged() const { return timeChanged_; }
+    // The user edited a time field (date, hour, minute or duration) since the last apply.
+    bool TimeChanged() const { return startChanged_ || durationChanged_; }
+    // The user edited the memo since the last apply.
+    bool MemoChanged() const { return memoChanged_; }
 
-    // The window is shown (the first time or again): fills the time fields with the record's
-    // StartTime (date, hour and minute of the time of day) and Duration. A start the date field
-    // cannot show (outside the calendar, as in a damaged file, or before the year 100) shows as
-    // the date-time 0, 30.12.1899 00:00, the start of a count that never ran. Filling the
-    // fields is a change of them like a user's.
+    // The window is shown. The first time it fills the time fields with the record's StartTime
+    // (date, hour and minute of the time of day) and Duration; a window shown again keeps what
+    // the user typed. A start the date field cannot show (outside the calendar, as in a damaged
+    // file, or before the year 100) shows as the date-time 0, 30.12.1899 00:00, the start of a
+    // count that never ran. Fields the logic fills are no edit of the user's.
     void Open();
-    // The document is about to store the record: a running count is stopped first, so
-    // Duration holds the time counted.
+    // The document is about to store the record: a running count stores the time counted so
+    // far (as the stop computes it) in Duration and goes on; the window shows what it showed.
     void BeforeWriteBack();
+    // What would end or be lost if the window closed now: `die Zählung "TITLE"` while a count
+    // runs, `der nicht übernommene Text der Zählung "TITLE"` while the memo or a time field
+    // holds an edit not applied, else empty.
+    std::string PendingWork() const;
+    // The user agreed to close the window: a running count stops as StartStop stops it; text
+    // not applied is left as it is.
+    void EndPendingWork();
     // Starts a count at Clock().Now() or stops the running one there. Either way nothing is
-    // left to undo.
+    // left to undo. A start over a record that holds data (HoldsData) asks first
+    // (NewCountCaption, Yes/No); No or a closed dialog leaves everything as it was. The title
+    // and the caption follow the new start.
     void StartStop();
     // One vehicle of class `vehicleClass` passed, clicked on the arrow that points `arrow`: it
     // travels with the route when the arrow points the way Direction says. Nothing happens
@@ -143,10 +164,16 @@ public:
     // may not); Ctrl+Z, with no other modifier, undoes. Every other key does nothing.
     static TKeyCommand CommandOfKey(const TCountKey& key);
     // A key pressed where the window takes it: while a count runs, a counting key counts one
-    // vehicle and Ctrl+Z undoes. A key held down does so once: its repeats do nothing. Returns
-    // whether the key was such a key while counting, and so is used up; the window passes
-    // every other key on.
+    // vehicle and Ctrl+Z undoes. A key does so once per press: a press of a key that is down
+    // already (by its code, since its last release), like every press marked as a repeat, does
+    // nothing, whether a count runs or not. Returns whether the key was a counting or undo key
+    // while counting, and so is used up; the window passes every other key on.
     bool KeyDown(const TCountKey& key);
+    // A key released in the window: it counts again at its next press. A release marked as a
+    // repeat changes nothing.
+    void KeyUp(const TCountKey& key);
+    // The window lost the keyboard: every key counts as released.
+    void KeysLost();
     // Takes back the last vehicle counted since the start, by key or arrow button, and shows
     // the counts; nothing when there is none. A stop, a new start and an apply (SetData) end
     // the history.
@@ -155,13 +182,22 @@ public:
     std::size_t UndoDepth() const { return counted_.size(); }
     // The tooltip of an arrow button in the present direction.
     std::string ArrowToolTip(int32_t vehicleClass, TArrow arrow) const;
-    // A time field changed.
-    void TimeChange();
-    // Applies the window: when a time field changed, the start from the date, hour and minute
-    // fields (seconds 0), the title from it, the duration text (ConversionError when it is no
-    // signed 32-bit whole number: StartTime and the title are set then, TimeChanged is false
-    // and nothing else has changed) and the caption; then the counters from the memo lines,
-    // also while counting. Nothing is left to undo afterwards, even after the error.
+    // The user edited the date, hour or minute field.
+    void DateChange();
+    // The user edited the duration field.
+    void DurationChange();
+    // The user edited the memo.
+    void MemoChange();
+    // Applies the window. First, before anything changes: an edited duration that is negative
+    // is refused (NegativeDurationMessage) and the apply ends; then each line of the memo that
+    // would be passed over (InvalidCountLines) is asked about (InvalidLineCaption,
+    // Abort/Ignore): Ignore goes on, Abort or a closed dialog ends the apply with nothing
+    // changed. Then, when the date, hour or minute was edited, the start from those fields
+    // (seconds 0), the title from it and the caption; when the duration was edited, the
+    // duration text (ConversionError when it is no signed 32-bit whole number: the start and
+    // the title are set then, TimeChanged is false and nothing else has changed); then the
+    // counters from the memo lines, also while counting. Nothing is left to undo afterwards,
+    // even after the error.
     void SetData(const TCountTimeFields& fields, const TLineList& memoLines);
 
 private:
@@ -183,7 +219,14 @@ private:
     ICountingView& view_;
     bool direction_ = false;
     bool counting_ = false;
-    bool timeChanged_ = false;
+    // The window has been shown and its time fields filled.
+    bool opened_ = false;
+    // Edits of the user not applied yet.
+    bool startChanged_ = false;
+    bool durationChanged_ = false;
+    bool memoChanged_ = false;
+    // The codes of the keys pressed and not released yet.
+    std::set<int32_t> keysDown_;
     const char* startStopCaption_ = FirstStartCaption;
     std::string caption_;
     // The entries of Counts raised since the start, the last at the back.

@@ -290,4 +290,97 @@ TEST(TCountRecord, ApplyingTimeFieldsSetsStartAndTitleBeforeTheDuration) {
     EXPECT_EQ(record.Duration, 120);
 }
 
+// The lines of a count text that ParseText passes over, which the counting window asks about:
+// a non-empty line whose class word names no class or whose counter field is present but no
+// signed 32-bit whole number. Each is checked against what ParseText makes of it alone.
+TEST(TCountRecord, InvalidCountLinesAreTheLinesParseTextPassesOver) {
+    struct Case {
+        const char* Line;
+        bool PassedOver;
+    };
+    const Case cases[] = {
+        {"", false},
+        {"PKW\t3\t4", false},
+        {"pkw\t3\t4", false},
+        {"LKW\t7", false},
+        {"LKW", false},
+        {"PKW\t  1\t -2", false},
+        {"PKW\t1\t2\t3", false},
+        {"PKW\t1\t2\tabc", false},
+        {"Motorrad\t2147483647\t-2147483648", false},
+        {"Motorrad\tabc\t1", true},
+        {"Motorrad\t1\tabc", true},
+        {"LKW\t7\t", true},
+        {"LKW\t\t7", true},
+        {"PKW\t1 \t2", true},
+        {"PKW\t2147483648\t1", true},
+        {"PKW\t1,5\t1", true},
+        {"Transporter/Bus\t1\t2", true},
+        {" PKW\t1\t2", true},
+        {"PKW \t1\t2", true},
+        {"Fahrrad\t1\t2", true},
+        {"Fahrrad", true},
+        {" ", true},
+        {"\t1\t2", true},
+        {"Pkw\u00a0\t1\t2", true},
+    };
+    for (const Case& c : cases) {
+        const std::vector<TInvalidCountLine> invalid = InvalidCountLines({c.Line});
+        EXPECT_EQ(invalid.size(), c.PassedOver ? 1u : 0u) << c.Line;
+        TCountRecord record;
+        record.Counts.fill(9);
+        record.ParseText({c.Line});
+        if (c.PassedOver) {
+            EXPECT_EQ(record.Counts, Counts{}) << c.Line;
+        } else {
+            EXPECT_NE(record.Counts, (Counts{9, 9, 9, 9, 9, 9, 9, 9, 9, 9})) << c.Line;
+        }
+    }
+
+    // Numbered from 1 over every line, the empty ones included, with the line as it is.
+    const std::vector<TInvalidCountLine> invalid =
+        InvalidCountLines({"PKW\t1\t2", "Motorrad\tabc\t1", "", "LKW\tx"});
+    ASSERT_EQ(invalid.size(), 2u);
+    EXPECT_EQ(invalid[0].Index, 1u);
+    EXPECT_EQ(invalid[0].Line, "Motorrad\tabc\t1");
+    EXPECT_EQ(invalid[0].Question, "Die Zeile 2(\"Motorrad\tabc\t1\") ist keine gültige "
+                                   "Zählzeile. Soll diese Zeile übergangen werden?");
+    EXPECT_EQ(invalid[1].Index, 3u);
+    EXPECT_EQ(invalid[1].Question, "Die Zeile 4(\"LKW\tx\") ist keine gültige Zählzeile. Soll "
+                                   "diese Zeile übergangen werden?");
+}
+
+// What a new start would discard: any counter or duration other than 0.
+TEST(TCountRecord, HoldsDataWhenACounterOrTheDurationIsNotZero) {
+    TCountRecord record;
+    EXPECT_FALSE(record.HoldsData());
+    record.StartTime = 45000;
+    record.SetTitle("2023.03.15 00:00");
+    EXPECT_FALSE(record.HoldsData());
+    for (std::size_t entry = 0; entry < TCountRecord::EntryCount; ++entry) {
+        for (const int32_t value : {1, -1}) {
+            TCountRecord counted;
+            counted.Counts[entry] = value;
+            EXPECT_TRUE(counted.HoldsData()) << entry << " " << value;
+        }
+    }
+    for (const int32_t duration : {1, -5}) {
+        record.Duration = duration;
+        EXPECT_TRUE(record.HoldsData()) << duration;
+    }
+}
+
+// The time counted so far changes nothing but the duration, so the count may go on.
+TEST(TCountRecord, CountUntilSetsOnlyTheDuration) {
+    TCountRecord record;
+    const double start = EncodeDateTime(2015, 6, 28, 14, 5, 30, 0);
+    record.StartCount(start);
+    record.CountVehicle(2, false);
+    record.CountUntil(start + 42.7 / SecondsPerDay);
+    EXPECT_EQ(record.Duration, 42);
+    EXPECT_EQ(record.StartTime, start);
+    EXPECT_EQ(record.Title(), "2015.06.28 14:05");
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 0, 0, 0, 1}));
+}
+
 } // namespace

@@ -59,6 +59,7 @@ protected:
         record.Duration = 77;
         record.SetTitle("2009.07.06 06:00");
     }
+    ScriptedDialogs dialogs;
     FixedClock clock{Start};
     TCountRecord record;
     RecordingView view;
@@ -188,9 +189,10 @@ TEST_F(CountingLogic, ACountRunsFromStartToStopOnTheClock) {
     EXPECT_EQ(view.Fields.DurationText, "0");
     EXPECT_EQ(view.Fields.Hour, 14);
     EXPECT_EQ(view.Fields.Minute, 5);
-    EXPECT_TRUE(logic.TimeChanged());
-    // The caption follows the title only when the window is applied.
-    EXPECT_EQ(view.Caption, "2009.07.06 06:00");
+    // The fields the logic filled are no edit of the user's.
+    EXPECT_FALSE(logic.TimeChanged());
+    // The caption follows the new start.
+    EXPECT_EQ(view.Caption, "2015.06.28 14:05");
 
     clock.Time = Start + 90.5 / SecondsPerDay;
     logic.StartStop();
@@ -200,54 +202,141 @@ TEST_F(CountingLogic, ACountRunsFromStartToStopOnTheClock) {
     EXPECT_EQ(view.FieldFills, 2);
 }
 
-// Before the document stores the record, a running count is stopped, so the stored duration is
-// the time counted; an idle window leaves the record as it is.
-TEST_F(CountingLogic, BeforeWriteBackStopsARunningCount) {
+// Before the document stores the record, a running count stores the whole seconds counted so far
+// and goes on: the window shows what it showed, what can be undone stays, and the stop later
+// gives the whole time. An idle window leaves the record as it is.
+TEST_F(CountingLogic, BeforeWriteBackStoresTheTimeSoFarAndCountsOn) {
     struct Case {
         const char* What;
         int StartStops; // before the write-back
+        double Seconds; // from the start to the write-back
         bool CountingAfter;
         int32_t Duration;
         const char* Caption;
     };
     const Case cases[] = {
-        {"idle", 0, false, 77, "Neue Zählung starten"},
-        {"running", 1, false, 42, "Neue Messung Starten"},
-        {"stopped", 2, false, 0, "Neue Messung Starten"},
+        {"idle", 0, 42.7, false, 77, "Neue Zählung starten"},
+        {"running", 1, 42.7, true, 42, "Messung Stoppen"},
+        {"running beyond the 32-bit seconds", 1, 3e9, true, 2147483647, "Messung Stoppen"},
+        {"stopped", 2, 42.7, false, 0, "Neue Messung Starten"},
     };
     for (const Case& c : cases) {
         clock.Time = Start;
         TCountRecord item;
         item.Duration = 77;
         CountingWindowLogic logic(item, view);
+        logic.Open();
         for (int i = 0; i < c.StartStops; ++i)
             logic.StartStop();
-        clock.Time = Start + 42.7 / SecondsPerDay;
+        logic.Add(2, TArrow::Left);
+        const int updates = view.Updates;
+        const TCountTimeFields fields = view.Fields;
+        const std::size_t undoDepth = logic.UndoDepth();
+        clock.Time = Start + c.Seconds / SecondsPerDay;
         logic.BeforeWriteBack();
         logic.BeforeWriteBack();
         EXPECT_EQ(logic.Counting(), c.CountingAfter) << c.What;
         EXPECT_EQ(item.Duration, c.Duration) << c.What;
+        EXPECT_EQ(view.Updates, updates) << c.What;
         EXPECT_EQ(view.StartStopCaption, c.Caption) << c.What;
-        EXPECT_FALSE(view.MemoReadOnly) << c.What;
-        if (c.StartStops % 2 == 1) {
-            EXPECT_EQ(view.Fields.DurationText, "42") << c.What;
+        EXPECT_EQ(view.MemoReadOnly, c.CountingAfter) << c.What;
+        EXPECT_EQ(view.Fields.DurationText, fields.DurationText) << c.What;
+        EXPECT_EQ(logic.UndoDepth(), undoDepth) << c.What;
+        if (c.CountingAfter) {
+            logic.Add(2, TArrow::Left);
+            EXPECT_EQ(item.Counts[4], 2) << c.What;
+            clock.Time = Start + 50.2 / SecondsPerDay;
+            logic.StartStop();
+            EXPECT_EQ(item.Duration, 50) << c.What;
+            EXPECT_EQ(view.Fields.DurationText, "50") << c.What;
         }
     }
 }
 
-// Each time the window is shown its time fields are filled from the record anew, the counts and
-// the memo are left as they are.
-TEST_F(CountingLogic, OpenRefillsTheTimeFieldsEachTime) {
+// What a close of the window would end or lose, and ending it: a running count comes first,
+// then edits of the memo or the time fields not applied.
+TEST_F(CountingLogic, PendingWorkNamesTheRunningCountOrTheTextNotApplied) {
+    enum class Step { StartCount, StopCount, EditMemo, EditDate, EditDuration, Apply };
+    const std::string count = "die Zählung \"2015.06.28 14:05\"";
+    const std::string text = "der nicht übernommene Text der Zählung \"2009.07.06 06:00\"";
+    const std::string textAfterCount =
+        "der nicht übernommene Text der Zählung \"2015.06.28 14:05\"";
+    const struct {
+        const char* What;
+        std::vector<Step> Steps;
+        std::string Pending;
+    } cases[] = {
+        {"nothing", {}, ""},
+        {"running", {Step::StartCount}, count},
+        {"running after an edit of the duration", {Step::EditDuration, Step::StartCount}, count},
+        {"running with an edit of the duration", {Step::StartCount, Step::EditDuration}, count},
+        {"stopped", {Step::StartCount, Step::StopCount}, ""},
+        {"memo edited", {Step::EditMemo}, text},
+        {"date edited", {Step::EditDate}, text},
+        {"duration edited", {Step::EditDuration}, text},
+        {"edits applied", {Step::EditMemo, Step::EditDate, Step::Apply}, ""},
+        {"edited after the stop",
+         {Step::StartCount, Step::StopCount, Step::EditMemo},
+         textAfterCount},
+    };
+    for (const auto& c : cases) {
+        TCountRecord item;
+        item.StartTime = record.StartTime;
+        item.SetTitle(record.Title());
+        CountingWindowLogic logic(item, view);
+        logic.Open();
+        for (const Step step : c.Steps) {
+            switch (step) {
+            case Step::StartCount:
+            case Step::StopCount:
+                logic.StartStop();
+                break;
+            case Step::EditMemo:
+                logic.MemoChange();
+                break;
+            case Step::EditDate:
+                logic.DateChange();
+                break;
+            case Step::EditDuration:
+                logic.DurationChange();
+                break;
+            case Step::Apply:
+                logic.SetData(view.Fields, item.BuildText());
+                break;
+            }
+        }
+        EXPECT_EQ(logic.PendingWork(), c.Pending) << c.What;
+
+        // Ending it stops a running count as the stop button does; text not applied stays.
+        clock.Time = Start + 12.9 / SecondsPerDay;
+        const bool wasCounting = logic.Counting();
+        const TCountTimeFields fields = view.Fields;
+        logic.EndPendingWork();
+        EXPECT_FALSE(logic.Counting()) << c.What;
+        if (wasCounting) {
+            EXPECT_EQ(item.Duration, 12) << c.What;
+            EXPECT_EQ(view.StartStopCaption, "Neue Messung Starten") << c.What;
+            EXPECT_EQ(logic.PendingWork(), "") << c.What;
+        } else {
+            EXPECT_EQ(logic.PendingWork(), c.Pending) << c.What;
+            EXPECT_EQ(view.Fields.DurationText, fields.DurationText) << c.What;
+        }
+        clock.Time = Start;
+    }
+}
+
+// The window's time fields are filled the first time it is shown; shown again, it keeps what
+// the user typed.
+TEST_F(CountingLogic, OpenFillsTheTimeFieldsOnlyTheFirstTime) {
     CountingWindowLogic logic(record, view);
     logic.Open();
     EXPECT_EQ(view.Fields.DurationText, "77");
-    const TLineList typed = {"typed"};
-    view.Memo = typed;
+    EXPECT_EQ(view.FieldFills, 1);
+    logic.DurationChange();
     record.Duration = 5;
     logic.Open();
-    EXPECT_EQ(view.FieldFills, 2);
-    EXPECT_EQ(view.Fields.DurationText, "5");
-    EXPECT_EQ(view.Memo, typed);
+    EXPECT_EQ(view.FieldFills, 1);
+    EXPECT_TRUE(logic.TimeChanged());
 }
 
 // A start or a stop reaches the window as one update with the counts and the time fields.
@@ -303,7 +392,7 @@ TEST_F(CountingLogic, TimeFieldsShowTheStartAndTheDuration) {
         record.Duration = c.Duration;
         CountingWindowLogic logic(record, view);
         logic.Open();
-        EXPECT_TRUE(logic.TimeChanged()) << c.What;
+        EXPECT_FALSE(logic.TimeChanged()) << c.What;
         EXPECT_EQ(view.Fields.Year, c.Fields.Year) << c.What;
         EXPECT_EQ(view.Fields.Month, c.Fields.Month) << c.What;
         EXPECT_EQ(view.Fields.Day, c.Fields.Day) << c.What;
@@ -319,7 +408,8 @@ TEST_F(CountingLogic, TimeFieldsShowTheStartAndTheDuration) {
 TEST_F(CountingLogic, ApplyingChangedTimeFieldsSetsStartTitleDurationAndCaption) {
     CountingWindowLogic logic(record, view);
     const TLineList shownText = view.Memo;
-    logic.TimeChange();
+    logic.DateChange();
+    logic.DurationChange();
     logic.SetData({2015, 6, 28, 14, 5, "120"}, {"PKW\t3\t4"});
     EXPECT_FALSE(logic.TimeChanged());
     EXPECT_EQ(record.StartTime, EncodeDateTime(2015, 6, 28, 14, 5, 0, 0));
@@ -334,6 +424,7 @@ TEST_F(CountingLogic, ApplyingChangedTimeFieldsSetsStartTitleDurationAndCaption)
 
 TEST_F(CountingLogic, ApplyingUnchangedTimeFieldsOnlyReadsTheMemo) {
     CountingWindowLogic logic(record, view);
+    dialogs.Answers = {TAnswer::Ignore};
     logic.SetData({2015, 6, 28, 14, 5, "no number"}, {"lkw\t1\t2", "Jeep\tx\t1"});
     EXPECT_EQ(record.StartTime, 40000.25);
     EXPECT_EQ(record.Duration, 77);
@@ -342,20 +433,67 @@ TEST_F(CountingLogic, ApplyingUnchangedTimeFieldsOnlyReadsTheMemo) {
     EXPECT_EQ(view.Total, "3");
 }
 
-// Shown fields applied unchanged give the start to the minute, also before 1899, where the
-// fraction of a date-time counts away from zero.
-TEST_F(CountingLogic, ShownFieldsApplyToTheStartWithoutSeconds) {
-    for (const double start : {Start, EncodeDateTime(1850, 3, 1, 6, 30, 45, 0), 0.0}) {
-        record.StartTime = start;
-        CountingWindowLogic logic(record, view);
+// Fields the logic filled are no edit: applied unchanged, the start keeps its seconds and the
+// duration stays, also before 1899 and while a count runs. Only an edited date or time sets
+// the start, to the minute, and only an edited duration sets the duration.
+TEST_F(CountingLogic, OnlyEditedTimeFieldsApply) {
+    enum class Edit { None, Date, Duration, Both };
+    struct Case {
+        const char* What;
+        double StartTime;
+        bool Counting;
+        Edit Edited;
+        double ExpectedStart;
+        int32_t ExpectedDuration;
+    };
+    const double withSeconds = EncodeDateTime(2015, 6, 28, 10, 0, 40, 0);
+    const double toTheMinute = EncodeDateTime(2015, 6, 28, 10, 0, 0, 0);
+    const double before1899 = EncodeDateTime(1850, 3, 1, 6, 30, 45, 0);
+    const Case cases[] = {
+        {"nothing edited", withSeconds, false, Edit::None, withSeconds, 77},
+        {"nothing edited before 1899", before1899, false, Edit::None, before1899, 77},
+        {"nothing edited while counting", withSeconds, true, Edit::None, withSeconds, 0},
+        {"the duration edited", withSeconds, false, Edit::Duration, withSeconds, 15},
+        {"the date edited", withSeconds, false, Edit::Date, toTheMinute, 77},
+        {"both edited", withSeconds, false, Edit::Both, toTheMinute, 15},
+    };
+    for (const Case& c : cases) {
+        clock.Time = c.StartTime;
+        TCountRecord item;
+        item.StartTime = c.StartTime;
+        item.Duration = 77;
+        item.SetTitle(DateTimeTitle(c.StartTime));
+        CountingWindowLogic logic(item, view);
         logic.Open();
-        logic.SetData(view.Fields, record.BuildText());
-        const TDateParts before = DecodeDateTime(start);
-        EXPECT_EQ(record.StartTime, EncodeDateTime(before.Year, before.Month, before.Day,
-                                                   before.Hour, before.Minute, 0, 0));
-        EXPECT_EQ(view.Caption, DateTimeTitle(start));
-        EXPECT_EQ(record.Duration, 77);
+        if (c.Counting)
+            logic.StartStop();
+        TCountTimeFields fields = view.Fields;
+        if (c.Edited == Edit::Date || c.Edited == Edit::Both)
+            logic.DateChange();
+        if (c.Edited == Edit::Duration || c.Edited == Edit::Both) {
+            fields.DurationText = "15";
+            logic.DurationChange();
+        }
+        logic.SetData(fields, item.BuildText());
+        EXPECT_EQ(item.StartTime, c.ExpectedStart) << c.What;
+        EXPECT_EQ(item.Duration, c.ExpectedDuration) << c.What;
+        EXPECT_EQ(item.Title(), DateTimeTitle(c.StartTime)) << c.What;
+        EXPECT_FALSE(logic.TimeChanged()) << c.What;
     }
+}
+
+// A count started at 10:00:40 and applied without an edit lasts the time from its start to its
+// stop.
+TEST_F(CountingLogic, AnApplyWithoutAnEditKeepsTheDurationOfACount) {
+    clock.Time = EncodeDateTime(2015, 6, 28, 10, 0, 40, 0);
+    CountingWindowLogic logic(record, view);
+    logic.Open();
+    logic.StartStop();
+    logic.SetData(view.Fields, view.Memo);
+    clock.Time += 60.0 / SecondsPerDay;
+    logic.StartStop();
+    EXPECT_EQ(record.Duration, 60);
+    EXPECT_EQ(record.StartTime, EncodeDateTime(2015, 6, 28, 10, 0, 40, 0));
 }
 
 TEST_F(CountingLogic, ADurationThatIsNoNumberEndsTheApplyHalfWay) {
@@ -365,7 +503,8 @@ TEST_F(CountingLogic, ADurationThatIsNoNumberEndsTheApplyHalfWay) {
         item.Duration = 77;
         CountingWindowLogic logic(item, view);
         const std::string caption = view.Caption;
-        logic.TimeChange();
+        logic.DateChange();
+        logic.DurationChange();
         try {
             logic.SetData({2015, 6, 28, 14, 5, duration}, {"PKW\t3\t4"});
             ADD_FAILURE() << "no error for \"" << duration << '"';
@@ -440,9 +579,14 @@ TEST(CountingKeys, WhatEachKeyDoes) {
 // One step of a keyboard count.
 struct KeyStep {
     enum class TDo {
+        Tap,
         Press,
+        Release,
         Repeat,
+        RepeatRelease,
+        LoseFocus,
         PressCtrlZ,
+        HoldCtrlZ,
         ClickLeft,
         ClickRight,
         TurnArrow,
@@ -453,13 +597,21 @@ struct KeyStep {
     int32_t Code = 0;
 };
 using S = KeyStep::TDo;
+// A key pressed and released.
 constexpr KeyStep Key(char code) {
+    return {S::Tap, code};
+}
+constexpr KeyStep Down(char code) {
     return {S::Press, code};
+}
+constexpr KeyStep Up(char code) {
+    return {S::Release, code};
 }
 constexpr KeyStep Held(char code) {
     return {S::Repeat, code};
 }
 constexpr KeyStep CtrlZ{S::PressCtrlZ};
+constexpr KeyStep LoseFocus{S::LoseFocus};
 constexpr KeyStep Toggle{S::StartOrStop};
 
 struct KeyCountCase {
@@ -502,12 +654,48 @@ TEST_F(CountingLogic, KeysCountAndCtrlZTakesBack) {
          1,
          true},
         {"a held key counts once",
-         {Toggle, Key('2'), Held('2'), Held('2'), Held('2')},
+         {Toggle, Down('2'), Held('2'), Held('2'), Held('2')},
          {0, 0, 1},
          1,
          true},
+        {"repeats without the mark count once, too",
+         {Toggle, Down('2'), Down('2'), Down('2')},
+         {0, 0, 1},
+         1,
+         true},
+        {"marked repeats, releases included, count once",
+         {Toggle,
+          Down('2'),
+          {S::RepeatRelease, '2'},
+          Held('2'),
+          {S::RepeatRelease, '2'},
+          Held('2'),
+          Down('2')},
+         {0, 0, 1},
+         1,
+         true},
+        {"a release lets the key count again",
+         {Toggle, Down('2'), Down('2'), Up('2'), Down('2'), Down('2')},
+         {0, 0, 2},
+         2,
+         true},
+        {"each key is down on its own",
+         {Toggle, Down('2'), Down('W'), Down('2'), Up('2'), Down('W'), Down('2')},
+         {0, 0, 2, 1},
+         3,
+         true},
+        {"a key held when the count starts counts at its next press",
+         {Down('2'), Toggle, Down('2'), Up('2'), Down('2')},
+         {0, 0, 1},
+         1,
+         true},
+        {"the loss of the focus releases every key",
+         {Toggle, Down('2'), Down('Q'), LoseFocus, Down('2'), Down('Q'), Down('Q')},
+         {0, 2, 2},
+         4,
+         true},
         {"a held Ctrl+Z undoes once",
-         {Toggle, Key('2'), Key('2'), CtrlZ, {S::Repeat, 'Z'}},
+         {Toggle, Key('2'), Key('2'), {S::HoldCtrlZ}, Held('Z'), {S::HoldCtrlZ}},
          {0, 0, 1},
          1,
          true},
@@ -525,17 +713,33 @@ TEST_F(CountingLogic, KeysCountAndCtrlZTakesBack) {
         CountingWindowLogic logic(item, view);
         bool consumed = false;
         for (const KeyStep& step : c.Steps) {
+            TCountKey repeat{step.Code, step.Code == 'Z'};
+            repeat.AutoRepeat = true;
             switch (step.What) {
+            case S::Tap:
+                consumed = logic.KeyDown({step.Code});
+                logic.KeyUp({step.Code});
+                break;
             case S::Press:
                 consumed = logic.KeyDown({step.Code});
                 break;
-            case S::Repeat: {
-                TCountKey key{step.Code, step.Code == 'Z'};
-                key.AutoRepeat = true;
-                consumed = logic.KeyDown(key);
+            case S::Release:
+                logic.KeyUp({step.Code});
                 break;
-            }
+            case S::Repeat:
+                consumed = logic.KeyDown(repeat);
+                break;
+            case S::RepeatRelease:
+                logic.KeyUp(repeat);
+                break;
+            case S::LoseFocus:
+                logic.KeysLost();
+                break;
             case S::PressCtrlZ:
+                consumed = logic.KeyDown({'Z', true});
+                logic.KeyUp({'Z', true});
+                break;
+            case S::HoldCtrlZ:
                 consumed = logic.KeyDown({'Z', true});
                 break;
             case S::ClickLeft:
@@ -597,6 +801,190 @@ TEST_F(CountingLogic, ArrowToolTipsFollowTheDirection) {
     expectKeys("12345", "QWERT", TArrow::Right);
     logic.TurnDirection();
     expectKeys("12345", "QWERT", TArrow::Left);
+}
+
+// A new start over a count that holds data asks first; No or a closed dialog changes nothing.
+TEST_F(CountingLogic, ANewStartOverCountedDataAsksFirst) {
+    struct Case {
+        const char* What;
+        Counts Counters;
+        int32_t Duration;
+        int StartStops; // before the start asked about
+        std::vector<TAnswer> Answers;
+        bool Asked;
+        bool Started;
+    };
+    const Counts one = {0, 0, 0, 0, 0, 0, 0, 1};
+    const Counts negative = {-1};
+    const Case cases[] = {
+        {"an empty record", {}, 0, 0, {}, false, true},
+        {"a counter, Yes", one, 0, 0, {TAnswer::Yes}, true, true},
+        {"a counter, No", one, 0, 0, {TAnswer::No}, true, false},
+        {"a counter, closed", one, 0, 0, {TAnswer::Closed}, true, false},
+        {"a negative counter, No", negative, 0, 0, {TAnswer::No}, true, false},
+        {"a duration, No", {}, 1, 0, {TAnswer::No}, true, false},
+        {"a duration, Yes", {}, 1, 0, {TAnswer::Yes}, true, true},
+        // A stop leaves the time counted, so the start after it asks.
+        {"after a stop, No", {}, 0, 2, {TAnswer::No}, true, false},
+    };
+    for (const Case& c : cases) {
+        clock.Time = Start;
+        dialogs.Questions.clear();
+        dialogs.Answers.assign(c.Answers.begin(), c.Answers.end());
+        TCountRecord item;
+        item.Counts = c.Counters;
+        item.Duration = c.Duration;
+        item.StartTime = 40000.25;
+        item.SetTitle("2009.07.06 06:00");
+        CountingWindowLogic logic(item, view);
+        logic.Open();
+        for (int i = 0; i < c.StartStops; ++i) {
+            logic.StartStop();
+            clock.Time += 1.0 / SecondsPerDay;
+        }
+        dialogs.Questions.clear();
+        const Counts counters = item.Counts;
+        const int32_t duration = item.Duration;
+        const std::string title = item.Title();
+        const int updates = view.Updates;
+        clock.Time = Start + 1.0;
+        logic.StartStop();
+        ASSERT_EQ(dialogs.Questions.size(), c.Asked ? 1u : 0u) << c.What;
+        if (c.Asked) {
+            EXPECT_EQ(dialogs.Questions[0].Caption, "Neue Zählung") << c.What;
+            EXPECT_EQ(dialogs.Questions[0].Message,
+                      "Die Zählung enthält bereits gezählte Fahrzeuge. Sollen sie verworfen und "
+                      "eine neue Zählung gestartet werden?")
+                << c.What;
+            EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo) << c.What;
+        }
+        EXPECT_EQ(logic.Counting(), c.Started) << c.What;
+        if (c.Started) {
+            EXPECT_EQ(item.Counts, Counts{}) << c.What;
+            EXPECT_EQ(item.Title(), "2015.06.29 14:05") << c.What;
+            EXPECT_EQ(view.Caption, "2015.06.29 14:05") << c.What;
+            EXPECT_EQ(view.StartStopCaption, "Messung Stoppen") << c.What;
+        } else {
+            EXPECT_EQ(item.Counts, counters) << c.What;
+            EXPECT_EQ(item.Duration, duration) << c.What;
+            EXPECT_EQ(item.Title(), title) << c.What;
+            EXPECT_EQ(view.Updates, updates) << c.What;
+        }
+    }
+    // A stop never asks.
+    dialogs.Questions.clear();
+    CountingWindowLogic logic(record, view);
+    dialogs.Answers = {TAnswer::Yes};
+    logic.StartStop();
+    logic.Add(0, TArrow::Left);
+    logic.StartStop();
+    EXPECT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_FALSE(logic.Counting());
+}
+
+// Lines of the memo that the count text would pass over are asked about one by one: Ignore
+// goes on (the line is passed over), Abort or a closed dialog ends the apply with nothing
+// changed.
+TEST_F(CountingLogic, AnApplyAsksAboutEveryLineThatWouldBePassedOver) {
+    const TLineList memo = {"PKW\t3\t4", "Motorrad\tabc\t1", "", "Fahrrad\t2\t2", "LKW\t1"};
+    const std::string second =
+        "Die Zeile 2(\"Motorrad\tabc\t1\") ist keine gültige Zählzeile. Soll diese Zeile "
+        "übergangen werden?";
+    const std::string fourth =
+        "Die Zeile 4(\"Fahrrad\t2\t2\") ist keine gültige Zählzeile. Soll diese Zeile übergangen "
+        "werden?";
+    struct Case {
+        const char* What;
+        std::vector<TAnswer> Answers;
+        std::vector<std::string> Questions;
+        bool Applied;
+    };
+    const Case cases[] = {
+        {"ignore both", {TAnswer::Ignore, TAnswer::Ignore}, {second, fourth}, true},
+        {"abort at the first", {TAnswer::Abort}, {second}, false},
+        {"closed at the first", {TAnswer::Closed}, {second}, false},
+        {"abort at the second", {TAnswer::Ignore, TAnswer::Abort}, {second, fourth}, false},
+        {"closed at the second", {TAnswer::Ignore, TAnswer::Closed}, {second, fourth}, false},
+        // Without a user the reading stops, as with a faulty log line.
+        {"no answer", {}, {second}, false},
+    };
+    for (const Case& c : cases) {
+        dialogs.Questions.clear();
+        dialogs.Answers.assign(c.Answers.begin(), c.Answers.end());
+        TCountRecord item;
+        CountingWindowLogic logic(item, view);
+        logic.Open();
+        logic.StartStop();
+        logic.Add(0, TArrow::Left);
+        logic.StartStop();
+        const Counts counted = item.Counts;
+        logic.DurationChange();
+        logic.MemoChange();
+        TCountTimeFields fields = view.Fields;
+        fields.DurationText = "30";
+        logic.SetData(fields, memo);
+        ASSERT_EQ(dialogs.Questions.size(), c.Questions.size()) << c.What;
+        for (std::size_t i = 0; i < c.Questions.size(); ++i) {
+            EXPECT_EQ(dialogs.Questions[i].Caption, "Ungültige Zeile") << c.What;
+            EXPECT_EQ(dialogs.Questions[i].Message, c.Questions[i]) << c.What;
+            EXPECT_EQ(dialogs.Questions[i].Buttons, TButtons::AbortIgnore) << c.What;
+        }
+        if (c.Applied) {
+            EXPECT_EQ(item.Counts, (Counts{0, 0, 3, 4, 0, 0, 0, 0, 1, 0})) << c.What;
+            EXPECT_EQ(item.Duration, 30) << c.What;
+            EXPECT_EQ(logic.PendingWork(), "") << c.What;
+        } else {
+            EXPECT_EQ(item.Counts, counted) << c.What;
+            EXPECT_EQ(item.Duration, 0) << c.What;
+            EXPECT_EQ(view.Total, "1") << c.What;
+            EXPECT_EQ(logic.UndoDepth(), 0u) << c.What;
+            EXPECT_NE(logic.PendingWork(), "") << c.What;
+        }
+    }
+}
+
+// A negative duration typed in is refused with a message before anything changes; the edits
+// stay to be corrected.
+TEST_F(CountingLogic, ANegativeDurationIsRefused) {
+    struct Case {
+        const char* Duration;
+        bool Refused;
+        int32_t Expected;
+    };
+    const Case cases[] = {
+        {"-5", true, 77}, {" -1", true, 77}, {"-2147483648", true, 77},
+        {"0", false, 0},  {"-0", false, 0},  {"+12", false, 12},
+    };
+    for (const Case& c : cases) {
+        dialogs.Messages.clear();
+        TCountRecord item;
+        item.Counts = Loaded;
+        item.Duration = 77;
+        item.StartTime = 40000.25;
+        item.SetTitle("2009.07.06 06:00");
+        CountingWindowLogic logic(item, view);
+        logic.Open();
+        logic.DateChange();
+        logic.DurationChange();
+        logic.MemoChange();
+        logic.SetData({2015, 6, 28, 14, 5, c.Duration}, {"PKW\t3\t4"});
+        EXPECT_EQ(item.Duration, c.Expected) << c.Duration;
+        if (c.Refused) {
+            EXPECT_EQ(dialogs.Messages,
+                      std::vector<std::string>{"Die Dauer darf nicht negativ sein."})
+                << c.Duration;
+            EXPECT_EQ(item.Counts, Loaded) << c.Duration;
+            EXPECT_EQ(item.StartTime, 40000.25) << c.Duration;
+            EXPECT_EQ(item.Title(), "2009.07.06 06:00") << c.Duration;
+            EXPECT_EQ(view.Caption, "2009.07.06 06:00") << c.Duration;
+            EXPECT_TRUE(logic.TimeChanged()) << c.Duration;
+            EXPECT_TRUE(logic.MemoChanged()) << c.Duration;
+        } else {
+            EXPECT_TRUE(dialogs.Messages.empty()) << c.Duration;
+            EXPECT_EQ(item.Counts, (Counts{0, 0, 3, 4})) << c.Duration;
+            EXPECT_EQ(item.Title(), "2015.06.28 14:05") << c.Duration;
+        }
+    }
 }
 
 } // namespace

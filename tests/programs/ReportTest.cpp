@@ -2,8 +2,8 @@
 // the command line, and hostile documents that must give messages, not crashes.
 #include "programs/report/Report.h"
 
-#include "measurement/Analysis.h"
 #include "TestFiles.h"
+#include "measurement/Analysis.h"
 #include "programs/report/ReportCommands.h"
 
 #include "files/SafeFile.h"
@@ -638,6 +638,23 @@ TEST(ReportHostile, EmptyAndForeignLogs) {
     std::ostringstream out, err;
     EXPECT_TRUE(report::Curves(document, 0, 0, {}, out, err));
     EXPECT_EQ(out.str(), "t/s\tl/m\tv/(m/s)\ta/(m/s²)\th/m\tPmess/W\tPrech/W\n");
+}
+
+// The counting window refuses a negative duration; check names a count that stores one.
+TEST(ReportHostile, CheckNamesACountWithANegativeDuration) {
+    const auto count = [](const std::string& title, const std::string& duration) {
+        return std::vector<std::string>{"  <ZAEHLUNG title=\"" + title +
+                                            "\" start=\"45000\" duration=\"" + duration + "\">",
+                                        "   PKW\t1\t2", "  </ZAEHLUNG>"};
+    };
+    const report::TReportDocument document(
+        RouteDocument("R", ValidRoute, {},
+                      Concat({count("A", "-5"), count("B", "0"), count("C", "5"),
+                              count("D", "-2147483648"), count("E", "-0")})));
+    std::ostringstream check;
+    EXPECT_EQ(report::Check(document, check), 2u);
+    EXPECT_EQ(check.str(), "Route 0 (R), Zählung 0 (A): Die Dauer -5 s ist negativ.\n"
+                           "Route 0 (R), Zählung 3 (D): Die Dauer -2147483648 s ist negativ.\n");
 }
 
 TEST(ReportHostile, BadNumbersInRecordsBecomeMessages) {

@@ -8,12 +8,14 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScopedValueRollback>
 #include <QSpinBox>
 
 #include <algorithm>
@@ -87,8 +89,9 @@ CountingWindow::CountingWindow(TCountRecord& record) : QWidget(nullptr) {
     PlaceControls();
     ICountingView& view = *this;
     logic_ = std::make_unique<CountingWindowLogic>(record, view);
-    // Connected only now: filling the controls above is no change by the user.
     ConnectControls();
+    // A key released while a field or the memo has the focus still ends its press.
+    qApp->installEventFilter(this);
 }
 
 CountingWindow::~CountingWindow() = default;
@@ -160,11 +163,22 @@ void CountingWindow::ConnectControls() {
         connect(rightButtons[k], &QPushButton::clicked, this,
                 [this, vehicleClass] { logic_->Add(vehicleClass, TArrow::Right); });
     }
-    const auto timeChange = [this] { logic_->TimeChange(); };
-    connect(dateEdit, &QDateEdit::dateChanged, this, timeChange);
-    connect(hourEdit, &QSpinBox::valueChanged, this, timeChange);
-    connect(minuteEdit, &QSpinBox::valueChanged, this, timeChange);
-    connect(durationEdit, &QLineEdit::textChanged, this, timeChange);
+    // Only the user's edits count as changes; the logic's own filling of the controls does not.
+    const auto dateChange = [this] {
+        if (!filling_)
+            logic_->DateChange();
+    };
+    connect(dateEdit, &QDateEdit::dateChanged, this, dateChange);
+    connect(hourEdit, &QSpinBox::valueChanged, this, dateChange);
+    connect(minuteEdit, &QSpinBox::valueChanged, this, dateChange);
+    connect(durationEdit, &QLineEdit::textChanged, this, [this] {
+        if (!filling_)
+            logic_->DurationChange();
+    });
+    connect(memo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!filling_)
+            logic_->MemoChange();
+    });
 }
 
 // The left column (start button, memo, apply button, date, duration and total rows) keeps its
@@ -275,6 +289,27 @@ void CountingWindow::keyPressEvent(QKeyEvent* event) {
     QWidget::keyPressEvent(event);
 }
 
+bool CountingWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (logic_ && event->type() == QEvent::KeyRelease) {
+        auto* widget = qobject_cast<QWidget*>(watched);
+        if (widget && (widget == this || isAncestorOf(widget)))
+            logic_->KeyUp(CountKeyOf(*static_cast<QKeyEvent*>(event)));
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CountingWindow::changeEvent(QEvent* event) {
+    if (logic_ && event->type() == QEvent::ActivationChange && !isActiveWindow())
+        logic_->KeysLost();
+    QWidget::changeEvent(event);
+}
+
+void CountingWindow::hideEvent(QHideEvent* event) {
+    if (logic_)
+        logic_->KeysLost();
+    QWidget::hideEvent(event);
+}
+
 TCountTimeFields CountingWindow::FieldContents() const {
     TCountTimeFields fields;
     const QDate date = dateEdit->date();
@@ -301,10 +336,19 @@ void CountingWindow::BeforeWriteBack() {
     logic_->BeforeWriteBack();
 }
 
+std::string CountingWindow::PendingWork() const {
+    return logic_->PendingWork();
+}
+
+void CountingWindow::EndPendingWork() {
+    logic_->EndPendingWork();
+}
+
 // ---------------------------------------------------------------------------------------------
 // ICountingView
 
 void CountingWindow::Show(const TCountingWindowState& state) {
+    const QScopedValueRollback filling(filling_, true);
     startStopButton->setText(QString::fromStdString(state.StartStopCaption));
     memo->setReadOnly(state.MemoReadOnly);
     if (state.MemoLines)

@@ -17,7 +17,9 @@
 #include <memory>
 
 class QDateEdit;
+class QEvent;
 class QFrame;
+class QHideEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
@@ -44,10 +46,13 @@ public:
 
     CountingWindowLogic& Logic() { return *logic_; }
 
-    // IRecordWindow: shows the window, brings it to the front and fills its time fields from
-    // the record; before the record is stored a running count is stopped.
+    // IRecordWindow: shows the window and brings it to the front, its time fields filled from
+    // the record the first time only; before the record is stored a running count stores the
+    // time counted so far and goes on; what a close would end or lose, and ending it.
     void Show() override;
     void BeforeWriteBack() override;
+    std::string PendingWork() const override;
+    void EndPendingWork() override;
 
     QPushButton* startStopButton;
     Memo* memo;
@@ -77,6 +82,11 @@ protected:
     // first: the memo always, the date, hour, minute and duration fields while they have the
     // focus (a digit typed there is a digit).
     void keyPressEvent(QKeyEvent* event) override;
+    // Every key released in the window, wherever its focus is, and the loss of the keyboard
+    // reach the logic, which counts a key once per press.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     // ICountingView
@@ -91,6 +101,8 @@ private:
     bool FocusInTextField() const;
 
     std::unique_ptr<CountingWindowLogic> logic_;
+    // The controls are being filled from a state: their change signals are no user's edit.
+    bool filling_ = false;
 };
 
 // A new counting window for `record`, not shown yet and without an owner window, for the

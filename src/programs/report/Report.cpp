@@ -385,13 +385,19 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
         const auto counts = CountElements(route);
         for (std::size_t c = 0; c < counts.size(); ++c) {
             TCountRecord record;
+            std::optional<std::string> error;
             try {
                 record.LoadFromXML(*counts[c]);
             } catch (const std::exception& e) {
-                report(routeWhere + ", Zählung " + std::to_string(c) + " (" +
-                           OneLine(record.Title()) + "): ",
-                       ErrorDialogText(e.what()));
+                error = ErrorDialogText(e.what());
             }
+            const std::string where = routeWhere + ", Zählung " + std::to_string(c) + " (" +
+                                      OneLine(record.Title()) + "): ";
+            if (error)
+                report(where, *error);
+            // The counting window refuses a negative duration; one stored all the same is named.
+            else if (record.Duration < 0)
+                report(where, "Die Dauer " + std::to_string(record.Duration) + " s ist negativ.");
         }
     }
     return found;

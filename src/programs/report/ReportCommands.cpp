@@ -84,7 +84,8 @@ const TCommand CommandTable[] = {
     {"check", "check DATEI",
      "Jede Meldung, die das Programm beim Öffnen der Datei und beim Wählen jeder Route\n"
      "zeigen würde (Syntaxfehler, ungültige Routentexte, Fehler beim Laden), und jede\n"
-     "Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird; eine je Zeile.\n",
+     "Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird, und jede\n"
+     "Zählung mit negativer Dauer; eine je Zeile.\n",
      [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
         std::ostream&) {
          // Every syntax message is a finding of its own here, not a warning.

@@ -9,6 +9,7 @@
 #include <QDateEdit>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -306,7 +307,11 @@ TEST_F(CountingWindowTest, ACountTextTypedWhileIdleReplacesTheCounters) {
     }
     const TLineList typed = {"PKW\t3\t4", "LKW\tx\t1", "jeep\t5"};
     EXPECT_EQ(form.memo->Lines(), typed);
+    // The line with a word for a number is asked about, and passed over.
+    dialogs.Answers = {TAnswer::Ignore};
     Click("applyButton");
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Ungültige Zeile");
     EXPECT_EQ(record.Counts, (Counts{0, 0, 3, 4, 5, 0}));
     EXPECT_EQ(Text(form.totalLabel->text()), "12");
     EXPECT_EQ(form.memo->Lines(), typed);
@@ -349,15 +354,15 @@ TEST_F(CountingWindowTest, AClosedWindowCountsOnAndOpensAgainAsItWas) {
     EXPECT_TRUE(form.Logic().Counting());
     EXPECT_EQ(Text(form.startStopButton->text()), "Messung Stoppen");
     EXPECT_EQ(record.Counts, (Counts{0, 1}));
-    // Opening again refills the time fields.
-    EXPECT_EQ(Text(form.durationEdit->text()), "0");
+    // Opening again keeps what the user typed.
+    EXPECT_EQ(Text(form.durationEdit->text()), "999");
     Click("motorcycleRightButton");
     EXPECT_EQ(record.Counts, (Counts{0, 2}));
 }
 
-// The document tells the window before it stores the record: the running count stops, so the
-// element holds the time counted.
-TEST_F(CountingWindowTest, TheWriteBackStopsARunningCount) {
+// The document tells the window before it stores the record: the running count stores the time
+// counted so far and goes on, and the window keeps what it shows.
+TEST_F(CountingWindowTest, TheWriteBackStoresTheTimeSoFarAndTheCountGoesOn) {
     CountingWindow& form = Open();
     Click("startStopButton");
     Click("vanLeftButton");
@@ -366,11 +371,131 @@ TEST_F(CountingWindowTest, TheWriteBackStopsARunningCount) {
     ElementPtr element(record.SaveToXML());
     EXPECT_EQ(element->GetAttribute("duration"), "42");
     EXPECT_EQ(element->GetAttribute("title"), "2015.06.28 14:05");
-    EXPECT_FALSE(form.Logic().Counting());
-    EXPECT_EQ(Text(form.startStopButton->text()), "Neue Messung Starten");
-    EXPECT_FALSE(form.memo->isReadOnly());
-    EXPECT_EQ(Text(form.durationEdit->text()), "42");
+    EXPECT_TRUE(form.Logic().Counting());
+    EXPECT_EQ(Text(form.startStopButton->text()), "Messung Stoppen");
+    EXPECT_TRUE(form.memo->isReadOnly());
+    EXPECT_EQ(Text(form.durationEdit->text()), "0");
     EXPECT_EQ(form.memo->Lines()[3], "Transporter\t1\t0");
+    EXPECT_EQ(window->PendingWork(), "die Zählung \"2015.06.28 14:05\"");
+
+    Click("vanLeftButton");
+    clock.Time = Start + 60.2 / SecondsPerDay;
+    Click("startStopButton");
+    EXPECT_EQ(record.Duration, 60);
+    EXPECT_EQ(record.Counts[6], 2);
+    EXPECT_EQ(Text(form.durationEdit->text()), "60");
+}
+
+// A window shown again only comes to the front: the text typed into the memo and the edited
+// fields stay, and so does what they would lose.
+TEST_F(CountingWindowTest, ShowingAnOpenWindowAgainKeepsWhatTheUserTyped) {
+    CountingWindow& form = Open();
+    EXPECT_EQ(window->PendingWork(), "");
+    form.memo->setFocus();
+    QTest::keyClicks(form.memo, "x");
+    const TLineList typed = form.memo->Lines();
+    Retype(form.hourEdit, "9");
+    EXPECT_EQ(window->PendingWork(), "der nicht übernommene Text der Zählung \"2009.07.06 06:00\"");
+    record.Duration = 5;
+    EXPECT_EQ(&Open(), &form);
+    EXPECT_EQ(form.memo->Lines(), typed);
+    EXPECT_EQ(form.hourEdit->value(), 9);
+    EXPECT_EQ(Text(form.durationEdit->text()), "3600");
+    EXPECT_EQ(window->PendingWork(), "der nicht übernommene Text der Zählung \"2009.07.06 06:00\"");
+    // Ending it leaves the text as it is; only a running count would end.
+    window->EndPendingWork();
+    EXPECT_EQ(form.memo->Lines(), typed);
+}
+
+// The user agreed to close the window with a running count: it stops as "Messung Stoppen"
+// stops it.
+TEST_F(CountingWindowTest, EndingThePendingWorkStopsTheCount) {
+    CountingWindow& form = Open();
+    Click("startStopButton");
+    Click("truckRightButton");
+    clock.Time = Start + 33.3 / SecondsPerDay;
+    window->EndPendingWork();
+    EXPECT_FALSE(form.Logic().Counting());
+    EXPECT_EQ(record.Duration, 33);
+    EXPECT_EQ(Text(form.startStopButton->text()), "Neue Messung Starten");
+    EXPECT_EQ(Text(form.durationEdit->text()), "33");
+    EXPECT_FALSE(form.memo->isReadOnly());
+    EXPECT_EQ(window->PendingWork(), "");
+}
+
+// The fields the window fills are no edit: a count started at 10:00:40 and applied without an
+// edit keeps its start, and its stop 60 s later gives 60 s.
+TEST_F(CountingWindowTest, AnApplyWithoutAnEditKeepsTheStartOfTheCount) {
+    clock.Time = EncodeDateTime(2015, 6, 28, 10, 0, 40, 0);
+    CountingWindow& form = Open();
+    Click("startStopButton");
+    EXPECT_FALSE(form.Logic().TimeChanged());
+    Click("applyButton");
+    EXPECT_EQ(record.StartTime, EncodeDateTime(2015, 6, 28, 10, 0, 40, 0));
+    clock.Time += 60.0 / SecondsPerDay;
+    Click("startStopButton");
+    EXPECT_EQ(record.Duration, 60);
+    EXPECT_EQ(Text(form.durationEdit->text()), "60");
+}
+
+// A typo in the count text is asked about: Abort keeps the memo text and the counts, Ignore
+// passes over the line and reads the others.
+TEST_F(CountingWindowTest, ALineThatWouldBePassedOverIsAskedAbout) {
+    CountingWindow& form = Open();
+    const TLineList typed = {"PKW\t3\t4", "Motorrad\tabc\t1"};
+    form.memo->SetLines(typed);
+    dialogs.Answers = {TAnswer::Abort};
+    Click("applyButton");
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Ungültige Zeile");
+    EXPECT_EQ(dialogs.Questions[0].Message,
+              "Die Zeile 2(\"Motorrad\tabc\t1\") ist keine gültige Zählzeile. Soll diese Zeile "
+              "übergangen werden?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::AbortIgnore);
+    EXPECT_EQ(record.Counts, Loaded);
+    EXPECT_EQ(form.memo->Lines(), typed);
+    EXPECT_EQ(Text(form.totalLabel->text()), "55");
+
+    dialogs.Answers = {TAnswer::Ignore};
+    Click("applyButton");
+    EXPECT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 3, 4}));
+    EXPECT_EQ(form.memo->Lines(), typed);
+    EXPECT_EQ(Text(form.totalLabel->text()), "7");
+}
+
+// A new start over counted vehicles asks first; No keeps the count, the title and the caption.
+TEST_F(CountingWindowTest, ANewStartOverCountedVehiclesAsksFirst) {
+    CountingWindow& form = Open();
+    dialogs.Answers = {TAnswer::No};
+    Click("startStopButton");
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Neue Zählung");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
+    EXPECT_FALSE(form.Logic().Counting());
+    EXPECT_EQ(record.Counts, Loaded);
+    EXPECT_EQ(record.Duration, 3600);
+    EXPECT_EQ(Text(form.startStopButton->text()), "Neue Zählung starten");
+    EXPECT_EQ(Text(form.windowTitle()), "2009.07.06 06:00");
+
+    dialogs.Answers = {TAnswer::Yes};
+    Click("startStopButton");
+    EXPECT_TRUE(form.Logic().Counting());
+    EXPECT_EQ(record.Counts, Counts{});
+    EXPECT_EQ(Text(form.windowTitle()), "2015.06.28 14:05");
+}
+
+// "Dauer: -5" is refused with a message and changes nothing.
+TEST_F(CountingWindowTest, ANegativeDurationIsRefused) {
+    CountingWindow& form = Open();
+    Retype(form.durationEdit, "-5");
+    form.memo->SetLines({"PKW\t3\t4"});
+    Click("applyButton");
+    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{"Die Dauer darf nicht negativ sein."});
+    EXPECT_EQ(record.Duration, 3600);
+    EXPECT_EQ(record.Counts, Loaded);
+    EXPECT_EQ(Text(form.durationEdit->text()), "-5");
+    EXPECT_TRUE(dialogs.Errors.empty());
 }
 
 // The error reaches the error net; the start and the title are set by then, the caption, the
@@ -381,7 +506,8 @@ TEST_F(CountingWindowTest, ADurationThatIsNoNumberEndsTheApplyThroughTheErrorNet
     form.memo->SetLines({"PKW\t3\t4"});
     Click("applyButton");
     ASSERT_EQ(dialogs.Errors, std::vector<std::string>{"\"abc\" is an invalid integer."});
-    EXPECT_EQ(record.StartTime, EncodeDateTime(2009, 7, 6, 6, 0, 0, 0));
+    // Only the duration was edited: the start keeps its seconds.
+    EXPECT_EQ(record.StartTime, EncodeDateTime(2009, 7, 6, 6, 0, 17, 0));
     EXPECT_EQ(record.Title(), "2009.07.06 06:00");
     EXPECT_EQ(record.Duration, 3600);
     EXPECT_EQ(record.Counts, Loaded);
@@ -395,20 +521,21 @@ TEST_F(CountingWindowTest, ADurationThatIsNoNumberEndsTheApplyThroughTheErrorNet
     EXPECT_EQ(Text(form.totalLabel->text()), "7");
 }
 
-TEST_F(CountingWindowTest, TheCaptionChangesOnlyWithAnApply) {
+TEST_F(CountingWindowTest, TheCaptionFollowsTheStartAndAnAppliedDate) {
     record.SetTitle("");
     CountingWindow& form = Open();
     EXPECT_EQ(Text(form.windowTitle()), "Verkehrszählung");
     Click("startStopButton");
     EXPECT_EQ(record.Title(), "2015.06.28 14:05");
-    EXPECT_EQ(Text(form.windowTitle()), "Verkehrszählung");
-    Click("startStopButton");
-    Click("applyButton");
     EXPECT_EQ(Text(form.windowTitle()), "2015.06.28 14:05");
+    Click("startStopButton");
+    Retype(form.hourEdit, "9");
+    Click("applyButton");
+    EXPECT_EQ(Text(form.windowTitle()), "2015.06.28 09:05");
 }
 
 // A damaged file may hold a start outside the calendar: the window opens all the same, with the
-// date-time 0 in its fields, and applying them gives that start.
+// date-time 0 in its fields; applied unedited they leave the start, edited they give it.
 TEST_F(CountingWindowTest, AStartOutsideTheCalendarOpensWithTheFieldsAtZero) {
     record.StartTime = 1e300;
     CountingWindow& form = Open();
@@ -418,6 +545,10 @@ TEST_F(CountingWindowTest, AStartOutsideTheCalendarOpensWithTheFieldsAtZero) {
     EXPECT_EQ(form.minuteEdit->value(), 0);
     EXPECT_EQ(Text(form.durationEdit->text()), "3600");
     EXPECT_EQ(record.StartTime, 1e300);
+    Click("applyButton");
+    EXPECT_EQ(record.StartTime, 1e300);
+    Retype(form.minuteEdit, "1");
+    Retype(form.minuteEdit, "0");
     Click("applyButton");
     EXPECT_EQ(record.StartTime, 0);
     EXPECT_EQ(record.Title(), "1899.12.30 00:00");
@@ -526,6 +657,49 @@ TEST_F(CountingWindowTest, DestroyingTheWindowClosesIt) {
     EXPECT_TRUE(shown->isVisible());
     window.reset();
     EXPECT_TRUE(shown.isNull());
+}
+
+// A key counts once per press, whether the platform marks its repeats or not: presses without
+// a release in between count once, a release lets it count again, and so does the loss of the
+// window's activation.
+TEST_F(CountingWindowTest, AHeldKeyCountsOnce) {
+    CountingWindow& form = Open();
+    QApplication::setActiveWindow(&form);
+    dialogs.Answers = {TAnswer::Yes};
+    Click("startStopButton");
+    QWidget* target = form.startStopButton;
+    QTest::keyPress(target, Qt::Key_2);
+    QTest::keyPress(target, Qt::Key_2);
+    QTest::keyPress(target, Qt::Key_2);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1}));
+    // Repeats marked as such, releases included, change nothing.
+    for (const QEvent::Type type : {QEvent::KeyRelease, QEvent::KeyPress}) {
+        QKeyEvent repeat(type, Qt::Key_2, Qt::NoModifier, QStringLiteral("2"), true);
+        QApplication::sendEvent(target, &repeat);
+    }
+    QTest::keyPress(target, Qt::Key_2);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1}));
+    QTest::keyRelease(target, Qt::Key_2);
+    QTest::keyPress(target, Qt::Key_2);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 2}));
+
+    // A key released while the memo has the focus counts again at its next press.
+    form.memo->setFocus();
+    QTest::keyRelease(form.memo, Qt::Key_2);
+    target->setFocus();
+    QTest::keyPress(target, Qt::Key_2);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 3}));
+
+    // The window loses the keyboard: every key counts as released.
+    QTest::keyPress(target, Qt::Key_Q);
+    QTest::keyPress(target, Qt::Key_Q);
+    EXPECT_EQ(record.Counts, (Counts{0, 1, 3}));
+    QEvent deactivate(QEvent::ActivationChange);
+    QApplication::setActiveWindow(nullptr);
+    QApplication::sendEvent(&form, &deactivate);
+    QTest::keyPress(target, Qt::Key_Q);
+    QTest::keyPress(target, Qt::Key_2);
+    EXPECT_EQ(record.Counts, (Counts{0, 2, 4}));
 }
 
 } // namespace
