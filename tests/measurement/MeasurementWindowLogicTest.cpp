@@ -847,3 +847,132 @@ TEST_F(RecordingTest, TheFiguresFollowEachAnalysis) {
     Logic().DeferralDue();
     EXPECT_EQ(window->Shown, complete);
 }
+
+// A save in the middle of a trip stores every point so far: each waypoint and each speed is in
+// the record the moment it is recorded, and the recording goes on.
+TEST_F(RecordingTest, EveryRecordedPointIsInTheRecordAtOnce) {
+    Logic().ReverseChange(true);
+    Logic().Start();
+    const std::vector<std::function<void()>> steps = {
+        [&] { ReachAt(0, "36"); }, [&] { EnterAt(20, "40"); }, [&] { EnterAt(35, "45"); },
+        [&] { ReachAt(60, "50"); }, [&] { ReachAt(100); }};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        steps[k]();
+        TMeasurementRecord stored;
+        stored.LoadFromXML(*item.SaveToXML());
+        EXPECT_EQ(stored.BuildText(), window->Memo) << "after step " << k;
+        EXPECT_EQ(stored.StartTime, T0) << "after step " << k;
+        EXPECT_TRUE(stored.Reverse);
+        EXPECT_EQ(stored.Title(), "2024.05.14 08:12");
+        EXPECT_TRUE(Logic().Recording()) << "after step " << k;
+    }
+    EXPECT_EQ(item.Points.size(), steps.size());
+}
+
+// While a recording runs the trip cannot be re-dated: the times of the later points count from
+// the start the first waypoint fixed, and a start moved in between would make them negative.
+TEST_F(RecordingTest, RedatingIsRefusedWhileRecording) {
+    Logic().Start();
+    ReachAt(0);
+    window->Date = {2024, 5, 14, 9, 12};
+    Logic().DateChanged();
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
+    Logic().ApplyChanges();
+    EXPECT_EQ(item.StartTime, T0);
+    ReachAt(60);
+    ASSERT_EQ(item.Points.size(), 2u);
+    EXPECT_EQ(item.Points[1].Time, 60.0f);
+    Logic().Stopp();
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled) << "nothing was taken in to apply";
+    EXPECT_EQ(item.Title(), "2024.05.14 08:12");
+}
+
+// A log whose analysis fails (two readings at one time) still opens with every field from the
+// record: the direction, the date, the hour and minute, the caption and the memo. A recording
+// then runs in the record's direction.
+TEST_F(RecordingTest, AFailedAnalysisOnOpeningLeavesEveryFieldFromTheRecord) {
+    item.StartTime = T0;
+    item.Reverse = true;
+    item.Points = {{0, 10, NaN32, "D", 0, 125},
+                   {30, 11, NaN32, "", NaN32, NaN32},
+                   {30, 12, NaN32, "", NaN32, NaN32},
+                   {100, 12, NaN32, "C", 500, 130}};
+    item.UpdateTitle();
+    Logic().MessungChanged();
+    EXPECT_THROW(Logic().Open(), FloatError);
+    EXPECT_TRUE(window->Shown.Controls.ReverseTicked);
+    EXPECT_EQ(window->Date, (TDateFields{2024, 5, 14, 8, 12}));
+    EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
+    EXPECT_EQ(window->Memo, item.BuildText());
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
+
+    Logic().Start();
+    EXPECT_EQ(Logic().States().NextWaypoint, "D");
+    ReachAt(0);
+    EXPECT_EQ(item.Points[0].Name, "D");
+    EXPECT_TRUE(item.Reverse);
+}
+
+// "Neue Messung Starten" on a log with points asks before it discards them; No, or the question
+// closed, changes nothing. The caption follows the new start once the first waypoint fixes it.
+TEST_F(RecordingTest, StartAsksBeforeDiscardingRecordedPoints) {
+    struct Case {
+        const char* What;
+        std::size_t Points;
+        std::optional<TAnswer> Answer; // none: nothing is asked
+        bool Starts;
+        std::string Question;
+    };
+    const std::string many = "Die Messung enthält bereits 12 Messpunkte. Sollen sie verworfen und "
+                             "eine neue Messung gestartet werden?";
+    const std::string one = "Die Messung enthält bereits 1 Messpunkt. Soll er verworfen und eine "
+                            "neue Messung gestartet werden?";
+    const Case cases[] = {
+        {"an empty log", 0, std::nullopt, true, ""},
+        {"No", 12, TAnswer::No, false, many},
+        {"closed", 12, TAnswer::Closed, false, many},
+        {"Yes", 12, TAnswer::Yes, true, many},
+        {"one point, Yes", 1, TAnswer::Yes, true, one},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs answers;
+        if (c.Answer)
+            answers.Answers = {*c.Answer};
+        item.Points.clear();
+        for (std::size_t k = 0; k < c.Points; ++k)
+            item.Points.push_back({static_cast<float>(k), 10, NaN32, "", NaN32, NaN32});
+        item.StartTime = T0;
+        item.UpdateTitle();
+        window->Memo = item.BuildText();
+
+        Logic().Start();
+
+        if (c.Answer) {
+            ASSERT_EQ(answers.Questions.size(), 1u) << c.What;
+            EXPECT_EQ(answers.Questions[0].Caption, "Neue Messung") << c.What;
+            EXPECT_EQ(answers.Questions[0].Message, c.Question) << c.What;
+            EXPECT_EQ(answers.Questions[0].Buttons, TButtons::YesNo) << c.What;
+        } else {
+            EXPECT_TRUE(answers.Questions.empty()) << c.What;
+        }
+        EXPECT_EQ(Logic().Recording(), c.Starts) << c.What;
+        if (!c.Starts) {
+            EXPECT_EQ(item.Points.size(), c.Points) << c.What;
+            EXPECT_EQ(window->Memo, item.BuildText()) << c.What;
+            EXPECT_EQ(window->Shown.Controls, Idle()) << c.What;
+            continue;
+        }
+        EXPECT_TRUE(item.Points.empty()) << c.What;
+        ReachAt(3600);
+        EXPECT_EQ(item.Title(), "2024.05.14 09:12") << c.What;
+        EXPECT_EQ(window->Shown.Caption, "2024.05.14 09:12") << c.What;
+        Logic().Stopp();
+    }
+}
+
+// The speed field has the keyboard focus from the start of a recording, so the first speed
+// typed goes there.
+TEST_F(RecordingTest, StartGivesTheSpeedFieldTheFocus) {
+    Logic().Start();
+    EXPECT_TRUE(window->SpeedFocused);
+}
