@@ -163,6 +163,7 @@ TControlStates RecordingTowards(const std::string& waypoint) {
     states.ReverseEnabled = false;
     states.MemoReadOnly = true;
     states.NextWaypoint = waypoint;
+    states.DateEnabled = false;
     return states;
 }
 
@@ -184,11 +185,11 @@ TEST_F(RecordingTest, ControlStatesFollowTheEvents) {
         {"start", [&] { Logic().Start(); }, RecordingTowards("A")},
         {"memo changed while recording", [&] { Logic().MessungChanged(); }, RecordingTowards("A")},
         {"waypoint A", [&] { ReachAt(0); }, RecordingTowards("B")},
-        {"date edited while recording", [&] { Logic().DateChanged(); },
-         WithApply(RecordingTowards("B"))},
-        {"speed with Enter", [&] { EnterAt(10, "40"); }, WithApply(RecordingTowards("B"))},
-        {"waypoint B", [&] { ReachAt(60); }, WithApply(RecordingTowards("C"))},
-        {"stop", [&] { Logic().Stopp(); }, WithApply(Idle())},
+        {"date edited while recording", [&] { Logic().DateChanged(); }, RecordingTowards("B")},
+        {"speed with Enter", [&] { EnterAt(10, "40"); }, RecordingTowards("B")},
+        {"waypoint B", [&] { ReachAt(60); }, RecordingTowards("C")},
+        {"stop", [&] { Logic().Stopp(); }, Idle()},
+        {"date edited", [&] { Logic().DateChanged(); }, WithApply(Idle())},
         {"start again", [&] { Logic().Start(); }, RecordingTowards("A")},
         {"A", [&] { ReachAt(0); }, RecordingTowards("B")},
         {"B", [&] { ReachAt(50); }, RecordingTowards("C")},
@@ -652,17 +653,18 @@ TEST(SpeedConversion, KilometresPerHourInThirtyTwoBits) {
     EXPECT_THROW(SpeedFromKilometresPerHour(1e300), FloatError);
 }
 
-// Showing the window: the memo gets the log, the log is analysed, the view fitted, the title
-// and the date shown, nothing is left to apply and the direction box shows the record's. An
-// edited memo is replaced by the log when the window is shown again.
+// Showing the window the first time: the memo gets the log, the title and the date are shown,
+// nothing is left to apply and the direction box shows the record's; then the log is analysed
+// and the view fitted. Shown again, the window keeps the memo the user edited and has not
+// applied; Open fills it from the record again.
 TEST_F(RecordingTest, OpenFillsTheWindowFromTheRecord) {
     item.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
     item.StartTime = T0;
     item.Reverse = true;
     Logic().MessungChanged();
-    Logic().Open();
-    EXPECT_EQ(window->Calls, (std::vector<std::string>{"SetMemoLines", "RedrawPlots", "ShowView",
-                                                       "ShowDateFields"}));
+    Logic().Show();
+    EXPECT_EQ(window->Calls, (std::vector<std::string>{"SetMemoLines", "ShowDateFields",
+                                                       "RedrawPlots", "ShowView"}));
     EXPECT_EQ(window->Memo, item.BuildText());
     EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
     EXPECT_EQ(window->Date.Hour, 8);
@@ -674,6 +676,12 @@ TEST_F(RecordingTest, OpenFillsTheWindowFromTheRecord) {
         SameRanges(*window->View, FitDiagramRanges(item.Points, Analysis().EffectivePower.get())));
 
     window->Memo = {"bearbeitet"};
+    Logic().MessungChanged();
+    window->Calls.clear();
+    Logic().Show();
+    EXPECT_TRUE(window->Calls.empty());
+    EXPECT_EQ(window->Memo, TLineList{"bearbeitet"});
+    EXPECT_TRUE(window->Shown.Controls.ApplyEnabled);
     Logic().Open();
     EXPECT_EQ(window->Memo, item.BuildText());
 }
@@ -928,10 +936,8 @@ TEST_F(RecordingTest, StartAsksBeforeDiscardingRecordedPoints) {
     const std::string one = "Die Messung enthält bereits 1 Messpunkt. Soll er verworfen und eine "
                             "neue Messung gestartet werden?";
     const Case cases[] = {
-        {"an empty log", 0, std::nullopt, true, ""},
-        {"No", 12, TAnswer::No, false, many},
-        {"closed", 12, TAnswer::Closed, false, many},
-        {"Yes", 12, TAnswer::Yes, true, many},
+        {"an empty log", 0, std::nullopt, true, ""},    {"No", 12, TAnswer::No, false, many},
+        {"closed", 12, TAnswer::Closed, false, many},   {"Yes", 12, TAnswer::Yes, true, many},
         {"one point, Yes", 1, TAnswer::Yes, true, one},
     };
     for (const Case& c : cases) {
@@ -975,4 +981,54 @@ TEST_F(RecordingTest, StartAsksBeforeDiscardingRecordedPoints) {
 TEST_F(RecordingTest, StartGivesTheSpeedFieldTheFocus) {
     Logic().Start();
     EXPECT_TRUE(window->SpeedFocused);
+}
+
+// What closing the window would end or lose: a running recording before anything else, then
+// the memo text or the date typed and not applied; nothing once applied or stopped.
+TEST_F(RecordingTest, PendingWorkNamesWhatClosingWouldEndOrLose) {
+    item.StartTime = T0;
+    item.ParseText({"0\t\t\tA\t0\t100", "100\t10\t\tB\t1000\t120"});
+    window->Date = {2024, 5, 14, 8, 12};
+    const std::string text = "der nicht übernommene Text der Messung \"2024.05.14 08:12\"";
+    struct Step {
+        const char* Event;
+        std::function<void()> Do;
+        std::string Expected;
+    };
+    const std::vector<Step> steps = {
+        {"shown", [&] { Logic().Show(); }, ""},
+        {"memo edited", [&] { Logic().MessungChanged(); }, text},
+        {"applied", [&] { Logic().ApplyChanges(); }, ""},
+        {"minute edited", [&] { Logic().DateChanged(); }, text},
+        {"started", [&] { Logic().Start(); }, "die Aufzeichnung der Messung \"2024.05.14 08:12\""},
+        {"first waypoint an hour later", [&] { ReachAt(3600); },
+         "die Aufzeichnung der Messung \"2024.05.14 09:12\""},
+        {"stopped", [&] { Logic().Stopp(); }, ""},
+    };
+    for (const Step& step : steps) {
+        step.Do();
+        EXPECT_EQ(Logic().PendingWork(), step.Expected) << step.Event;
+    }
+}
+
+// Ending the pending work ends a running recording as "Messung Abbrechen" does: the points stay,
+// the memo shows them and the log is analysed. Without a recording it changes nothing.
+TEST_F(RecordingTest, EndPendingWorkStopsARecordingAsStoppDoes) {
+    Logic().Start();
+    ReachAt(0, "36");
+    EnterAt(30, "40");
+    ReachAt(100, "50");
+    Logic().EndPendingWork();
+    EXPECT_FALSE(Logic().Recording());
+    EXPECT_EQ(Logic().States(), Idle());
+    EXPECT_EQ(item.Points.size(), 3u);
+    EXPECT_EQ(window->Memo, item.BuildText());
+    EXPECT_EQ(window->Analyses, 1);
+
+    window->Memo = {"bearbeitet"};
+    Logic().MessungChanged();
+    Logic().EndPendingWork();
+    EXPECT_EQ(window->Memo, TLineList{"bearbeitet"});
+    EXPECT_EQ(item.Points.size(), 3u);
+    EXPECT_EQ(window->Analyses, 1);
 }

@@ -398,8 +398,7 @@ TEST_F(MeasurementWindowTest, ShowingAnOpenWindowAgainKeepsWhatWasTyped) {
     EXPECT_EQ(w.logMemo->Lines(), typed);
     EXPECT_EQ(w.hourEdit->value(), 9);
     EXPECT_TRUE(w.applyButton->isEnabled());
-    EXPECT_EQ(window->PendingWork(),
-              "der nicht übernommene Text der Messung \"2024.05.14 08:12\"");
+    EXPECT_EQ(window->PendingWork(), "der nicht übernommene Text der Messung \"2024.05.14 08:12\"");
 
     Click(w.applyButton);
     EXPECT_EQ(item->Points.back().Time, 150.0f);
@@ -865,7 +864,7 @@ TEST_F(MeasurementWindowTest, AFailedAnalysisShowsItsErrorInPlaceOfTheFigures) {
 TEST_F(MeasurementWindowTest, AStateReachesItsControls) {
     MeasurementWindow& w = Open();
     TMeasurementWindowState state;
-    state.Controls = {false, true, false, true, true, true, "Brücke"};
+    state.Controls = {false, true, false, true, true, true, "Brücke", false};
     state.Caption = "Fahrt am Morgen";
     state.WorkMeasured = "1,5MJ";
     state.WorkComputed = "2,5MJ";
@@ -887,6 +886,8 @@ TEST_F(MeasurementWindowTest, AStateReachesItsControls) {
     EXPECT_TRUE(w.reverseCheck->isChecked());
     EXPECT_TRUE(w.logMemo->isReadOnly());
     EXPECT_TRUE(w.applyButton->isEnabled());
+    for (QWidget* date : std::initializer_list<QWidget*>{w.dateEdit, w.hourEdit, w.minuteEdit})
+        EXPECT_FALSE(date->isEnabled());
     EXPECT_EQ(Text(w.nextWaypointLabel), "Brücke");
     EXPECT_EQ(w.windowTitle().toStdString(), "Fahrt am Morgen");
     EXPECT_EQ(Text(w.workMeasuredLabel), "1,5MJ");
