@@ -8,6 +8,7 @@
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
 
+#include <cstdint>
 #include <exception>
 #include <functional>
 
@@ -99,6 +100,101 @@ XML::TElement* TDocument::RouteChild(const std::string& name) {
     return child;
 }
 
+void TDocument::ChooseRoute(std::size_t index) {
+    const std::size_t wanted = index < Routes.size() ? index : NoRoute;
+    // The route chosen already stays chosen as it is: its windows keep what the user typed.
+    if (wanted == chosen_)
+        return;
+    if (!MayEndPendingWork("Route wählen")) {
+        // The list shows the route that is still chosen.
+        if (View)
+            View->ChoiceChanged();
+        return;
+    }
+    EndPendingWork();
+    ChooseItem(wanted);
+}
+
+std::vector<IRecordWindow*> TDocument::OpenWindows() const {
+    std::vector<IRecordWindow*> open;
+    if (routeEditor_)
+        open.push_back(routeEditor_.get());
+    // In the order of the lists, so a question names them as the main window shows them.
+    for (const TRecordList* list : {&Messungen, &Zaehlungen})
+        for (const TRecordItem* item : list->Items())
+            if (IRecordWindow* window = WindowOf(item))
+                open.push_back(window);
+    return open;
+}
+
+std::string TDocument::PendingWork() const {
+    std::string pending;
+    for (const IRecordWindow* window : OpenWindows()) {
+        const std::string work = window->PendingWork();
+        if (work.empty())
+            continue;
+        if (!pending.empty())
+            pending += "; ";
+        pending += work;
+    }
+    return pending;
+}
+
+bool TDocument::MayEndPendingWork(const char* caption) {
+    const std::string pending = PendingWork();
+    if (pending.empty())
+        return true;
+    const std::string question = "Noch nicht abgeschlossen: " + pending +
+                                 ". Beim Fortfahren wird beendet oder verworfen, was nicht "
+                                 "abgeschlossen ist. Trotzdem fortfahren?";
+    return Consents(Dialogs().Ask(caption, question, TButtons::YesAbort), TAnswer::Abort);
+}
+
+void TDocument::EndPendingWork() {
+    for (IRecordWindow* window : OpenWindows())
+        if (!window->PendingWork().empty())
+            window->EndPendingWork();
+}
+
+void TDocument::WriteBack() {
+    if (chosen_ == NoRoute)
+        return;
+    Route.WriteBack();
+    Messungen.WriteBack();
+    Zaehlungen.WriteBack();
+}
+
+namespace {
+
+// A fingerprint of a document's lines (FNV-1a over the bytes of the file they make).
+uint64_t Fingerprint(const TLineList& lines) {
+    uint64_t hash = 14695981039346656037ULL;
+    const auto add = [&hash](char c) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 1099511628211ULL;
+    };
+    for (const std::string& line : lines) {
+        for (const char c : line)
+            add(c);
+        add('\r');
+        add('\n');
+    }
+    return hash;
+}
+
+} // namespace
+
+bool TDocument::HasUnsavedWork() {
+    if (Modified)
+        return true;
+    // Saved while a route stayed chosen, the document changes through the windows of its
+    // records without telling anyone: what would be written now is compared with what was.
+    if (!savedFingerprint_)
+        return false;
+    WriteBack();
+    return Fingerprint(DocumentLines()) != *savedFingerprint_;
+}
+
 void TDocument::ChooseItem(std::size_t index) {
     chosen_ = index < Routes.size() ? index : NoRoute;
     if (View)
@@ -182,8 +278,11 @@ void TDocument::EditRoute() {
 }
 
 bool TDocument::MayDiscard(const char* caption) {
-    return !Modified ||
-           Consents(Dialogs().Ask(caption, UnsavedChanges, TButtons::YesAbort), TAnswer::Abort);
+    // What runs in a window is named first; the windows go with the document, so whatever runs
+    // in them ends with it.
+    return MayEndPendingWork(caption) &&
+           (!HasUnsavedWork() ||
+            Consents(Dialogs().Ask(caption, UnsavedChanges, TButtons::YesAbort), TAnswer::Abort));
 }
 
 void TDocument::NewFile() {
@@ -261,10 +360,17 @@ void TDocument::Save() {
         SaveAs();
         return;
     }
-    ChooseItem(NoRoute);
+    // The chosen route, its records and its windows stay as they are: a save in the middle of
+    // a trip or a count stores what was recorded so far and lets it go on. The live state is
+    // written into the tree first, so the file is complete.
+    WriteBack();
+    const TLineList lines = DocumentLines();
     // A failed write raises its error and leaves Modified set; the old file stays as it was.
-    WriteDocumentLines(FileName, DocumentLines());
+    WriteDocumentLines(FileName, lines);
     Modified = false;
+    savedFingerprint_.reset();
+    if (chosen_ != NoRoute)
+        savedFingerprint_ = Fingerprint(lines);
 }
 
 void TDocument::SaveAs() {
@@ -276,12 +382,16 @@ void TDocument::SaveAs() {
 }
 
 bool TDocument::FormClose() {
-    return !Modified ||
-           Consents(Dialogs().Ask("Schließen",
-                                  "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem "
-                                  "Schließen?",
-                                  TButtons::YesAbort),
-                    TAnswer::Abort);
+    if (!MayEndPendingWork("Schließen"))
+        return false;
+    if (HasUnsavedWork() &&
+        !Consents(Dialogs().Ask("Schließen",
+                                "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem "
+                                "Schließen?",
+                                TButtons::YesAbort),
+                  TAnswer::Abort))
+        return false;
+    return true;
 }
 
 void TDocument::ClearRoutes() {
@@ -289,6 +399,7 @@ void TDocument::ClearRoutes() {
     routes.swap(Routes);
     routes.clear();
     chosen_ = NoRoute;
+    savedFingerprint_.reset();
     if (View)
         View->RouteListChanged();
 }

@@ -20,7 +20,9 @@
 #include "xml/XmlTree.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -82,6 +84,19 @@ public:
     // Makes `index` the chosen route (NoRoute for none) and exchanges the data: the route and
     // both lists write the route chosen before back and load the new one.
     void ChooseItem(std::size_t index);
+    // The user chose a route in the list: the route chosen already stays as it is, windows and
+    // what they hold included; another one is chosen after the question about what runs or
+    // is typed but not applied in a window (ChooseItem), or not at all when the user declines.
+    void ChooseRoute(std::size_t index);
+    // Writes the chosen route's live state into the tree (the route text, every record after
+    // its window's BeforeWriteBack) and keeps everything bound and open.
+    void WriteBack();
+    // Whether the document may differ from its file: Modified, or, after a save that left a
+    // route chosen, the document as it would be written now differs from what was written.
+    bool HasUnsavedWork();
+    // What runs or is typed but not applied in the windows of the chosen route, named for a
+    // question; empty when nothing.
+    std::string PendingWork() const;
     // The first child element of that name of the chosen route's element, created and
     // appended when there is none; none without a chosen route.
     XML::TElement* RouteChild(const std::string& name);
@@ -108,8 +123,9 @@ public:
     void OpenFile(bool withDialog);
     // Reads a document from lines as OpenFile does after reading the file.
     void OpenLines(const TLineList& lines);
-    // "Speichern": ends the choice and writes the file; without a file name it is "Speichern
-    // unter...".
+    // "Speichern": writes the live state into the tree and the tree into the file, leaving the
+    // choice, the windows and whatever runs in them as they are; without a file name it is
+    // "Speichern unter...".
     void Save();
     // "Speichern unter...": asks for the name (and before overwriting a file), then saves.
     void SaveAs();
@@ -122,6 +138,11 @@ public:
 
 private:
     void CloseWindowOf(const TRecordItem& record);
+    std::vector<IRecordWindow*> OpenWindows() const;
+    // Asks, when a window has pending work, whether to go on; false when the user declines.
+    bool MayEndPendingWork(const char* caption);
+    // Ends the pending work of every window (running recordings and counts stop).
+    void EndPendingWork();
     // Asks before unsaved work is thrown away; false when the user declines.
     bool MayDiscard(const char* caption);
     void ShowSyntaxMessages(const std::vector<std::string>& messages);
@@ -129,4 +150,6 @@ private:
     std::size_t chosen_ = NoRoute;
     std::unordered_map<const TRecordItem*, std::unique_ptr<IRecordWindow>> windows_;
     std::unique_ptr<IRecordWindow> routeEditor_;
+    // The fingerprint of the lines last saved while a route stayed chosen (HasUnsavedWork).
+    std::optional<uint64_t> savedFingerprint_;
 };

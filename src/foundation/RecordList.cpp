@@ -97,25 +97,32 @@ void TRecordList::Clear() {
         Destroy(0);
 }
 
+void TRecordList::WriteBack() {
+    if (!element_)
+        return;
+    // The unread children survive the clearing and go back first, as they stood before the
+    // items' elements in the document.
+    XML::TNodes unread;
+    for (XML::TElement* kept : unreadElements_)
+        unread.push_back(element_->RemoveChild(kept));
+    element_->ClearChildren();
+    for (std::unique_ptr<XML::TNode>& node : unread)
+        element_->AppendChild(std::move(node));
+    for (const std::unique_ptr<TRecordItem>& item : items_) {
+        if (OnWriteBackItem)
+            OnWriteBackItem(*item);
+        element_->AppendChild(item->SaveToXML());
+    }
+}
+
 void TRecordList::BindElement(XML::TElement* element) {
     if (element && element == element_)
         return;
 
     if (element_) {
-        // The unread children survive the clearing and go back first, as they stood before
-        // the items' elements in the document. They are forgotten only once every item has
-        // been written, so an error in SaveToXML leaves them for the next write-back.
-        XML::TNodes unread;
-        for (XML::TElement* kept : unreadElements_)
-            unread.push_back(element_->RemoveChild(kept));
-        element_->ClearChildren();
-        for (std::unique_ptr<XML::TNode>& node : unread)
-            element_->AppendChild(std::move(node));
-        for (const std::unique_ptr<TRecordItem>& item : items_) {
-            if (OnWriteBackItem)
-                OnWriteBackItem(*item);
-            element_->AppendChild(item->SaveToXML());
-        }
+        WriteBack();
+        // Written back, the unread children are elements like any other; they are forgotten
+        // only now, so an error in SaveToXML leaves them for the next write-back.
         unreadElements_.clear();
     }
 

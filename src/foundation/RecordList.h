@@ -123,6 +123,9 @@ public:
     // them back unchanged before the items' elements, so nothing of the document is lost and
     // its order is kept. A child for which the factory gives no item is kept the same way.
     void BindElement(XML::TElement* element);
+    // Writes the items into the bound element as binding another element first does (the
+    // unread children, then one element per item), and stays bound with the same items.
+    void WriteBack();
     // Appends a new item made by the factory; it is neither opened nor selected, and it reaches
     // the element at the next write-back. Returns it, or none when the factory gave none.
     TRecordItem* AddItem();

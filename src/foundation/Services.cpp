@@ -13,8 +13,7 @@ public:
     void ShowMessage(const std::string& text) override {
         std::fprintf(stderr, "%s\n", text.c_str());
     }
-    TAnswer Ask(const std::string& caption, const std::string& message,
-                TButtons buttons) override {
+    TAnswer Ask(const std::string& caption, const std::string& message, TButtons buttons) override {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), message.c_str());
         return AnswerWithoutUser(buttons);
     }

@@ -73,12 +73,16 @@ TLineList TRoute::TextToStore() const {
     return unreadText_ ? *unreadText_ : BuildText();
 }
 
+void TRoute::WriteBack() {
+    if (!Element)
+        return;
+    TLineList lines = TextToStore();
+    Element->ClearChildren();
+    Element->AppendChild(XML::TText::Create(std::move(lines)));
+}
+
 void TRoute::BindElement(XML::TElement* element) {
-    if (Element) {
-        TLineList lines = TextToStore();
-        Element->ClearChildren();
-        Element->AppendChild(XML::TText::Create(std::move(lines)));
-    }
+    WriteBack();
     Element = element;
     unreadText_.reset();
     if (element)

@@ -37,6 +37,8 @@ public:
     // converted raises ConversionError, one beyond the 32-bit range FloatError; Points stay.
     bool ParseText(const TLineList& lines);
     TLineList BuildText() const;
+    // Writes the route into the bound element (TextToStore), and stays bound.
+    void WriteBack();
     // Writes the route back into the bound element, then binds the given one and loads its
     // text (TextContent with the trim flag) with LoadText.
     void BindElement(XML::TElement* element);

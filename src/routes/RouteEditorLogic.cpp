@@ -11,5 +11,12 @@ void RouteEditorLogic::Open() {
 }
 
 bool RouteEditorLogic::Apply(const TLineList& lines) {
-    return route_.ParseText(lines);
+    const bool taken = route_.ParseText(lines);
+    if (taken)
+        unapplied_ = false;
+    return taken;
+}
+
+std::string RouteEditorLogic::PendingWork() const {
+    return unapplied_ ? "der nicht übernommene Routentext" : std::string();
 }

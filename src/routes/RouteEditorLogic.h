@@ -30,9 +30,15 @@ public:
     // its points while the editor keeps the text for correction. Returns whether the route took
     // them.
     bool Apply(const TLineList& lines);
+    // The user changed the editor's text.
+    void TextEdited() { unapplied_ = true; }
+    // The editor holds text the user typed and the route has not taken over, named for a
+    // question about closing the editor; empty when it holds none.
+    std::string PendingWork() const;
 
 private:
     TRoute& route_;
     IRouteEditorView& view_;
     bool filled_ = false;
+    bool unapplied_ = false;
 };

@@ -236,7 +236,7 @@ TEST_F(DocumentTest, DeletingTheChosenRouteAsksThenRemovesItWithEverything) {
     EXPECT_EQ(document.DocumentLines().front(), "<ROUTEDATA title=\"Süd\">");
 }
 
-TEST_F(DocumentTest, SaveEndsTheChoiceAndWritesTheExactBytes) {
+TEST_F(DocumentTest, SaveKeepsTheChoiceAndWritesTheExactBytes) {
     document.FileName = (folder.Path / "doc.xml").string();
     document.Save();
     // A document without routes is an empty file.
@@ -246,9 +246,9 @@ TEST_F(DocumentTest, SaveEndsTheChoiceAndWritesTheExactBytes) {
     document.OpenLines(TwoRoutes);
     document.ChooseItem(1);
     document.Save();
-    EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
-    EXPECT_FALSE(document.Messungen.CanAdd());
-    EXPECT_FALSE(document.NameEnabled());
+    EXPECT_EQ(document.Chosen(), 1u);
+    EXPECT_TRUE(document.Messungen.CanAdd());
+    EXPECT_TRUE(document.NameEnabled());
     EXPECT_FALSE(document.Modified);
     EXPECT_TRUE(document.FormClose());
     EXPECT_TRUE(dialogs.Questions.empty());
@@ -624,6 +624,162 @@ TEST(DocumentWindows, AreMadeOnceToldOfTheWriteBackAndGoBeforeTheirRecords) {
         other.Messungen.Open(*other.Messungen.Items().at(0));
     }
     EXPECT_EQ(log, (std::vector<std::string>{"show Fahrt 1", "close Fahrt 1"}));
+}
+
+} // namespace
+
+namespace {
+
+// A record window whose running work the test sets: a count that counts one vehicle each time
+// the document asks it to store what it holds.
+class RunningCountWindow : public IRecordWindow {
+public:
+    RunningCountWindow(TCountRecord& record, std::vector<std::string>& log)
+        : Record(record), Log(log) {}
+    ~RunningCountWindow() override { Log.push_back("close"); }
+    void Show() override { Log.push_back("show"); }
+    void BeforeWriteBack() override {
+        Log.push_back("write");
+        if (Running)
+            Record.Duration += 10; // the time counted so far
+    }
+    std::string PendingWork() const override {
+        return Running ? "die Zählung \"" + Record.Title() + "\"" : std::string();
+    }
+    void EndPendingWork() override {
+        Log.push_back("end");
+        Running = false;
+    }
+    TCountRecord& Record;
+    std::vector<std::string>& Log;
+    bool Running = true;
+};
+
+class DocumentWithWindows : public testing::Test {
+protected:
+    DocumentWithWindows() {
+        windows.CountWindow = [this](TCountRecord& record) {
+            auto window = std::make_unique<RunningCountWindow>(record, log);
+            count = window.get();
+            return window;
+        };
+        document.OpenLines(TwoRoutes);
+        document.FileName = (folder.Path / "doc.xml").string();
+        document.ChooseItem(0);
+        TRecordItem* record = document.Zaehlungen.AddItem();
+        record->SetTitle("Kreuzung");
+        document.Zaehlungen.Open(*record);
+        log.clear();
+    }
+
+    ScriptedDialogs dialogs;
+    ScriptedWindows windows;
+    TemporaryFolder folder;
+    std::vector<std::string> log;
+    RunningCountWindow* count = nullptr;
+    // Last, so that its windows go while the log is there.
+    TDocument document;
+};
+
+// A save in the middle of a count writes what was counted so far and leaves the route chosen,
+// the window open and the count running; what the count adds afterwards is unsaved work.
+TEST_F(DocumentWithWindows, SavingLeavesTheChoiceTheWindowsAndARunningCountAsTheyWere) {
+    document.Save();
+    EXPECT_EQ(log, std::vector<std::string>{"write"});
+    EXPECT_EQ(document.Chosen(), 0u);
+    EXPECT_EQ(document.WindowOf(document.Zaehlungen.Items().at(0)), count);
+    EXPECT_TRUE(count->Running);
+    EXPECT_FALSE(document.Modified);
+    const std::string saved = FileBytes(document.FileName);
+    EXPECT_NE(saved.find("<ZAEHLUNG title=\"Kreuzung\" start=\"0\" duration=\"10\">"),
+              std::string::npos)
+        << saved;
+
+    // The count went on: the document differs from its file, and closing asks about both.
+    dialogs.Answers = {TAnswer::Yes, TAnswer::Abort};
+    EXPECT_FALSE(document.FormClose());
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[0].Message,
+              "Noch nicht abgeschlossen: die Zählung \"Kreuzung\". Beim Fortfahren wird beendet "
+              "oder verworfen, was nicht abgeschlossen ist. Trotzdem fortfahren?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesAbort);
+    EXPECT_EQ(dialogs.Questions[1].Caption, "Schließen");
+
+    // Saved again with the count ended, nothing is unsaved: closing asks nothing.
+    count->Running = false;
+    document.Save();
+    dialogs.Questions.clear();
+    EXPECT_TRUE(document.FormClose());
+    EXPECT_TRUE(dialogs.Questions.empty());
+    // Saving twice without a change gives the same bytes.
+    const std::string once = FileBytes(document.FileName);
+    document.Save();
+    EXPECT_EQ(FileBytes(document.FileName), once);
+}
+
+// Choosing another route, "Neu" and "Öffnen" while a count runs ask first; "Abbrechen" changes
+// nothing, "Ja" ends the count and goes on. Choosing the route chosen already changes nothing.
+TEST_F(DocumentWithWindows, CommandsThatWouldEndARunningCountAskFirst) {
+    document.ChooseRoute(0);
+    EXPECT_TRUE(log.empty());
+    EXPECT_TRUE(dialogs.Questions.empty());
+
+    dialogs.Answers = {TAnswer::Abort};
+    document.ChooseRoute(1);
+    EXPECT_EQ(document.Chosen(), 0u);
+    EXPECT_TRUE(count->Running);
+    dialogs.Answers = {TAnswer::Closed};
+    document.NewFile();
+    EXPECT_EQ(document.Routes.size(), 2u);
+    dialogs.Answers = {TAnswer::Abort};
+    dialogs.OpenFileAnswers = {document.FileName};
+    document.OpenFile(true);
+    EXPECT_EQ(document.Routes.size(), 2u);
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+    ASSERT_EQ(dialogs.Questions.size(), 3u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Route wählen");
+    EXPECT_EQ(dialogs.Questions[1].Caption, "Neu");
+    EXPECT_EQ(dialogs.Questions[2].Caption, "Öffnen");
+    EXPECT_TRUE(log.empty());
+
+    dialogs.Answers = {TAnswer::Yes};
+    document.ChooseRoute(1);
+    EXPECT_EQ(document.Chosen(), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"end", "write", "close"}));
+}
+
+// A record of the chosen route that cannot be read never blocks "Neu", "Öffnen" or closing.
+TEST(DocumentDamagedRecord, NeverBlocksNewOpenOrClose) {
+    ScriptedDialogs dialogs;
+    TemporaryFolder folder;
+    const fs::path other = folder.Path / "anders.xml";
+    WriteBytes(other, "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n");
+    const TLineList damaged{"<ROUTEDATA title=\"A\">",
+                            " <ZAEHLUNGEN>",
+                            "  <ZAEHLUNG title=\"kaputt\" start=\"0\" duration=\"\">",
+                            "  </ZAEHLUNG>",
+                            " </ZAEHLUNGEN>",
+                            "</ROUTEDATA>"};
+    TDocument document;
+    document.OpenLines(damaged);
+    EXPECT_ANY_THROW(document.ChooseItem(0));
+    dialogs.OpenFileAnswers = {other.string()};
+    dialogs.Answers = {TAnswer::Yes};
+    document.OpenFile(true);
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"open"});
+    ASSERT_EQ(document.Routes.size(), 1u);
+    EXPECT_EQ(document.Routes[0].Text, "Anders");
+
+    document.OpenLines(damaged);
+    EXPECT_ANY_THROW(document.ChooseItem(0));
+    dialogs.Answers = {TAnswer::Yes};
+    document.NewFile();
+    EXPECT_TRUE(document.Routes.empty());
+
+    document.OpenLines(damaged);
+    EXPECT_ANY_THROW(document.ChooseItem(0));
+    dialogs.Answers = {TAnswer::Yes};
+    EXPECT_TRUE(document.FormClose());
 }
 
 } // namespace

@@ -91,14 +91,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     editRouteButton = CaptionSizedButton("Route Bearbeiten", lowerPane);
     editRouteButton->setEnabled(false);
 
-    // A click chooses the clicked route, also the one chosen already; moving the selection with
-    // the keyboard chooses too, as a click on the entry would.
+    // A click chooses the clicked route; moving the selection with the keyboard chooses too, as
+    // a click on the entry would. The route chosen already stays as it is.
     connect(routeList, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
-        Document.ChooseItem(static_cast<std::size_t>(routeList->row(item)));
+        Document.ChooseRoute(static_cast<std::size_t>(routeList->row(item)));
     });
     connect(routeList, &QListWidget::currentRowChanged, this, [this](int row) {
         if (keyboardSelection_ && row >= 0)
-            Document.ChooseItem(static_cast<std::size_t>(row));
+            Document.ChooseRoute(static_cast<std::size_t>(row));
     });
     routeList->installEventFilter(this);
     connect(addRouteButton, &QPushButton::clicked, this, [this] { Document.NewRoute(); });
@@ -147,7 +147,7 @@ void MainWindow::PlaceUpperPane() {
     deleteRouteButton->move(addRouteButton->x() + addRouteButton->width() + 6, addRouteButton->y());
     const int listTop = routesLabel->y() + routesLabel->height() + 2;
     routeList->setGeometry(Margin, listTop, RouteListWidth,
-                        std::max(0, addRouteButton->y() - Margin - listTop));
+                           std::max(0, addRouteButton->y() - Margin - listTop));
 }
 
 void MainWindow::PlaceLowerPane() {
@@ -159,7 +159,8 @@ void MainWindow::PlaceLowerPane() {
     const int left = countsPane->x() + PanelWidth + 6;
     routeNameLabel->move(left, Margin);
     routeNameEdit->setGeometry(left, routeNameLabel->y() + routeNameLabel->height() + 4,
-                       std::max(60, lowerPane->width() - left - 6), routeNameEdit->sizeHint().height());
+                               std::max(60, lowerPane->width() - left - 6),
+                               routeNameEdit->sizeHint().height());
     editRouteButton->move(left, routeNameEdit->y() + routeNameEdit->height() + 4);
 }
 

@@ -42,8 +42,7 @@ public:
     MessageCollector& operator=(const MessageCollector&) = delete;
 
     void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    TAnswer Ask(const std::string& caption, const std::string& message,
-                TButtons buttons) override {
+    TAnswer Ask(const std::string& caption, const std::string& message, TButtons buttons) override {
         Messages.push_back(caption + ": " + message);
         return AnswerWithoutUser(buttons);
     }

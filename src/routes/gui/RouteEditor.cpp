@@ -30,6 +30,11 @@ RouteEditor::RouteEditor(TRoute& route) : QWidget(nullptr, Qt::Tool) {
     IRouteEditorView& view = *this;
     logic_ = std::make_unique<RouteEditorLogic>(route, view);
     connect(applyButton, &QPushButton::clicked, this, [this] { logic_->Apply(textMemo->Lines()); });
+    // Only the user's typing is an edit; the text the logic puts in is none.
+    connect(textMemo, &QPlainTextEdit::textChanged, this, [this] {
+        if (!showingText_)
+            logic_->TextEdited();
+    });
     resize(ClientWidth, ClientHeight);
     PlaceControls();
 }
@@ -44,7 +49,9 @@ void RouteEditor::Show() {
 }
 
 void RouteEditor::ShowText(const TLineList& lines) {
+    showingText_ = true;
     textMemo->SetLines(lines);
+    showingText_ = false;
 }
 
 void RouteEditor::resizeEvent(QResizeEvent* event) {

@@ -29,6 +29,7 @@ public:
     // IRecordWindow: shows the window and brings it to the front; the first time it is filled
     // with the route's text.
     void Show() override;
+    std::string PendingWork() const override { return logic_->PendingWork(); }
 
     Memo* textMemo;
     QPushButton* applyButton;
@@ -44,6 +45,7 @@ private:
     void PlaceControls();
 
     std::unique_ptr<RouteEditorLogic> logic_;
+    bool showingText_ = false;
 };
 
 // The route editor for the window service.

@@ -213,9 +213,10 @@ TEST_F(MainWindowTest, SaveWithoutANameAndTheShortcut) {
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(form.Document.FileName, path.string());
     EXPECT_EQ(FileBytes(path).substr(0, 11), "<ROUTEDATA ");
-    EXPECT_TRUE(form.routeList->selectedItems().empty());
-    EXPECT_FALSE(form.routeNameEdit->isEnabled());
-    EXPECT_EQ(form.routeNameEdit->text(), "");
+    // The save leaves the route chosen.
+    EXPECT_EQ(form.routeList->selectedItems().size(), 1);
+    EXPECT_TRUE(form.routeNameEdit->isEnabled());
+    EXPECT_EQ(form.routeNameEdit->text(), "NeueRoute 0");
     EXPECT_FALSE(form.Document.Modified);
 }
 
@@ -388,8 +389,9 @@ TEST_F(MainWindowTest, TheExampleChosenAndSavedGivesTheExpectedBytes) {
 }
 
 // A whole count taken through the windows with the clock scripted: started, vehicles counted in
-// both directions, and stopped by the save, which stores the time counted up to it.
-TEST_F(MainWindowTest, ACountTakenInItsWindowIsStoppedAndStoredBySaving) {
+// both directions, saved in the middle (the file holds the time counted up to the save, and the
+// count goes on in its open window), counted on and saved again.
+TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
     FixedClock clock(42183.5);
     OpenTwoRoutes();
     ClickRoute(1);
@@ -406,21 +408,36 @@ TEST_F(MainWindowTest, ACountTakenInItsWindowIsStoppedAndStoredBySaving) {
     EXPECT_EQ(form.countList->Rows()[0]->titleLabel->text(), "2015.06.28 12:00");
     QTest::mouseClick(window->leftButtons[1], Qt::LeftButton); // a car with the route
     QTest::mouseClick(window->leftButtons[1], Qt::LeftButton);
-    QTest::mouseClick(window->directionButton, Qt::LeftButton);    // the route now runs right
-    QTest::mouseClick(window->leftButtons[4], Qt::LeftButton); // a lorry against it
+    QTest::mouseClick(window->directionButton, Qt::LeftButton); // the route now runs right
+    QTest::mouseClick(window->leftButtons[4], Qt::LeftButton);  // a lorry against it
     EXPECT_EQ(window->totalLabel->text(), "3");
 
     clock.Time += 90.5 / 86400.0;
-    form.Document.FileName = (folder / "zaehlung.xml").string();
+    const fs::path path = folder / "zaehlung.xml";
+    form.Document.FileName = path.string();
     form.saveAction->trigger();
-    // The save ended the route's choice: the count and its window are gone, its element stays.
-    EXPECT_EQ(form.Document.Zaehlungen.Count(), 0u);
-    const std::string saved = FileBytes(folder / "zaehlung.xml");
+    const std::string saved = FileBytes(path);
     EXPECT_NE(saved.find("<ZAEHLUNG title=\"2015.06.28 12:00\" start=\"42183,5\" duration=\"90\">"),
               std::string::npos)
         << saved;
     EXPECT_NE(saved.find("PKW\t2\t0"), std::string::npos);
     EXPECT_NE(saved.find("LKW\t0\t1"), std::string::npos);
+    // The route stays chosen, the window open, the count running.
+    EXPECT_EQ(form.Document.Chosen(), 1u);
+    ASSERT_EQ(form.Document.WindowOf(form.Document.Zaehlungen.Items().front()), window);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->startStopButton->text(), "Messung Stoppen");
+    EXPECT_FALSE(form.Document.Modified);
+
+    QTest::mouseClick(window->leftButtons[4], Qt::LeftButton); // another lorry against it
+    clock.Time += 30.0 / 86400.0;
+    QTest::mouseClick(window->startStopButton, Qt::LeftButton);
+    EXPECT_TRUE(form.Document.HasUnsavedWork());
+    form.saveAction->trigger();
+    const std::string again = FileBytes(path);
+    EXPECT_NE(again.find("duration=\"120\""), std::string::npos) << again;
+    EXPECT_NE(again.find("LKW\t0\t2"), std::string::npos) << again;
+    EXPECT_FALSE(form.Document.HasUnsavedWork());
 }
 
 } // namespace

@@ -64,6 +64,23 @@ TEST_F(RouteEditorTest, ApplyHandsTheMemoToTheRoute) {
     EXPECT_TRUE(dialogs.Messages.empty());
 }
 
+// Text the user typed and did not apply is pending work, named for the document's question;
+// the text the window is filled with is not, and an applied text no longer is.
+TEST_F(RouteEditorTest, TypedTextIsPendingUntilApplied) {
+    RouteEditor& editor = Editor();
+    window->Show();
+    EXPECT_EQ(window->PendingWork(), "");
+    editor.textMemo->setFocus();
+    QTest::keyClicks(editor.textMemo, "C");
+    EXPECT_EQ(window->PendingWork(), "der nicht übernommene Routentext");
+    editor.textMemo->SetLines({"A\t0\t100", "C\t-1\t0"}); // faulty: not taken
+    QTest::mouseClick(editor.applyButton, Qt::LeftButton);
+    EXPECT_EQ(window->PendingWork(), "der nicht übernommene Routentext");
+    editor.textMemo->SetLines({"A\t0\t100", "C\t900\t0"});
+    QTest::mouseClick(editor.applyButton, Qt::LeftButton);
+    EXPECT_EQ(window->PendingWork(), "");
+}
+
 TEST_F(RouteEditorTest, DestroyingTheWindowClosesIt) {
     QPointer<QWidget> shown = &Editor();
     window->Show();
