@@ -11,6 +11,7 @@
 #include "numerics/ParseNumber.h"
 
 #include <exception>
+#include <string>
 
 namespace {
 
@@ -68,18 +69,49 @@ void MeasurementWindowLogic::SetApplyEnabled(bool enabled) {
 void MeasurementWindowLogic::Open() {
     fitCurrent_ = false;
     view_.SetMemoLines(Record.BuildText());
+    state_.Controls.ReverseTicked = Record.Reverse;
+    state_.Controls.ApplyEnabled = false;
+    ShowTitle();
     Analyse();
     AdjustViewRect();
-    ShowTitle();
-    SetApplyEnabled(false);
-    state_.Controls.ReverseTicked = Record.Reverse;
-    ShowState();
+}
+
+void MeasurementWindowLogic::Show() {
+    if (shown_)
+        return;
+    shown_ = true;
+    Open();
+}
+
+std::string MeasurementWindowLogic::PendingWork() const {
+    const std::string title = "der Messung \"" + Record.Title() + "\"";
+    if (Recording())
+        return "die Aufzeichnung " + title;
+    if (state_.Controls.ApplyEnabled)
+        return "der nicht übernommene Text " + title;
+    return {};
+}
+
+void MeasurementWindowLogic::EndPendingWork() {
+    if (Recording())
+        Stopp();
 }
 
 void MeasurementWindowLogic::Start() {
     if (RoutePointCount() == 0) {
         Dialogs().ShowMessage(NoRouteMessage);
         return;
+    }
+    if (!Record.Points.empty()) {
+        const std::size_t count = Record.Points.size();
+        const std::string question =
+            count == 1 ? "Die Messung enthält bereits 1 Messpunkt. Soll er verworfen und eine "
+                         "neue Messung gestartet werden?"
+                       : "Die Messung enthält bereits " + std::to_string(count) +
+                             " Messpunkte. Sollen sie verworfen und eine neue Messung gestartet "
+                             "werden?";
+        if (!Consents(Dialogs().Ask(NewStartCaption, question, TButtons::YesNo), TAnswer::No))
+            return;
     }
     fitCurrent_ = false;
     view_.SetMemoLines({});
@@ -93,7 +125,9 @@ void MeasurementWindowLogic::Start() {
     controls.MemoReadOnly = true;
     controls.ApplyEnabled = false;
     controls.ReverseEnabled = false;
+    controls.DateEnabled = false;
     ShowState();
+    view_.FocusSpeedText();
 }
 
 float MeasurementWindowLogic::TimeNow() {
@@ -171,6 +205,7 @@ void MeasurementWindowLogic::Stopp() {
     controls.StartEnabled = true;
     controls.ReverseEnabled = true;
     controls.RecordingEnabled = false;
+    controls.DateEnabled = true;
     controls.NextWaypoint.clear();
     view_.ClearSpeedText();
     view_.SetMemoLines(Record.BuildText());
@@ -186,6 +221,8 @@ void MeasurementWindowLogic::ReverseChange(bool ticked) {
 }
 
 void MeasurementWindowLogic::DateChanged() {
+    if (Recording())
+        return;
     DateChangedFlag = true;
     state_.Controls.ApplyEnabled = true;
     ShowState();
@@ -199,6 +236,8 @@ void MeasurementWindowLogic::MessungChanged() {
 }
 
 void MeasurementWindowLogic::ApplyChanges() {
+    if (Recording())
+        return;
     fitCurrent_ = false;
     if (DateChangedFlag) {
         DateChangedFlag = false;

@@ -30,6 +30,10 @@ struct TControlStates {
     bool MemoReadOnly = false;     // logMemo
     bool ApplyEnabled = false;     // applyButton "übernehmen"
     std::string NextWaypoint;      // nextWaypointLabel
+    // dateEdit, hourEdit and minuteEdit. They rest while a recording runs: its times count
+    // from the start its first waypoint fixed, and a start moved in between would put the
+    // later points before it.
+    bool DateEnabled = true;
     friend bool operator==(const TControlStates&, const TControlStates&) = default;
 };
 
@@ -111,6 +115,8 @@ public:
         "Messung kann nicht gestartet werden, da keine Route definiert wurde!";
     // The caption and message end of the question about a log line without a valid time.
     static constexpr const char* InvalidLineCaption = "Ungültiger Messpunkt";
+    // The caption of the question before a new start discards the points of the log.
+    static constexpr const char* NewStartCaption = "Neue Messung";
 
     // The work by cause integrates the whole trip again, which costs as much as the analysis
     // itself; while a slider is dragged it would halve the rate at which the diagrams follow.
@@ -141,12 +147,27 @@ public:
     TRoutePoint ChosenPoint(int32_t index) const;
     int32_t RoutePointCount() const;
 
-    // The window was shown: fills the memo from the record, analyses the log, fits the view,
-    // shows the title and the date, and the direction; nothing to apply. An error of the
-    // analysis travels on once the window shows it.
+    // Fills the window from the record: the memo, the direction, the title and the date, nothing
+    // to apply; then analyses the log and fits the view. The fields are filled before the
+    // analysis, so an error of the analysis, which travels on once the window shows it, leaves
+    // them showing the record.
     void Open();
+    // The window was shown ("..." of its row): the first time it is filled from the record
+    // (Open); a window shown before keeps everything, above all what the user typed and has
+    // not applied.
+    void Show();
 
-    // "Neue Messung Starten": empties the log and the memo and waits for the first waypoint.
+    // What would end or be lost if the window closed now, as the subject of a German sentence:
+    // the running recording, else the memo text or the date typed but not applied; empty when
+    // nothing would.
+    std::string PendingWork() const;
+    // The user agreed to lose the pending work: a running recording ends as "Messung
+    // Abbrechen" ends it (Stopp: its points stay, the log is analysed).
+    void EndPendingWork();
+
+    // "Neue Messung Starten": empties the log and the memo, gives the speed field the focus and
+    // waits for the first waypoint. A log holding points is discarded only after the question
+    // NewStartCaption is answered with Yes.
     void Start();
     // "Erreiche Messpunkt": records the waypoint NextIndex with the speed typed in, if any, and
     // moves on to the next named waypoint; the last one ends the recording.
@@ -167,14 +188,15 @@ public:
 
     // reverseCheck changed by the user.
     void ReverseChange(bool ticked);
-    // The date, hour or minute field changed by the user.
+    // The date, hour or minute field changed by the user; passed over while a recording runs.
     void DateChanged();
     // The memo text changed by the user.
     void MessungChanged();
     // "übernehmen": the edited date (if any) goes into the record; then the memo's lines, after
     // the question "Ungültiger Messpunkt" (Abort or Ignore, with the time field selected) for
     // each line without a valid time. Abort leaves the log as it was. An error of reading a
-    // line is raised at that line, before any later line is asked about.
+    // line is raised at that line, before any later line is asked about. Does nothing while a
+    // recording runs.
     void ApplyChanges();
     // Either slider moved: the two tolerances are the positions over the maxima, and the log is
     // analysed again. Changes that come while earlier ones are still being handled are
@@ -245,4 +267,6 @@ private:
     bool causeTablePending_ = false;
     // The file of the last export, where the next one starts.
     std::string exportFileName_;
+    // Show has filled the window from the record.
+    bool shown_ = false;
 };

@@ -163,6 +163,7 @@ TControlStates RecordingTowards(const std::string& waypoint) {
     states.ReverseEnabled = false;
     states.MemoReadOnly = true;
     states.NextWaypoint = waypoint;
+    states.DateEnabled = false;
     return states;
 }
 
@@ -184,11 +185,11 @@ TEST_F(RecordingTest, ControlStatesFollowTheEvents) {
         {"start", [&] { Logic().Start(); }, RecordingTowards("A")},
         {"memo changed while recording", [&] { Logic().MessungChanged(); }, RecordingTowards("A")},
         {"waypoint A", [&] { ReachAt(0); }, RecordingTowards("B")},
-        {"date edited while recording", [&] { Logic().DateChanged(); },
-         WithApply(RecordingTowards("B"))},
-        {"speed with Enter", [&] { EnterAt(10, "40"); }, WithApply(RecordingTowards("B"))},
-        {"waypoint B", [&] { ReachAt(60); }, WithApply(RecordingTowards("C"))},
-        {"stop", [&] { Logic().Stopp(); }, WithApply(Idle())},
+        {"date edited while recording", [&] { Logic().DateChanged(); }, RecordingTowards("B")},
+        {"speed with Enter", [&] { EnterAt(10, "40"); }, RecordingTowards("B")},
+        {"waypoint B", [&] { ReachAt(60); }, RecordingTowards("C")},
+        {"stop", [&] { Logic().Stopp(); }, Idle()},
+        {"date edited", [&] { Logic().DateChanged(); }, WithApply(Idle())},
         {"start again", [&] { Logic().Start(); }, RecordingTowards("A")},
         {"A", [&] { ReachAt(0); }, RecordingTowards("B")},
         {"B", [&] { ReachAt(50); }, RecordingTowards("C")},
@@ -652,17 +653,18 @@ TEST(SpeedConversion, KilometresPerHourInThirtyTwoBits) {
     EXPECT_THROW(SpeedFromKilometresPerHour(1e300), FloatError);
 }
 
-// Showing the window: the memo gets the log, the log is analysed, the view fitted, the title
-// and the date shown, nothing is left to apply and the direction box shows the record's. An
-// edited memo is replaced by the log when the window is shown again.
+// Showing the window the first time: the memo gets the log, the title and the date are shown,
+// nothing is left to apply and the direction box shows the record's; then the log is analysed
+// and the view fitted. Shown again, the window keeps the memo the user edited and has not
+// applied; Open fills it from the record again.
 TEST_F(RecordingTest, OpenFillsTheWindowFromTheRecord) {
     item.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
     item.StartTime = T0;
     item.Reverse = true;
     Logic().MessungChanged();
-    Logic().Open();
-    EXPECT_EQ(window->Calls, (std::vector<std::string>{"SetMemoLines", "RedrawPlots", "ShowView",
-                                                       "ShowDateFields"}));
+    Logic().Show();
+    EXPECT_EQ(window->Calls, (std::vector<std::string>{"SetMemoLines", "ShowDateFields",
+                                                       "RedrawPlots", "ShowView"}));
     EXPECT_EQ(window->Memo, item.BuildText());
     EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
     EXPECT_EQ(window->Date.Hour, 8);
@@ -674,6 +676,12 @@ TEST_F(RecordingTest, OpenFillsTheWindowFromTheRecord) {
         SameRanges(*window->View, FitDiagramRanges(item.Points, Analysis().EffectivePower.get())));
 
     window->Memo = {"bearbeitet"};
+    Logic().MessungChanged();
+    window->Calls.clear();
+    Logic().Show();
+    EXPECT_TRUE(window->Calls.empty());
+    EXPECT_EQ(window->Memo, TLineList{"bearbeitet"});
+    EXPECT_TRUE(window->Shown.Controls.ApplyEnabled);
     Logic().Open();
     EXPECT_EQ(window->Memo, item.BuildText());
 }
@@ -846,4 +854,181 @@ TEST_F(RecordingTest, TheFiguresFollowEachAnalysis) {
     EXPECT_EQ(window->Shown.AnalysisError, "");
     Logic().DeferralDue();
     EXPECT_EQ(window->Shown, complete);
+}
+
+// A save in the middle of a trip stores every point so far: each waypoint and each speed is in
+// the record the moment it is recorded, and the recording goes on.
+TEST_F(RecordingTest, EveryRecordedPointIsInTheRecordAtOnce) {
+    Logic().ReverseChange(true);
+    Logic().Start();
+    const std::vector<std::function<void()>> steps = {
+        [&] { ReachAt(0, "36"); }, [&] { EnterAt(20, "40"); }, [&] { EnterAt(35, "45"); },
+        [&] { ReachAt(60, "50"); }, [&] { ReachAt(100); }};
+    for (std::size_t k = 0; k < steps.size(); ++k) {
+        steps[k]();
+        TMeasurementRecord stored;
+        stored.LoadFromXML(*item.SaveToXML());
+        EXPECT_EQ(stored.BuildText(), window->Memo) << "after step " << k;
+        EXPECT_EQ(stored.StartTime, T0) << "after step " << k;
+        EXPECT_TRUE(stored.Reverse);
+        EXPECT_EQ(stored.Title(), "2024.05.14 08:12");
+        EXPECT_TRUE(Logic().Recording()) << "after step " << k;
+    }
+    EXPECT_EQ(item.Points.size(), steps.size());
+}
+
+// While a recording runs the trip cannot be re-dated: the times of the later points count from
+// the start the first waypoint fixed, and a start moved in between would make them negative.
+TEST_F(RecordingTest, RedatingIsRefusedWhileRecording) {
+    Logic().Start();
+    ReachAt(0);
+    window->Date = {2024, 5, 14, 9, 12};
+    Logic().DateChanged();
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
+    Logic().ApplyChanges();
+    EXPECT_EQ(item.StartTime, T0);
+    ReachAt(60);
+    ASSERT_EQ(item.Points.size(), 2u);
+    EXPECT_EQ(item.Points[1].Time, 60.0f);
+    Logic().Stopp();
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled) << "nothing was taken in to apply";
+    EXPECT_EQ(item.Title(), "2024.05.14 08:12");
+}
+
+// A log whose analysis fails (two readings at one time) still opens with every field from the
+// record: the direction, the date, the hour and minute, the caption and the memo. A recording
+// then runs in the record's direction.
+TEST_F(RecordingTest, AFailedAnalysisOnOpeningLeavesEveryFieldFromTheRecord) {
+    item.StartTime = T0;
+    item.Reverse = true;
+    item.Points = {{0, 10, NaN32, "D", 0, 125},
+                   {30, 11, NaN32, "", NaN32, NaN32},
+                   {30, 12, NaN32, "", NaN32, NaN32},
+                   {100, 12, NaN32, "C", 500, 130}};
+    item.UpdateTitle();
+    Logic().MessungChanged();
+    EXPECT_THROW(Logic().Open(), FloatError);
+    EXPECT_TRUE(window->Shown.Controls.ReverseTicked);
+    EXPECT_EQ(window->Date, (TDateFields{2024, 5, 14, 8, 12}));
+    EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
+    EXPECT_EQ(window->Memo, item.BuildText());
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
+
+    Logic().Start();
+    EXPECT_EQ(Logic().States().NextWaypoint, "D");
+    ReachAt(0);
+    EXPECT_EQ(item.Points[0].Name, "D");
+    EXPECT_TRUE(item.Reverse);
+}
+
+// "Neue Messung Starten" on a log with points asks before it discards them; No, or the question
+// closed, changes nothing. The caption follows the new start once the first waypoint fixes it.
+TEST_F(RecordingTest, StartAsksBeforeDiscardingRecordedPoints) {
+    struct Case {
+        const char* What;
+        std::size_t Points;
+        std::optional<TAnswer> Answer; // none: nothing is asked
+        bool Starts;
+        std::string Question;
+    };
+    const std::string many = "Die Messung enthält bereits 12 Messpunkte. Sollen sie verworfen und "
+                             "eine neue Messung gestartet werden?";
+    const std::string one = "Die Messung enthält bereits 1 Messpunkt. Soll er verworfen und eine "
+                            "neue Messung gestartet werden?";
+    const Case cases[] = {
+        {"an empty log", 0, std::nullopt, true, ""},    {"No", 12, TAnswer::No, false, many},
+        {"closed", 12, TAnswer::Closed, false, many},   {"Yes", 12, TAnswer::Yes, true, many},
+        {"one point, Yes", 1, TAnswer::Yes, true, one},
+    };
+    for (const Case& c : cases) {
+        ScriptedDialogs answers;
+        if (c.Answer)
+            answers.Answers = {*c.Answer};
+        item.Points.clear();
+        for (std::size_t k = 0; k < c.Points; ++k)
+            item.Points.push_back({static_cast<float>(k), 10, NaN32, "", NaN32, NaN32});
+        item.StartTime = T0;
+        item.UpdateTitle();
+        window->Memo = item.BuildText();
+
+        Logic().Start();
+
+        if (c.Answer) {
+            ASSERT_EQ(answers.Questions.size(), 1u) << c.What;
+            EXPECT_EQ(answers.Questions[0].Caption, "Neue Messung") << c.What;
+            EXPECT_EQ(answers.Questions[0].Message, c.Question) << c.What;
+            EXPECT_EQ(answers.Questions[0].Buttons, TButtons::YesNo) << c.What;
+        } else {
+            EXPECT_TRUE(answers.Questions.empty()) << c.What;
+        }
+        EXPECT_EQ(Logic().Recording(), c.Starts) << c.What;
+        if (!c.Starts) {
+            EXPECT_EQ(item.Points.size(), c.Points) << c.What;
+            EXPECT_EQ(window->Memo, item.BuildText()) << c.What;
+            EXPECT_EQ(window->Shown.Controls, Idle()) << c.What;
+            continue;
+        }
+        EXPECT_TRUE(item.Points.empty()) << c.What;
+        ReachAt(3600);
+        EXPECT_EQ(item.Title(), "2024.05.14 09:12") << c.What;
+        EXPECT_EQ(window->Shown.Caption, "2024.05.14 09:12") << c.What;
+        Logic().Stopp();
+    }
+}
+
+// The speed field has the keyboard focus from the start of a recording, so the first speed
+// typed goes there.
+TEST_F(RecordingTest, StartGivesTheSpeedFieldTheFocus) {
+    Logic().Start();
+    EXPECT_TRUE(window->SpeedFocused);
+}
+
+// What closing the window would end or lose: a running recording before anything else, then
+// the memo text or the date typed and not applied; nothing once applied or stopped.
+TEST_F(RecordingTest, PendingWorkNamesWhatClosingWouldEndOrLose) {
+    item.StartTime = T0;
+    item.ParseText({"0\t\t\tA\t0\t100", "100\t10\t\tB\t1000\t120"});
+    window->Date = {2024, 5, 14, 8, 12};
+    const std::string text = "der nicht übernommene Text der Messung \"2024.05.14 08:12\"";
+    struct Step {
+        const char* Event;
+        std::function<void()> Do;
+        std::string Expected;
+    };
+    const std::vector<Step> steps = {
+        {"shown", [&] { Logic().Show(); }, ""},
+        {"memo edited", [&] { Logic().MessungChanged(); }, text},
+        {"applied", [&] { Logic().ApplyChanges(); }, ""},
+        {"minute edited", [&] { Logic().DateChanged(); }, text},
+        {"started", [&] { Logic().Start(); }, "die Aufzeichnung der Messung \"2024.05.14 08:12\""},
+        {"first waypoint an hour later", [&] { ReachAt(3600); },
+         "die Aufzeichnung der Messung \"2024.05.14 09:12\""},
+        {"stopped", [&] { Logic().Stopp(); }, ""},
+    };
+    for (const Step& step : steps) {
+        step.Do();
+        EXPECT_EQ(Logic().PendingWork(), step.Expected) << step.Event;
+    }
+}
+
+// Ending the pending work ends a running recording as "Messung Abbrechen" does: the points stay,
+// the memo shows them and the log is analysed. Without a recording it changes nothing.
+TEST_F(RecordingTest, EndPendingWorkStopsARecordingAsStoppDoes) {
+    Logic().Start();
+    ReachAt(0, "36");
+    EnterAt(30, "40");
+    ReachAt(100, "50");
+    Logic().EndPendingWork();
+    EXPECT_FALSE(Logic().Recording());
+    EXPECT_EQ(Logic().States(), Idle());
+    EXPECT_EQ(item.Points.size(), 3u);
+    EXPECT_EQ(window->Memo, item.BuildText());
+    EXPECT_EQ(window->Analyses, 1);
+
+    window->Memo = {"bearbeitet"};
+    Logic().MessungChanged();
+    Logic().EndPendingWork();
+    EXPECT_EQ(window->Memo, TLineList{"bearbeitet"});
+    EXPECT_EQ(item.Points.size(), 3u);
+    EXPECT_EQ(window->Analyses, 1);
 }

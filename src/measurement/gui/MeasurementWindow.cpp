@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <initializer_list>
 #include <utility>
 
 namespace {
@@ -309,7 +310,15 @@ void MeasurementWindow::Show() {
     show();
     raise();
     activateWindow();
-    Logic.Open();
+    Logic.Show();
+}
+
+std::string MeasurementWindow::PendingWork() const {
+    return Logic.PendingWork();
+}
+
+void MeasurementWindow::EndPendingWork() {
+    Logic.EndPendingWork();
 }
 
 // IMeasurementView
@@ -325,6 +334,8 @@ void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
     reverseCheck->setChecked(controls.ReverseTicked);
     logMemo->setReadOnly(controls.MemoReadOnly);
     applyButton->setEnabled(controls.ApplyEnabled);
+    for (QWidget* field : std::initializer_list<QWidget*>{dateEdit, hourEdit, minuteEdit})
+        field->setEnabled(controls.DateEnabled);
     // A recording empties the log while the curves stay those of the last analysis: no export.
     exportButton->setEnabled(controls.StartEnabled);
     SetText(nextWaypointLabel, controls.NextWaypoint);

@@ -22,6 +22,7 @@
 #include <QWidget>
 
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QDateEdit;
@@ -94,9 +95,13 @@ public:
     void PaintPoints(Graph2D& plot);
     void PaintCurves(Graph2D& plot);
 
-    // IRecordWindow: shows the window (a window already shown comes to the front) and lets the
-    // logic fill it from the record.
+    // IRecordWindow: shows the window and brings it to the front; the first time the logic
+    // fills it from the record, later it keeps what the user typed. BeforeWriteBack stays the
+    // interface's: every recorded point is in the record the moment it is recorded, and a
+    // recording goes on over a save. The pending work and its end are the logic's.
     void Show() override;
+    std::string PendingWork() const override;
+    void EndPendingWork() override;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

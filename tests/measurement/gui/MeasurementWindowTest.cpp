@@ -380,6 +380,90 @@ TEST_F(MeasurementWindowTest, ClosingHidesARecordingAndStoppingKeepsIt) {
     EXPECT_EQ(w.logMemo->Lines(), (TLineList{"0\t\t\tA\t0\t100", "40\t10\t\t\t\t"}));
 }
 
+// "..." of a window already open only brings it to the front: the text typed into the memo and
+// the date fields but not applied stays, and the window says it would be lost.
+TEST_F(MeasurementWindowTest, ShowingAnOpenWindowAgainKeepsWhatWasTyped) {
+    item->StartTime = T0;
+    item->ParseText(TripLog());
+    MeasurementWindow& w = Open();
+    EXPECT_EQ(window->PendingWork(), "");
+    w.logMemo->setFocus();
+    w.logMemo->moveCursor(QTextCursor::End);
+    QTest::keyClick(w.logMemo, Qt::Key_Return);
+    QTest::keyClicks(w.logMemo, "150");
+    QTest::keyClick(w.hourEdit, Qt::Key_Up);
+    const TLineList typed = w.logMemo->Lines();
+
+    EXPECT_EQ(&Open(), &w);
+    EXPECT_EQ(w.logMemo->Lines(), typed);
+    EXPECT_EQ(w.hourEdit->value(), 9);
+    EXPECT_TRUE(w.applyButton->isEnabled());
+    EXPECT_EQ(window->PendingWork(), "der nicht übernommene Text der Messung \"2024.05.14 08:12\"");
+
+    Click(w.applyButton);
+    EXPECT_EQ(item->Points.back().Time, 150.0f);
+    EXPECT_EQ(item->Title(), "2024.05.14 09:12");
+    EXPECT_EQ(window->PendingWork(), "");
+}
+
+// A running recording is what closing the window would end; a write-back of the record keeps
+// it running, and ending the pending work stops it as "Messung Abbrechen" does.
+TEST_F(MeasurementWindowTest, ARecordingIsPendingWorkAndEndsAsStoppEndsIt) {
+    MeasurementWindow& w = Open();
+    Click(w.startButton);
+    EXPECT_EQ(window->PendingWork(), "die Aufzeichnung der Messung \"\"");
+    Click(w.reachWaypointButton);
+    clock.Time = Later(30);
+    TypeSpeed(w, "36");
+    QTest::keyClick(w.speedEdit, Qt::Key_Return);
+    const std::string pending = "die Aufzeichnung der Messung \"2024.05.14 08:12\"";
+    EXPECT_EQ(window->PendingWork(), pending);
+
+    window->BeforeWriteBack();
+    EXPECT_FALSE(w.startButton->isEnabled());
+    EXPECT_TRUE(w.speedEdit->isEnabled());
+    EXPECT_EQ(item->Points.size(), 2u);
+    EXPECT_EQ(window->PendingWork(), pending);
+
+    window->EndPendingWork();
+    EXPECT_EQ(window->PendingWork(), "");
+    EXPECT_TRUE(w.startButton->isEnabled());
+    EXPECT_FALSE(w.speedEdit->isEnabled());
+    EXPECT_EQ(item->Points.size(), 2u);
+    EXPECT_EQ(w.logMemo->Lines(), item->BuildText());
+    EXPECT_NE(w.Logic.Analysis(), nullptr) << "the log is analysed as after a stop";
+}
+
+// While a recording runs the date, the hour, the minute and "übernehmen" rest; they come back
+// at its end.
+TEST_F(MeasurementWindowTest, TheDateFieldsRestWhileRecording) {
+    MeasurementWindow& w = Open();
+    const std::initializer_list<QWidget*> dateFields = {w.dateEdit, w.hourEdit, w.minuteEdit};
+    Click(w.startButton);
+    for (QWidget* field : dateFields)
+        EXPECT_FALSE(field->isEnabled());
+    Click(w.reachWaypointButton);
+    for (QWidget* field : dateFields)
+        EXPECT_FALSE(field->isEnabled());
+    EXPECT_FALSE(w.applyButton->isEnabled());
+    Click(w.stopButton);
+    for (QWidget* field : dateFields)
+        EXPECT_TRUE(field->isEnabled());
+    EXPECT_FALSE(w.applyButton->isEnabled());
+}
+
+// After "Neue Messung Starten" the digits typed go into the speed field, not into a date.
+TEST_F(MeasurementWindowTest, TheSpeedFieldHasTheFocusFromTheStart) {
+    MeasurementWindow& w = Open();
+    const QDate date = w.dateEdit->date();
+    Click(w.startButton);
+    QTest::keyClicks(nullptr, "47");
+    EXPECT_EQ(w.speedEdit->text(), "47");
+    EXPECT_EQ(w.dateEdit->date(), date);
+    EXPECT_EQ(w.hourEdit->value(), 0);
+    EXPECT_EQ(w.minuteEdit->value(), 0);
+}
+
 // A bad line typed into the memo: Abort keeps the log as it was, Ignore passes the line over.
 TEST_F(MeasurementWindowTest, EditingTheMemoAsksAboutABadLine) {
     item->StartTime = T0;
@@ -780,7 +864,7 @@ TEST_F(MeasurementWindowTest, AFailedAnalysisShowsItsErrorInPlaceOfTheFigures) {
 TEST_F(MeasurementWindowTest, AStateReachesItsControls) {
     MeasurementWindow& w = Open();
     TMeasurementWindowState state;
-    state.Controls = {false, true, false, true, true, true, "Brücke"};
+    state.Controls = {false, true, false, true, true, true, "Brücke", false};
     state.Caption = "Fahrt am Morgen";
     state.WorkMeasured = "1,5MJ";
     state.WorkComputed = "2,5MJ";
@@ -802,6 +886,8 @@ TEST_F(MeasurementWindowTest, AStateReachesItsControls) {
     EXPECT_TRUE(w.reverseCheck->isChecked());
     EXPECT_TRUE(w.logMemo->isReadOnly());
     EXPECT_TRUE(w.applyButton->isEnabled());
+    for (QWidget* date : std::initializer_list<QWidget*>{w.dateEdit, w.hourEdit, w.minuteEdit})
+        EXPECT_FALSE(date->isEnabled());
     EXPECT_EQ(Text(w.nextWaypointLabel), "Brücke");
     EXPECT_EQ(w.windowTitle().toStdString(), "Fahrt am Morgen");
     EXPECT_EQ(Text(w.workMeasuredLabel), "1,5MJ");
