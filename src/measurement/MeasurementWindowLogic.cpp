@@ -266,11 +266,13 @@ void MeasurementWindowLogic::ApplyChanges() {
             return;
     }
     Record.Points = ParseLogLines(lines, 0, lines.size());
+    // The text is applied: the title follows the log and nothing is left to apply, also when
+    // the analysis of the new log fails and its error travels on.
+    SetApplyEnabled(false);
+    ShowTitle();
     analysis_.reset();
     AdjustViewRect();
     Analyse();
-    SetApplyEnabled(false);
-    ShowTitle();
 }
 
 void MeasurementWindowLogic::KompensateChanged(int32_t position1, int32_t maximum1,

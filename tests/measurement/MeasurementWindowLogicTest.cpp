@@ -526,6 +526,25 @@ TEST_F(RecordingTest, ApplyChangesRedatesAndParsesTheMemo) {
     EXPECT_EQ(window->Analyses, 2);
 }
 
+// An applied log whose analysis fails is applied all the same: the record holds its points
+// under the title they give, as the record reads back from its element, and nothing is left to
+// apply.
+TEST_F(RecordingTest, AnAppliedLogWhoseAnalysisFailsIsTitledAndApplied) {
+    item.StartTime = T0;
+    // Two speed readings at one time: the analysis fails.
+    window->Memo = {"0\t10\t\tA\t0\t100", "30\t11", "30\t12", "100\t10\t\tB\t1000\t120"};
+    Logic().MessungChanged();
+    EXPECT_THROW(Logic().ApplyChanges(), FloatError);
+    EXPECT_EQ(item.Points.size(), 4u);
+    EXPECT_EQ(item.Title(), "2024.05.14 08:12");
+    EXPECT_EQ(window->Shown.Caption, item.Title());
+    EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
+    EXPECT_EQ(Logic().PendingWork(), "");
+    TMeasurementRecord reread;
+    reread.LoadFromXML(*item.SaveToXML());
+    EXPECT_EQ(reread.Title(), item.Title());
+}
+
 // The window writing the record's date into the fields clears the flag: an edit it overwrote
 // is not applied.
 TEST_F(RecordingTest, DateFieldsShownFromTheRecordClearTheFlag) {
@@ -706,8 +725,10 @@ TEST_F(RecordingTest, ApplyAsksAboutEachBadLineAndIgnoreKeepsTheValidLines) {
               "Die Zeile 3(\"-3\") hat keinen gültigen Zeitstempel. Soll diese Zeile "
               "übergangen werden?");
     EXPECT_EQ(window->Memo.size(), 5u) << "the memo's own lines are not set again";
-    EXPECT_EQ(window->Calls, (std::vector<std::string>{"SelectInMemo", "SelectInMemo", "ShowView",
-                                                       "RedrawPlots", "ShowDateFields"}));
+    // The applied log dates the fields before it is analysed, as opening the window does.
+    EXPECT_EQ(window->Calls,
+              (std::vector<std::string>{"SelectInMemo", "SelectInMemo", "ShowDateFields",
+                                        "ShowView", "RedrawPlots"}));
     EXPECT_EQ(window->Selections, (std::vector<FakeView::Selection>{{1, 0, 1}, {3, 0, 2}}));
     EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
     EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
