@@ -111,8 +111,10 @@ void TDocument::ChooseRoute(std::size_t index) {
             View->ChoiceChanged();
         return;
     }
-    EndPendingWork();
+    const std::exception_ptr failure = EndPendingWork();
     ChooseItem(wanted);
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 std::vector<IRecordWindow*> TDocument::OpenWindows() const {
@@ -150,10 +152,21 @@ bool TDocument::MayEndPendingWork(const char* caption) {
     return Consents(Dialogs().Ask(caption, question, TButtons::YesAbort), TAnswer::Abort);
 }
 
-void TDocument::EndPendingWork() {
-    for (IRecordWindow* window : OpenWindows())
-        if (!window->PendingWork().empty())
+std::exception_ptr TDocument::EndPendingWork() {
+    // An error while a window ends its work (the analysis after a recording) does not stop the
+    // other windows or the command the user agreed to; the first one is raised after it.
+    std::exception_ptr failure;
+    for (IRecordWindow* window : OpenWindows()) {
+        if (window->PendingWork().empty())
+            continue;
+        try {
             window->EndPendingWork();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    return failure;
 }
 
 void TDocument::WriteBack() {

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -141,8 +142,9 @@ private:
     std::vector<IRecordWindow*> OpenWindows() const;
     // Asks, when a window has pending work, whether to go on; false when the user declines.
     bool MayEndPendingWork(const char* caption);
-    // Ends the pending work of every window (running recordings and counts stop).
-    void EndPendingWork();
+    // Ends the pending work of every window (running recordings and counts stop); the first
+    // error a window raised meanwhile, or none.
+    std::exception_ptr EndPendingWork();
     // Asks before unsaved work is thrown away; false when the user declines.
     bool MayDiscard(const char* caption);
     void ShowSyntaxMessages(const std::vector<std::string>& messages);

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -649,10 +650,13 @@ public:
     void EndPendingWork() override {
         Log.push_back("end");
         Running = false;
+        if (FailToEnd)
+            throw std::runtime_error("Floating point overflow");
     }
     TCountRecord& Record;
     std::vector<std::string>& Log;
     bool Running = true;
+    bool FailToEnd = false; // as a recording whose analysis fails when it stops
 };
 
 class DocumentWithWindows : public testing::Test {
@@ -773,6 +777,16 @@ TEST(DocumentDamagedFile, AFileCutOffInsideAnElementSaysSo) {
               "werden?");
     EXPECT_EQ(dialogs.Messages.back(), "Die Datei endet innerhalb des Elements \"MESSUNG\" aus "
                                        "Zeile 32; sie ist unvollständig!");
+}
+
+// An error while the work ends (a recording whose analysis fails as it stops) does not stop the
+// change of route the user agreed to; the error is raised afterwards.
+TEST_F(DocumentWithWindows, AnErrorWhileWorkEndsDoesNotStopTheChoice) {
+    count->FailToEnd = true;
+    dialogs.Answers = {TAnswer::Yes};
+    EXPECT_THROW(document.ChooseRoute(1), std::runtime_error);
+    EXPECT_EQ(document.Chosen(), 1u);
+    EXPECT_EQ(log, (std::vector<std::string>{"end", "write", "close"}));
 }
 
 // A record of the chosen route that cannot be read never blocks "Neu", "Öffnen" or closing.
