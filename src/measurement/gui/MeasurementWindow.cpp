@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMetaObject>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
@@ -36,19 +37,6 @@ constexpr int UpperPlotHeight = 248;
 constexpr int SpeedFontPixels = 30;
 constexpr int SliderMaximum = 100;
 constexpr int SliderStart = 10;
-
-// Marks the window as filling its own fields for its lifetime: their change events are then
-// no edits of the user.
-class FillingScope {
-public:
-    explicit FillingScope(int& depth) : depth_(depth) { ++depth_; }
-    ~FillingScope() { --depth_; }
-    FillingScope(const FillingScope&) = delete;
-    FillingScope& operator=(const FillingScope&) = delete;
-
-private:
-    int& depth_;
-};
 
 QFont SpeedFont(QFont font) {
     font.setPixelSize(SpeedFontPixels);
@@ -94,7 +82,7 @@ MeasurementWindow::MeasurementWindow(TMeasurementRecord& record, const TRoute& r
     plotSplitter->setSizes({UpperPlotHeight, DesignHeight - UpperPlotHeight});
     {
         // Until the record shows its start, the date field shows today.
-        FillingScope filling(filling_);
+        const QScopedValueRollback filling(filling_, true);
         const double now = Clock().Now();
         if (InCalendar(now))
             dateEdit->setDate(DateOf(now));
@@ -324,7 +312,7 @@ void MeasurementWindow::EndPendingWork() {
 // IMeasurementView
 
 void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
-    FillingScope filling(filling_);
+    const QScopedValueRollback filling(filling_, true);
     const TControlStates& controls = state.Controls;
     startButton->setEnabled(controls.StartEnabled);
     stopButton->setEnabled(controls.RecordingEnabled);
@@ -378,7 +366,7 @@ const TLineList& MeasurementWindow::MemoLines() const {
 }
 
 void MeasurementWindow::SetMemoLines(const TLineList& lines) {
-    FillingScope filling(filling_);
+    const QScopedValueRollback filling(filling_, true);
     logMemo->SetLines(lines);
 }
 
@@ -387,7 +375,7 @@ void MeasurementWindow::SelectInMemo(std::size_t line, std::size_t start, std::s
 }
 
 void MeasurementWindow::AppendMemoLine(const std::string& line) {
-    FillingScope filling(filling_);
+    const QScopedValueRollback filling(filling_, true);
     logMemo->AppendLine(line);
     // The line just recorded stays in sight.
     QScrollBar* bar = logMemo->verticalScrollBar();
@@ -400,7 +388,7 @@ TDateFields MeasurementWindow::DateFields() const {
 }
 
 void MeasurementWindow::ShowDateFields(const TDateFields& fields) {
-    FillingScope filling(filling_);
+    const QScopedValueRollback filling(filling_, true);
     dateEdit->setDate(QDate(fields.Year, fields.Month, fields.Day));
     hourEdit->setValue(fields.Hour);
     minuteEdit->setValue(fields.Minute);

@@ -132,8 +132,8 @@ private:
     void FormResize();
     TDiagram DiagramOf(const Graph2D& plot) const;
 
-    // Set while the window itself fills its fields, whose change events are the user's edits.
-    int filling_ = 0;
+    // Set while the window itself fills its fields: their change events are then no user edits.
+    bool filling_ = false;
     // Runs the logic's DeferralDue.
     QTimer* deferralTimer_;
 };
