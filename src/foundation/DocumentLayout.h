@@ -9,7 +9,9 @@
 //     <MESSUNG title="..." start="..." reverse="true|false">log lines</MESSUNG>
 //    </MESSUNGEN>
 //    <ZAEHLUNGEN>                       the traffic counts
-//     <ZAEHLUNG title="..." start="..." duration="...">count lines</ZAEHLUNG>
+//     <ZAEHLUNG title="..." start="..." duration="...">count lines
+//      <ZEITPUNKTE>moment lines</ZEITPUNKTE>  the moment of each vehicle, when it has them
+//     </ZAEHLUNG>
 //    </ZAEHLUNGEN>
 //   </ROUTEDATA>
 //
@@ -25,6 +27,10 @@ constexpr const char* MeasurementListElement = "MESSUNGEN";
 constexpr const char* CountListElement = "ZAEHLUNGEN";
 constexpr const char* MeasurementElement = "MESSUNG";
 constexpr const char* CountElement = "ZAEHLUNG";
+// Inside a count, after its count lines: one line per vehicle counted in the counting window.
+// A reader that does not know it takes its lines for count lines naming no class, which the
+// count text passes over, so it reads the same totals.
+constexpr const char* MomentsElement = "ZEITPUNKTE";
 
 // Attributes.
 constexpr const char* TitleAttribute = "title";       // of a route, a measurement and a count
