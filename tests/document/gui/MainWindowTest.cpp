@@ -422,6 +422,11 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
         << saved;
     EXPECT_NE(saved.find("PKW\t2\t0"), std::string::npos);
     EXPECT_NE(saved.find("LKW\t0\t1"), std::string::npos);
+    // And the moment of every vehicle so far.
+    EXPECT_NE(saved.find("   <ZEITPUNKTE>\r\n    0\tPKW\tmit\r\n    0\tPKW\tmit\r\n"
+                         "    0\tLKW\tgegen\r\n   </ZEITPUNKTE>\r\n  </ZAEHLUNG>"),
+              std::string::npos)
+        << saved;
     // The route stays chosen, the window open, the count running.
     EXPECT_EQ(form.Document.Chosen(), 1u);
     ASSERT_EQ(form.Document.WindowOf(form.Document.Zaehlungen.Items().front()), window);
@@ -437,6 +442,9 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
     const std::string again = FileBytes(path);
     EXPECT_NE(again.find("duration=\"120\""), std::string::npos) << again;
     EXPECT_NE(again.find("LKW\t0\t2"), std::string::npos) << again;
+    EXPECT_NE(again.find("    0\tLKW\tgegen\r\n    90\tLKW\tgegen\r\n   </ZEITPUNKTE>"),
+              std::string::npos)
+        << again;
     EXPECT_FALSE(form.Document.HasUnsavedWork());
 }
 
