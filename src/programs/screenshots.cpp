@@ -78,11 +78,27 @@ int main(int argc, char** argv) {
             }
         }
 
-        // The counting window of the route's first count, as it looks during a count.
-        const std::vector<TRecordItem*> counts = form.Document.Zaehlungen.Items();
-        if (!counts.empty()) {
-            form.Document.OpenRecord(*counts.front());
-            if (auto* window = dynamic_cast<QWidget*>(form.Document.WindowOf(counts.front())))
+        // The counting window of the first count that has the moments of its vehicles (the
+        // example's morning count, on its second route), with its table of intervals; without
+        // one, of the first route's first count.
+        TRecordItem* shown = nullptr;
+        for (int row = 0; row < routes->count() && shown == nullptr; ++row) {
+            QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
+                              routes->visualItemRect(routes->item(row)).center());
+            for (TRecordItem* item : form.Document.Zaehlungen.Items())
+                if (shown == nullptr && static_cast<TCountRecord*>(item)->Moments)
+                    shown = item;
+        }
+        if (shown == nullptr && routes->count() > 0) {
+            QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
+                              routes->visualItemRect(routes->item(0)).center());
+            const std::vector<TRecordItem*> counts = form.Document.Zaehlungen.Items();
+            if (!counts.empty())
+                shown = counts.front();
+        }
+        if (shown != nullptr) {
+            form.Document.OpenRecord(*shown);
+            if (auto* window = dynamic_cast<QWidget*>(form.Document.WindowOf(shown)))
                 saved = Save(*window, folder, "zaehlfenster.png") && saved;
         }
     }

@@ -446,6 +446,14 @@ void CountingWindow::ShowIntervals(const TIntervalState& intervals) {
             titles.push_back(QString::fromStdString(title));
         intervalTable->setColumnCount(static_cast<int>(titles.size()));
         intervalTable->setHorizontalHeaderLabels(titles);
+        // The column of the starts as wide as a time with seconds; the counters share the rest.
+        if (!titles.isEmpty()) {
+            QHeaderView* header = intervalTable->horizontalHeader();
+            header->setSectionResizeMode(0, QHeaderView::Fixed);
+            header->resizeSection(
+                0, intervalTable->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) +
+                       2 * Gap);
+        }
     }
     const int oldRows = intervalTable->rowCount();
     const int rows = static_cast<int>(intervals.Rows.size());
