@@ -33,7 +33,8 @@ struct TAnalysis {
     std::unique_ptr<PolynomD::TPolySpline> PowerCurve;
     // The computed power over time; reads the curves above and the vehicle.
     std::unique_ptr<TEffectivePower> EffectivePower;
-    const TVehicleModel& Vehicle;
+    // A copy: the result outlives whatever the vehicle was read from.
+    const TVehicleModel Vehicle;
     float Wmess = 0;
     float Wrech = 0;
     // The text of the error that ended the analysis ("Die Auswertung ist gescheitert." for an

@@ -68,8 +68,9 @@ int main(int argc, char** argv) {
             QTest::mouseClick(rows.front()->openButton, Qt::LeftButton);
             TRecordItem* record = rows.front()->Record;
             if (auto* window = dynamic_cast<MeasurementWindow*>(form.Document.WindowOf(record))) {
-                // The table of the work by cause follows the analysis after a pause.
-                if (!QTest::qWaitFor([window] { return !window->Logic.CauseTablePending(); }))
+                // The figures follow once the analysis, which runs on the window's worker
+                // thread, has ended.
+                if (!QTest::qWaitFor([window] { return !window->Logic.AnalysisPending(); }))
                     std::fprintf(stderr, "Die Tabelle nach Ursachen blieb grau\n");
                 saved = Save(*window, folder, "messfenster.png") && saved;
             } else {

@@ -769,3 +769,21 @@ TEST(ReportHostile, BadNumbersInRecordsBecomeMessages) {
     report::Counts(document, counts);
     EXPECT_EQ(Lines(counts.str())[1], "0\tR\t0\tZ\t\"\" is an invalid integer");
 }
+
+// gpx-route prints the text of the route that "Route aus GPX importieren…" makes: for the track
+// shipped with the examples, the text the example document's GPX route was made from. A file
+// that makes no route gives its message (naming the file) and status 2, and nothing on out.
+TEST(ReportGpxRoute, PrintsTheRouteTextOrTheReasonThereIsNone) {
+    const std::string track = std::string(VM_EXAMPLES_DIR) + "/gpx/cerknicko-jezero.gpx";
+    const RunResult result = RunReport({"gpx-route", track});
+    EXPECT_EQ(result.Status, report::ExitOk);
+    EXPECT_EQ(result.Err, "");
+    ExpectMatchesGolden(result.Out, std::string(VM_EXAMPLES_DIR) + "/gpx/cerknicko-jezero.txt");
+
+    for (const std::string& bad : {std::string("/nicht/vorhanden.gpx"), Example}) {
+        const RunResult refused = RunReport({"gpx-route", bad});
+        EXPECT_EQ(refused.Status, report::ExitUsage) << bad;
+        EXPECT_EQ(refused.Out, "") << bad;
+        EXPECT_NE(refused.Err.find(bad), std::string::npos) << refused.Err;
+    }
+}

@@ -73,15 +73,12 @@ public:
     void ShowView(const TDiagramRanges&) override {}
     void RedrawPlots() override {}
     void RunLater(std::function<void()> task) override { Later.push_back(std::move(task)); }
-    void StartDeferral(int) override { DeferralRunning = true; }
-    void StopDeferral() override { DeferralRunning = false; }
 
     TMeasurementWindowState State;
     std::string Speed;
     TLineList Memo;
     TDateFields Date;
     std::deque<std::function<void()>> Later;
-    bool DeferralRunning = false;
 };
 
 class TCountingView : public ICountingView {
@@ -131,16 +128,12 @@ struct TMeasurementWindow : TWindowBase {
     std::string PendingWork() const override { return Logic.PendingWork(); }
     void EndPendingWork() override { Logic.EndPendingWork(); }
     bool Running() const override { return Logic.Recording(); }
-    // The events waiting now are handled, then the deferral ends.
+    // The events waiting now are handled.
     void HandleEvents() {
         std::deque<std::function<void()>> tasks;
         tasks.swap(View.Later);
         for (auto& task : tasks)
             task();
-        if (View.DeferralRunning) {
-            View.DeferralRunning = false;
-            Logic.DeferralDue();
-        }
     }
     TMeasurementView View;
     MeasurementWindowLogic Logic;

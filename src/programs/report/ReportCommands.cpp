@@ -2,11 +2,13 @@
 
 #include "programs/report/Report.h"
 #include "programs/report/ReportDocument.h"
+#include "routes/GpxRoute.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <ostream>
+#include <stdexcept>
 #include <string_view>
 
 namespace report {
@@ -103,6 +105,27 @@ const TCommand CommandTable[] = {
          const TReportDocument document(positional[0]);
          return Check(document, out) == 0 ? ExitOk : ExitFindings;
      }},
+    {"gpx-route", "gpx-route DATEI.gpx",
+     "Der Text einer neuen Route aus einer GPX-Datei (GPX 1.0 oder 1.1), wie ihn \"Route\n"
+     "aus GPX importieren…\" im Hauptfenster in den Routeneditor stellt: aus der ersten\n"
+     "Spur (trk) oder, ohne Spur, der ersten Route (rte) der Datei, eine Zeile je Punkt\n"
+     "mit Name, Strecke in m (geodätisch auf dem WGS84-Ellipsoid) und Höhe in m. Wegpunkte\n"
+     "sind die benannten Punkte der Linie, jeder wpt der Datei bis 50 m neben ihr und ihr\n"
+     "erster und letzter Punkt (\"Start\", \"Ziel\"); dazwischen unbenannte Höhenpunkte,\n"
+     "so ausgedünnt, dass das Höhenprofil auf 1 m genau bleibt. Eine Datei, aus der\n"
+     "keine Route wird, ergibt ihre Meldung und den Rückgabewert 2.\n",
+     [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
+        std::ostream&) {
+         TGpxRoute gpx;
+         try {
+             gpx = ReadGpxRoute(positional[0]);
+         } catch (const std::runtime_error& error) {
+             throw ReportError(error.what());
+         }
+         for (const std::string& line : gpx.Text)
+             out << line << '\n';
+         return ExitOk;
+     }},
 };
 
 // The help before the commands; the program name follows "Aufruf: ".
@@ -112,7 +135,7 @@ constexpr const char* HelpIntroduction =
     "Liest eine Dokumentdatei von Verkehrsmessung so, wie das Programm sie öffnet, und gibt\n"
     "tabulatorgetrennte Tabellen aus (curves --csv, counts --csv: CSV für Tabellenkalkulationen).\n"
     "Es öffnet kein Fenster und schreibt nichts in die Datei. Zahlen werden mit Dezimalkomma\n"
-    "ausgegeben.\n"
+    "ausgegeben. gpx-route liest statt dessen eine GPX-Datei.\n"
     "\n";
 
 // The help after the commands, after "Optionen:".
@@ -131,7 +154,8 @@ constexpr const char* HelpOptions =
     "Rückgabewert:\n"
     "  0  ausgeführt; bei check: keine Meldung\n"
     "  1  check hat Meldungen gefunden, oder curves oder fit konnte die Messung nicht auswerten\n"
-    "  2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar\n";
+    "  2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar; bei gpx-route:\n"
+    "     aus der Datei wird keine Route\n";
 
 const TCommand* FindCommand(const std::string& name) {
     for (const TCommand& command : CommandTable)

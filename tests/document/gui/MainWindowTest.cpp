@@ -12,6 +12,7 @@
 #include "files/SafeFile.h"
 #include "foundation/gui/Memo.h"
 #include "foundation/gui/RecordListPanel.h"
+#include "routes/GpxRoute.h"
 #include "routes/Route.h"
 #include "routes/gui/RouteEditor.h"
 
@@ -122,11 +123,13 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     EXPECT_EQ(form.splitter->sizes().front(), 144);
     EXPECT_EQ(form.fileMenu->title(), "Datei");
     const QList<QAction*> entries = form.fileMenu->actions();
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[0]->text(), "Neu");
     EXPECT_EQ(entries[1]->text(), "Öffnen");
     EXPECT_EQ(entries[2]->text(), "Speichern");
     EXPECT_EQ(entries[3]->text(), "Speichern unter...");
+    EXPECT_TRUE(entries[4]->isSeparator());
+    EXPECT_EQ(entries[5]->text(), "Route aus GPX importieren…");
     EXPECT_EQ(entries[0]->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(entries[1]->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(entries[2]->shortcut(), QKeySequence("Ctrl+S"));
@@ -449,3 +452,20 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
 }
 
 } // namespace
+
+// "Route aus GPX importieren…" from the menu: the new route is listed under the track's name,
+// chosen, and its text shows in the route editor.
+TEST_F(MainWindowTest, AGpxTrackBecomesANewRouteInTheEditor) {
+    OpenTwoRoutes();
+    const std::string track = std::string(VM_EXAMPLES_DIR) + "/gpx/cerknicko-jezero.gpx";
+    dialogs.OpenFileAnswers = {track};
+    form.importGpxAction->trigger();
+    const TGpxRoute expected = ReadGpxRoute(track);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd", expected.Name}));
+    EXPECT_EQ(form.routeList->currentRow(), 2);
+    EXPECT_EQ(form.routeNameEdit->text().toStdString(), expected.Name);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_TRUE(Editor()->isVisible());
+    EXPECT_EQ(Editor()->textMemo->Lines(), expected.Text);
+    EXPECT_TRUE(dialogs.Messages.empty());
+}
