@@ -166,7 +166,6 @@ void CountingWindow::CreateControls() {
     intervalBox->setFocusPolicy(Qt::NoFocus);
     intervalNoteLabel = NamedLabel("intervalNoteLabel", QString(), this);
     intervalNoteLabel->setWordWrap(true);
-    intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     intervalTable = new QTableWidget(this);
     intervalTable->setObjectName("intervalTable");
     intervalTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -272,15 +271,23 @@ void CountingWindow::PlaceIntervalArea(int top) {
     intervalLabel->setGeometry(Margin, top, TextWidth(intervalLabel), rowHeight);
     intervalBox->setGeometry(intervalLabel->geometry().right() + 1 + Gap,
                              top + (rowHeight - RowHeight) / 2, IntervalBoxWidth, RowHeight);
-    const int noteX = intervalBox->geometry().right() + 1 + 2 * Gap;
-    intervalNoteLabel->setGeometry(noteX, top, std::max(0, w - Margin - noteX), rowHeight);
 
     const int figuresHeight = FigureLines * lineHeight + 4;
     const int figuresY = height() - Margin - figuresHeight;
     intervalFiguresLabel->setGeometry(Margin, figuresY, std::max(0, w - 2 * Margin), figuresHeight);
     const int tableY = top + rowHeight + Gap;
-    intervalTable->setGeometry(Margin, tableY, std::max(0, w - 2 * Margin),
-                               std::max(0, figuresY - Gap - tableY));
+    const QRect table(Margin, tableY, std::max(0, w - 2 * Margin),
+                      std::max(0, figuresY - Gap - tableY));
+    intervalTable->setGeometry(table);
+
+    if (intervalTable->isHidden()) {
+        intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        intervalNoteLabel->setGeometry(table);
+    } else {
+        const int noteX = intervalBox->geometry().right() + 1 + 2 * Gap;
+        intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        intervalNoteLabel->setGeometry(noteX, top, std::max(0, w - Margin - noteX), rowHeight);
+    }
 }
 
 // Five rows of equal height; in each the arrow buttons sit at the panel's left and right edges
@@ -439,7 +446,10 @@ void CountingWindow::ShowIntervals(const TIntervalState& intervals) {
     intervalNoteLabel->setText(QString::fromStdString(intervals.Note));
 
     const bool hasTable = !intervals.Header.empty();
-    intervalTable->setHidden(!hasTable);
+    if (intervalTable->isHidden() == hasTable) {
+        intervalTable->setHidden(!hasTable);
+        PlaceControls();
+    }
     if (!intervalsShown_ || intervals.Header != shownIntervals_.Header) {
         QStringList titles;
         for (const std::string& title : intervals.Header)

@@ -726,6 +726,8 @@ TEST_F(CountingWindowTest, TheIntervalTableFollowsTheCountCtrlZAndTheLengthChose
     QApplication::setActiveWindow(&form);
     EXPECT_EQ(Text(form.intervalNoteLabel->text()), NoMomentsNote);
     EXPECT_TRUE(form.intervalTable->isHidden());
+    // The note takes the table's place, room enough for its lines.
+    EXPECT_EQ(form.intervalNoteLabel->geometry(), form.intervalTable->geometry());
     EXPECT_EQ(Text(form.intervalFiguresLabel->text()), "");
     ASSERT_EQ(form.intervalBox->count(), 4);
     EXPECT_EQ(Text(form.intervalBox->itemText(0)), "5 min");
@@ -736,6 +738,7 @@ TEST_F(CountingWindowTest, TheIntervalTableFollowsTheCountCtrlZAndTheLengthChose
     Click("startStopButton");
     EXPECT_FALSE(form.intervalTable->isHidden());
     EXPECT_EQ(Text(form.intervalNoteLabel->text()), "");
+    EXPECT_LT(form.intervalNoteLabel->geometry().bottom(), form.intervalTable->geometry().top());
     EXPECT_EQ(form.intervalTable->columnCount(), 12);
     EXPECT_EQ(Text(form.intervalTable->horizontalHeaderItem(0)->text()), "Beginn");
     EXPECT_EQ(Text(form.intervalTable->horizontalHeaderItem(3)->text()), "PKW\nmit");
