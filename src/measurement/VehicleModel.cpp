@@ -10,6 +10,7 @@
 #include <cfenv>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <memory>
 
@@ -346,8 +347,12 @@ TCauseShares SplitPower(const TVehicleModel& m, float power, const C64 (&forces)
 // The drawn power at t from the curves as `curves` reads them, or the 64-bit marker. With
 // `shares`, the same power split by cause goes there as well; the power itself is computed the
 // same way with or without it.
+//
+// With `splitError` as well, an error of the split itself (not of the power) is kept there instead
+// of being raised; `shares` then holds nothing of use.
 template <typename Curves>
-double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* shares = nullptr) {
+double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* shares = nullptr,
+               std::exception_ptr* splitError = nullptr) {
     // A missing value of the power is a missing value of every share.
     const auto missing = [shares] {
         if (shares) {
@@ -418,7 +423,15 @@ double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* s
     }
     if (shares) {
         const C64 forces[4] = {inertia, climbing, rolling, drag};
-        *shares = SplitPower(m, power, forces, tractionForce, v32, a32);
+        if (splitError == nullptr) {
+            *shares = SplitPower(m, power, forces, tractionForce, v32, a32);
+        } else {
+            try {
+                *shares = SplitPower(m, power, forces, tractionForce, v32, a32);
+            } catch (const FloatError&) {
+                *splitError = std::current_exception();
+            }
+        }
     }
     return static_cast<double>(power);
 }
@@ -482,20 +495,31 @@ struct TBlock {
     double Slope[BlockSize];
     unsigned char Missing[BlockSize]; // the altitude is missing where the distance is known
     double Power[BlockSize];
+    // The power split by cause, where the causes are integrated as well.
+    double Share[CauseCount][BlockSize];
 };
+
+// What the integral does with the causes of the power: nothing (the work alone), integrate them
+// and raise their errors where they arise (IntegratePowerShares), or integrate them and keep
+// the first error that only they raise, going on with the work alone from there.
+enum class TCauses { None, Raise, Keep };
 
 class TWorkIntegral {
 public:
-    TWorkIntegral(const TAnalysis& analysis, double a, double b, int32_t n)
-        : analysis_(analysis), model_(analysis.Vehicle), curves_(analysis), a_(a), b_(b), n_(n) {}
+    TWorkIntegral(const TAnalysis& analysis, double a, double b, int32_t n, TCauses causes)
+        : analysis_(analysis), model_(analysis.Vehicle), curves_(analysis), a_(a), b_(b), n_(n),
+          causes_(causes) {}
 
+    // The computed work; Causes and CausesError hold the work by cause.
     double Run() {
         if (n_ < 1) {
             return 0;
         }
         const TFloatFlagsKept kept;
         h_ = ((C64(b_) - a_) / static_cast<double>(n_)).Value();
-        left_ = PowerAtStep(0);
+        TCauseShares first;
+        left_ = PowerAtStep(0, first);
+        leftCauses_ = first.Cause;
         if (!HasDefaultModel(model_)) {
             CheckedSteps(1, n_);
             return sum_;
@@ -513,9 +537,9 @@ public:
             curves_.distance[side].SetInOrder(distanceInOrder);
             curves_.altitude[side].SetInOrder(altitudeInOrder);
         }
-        for (int64_t first = 1; first <= n_; first += BlockSize) {
-            const auto from = static_cast<int32_t>(first);
-            const auto to = static_cast<int32_t>(std::min<int64_t>(n_, first + BlockSize - 1));
+        for (int64_t block = 1; block <= n_; block += BlockSize) {
+            const auto from = static_cast<int32_t>(block);
+            const auto to = static_cast<int32_t>(std::min<int64_t>(n_, block + BlockSize - 1));
             const TState saved = Save();
             std::feclearexcept(FloatTraps);
             const bool plain = PlainSteps(from, to);
@@ -530,15 +554,31 @@ public:
         return sum_;
     }
 
+    // The work by cause, with Total the computed work; all zero without causes.
+    TCauseShares Causes() const {
+        TCauseShares causes;
+        if (causes_ != TCauses::None) {
+            causes.Cause = sumCauses_;
+            causes.Total = sum_;
+        }
+        return causes;
+    }
+    // The error that only the causes raised (with TCauses::Keep), or null.
+    std::exception_ptr CausesError() const { return causesError_; }
+
 private:
+    using TCauseValues = std::array<double, CauseCount>;
+
     struct TState {
         double Sum;
         double Left;
+        TCauseValues SumCauses;
+        TCauseValues LeftCauses;
         std::array<uint32_t, TCursors::Count> Cursors;
     };
 
     TState Save() {
-        TState state{sum_, left_, {}};
+        TState state{sum_, left_, sumCauses_, leftCauses_, {}};
         const auto walkers = curves_.All();
         for (std::size_t k = 0; k < walkers.size(); ++k) {
             state.Cursors[k] = walkers[k]->Cursor();
@@ -549,32 +589,72 @@ private:
     void Restore(const TState& state) {
         sum_ = state.Sum;
         left_ = state.Left;
+        sumCauses_ = state.SumCauses;
+        leftCauses_ = state.LeftCauses;
         const auto walkers = curves_.All();
         for (std::size_t k = 0; k < walkers.size(); ++k) {
             walkers[k]->SetCursor(state.Cursors[k]);
         }
     }
 
-    // The value at the abscissa a + i * h, computed afresh from a, i and h as Integrate does.
-    double PowerAtStep(int32_t i) {
-        return PowerAt(model_, (C64(a_) + C64(static_cast<double>(i)) * h_).Value(), curves_);
+    // The power at the abscissa a + i * h, computed afresh from a, i and h as Integrate does,
+    // and while the causes are integrated its split into `shares`.
+    double PowerAtStep(int32_t i, TCauseShares& shares) {
+        const double t = (C64(a_) + C64(static_cast<double>(i)) * h_).Value();
+        if (causes_ == TCauses::None) {
+            return PowerAt(model_, t, curves_);
+        }
+        if (causes_ == TCauses::Raise) {
+            return PowerAt(model_, t, curves_, &shares);
+        }
+        std::exception_ptr splitError;
+        const double power = PowerAt(model_, t, curves_, &shares, &splitError);
+        if (splitError) {
+            StopCauses(splitError);
+        }
+        return power;
     }
 
-    // The steps first..last of Integrate in its order, checked; a step that is the marker is
-    // left out.
+    // From here on the work alone; the causes keep their first error.
+    void StopCauses(std::exception_ptr error) {
+        causes_ = TCauses::None;
+        causesError_ = error;
+        sumCauses_ = {};
+    }
+
+    // The steps first..last of IntegratePowerShares in its order, checked: the work's step,
+    // then each cause's; a step whose work is the marker is left out for every cause.
     void CheckedSteps(int32_t first, int32_t last) {
         C64 sum = sum_;
         C64 left = left_;
         for (int32_t i = first; i <= last; ++i) {
-            const C64 right = PowerAtStep(i);
-            const C64 t = (left + right) * 0.5 * h_;
+            TCauseShares right;
+            const C64 rightPower = PowerAtStep(i, right);
+            const C64 t = (left + rightPower) * 0.5 * h_;
             if (!PolynomD::IsNaN(t.Value())) {
                 sum = sum + t;
+                if (causes_ == TCauses::Raise) {
+                    AddCauseSteps(right.Cause);
+                } else if (causes_ == TCauses::Keep) {
+                    try {
+                        AddCauseSteps(right.Cause);
+                    } catch (const FloatError&) {
+                        StopCauses(std::current_exception());
+                    }
+                }
             }
-            left = right;
+            left = rightPower;
+            leftCauses_ = right.Cause;
         }
         sum_ = sum.Value();
         left_ = left.Value();
+    }
+
+    void AddCauseSteps(const TCauseValues& right) {
+        for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+            const C64 step = (C64(leftCauses_[cause]) + right[cause]) * 0.5 * h_;
+            sumCauses_[cause] = (C64(sumCauses_[cause]) + step).Value();
+        }
     }
 
     // The same steps in the plain form; false where the checked form must decide (a reading
@@ -671,19 +751,42 @@ private:
         if (!finite) {
             return false;
         }
-        if (!PlainModel(count)) {
+        if (!(causes_ == TCauses::None ? PlainModel<false>(count) : PlainModel<true>(count))) {
             return false;
         }
-        // The trapezoid steps.
+        // The trapezoid steps: the work's, and each cause's where the work's step counts. The
+        // causes' sums run side by side, so that their additions overlap.
         double sum = sum_;
         double left = left_;
-        for (int32_t k = 0; k < count; ++k) {
-            const double right = block.Power[k];
-            const double t = (left + right) * 0.5 * h_;
-            if (!PolynomD::IsNaN(t)) {
-                sum = sum + t;
+        if (causes_ == TCauses::None) {
+            for (int32_t k = 0; k < count; ++k) {
+                const double right = block.Power[k];
+                const double t = (left + right) * 0.5 * h_;
+                if (!PolynomD::IsNaN(t)) {
+                    sum = sum + t;
+                }
+                left = right;
             }
-            left = right;
+        } else {
+            TCauseValues causeSum = sumCauses_;
+            TCauseValues causeLeft = leftCauses_;
+            for (int32_t k = 0; k < count; ++k) {
+                const double right = block.Power[k];
+                const double t = (left + right) * 0.5 * h_;
+                if (!PolynomD::IsNaN(t)) {
+                    sum = sum + t;
+                    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+                        causeSum[cause] =
+                            causeSum[cause] + (causeLeft[cause] + block.Share[cause][k]) * 0.5 * h_;
+                    }
+                }
+                left = right;
+                for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+                    causeLeft[cause] = block.Share[cause][k];
+                }
+            }
+            sumCauses_ = causeSum;
+            leftCauses_ = causeLeft;
         }
         sum_ = sum;
         left_ = left;
@@ -691,14 +794,16 @@ private:
     }
 
     // PowerAt's arithmetic from the readings on, for the default vehicle (DefaultInputPower
-    // and its neighbours), in the same operations; where the checked form returns early the
-    // plain form computes on with harmless operands and chooses the marker at the end.
-    bool PlainModel(int32_t count) {
+    // and its neighbours), and SplitPower's where the causes are integrated, in the same
+    // operations; where the checked form returns early the plain form computes on with
+    // harmless operands and chooses the marker or zero at the end.
+    template <bool Split> bool PlainModel(int32_t count) {
         TBlock& block = *block_;
         const TModelFigures& f = DefaultFigures;
         const double mass = static_cast<double>(f.Mass);
         const double weight = mass * Gravity;
         const float dragFactor = f.DragCoefficient * f.FrontalArea * 0.5f;
+        const double marker = PolynomD::NaN();
         // The values that the checked form compares; a NaN among them is its invalid
         // operation.
         bool comparedNaN = false;
@@ -707,17 +812,19 @@ private:
             const double a = block.Acceleration[k];
             const double slope = block.Slope[k];
             const double inertia = mass * a;
-            const double climbing = weight * slope;
-            double force = slope == 0.0 ? inertia : climbing + inertia;
+            const bool level = slope == 0.0;
+            const double climbing = level ? 0.0 : weight * slope;
+            double force = level ? inertia : climbing + inertia;
             const float v32 = static_cast<float>(v);
             const float rollingForce = f.RollingScale / (f.RollingOffset + v32) + f.RollingBase;
-            force = static_cast<double>(rollingForce) + force;
+            const double rolling = static_cast<double>(rollingForce);
+            force = rolling + force;
             const double drag = static_cast<double>(dragFactor) * AirDensity * v * v;
             const double tractionForce = force + drag;
             const float a32 = static_cast<float>(a);
             const float force32 = static_cast<float>(tractionForce);
 
-            // DefaultInputPower(force32, v32, a32).
+            // DefaultInputPower(force32, v32, a32); its comparisons are quiet here.
             const float traction = std::isless(force32, 0.0f) ? 0.0f : force32;
             const float loadBase = 2.0f + a32;
             const bool noLoadShare = loadBase == 0.0f;
@@ -732,13 +839,32 @@ private:
                                  static_cast<double>(1.0f - c) * f.HighEfficiency;
             const float eta = static_cast<float>(eta64);
             const bool noEfficiency = eta == 0.0f;
-            const float power = 1.0f / (noEfficiency ? 1.0f : eta) * traction * v32 + f.BaseDraw;
+            const float perEfficiency = 1.0f / (noEfficiency ? 1.0f : eta);
+            const float power = perEfficiency * traction * v32 + f.BaseDraw;
 
             comparedNaN = comparedNaN || std::isnan(slope) || std::isnan(force32) ||
                           std::isnan(loadBase) || std::isnan(eta);
             const bool missing =
                 block.Missing[k] != 0 || noLoadShare || noEfficiency || IsMarker32(power);
-            block.Power[k] = missing ? PolynomD::NaN() : static_cast<double>(power);
+            block.Power[k] = missing ? marker : static_cast<double>(power);
+            if (!Split) {
+                continue;
+            }
+            // SplitPower: DefaultInputPower(0, v32, a32) is the base, with the same efficiency.
+            const float base = perEfficiency * 0.0f * v32 + f.BaseDraw;
+            const double baseShare = static_cast<double>(base);
+            const double tractionPower = static_cast<double>(power) - baseShare;
+            const bool noTraction = tractionPower == 0.0 || tractionForce == 0.0;
+            const double perNewton = tractionPower / (noTraction ? 1.0 : tractionForce);
+            comparedNaN = comparedNaN || std::isnan(tractionPower) ||
+                          (tractionPower != 0.0 && std::isnan(tractionForce));
+            const double forces[4] = {inertia, climbing, rolling, drag};
+            for (std::size_t cause = 0; cause < 4; ++cause) {
+                const double share = noTraction ? 0.0 : forces[cause] * perNewton;
+                block.Share[cause][k] = missing || IsMarker32(base) ? marker : share;
+            }
+            block.Share[static_cast<std::size_t>(TCause::Base)][k] =
+                missing || IsMarker32(base) ? marker : baseShare;
         }
         return !comparedNaN;
     }
@@ -749,9 +875,13 @@ private:
     double a_;
     double b_;
     int32_t n_;
+    TCauses causes_;
     double h_ = 0;
     double sum_ = 0;
     double left_ = 0;
+    TCauseValues sumCauses_{};
+    TCauseValues leftCauses_{};
+    std::exception_ptr causesError_;
     std::unique_ptr<TBlock> block_;
 };
 
@@ -766,7 +896,7 @@ double TEffectivePower::Evaluate(double t) {
 }
 
 double TEffectivePower::IntegrateExactly(double a, double b, int32_t n) const {
-    return TWorkIntegral(Analysis, a, b, n).Run();
+    return TWorkIntegral(Analysis, a, b, n, TCauses::None).Run();
 }
 
 const char* CauseName(TCause cause) {
@@ -793,33 +923,16 @@ TCauseShares PowerSharesAt(const TAnalysis& analysis, double t) {
 }
 
 TCauseShares IntegratePowerShares(const TAnalysis& analysis, double a, double b, int32_t n) {
-    using C = C64;
-    TCauseShares sum;
-    if (n < 1) {
-        return sum;
-    }
-    const C h = (C(b) - a) / static_cast<double>(n);
-    const TVehicleModel& model = analysis.Vehicle;
-    TCursors curves(analysis);
-    // The shares at the abscissa a + i * h, computed as IntegrateExactly computes the power.
-    const auto sharesAt = [&](int32_t i) {
-        TCauseShares shares;
-        PowerAt(model, (C(a) + C(static_cast<double>(i)) * h).Value(), curves, &shares);
-        return shares;
-    };
-    TCauseShares left = sharesAt(0);
-    for (int32_t i = 1; i <= n; ++i) {
-        const TCauseShares right = sharesAt(i);
-        // The step of the computed work decides for every cause whether the step counts.
-        const C total = (C(left.Total) + right.Total) * 0.5 * h;
-        if (!PolynomD::IsNaN(total.Value())) {
-            sum.Total = (C(sum.Total) + total).Value();
-            for (std::size_t cause = 0; cause < CauseCount; ++cause) {
-                const C step = (C(left.Cause[cause]) + right.Cause[cause]) * 0.5 * h;
-                sum.Cause[cause] = (C(sum.Cause[cause]) + step).Value();
-            }
-        }
-        left = right;
-    }
-    return sum;
+    TWorkIntegral integral(analysis, a, b, n, TCauses::Raise);
+    integral.Run();
+    return integral.Causes();
+}
+
+TWorkAndCauses IntegrateWorkAndCauses(const TAnalysis& analysis, double a, double b, int32_t n) {
+    TWorkIntegral integral(analysis, a, b, n, TCauses::Keep);
+    TWorkAndCauses result;
+    result.Work = integral.Run();
+    result.Causes = integral.Causes();
+    result.CausesError = integral.CausesError();
+    return result;
 }
