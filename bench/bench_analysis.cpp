@@ -94,6 +94,15 @@ void BM_WorkIntegral(benchmark::State& state) {
     }
 }
 
+// The computed work and the work by cause in one pass, as the analysis takes them.
+void BM_WorkAndCauses(benchmark::State& state) {
+    const std::shared_ptr<const TAnalysis> analysis = AnalyseTrip();
+    for (auto _ : state) {
+        const TWorkAndCauses work = IntegrateWorkAndCauses(*analysis, 0, 7198, 100000);
+        benchmark::DoNotOptimize(work.Causes.Total);
+    }
+}
+
 // The figures the measurement window shows beyond the work labels after an analysis: the fit
 // at the waypoints (at once) and the work by cause (once the analyses pause).
 void BM_FitDiagnostics(benchmark::State& state) {
@@ -121,6 +130,10 @@ BENCHMARK(BM_EnergyBreakdown)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WorkIntegral)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WorkAndCauses)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

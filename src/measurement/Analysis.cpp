@@ -96,13 +96,18 @@ void AnalyseLog(TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
     if (const std::optional<double> work = CurveRise(*analysis.PowerCurve->AntiderivativeSpline(0)))
         analysis.Wmess = NarrowToSingle(*work);
 
-    // Computed work over the time range of the log. An empty log leaves the range reversed
-    // (1e14 .. -1e14); there is no trip, so no work.
-    if (tmin > tmax)
+    // Computed work over the time range of the log, and in the same pass the work by cause. An
+    // empty log leaves the range reversed (1e14 .. -1e14); there is no trip, so no work.
+    analysis.WorkRange = workRange;
+    if (tmin > tmax) {
         analysis.Wrech = 0;
-    else
-        analysis.Wrech = NarrowToSingle(
-            analysis.EffectivePower->IntegrateExactly(tmin, tmax, WorkIntegrationSteps));
+    } else {
+        const TWorkAndCauses work =
+            IntegrateWorkAndCauses(analysis, tmin, tmax, WorkIntegrationSteps);
+        analysis.Wrech = NarrowToSingle(work.Work);
+        analysis.WorkByCause = work.Causes;
+        analysis.WorkByCauseError = work.CausesError;
+    }
 }
 
 } // namespace

@@ -22,6 +22,7 @@
 // (the plots, the computed power) only moves the curve's search start (LastIndex), never a
 // value.
 struct TAnalysis {
+    // The vehicle is copied: the result owns every input it reads later.
     explicit TAnalysis(const TVehicleModel& vehicle) : Vehicle(vehicle) {}
     TAnalysis(const TAnalysis&) = delete;
     TAnalysis& operator=(const TAnalysis&) = delete;
@@ -37,6 +38,14 @@ struct TAnalysis {
     const TVehicleModel Vehicle;
     float Wmess = 0;
     float Wrech = 0;
+    // The computed work by cause over WorkRange, taken in the pass that gives Wrech from the
+    // same evaluations (IntegratePowerShares bit for bit; Total is Wrech before it is narrowed).
+    // Zero for an empty log and until a run is complete. Where only the split by cause failed,
+    // WorkByCauseError holds its error, which EnergyBreakdown raises.
+    TCauseShares WorkByCause;
+    std::exception_ptr WorkByCauseError;
+    // The time range of the computed work: WorkTimeRange of the analysed log.
+    TLogTimeRange WorkRange{1e14f, -1e14f};
     // The text of the error that ended the analysis ("Die Auswertung ist gescheitert." for an
     // error without text), and the error itself, to be raised again as it was; empty and null
     // after a complete run.

@@ -4,7 +4,10 @@
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <exception>
 
 float TEnergyBreakdown::Joules(TCause cause) const {
     return NarrowToSingle(Energy[cause]);
@@ -24,6 +27,17 @@ TEnergyBreakdown EnergyBreakdown(const TAnalysis& analysis, const std::vector<TM
     // An empty log: no trip, so no work of any cause (as Wrech is 0).
     if (range.First > range.Last)
         return breakdown;
+    // The analysis took the work by cause with Wrech; a log of another time range is integrated
+    // afresh.
+    const auto same = [](float x, float y) {
+        return std::bit_cast<uint32_t>(x) == std::bit_cast<uint32_t>(y);
+    };
+    if (same(range.First, analysis.WorkRange.First) && same(range.Last, analysis.WorkRange.Last)) {
+        if (analysis.WorkByCauseError)
+            std::rethrow_exception(analysis.WorkByCauseError);
+        breakdown.Energy = analysis.WorkByCause;
+        return breakdown;
+    }
     breakdown.Energy = IntegratePowerShares(analysis, static_cast<double>(range.First),
                                             static_cast<double>(range.Last), WorkIntegrationSteps);
     return breakdown;

@@ -23,7 +23,9 @@ struct TEnergyBreakdown {
 
 // The breakdown of an analysis of `log`: the trapezoid rule over WorkTimeRange of the log with
 // WorkIntegrationSteps steps, the steps where the computed power is missing left out as for
-// Wrech. Raises the error of a failed analysis (RequireAnalysis) and nothing else of its own.
+// Wrech. The analysis took it in the pass of Wrech (TAnalysis::WorkByCause); it is integrated
+// here only for a log of another time range. Raises the error of a failed analysis
+// (RequireAnalysis), or the error of the split by cause, and nothing else of its own.
 TEnergyBreakdown EnergyBreakdown(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log);
 
 // A share in per cent as the measurement window shows it: rounded to a tenth, with the number

@@ -4,7 +4,15 @@
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cfenv>
+#include <cstddef>
 #include <cstdint>
+#include <exception>
+#include <limits>
+#include <memory>
 
 // Every step below keeps the width and the order of operations of the model as defined: which
 // products run in 32 and which in 64 bits, and which way a chain is evaluated, decide the last
@@ -18,7 +26,24 @@ using C64 = Checked<double>;
 
 constexpr double Gravity = 9.81;     // m/s²
 constexpr double AirDensity = 1.293; // kg/m³
-constexpr float BaseDraw = 11000.0f; // W drawn at any time
+
+// The figures of the default vehicle, which its model functions and the batched work integral
+// compute with.
+struct TModelFigures {
+    float Mass;            // kg
+    float FrontalArea;     // m²
+    float DragCoefficient; // at any speed
+    // The rolling resistance RollingBase + RollingScale / (RollingOffset + v) in N.
+    float RollingBase;
+    float RollingScale;
+    float RollingOffset;
+    // The efficiency where the share c of the low efficiency is 1 and where it is 0.
+    double LowEfficiency;
+    double HighEfficiency;
+    float BaseDraw; // W drawn at any time
+};
+constexpr TModelFigures DefaultFigures = {1400.0f, 2.26f, 0.31f, 30.0f,   100.0f,
+                                          20.0f,   0.04,  0.35,  11000.0f};
 
 // The smoothing window of the acceleration: offsets in s and weights 1, 3, 8, 3, 1 sixteenths.
 constexpr int SmoothingTaps = 5;
@@ -26,12 +51,13 @@ constexpr double SmoothingOffsets[SmoothingTaps] = {-0.5, -0.25, 0.0, 0.25, 0.5}
 constexpr double SmoothingWeights[SmoothingTaps] = {0.0625, 0.1875, 0.5, 0.1875, 0.0625};
 
 float DefaultDragCoefficient(float) {
-    return 0.31f;
+    return DefaultFigures.DragCoefficient;
 }
 
 // 35 N at standstill, falling towards 30 N.
 float DefaultRollingResistance(float v) {
-    return (C32(100.0f) / (C32(20.0f) + v) + 30.0f).Value();
+    const TModelFigures& f = DefaultFigures;
+    return (C32(f.RollingScale) / (C32(f.RollingOffset) + v) + f.RollingBase).Value();
 }
 
 float DefaultInputPower(float force, float v, float a) {
@@ -55,44 +81,223 @@ float DefaultInputPower(float force, float v, float a) {
                         static_cast<double>(r.Value()) * 0.3;
     const float c = NarrowToSingle(c64.Value());
     // Efficiency between 4 % (c = 1) and 35 % (c = 0).
-    const C64 eta64 = C64(static_cast<double>(c)) * 0.04 +
-                      C64(static_cast<double>((C32(1.0f) - c).Value())) * 0.35;
+    const C64 eta64 =
+        C64(static_cast<double>(c)) * DefaultFigures.LowEfficiency +
+        C64(static_cast<double>((C32(1.0f) - c).Value())) * DefaultFigures.HighEfficiency;
     const float eta = NarrowToSingle(eta64.Value());
     if (C32(eta) == 0.0f) {
         return PolynomF::NaN();
     }
-    return (C32(1.0f) / eta * force * v + BaseDraw).Value();
+    return (C32(1.0f) / eta * force * v + DefaultFigures.BaseDraw).Value();
 }
 
-// The curves that the model reads at one moment. Each reading time has its own cursor into its
-// curve (side 0 of the distance and the altitude is t - 0.5, side 1 is t + 0.5), so that a walk
-// along the time moves every cursor forward by at most a piece or two: 10,0 ns a reading
-// against 144 ns for a search without a useful start (BM_SplineEvaluateIncreasing and
-// BM_SplineEvaluateRandom in bench/bench_numerics.cpp).
-class TCursors {
+// A curve read along increasing times through a cursor of its own (side 0 of the distance and
+// the altitude is t - 0.5, side 1 is t + 0.5, one walker per smoothing tap), so that a walk along
+// the time moves the cursor forward by at most a piece or two: 10,0 ns a reading against 144 ns
+// for a search without a useful start (BM_SplineEvaluateIncreasing and BM_SplineEvaluateRandom
+// in bench/bench_numerics.cpp).
+class TCurveWalker {
 public:
-    explicit TCursors(const TAnalysis& analysis)
-        : speedCurve_(analysis.SpeedCurve.get()),
-          accelerationCurve_(analysis.AccelerationCurve.get()),
-          distanceCurve_(analysis.DistanceCurve.get()),
-          altitudeCurve_(analysis.AltitudeCurve.get()) {}
+    explicit TCurveWalker(const PolynomD::TPolySpline* curve) : curve_(curve) {}
 
-    double Speed(double t) { return CurveAt(speedCurve_, t, speed_); }
-    double Acceleration(int tap, double t) {
-        return CurveAt(accelerationCurve_, t, acceleration_[tap]);
+    // The curve at x as CurveAt reads it through this walker's cursor, with every check.
+    double At(double x) { return CurveAt(curve_, x, cursor_); }
+
+    // The same reading for the batched integral. Where x lies in the piece at the cursor, which
+    // is where the piece search ends at its first probe, the piece's polynomial is evaluated at
+    // once from the figures kept in the walker. Where it lies in the next piece of a curve in
+    // order (see InOrder), the search would end there as well; anywhere else the search of At
+    // runs. Load must have been called since the cursor last moved otherwise than through Next.
+    [[gnu::always_inline]] double Next(double x) {
+        if (x >= start_ && x < end_) [[likely]] {
+            return Value(x - start_);
+        }
+        if (inOrder_ && cursor_ + 1 < curve_->PartCount()) {
+            const PolynomD::TPolySplinePart& next = curve_->GetPart(cursor_ + 1);
+            if (x >= next.StartX && x < next.EndX) {
+                ++cursor_;
+                Load();
+                return Value(x - start_);
+            }
+        }
+        const double value = At(x);
+        Load();
+        return value;
     }
-    double Distance(int side, double t) { return CurveAt(distanceCurve_, t, distance_[side]); }
-    double Altitude(int side, double t) { return CurveAt(altitudeCurve_, t, altitude_[side]); }
+
+    // The readings Next(x[k]) for k = 0 .. count - 1 in this order into out. Each run of
+    // abscissae within one piece is evaluated in one loop over the piece's polynomial. False
+    // where a polynomial's sum or running power is not finite: the checked form then decides
+    // (the plain loop raises nothing of its own).
+    bool ReadInto(const double* x, double* out, int32_t count) {
+        bool finite = true;
+        int32_t k = 0;
+        while (k < count) {
+            int32_t end = k;
+            while (end < count && x[end] >= start_ && x[end] < end_) {
+                ++end;
+            }
+            if (end == k) {
+                out[k] = Next(x[k]);
+                ++k;
+                continue;
+            }
+            switch (count_) {
+            case 4:
+                finite = EvaluateRun<4>(x, out, k, end) && finite;
+                break;
+            case 3:
+                finite = EvaluateRun<3>(x, out, k, end) && finite;
+                break;
+            case 2:
+                finite = EvaluateRun<2>(x, out, k, end) && finite;
+                break;
+            case 1:
+                finite = EvaluateRun<1>(x, out, k, end) && finite;
+                break;
+            default:
+                for (int32_t i = k; i < end; ++i) {
+                    out[i] = Value(x[i] - start_);
+                }
+                break;
+            }
+            k = end;
+        }
+        return finite;
+    }
+
+    // Whether the pieces of the curve follow each other in order, each starting where or after
+    // the one before ends and ending where or after it starts (StartX[0] <= EndX[0] <= StartX[1]
+    // <= ...). Then the piece search ends at the one piece [StartX, EndX) holding x, whichever
+    // piece it starts from: every probe before that piece has EndX <= x and every probe after
+    // it StartX > x, so each step keeps the piece between its bounds. Compares without raising
+    // anything: a NaN bound only makes the curve not in order.
+    static bool InOrder(const PolynomD::TPolySpline* curve) {
+        if (curve == nullptr) {
+            return false;
+        }
+        double previousEnd = -std::numeric_limits<double>::infinity();
+        for (const PolynomD::TPolySplinePart& part : curve->Parts) {
+            if (!std::islessequal(previousEnd, part.StartX) ||
+                !std::islessequal(part.StartX, part.EndX)) {
+                return false;
+            }
+            previousEnd = part.EndX;
+        }
+        return true;
+    }
+    void SetInOrder(bool inOrder) { inOrder_ = inOrder; }
+
+    // Keeps the piece at the cursor: its range and polynomial. Without one (no curve, no piece)
+    // the range is empty, so that every reading takes the search.
+    void Load() {
+        if (curve_ != nullptr && cursor_ < curve_->PartCount()) {
+            const PolynomD::TPolySplinePart& part = curve_->GetPart(cursor_);
+            start_ = part.StartX;
+            end_ = part.EndX;
+            coefficients_ = part.Func->Coefficients.data();
+            count_ = part.Func->Coefficients.size();
+        } else {
+            start_ = std::numeric_limits<double>::infinity();
+            end_ = -std::numeric_limits<double>::infinity();
+        }
+    }
+
+    uint32_t Cursor() const { return cursor_; }
+    void SetCursor(uint32_t cursor) { cursor_ = cursor; }
 
 private:
-    const PolynomD::TPolySpline* speedCurve_;
-    const PolynomD::TPolySpline* accelerationCurve_;
-    const PolynomD::TPolySpline* distanceCurve_;
-    const PolynomD::TPolySpline* altitudeCurve_;
-    uint32_t speed_ = 0;
-    uint32_t acceleration_[SmoothingTaps] = {};
-    uint32_t distance_[2] = {};
-    uint32_t altitude_[2] = {};
+    // PolynomialValue with the usual counts written out, so that each loop is unrolled.
+    [[gnu::always_inline]] double Value(double u) const {
+        switch (count_) {
+        case 4:
+            return PolynomialValue(coefficients_, 4, u);
+        case 3:
+            return PolynomialValue(coefficients_, 3, u);
+        case 2:
+            return PolynomialValue(coefficients_, 2, u);
+        case 1:
+            return PolynomialValue(coefficients_, 1, u);
+        default:
+            return PolynomialValue(coefficients_, count_, u);
+        }
+    }
+
+    // PolynomialValue's plain loop for the readings x[from .. to - 1] of the piece at the
+    // cursor, whose polynomial has N coefficients; whether every sum and power was finite. The
+    // test is on the exponent bits, so that the loop runs in vector registers.
+    template <std::size_t N>
+    bool EvaluateRun(const double* x, double* out, int32_t from, int32_t to) {
+        double c[N];
+        for (std::size_t i = 0; i < N; ++i) {
+            c[i] = coefficients_[i];
+        }
+        const double start = start_;
+        uint64_t notFinite = 0;
+        for (int32_t k = from; k < to; ++k) {
+            const double u = x[k] - start;
+            double sum = 0;
+            double power = 1;
+            for (std::size_t i = 0; i < N; ++i) {
+                sum = sum + c[i] * power;
+                power = power * u;
+            }
+            out[k] = sum;
+            notFinite |= NotFiniteBit(sum) | NotFiniteBit(power);
+        }
+        return notFinite == 0;
+    }
+
+    // The highest bit set exactly where x is an infinity or a NaN (every exponent bit set): one
+    // more in the exponent field carries into the highest bit only from there.
+    static uint64_t NotFiniteBit(double x) {
+        constexpr uint64_t exponent = 0x7ff0000000000000;
+        constexpr uint64_t exponentOne = 0x0010000000000000;
+        constexpr uint64_t highest = 0x8000000000000000;
+        return ((std::bit_cast<uint64_t>(x) & exponent) + exponentOne) & highest;
+    }
+
+    const PolynomD::TPolySpline* curve_;
+    bool inOrder_ = false;
+    uint32_t cursor_ = 0;
+    double start_ = 0;
+    double end_ = 0;
+    const double* coefficients_ = nullptr;
+    std::size_t count_ = 0;
+};
+
+// The curves that the model reads at one moment, each reading time through a walker of its
+// own.
+struct TCursors {
+    explicit TCursors(const TAnalysis& analysis)
+        : speed(analysis.SpeedCurve.get()),
+          acceleration{TCurveWalker(analysis.AccelerationCurve.get()),
+                       TCurveWalker(analysis.AccelerationCurve.get()),
+                       TCurveWalker(analysis.AccelerationCurve.get()),
+                       TCurveWalker(analysis.AccelerationCurve.get()),
+                       TCurveWalker(analysis.AccelerationCurve.get())},
+          distance{TCurveWalker(analysis.DistanceCurve.get()),
+                   TCurveWalker(analysis.DistanceCurve.get())},
+          altitude{TCurveWalker(analysis.AltitudeCurve.get()),
+                   TCurveWalker(analysis.AltitudeCurve.get())} {}
+
+    double Speed(double t) { return speed.At(t); }
+    double Acceleration(int tap, double t) { return acceleration[tap].At(t); }
+    double Distance(int side, double t) { return distance[side].At(t); }
+    double Altitude(int side, double t) { return altitude[side].At(t); }
+
+    static constexpr std::size_t Count = 1 + SmoothingTaps + 2 + 2;
+    // Every walker, for saving and restoring their cursors together.
+    std::array<TCurveWalker*, Count> All() {
+        return {&speed,           &acceleration[0], &acceleration[1], &acceleration[2],
+                &acceleration[3], &acceleration[4], &distance[0],     &distance[1],
+                &altitude[0],     &altitude[1]};
+    }
+
+    TCurveWalker speed;
+    TCurveWalker acceleration[SmoothingTaps];
+    TCurveWalker distance[2];
+    TCurveWalker altitude[2];
 };
 
 // The same readings through the curves' own Evaluate, which moves each spline's LastIndex.
@@ -142,8 +347,12 @@ TCauseShares SplitPower(const TVehicleModel& m, float power, const C64 (&forces)
 // The drawn power at t from the curves as `curves` reads them, or the 64-bit marker. With
 // `shares`, the same power split by cause goes there as well; the power itself is computed the
 // same way with or without it.
+//
+// With `splitError` as well, an error of the split itself (not of the power) is kept there instead
+// of being raised; `shares` then holds nothing of use.
 template <typename Curves>
-double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* shares = nullptr) {
+double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* shares = nullptr,
+               std::exception_ptr* splitError = nullptr) {
     // A missing value of the power is a missing value of every share.
     const auto missing = [shares] {
         if (shares) {
@@ -214,10 +423,467 @@ double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* s
     }
     if (shares) {
         const C64 forces[4] = {inertia, climbing, rolling, drag};
-        *shares = SplitPower(m, power, forces, tractionForce, v32, a32);
+        if (splitError == nullptr) {
+            *shares = SplitPower(m, power, forces, tractionForce, v32, a32);
+        } else {
+            try {
+                *shares = SplitPower(m, power, forces, tractionForce, v32, a32);
+            } catch (const FloatError&) {
+                *splitError = std::current_exception();
+            }
+        }
     }
     return static_cast<double>(power);
 }
+
+// ---------------------------------------------------------------------------------------------
+// The work integral in blocks
+//
+// The integral takes the steps of Integrate in blocks of BlockSize abscissae. Each block runs
+// first in a plain form: every curve reading of the block into arrays, one curve after the
+// other, then the model's arithmetic over the arrays and the trapezoid steps, all without the
+// checks of Checked<T> and with the same operations in the same order and width. The
+// processor's status flags tell afterwards whether an operation of the block divided by zero,
+// overflowed or was invalid; the rule's comparisons, which the plain form makes without
+// raising anything, are tested for a NaN explicitly. When either happened, or a reading raised
+// an error, the block runs again from its start in the checked form of PowerAt, which raises
+// the error of today at its step, or (where the plain form only feared one, as at a
+// smoothed acceleration of exactly -2) gives the block's steps as always. So a block without a
+// flag gives every figure of the checked form bit for bit, and a flag costs one block of the
+// checked form.
+
+constexpr int32_t BlockSize = 256;
+constexpr int FloatTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
+
+// Keeps the caller's floating-point status flags, which the integral clears and reads.
+class TFloatFlagsKept {
+public:
+    TFloatFlagsKept() { std::fegetexceptflag(&flags_, FE_ALL_EXCEPT); }
+    ~TFloatFlagsKept() { std::fesetexceptflag(&flags_, FE_ALL_EXCEPT); }
+    TFloatFlagsKept(const TFloatFlagsKept&) = delete;
+    TFloatFlagsKept& operator=(const TFloatFlagsKept&) = delete;
+
+private:
+    std::fexcept_t flags_;
+};
+
+bool IsMarker32(float x) {
+    return PolynomF::IsNaN(x);
+}
+
+// Whether the model of `m` is the default vehicle's, whose arithmetic the plain form repeats.
+bool HasDefaultModel(const TVehicleModel& m) {
+    return m.Mass == DefaultFigures.Mass && m.FrontalArea == DefaultFigures.FrontalArea &&
+           m.DragCoefficient == DefaultDragCoefficient &&
+           m.RollingResistance == DefaultRollingResistance && m.InputPower == DefaultInputPower;
+}
+
+// The arrays of one block: the abscissae, the readings and the model's inputs at each, and the
+// power.
+struct TBlock {
+    double T[BlockSize];
+    double X[BlockSize];       // the reading times of one curve
+    double Reading[BlockSize]; // its readings
+    double Speed[BlockSize];
+    double Acceleration[BlockSize];
+    double DistanceAfter[BlockSize];
+    double DistanceBefore[BlockSize];
+    // The steps at which the altitudes are read, and their readings.
+    int32_t Climb[BlockSize];
+    double AltitudeAfter[BlockSize];
+    double AltitudeBefore[BlockSize];
+    double Slope[BlockSize];
+    unsigned char Missing[BlockSize]; // the altitude is missing where the distance is known
+    double Power[BlockSize];
+    // The power split by cause, where the causes are integrated as well.
+    double Share[CauseCount][BlockSize];
+};
+
+// What the integral does with the causes of the power: nothing (the work alone), integrate them
+// and raise their errors where they arise (IntegratePowerShares), or integrate them and keep
+// the first error that only they raise, going on with the work alone from there.
+enum class TCauses { None, Raise, Keep };
+
+class TWorkIntegral {
+public:
+    TWorkIntegral(const TAnalysis& analysis, double a, double b, int32_t n, TCauses causes)
+        : analysis_(analysis), model_(analysis.Vehicle), curves_(analysis), a_(a), b_(b), n_(n),
+          causes_(causes) {}
+
+    // The computed work; Causes and CausesError hold the work by cause.
+    double Run() {
+        if (n_ < 1) {
+            return 0;
+        }
+        const TFloatFlagsKept kept;
+        h_ = ((C64(b_) - a_) / static_cast<double>(n_)).Value();
+        TCauseShares first;
+        left_ = PowerAtStep(0, first);
+        leftCauses_ = first.Cause;
+        if (!HasDefaultModel(model_)) {
+            CheckedSteps(1, n_);
+            return sum_;
+        }
+        block_ = std::make_unique<TBlock>();
+        const bool speedInOrder = TCurveWalker::InOrder(analysis_.SpeedCurve.get());
+        const bool accelerationInOrder = TCurveWalker::InOrder(analysis_.AccelerationCurve.get());
+        const bool distanceInOrder = TCurveWalker::InOrder(analysis_.DistanceCurve.get());
+        const bool altitudeInOrder = TCurveWalker::InOrder(analysis_.AltitudeCurve.get());
+        curves_.speed.SetInOrder(speedInOrder);
+        for (TCurveWalker& walker : curves_.acceleration) {
+            walker.SetInOrder(accelerationInOrder);
+        }
+        for (int side = 0; side < 2; ++side) {
+            curves_.distance[side].SetInOrder(distanceInOrder);
+            curves_.altitude[side].SetInOrder(altitudeInOrder);
+        }
+        for (int64_t block = 1; block <= n_; block += BlockSize) {
+            const auto from = static_cast<int32_t>(block);
+            const auto to = static_cast<int32_t>(std::min<int64_t>(n_, block + BlockSize - 1));
+            const TState saved = Save();
+            std::feclearexcept(FloatTraps);
+            const bool plain = PlainSteps(from, to);
+            // The flags are read after every operation of the block: they all happen in
+            // PlainSteps, which is never inlined and stores its results.
+            asm volatile("" ::: "memory");
+            if (!plain || std::fetestexcept(FloatTraps) != 0) {
+                Restore(saved);
+                CheckedSteps(from, to);
+            }
+        }
+        return sum_;
+    }
+
+    // The work by cause, with Total the computed work; all zero without causes.
+    TCauseShares Causes() const {
+        TCauseShares causes;
+        if (causes_ != TCauses::None) {
+            causes.Cause = sumCauses_;
+            causes.Total = sum_;
+        }
+        return causes;
+    }
+    // The error that only the causes raised (with TCauses::Keep), or null.
+    std::exception_ptr CausesError() const { return causesError_; }
+
+private:
+    using TCauseValues = std::array<double, CauseCount>;
+
+    struct TState {
+        double Sum;
+        double Left;
+        TCauseValues SumCauses;
+        TCauseValues LeftCauses;
+        std::array<uint32_t, TCursors::Count> Cursors;
+    };
+
+    TState Save() {
+        TState state{sum_, left_, sumCauses_, leftCauses_, {}};
+        const auto walkers = curves_.All();
+        for (std::size_t k = 0; k < walkers.size(); ++k) {
+            state.Cursors[k] = walkers[k]->Cursor();
+        }
+        return state;
+    }
+
+    void Restore(const TState& state) {
+        sum_ = state.Sum;
+        left_ = state.Left;
+        sumCauses_ = state.SumCauses;
+        leftCauses_ = state.LeftCauses;
+        const auto walkers = curves_.All();
+        for (std::size_t k = 0; k < walkers.size(); ++k) {
+            walkers[k]->SetCursor(state.Cursors[k]);
+        }
+    }
+
+    // The power at the abscissa a + i * h, computed afresh from a, i and h as Integrate does,
+    // and while the causes are integrated its split into `shares`.
+    double PowerAtStep(int32_t i, TCauseShares& shares) {
+        const double t = (C64(a_) + C64(static_cast<double>(i)) * h_).Value();
+        if (causes_ == TCauses::None) {
+            return PowerAt(model_, t, curves_);
+        }
+        if (causes_ == TCauses::Raise) {
+            return PowerAt(model_, t, curves_, &shares);
+        }
+        std::exception_ptr splitError;
+        const double power = PowerAt(model_, t, curves_, &shares, &splitError);
+        if (splitError) {
+            StopCauses(splitError);
+        }
+        return power;
+    }
+
+    // From here on the work alone; the causes keep their first error.
+    void StopCauses(std::exception_ptr error) {
+        causes_ = TCauses::None;
+        causesError_ = error;
+        sumCauses_ = {};
+    }
+
+    // The steps first..last of IntegratePowerShares in its order, checked: the work's step,
+    // then each cause's; a step whose work is the marker is left out for every cause.
+    void CheckedSteps(int32_t first, int32_t last) {
+        C64 sum = sum_;
+        C64 left = left_;
+        for (int32_t i = first; i <= last; ++i) {
+            TCauseShares right;
+            const C64 rightPower = PowerAtStep(i, right);
+            const C64 t = (left + rightPower) * 0.5 * h_;
+            if (!PolynomD::IsNaN(t.Value())) {
+                sum = sum + t;
+                if (causes_ == TCauses::Raise) {
+                    AddCauseSteps(right.Cause);
+                } else if (causes_ == TCauses::Keep) {
+                    try {
+                        AddCauseSteps(right.Cause);
+                    } catch (const FloatError&) {
+                        StopCauses(std::current_exception());
+                    }
+                }
+            }
+            left = rightPower;
+            leftCauses_ = right.Cause;
+        }
+        sum_ = sum.Value();
+        left_ = left.Value();
+    }
+
+    void AddCauseSteps(const TCauseValues& right) {
+        for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+            const C64 step = (C64(leftCauses_[cause]) + right[cause]) * 0.5 * h_;
+            sumCauses_[cause] = (C64(sumCauses_[cause]) + step).Value();
+        }
+    }
+
+    // The same steps in the plain form; false where the checked form must decide (a reading
+    // raised an error, or the rule would compare a NaN). Sets the status flags of the
+    // operations made.
+    [[gnu::noipa]] bool PlainSteps(int32_t first, int32_t last) {
+        try {
+            return PlainStepsOrThrow(first, last);
+        } catch (const FloatError&) {
+            return false;
+        }
+    }
+
+    bool PlainStepsOrThrow(int32_t first, int32_t last) {
+        TBlock& block = *block_;
+        const int32_t count = last - first + 1;
+        for (TCurveWalker* walker : curves_.All()) {
+            walker->Load();
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            block.T[k] = a_ + static_cast<double>(first + k) * h_;
+        }
+        bool finite = true;
+        // A missing speed counts as standstill.
+        finite = curves_.speed.ReadInto(block.T, block.Reading, count) && finite;
+        for (int32_t k = 0; k < count; ++k) {
+            const double v = block.Reading[k];
+            block.Speed[k] = PolynomD::IsNaN(v) ? 0.0 : v;
+        }
+        // Smoothed acceleration, tap by tap in the order of the sum; missing values are left
+        // out.
+        for (int32_t k = 0; k < count; ++k) {
+            block.Acceleration[k] = 0;
+        }
+        for (int tap = 0; tap < SmoothingTaps; ++tap) {
+            const double offset = SmoothingOffsets[tap];
+            const double weight = SmoothingWeights[tap];
+            for (int32_t k = 0; k < count; ++k) {
+                block.X[k] = block.T[k] + offset;
+            }
+            finite = curves_.acceleration[tap].ReadInto(block.X, block.Reading, count) && finite;
+            for (int32_t k = 0; k < count; ++k) {
+                const double value = block.Reading[k];
+                if (!PolynomD::IsNaN(value)) {
+                    block.Acceleration[k] = block.Acceleration[k] + weight * value;
+                }
+            }
+        }
+        // Slope over the second around t. The altitudes are read only at the steps where
+        // PowerAt reads them, so that their walkers see the same times.
+        for (int32_t k = 0; k < count; ++k) {
+            block.X[k] = block.T[k] + 0.5;
+        }
+        finite = curves_.distance[1].ReadInto(block.X, block.DistanceAfter, count) && finite;
+        for (int32_t k = 0; k < count; ++k) {
+            block.X[k] = block.T[k] - 0.5;
+        }
+        finite = curves_.distance[0].ReadInto(block.X, block.DistanceBefore, count) && finite;
+        int32_t climbs = 0;
+        for (int32_t k = 0; k < count; ++k) {
+            const double distanceAfter = block.DistanceAfter[k];
+            const double distanceBefore = block.DistanceBefore[k];
+            block.Slope[k] = 0;
+            block.Missing[k] = 0;
+            if (!PolynomD::IsNaN(distanceAfter) && !PolynomD::IsNaN(distanceBefore)) {
+                const double ds = distanceAfter - distanceBefore;
+                if (std::isnan(ds)) {
+                    return false;
+                }
+                if (!(ds == 0.0)) {
+                    block.Climb[climbs] = k;
+                    block.X[climbs] = block.T[k] + 0.5;
+                    block.Slope[k] = ds;
+                    ++climbs;
+                }
+            }
+        }
+        finite = curves_.altitude[1].ReadInto(block.X, block.AltitudeAfter, climbs) && finite;
+        for (int32_t j = 0; j < climbs; ++j) {
+            block.X[j] = block.T[block.Climb[j]] - 0.5;
+        }
+        finite = curves_.altitude[0].ReadInto(block.X, block.AltitudeBefore, climbs) && finite;
+        for (int32_t j = 0; j < climbs; ++j) {
+            const int32_t k = block.Climb[j];
+            const double altitudeAfter = block.AltitudeAfter[j];
+            const double altitudeBefore = block.AltitudeBefore[j];
+            if (PolynomD::IsNaN(altitudeAfter) || PolynomD::IsNaN(altitudeBefore)) {
+                block.Slope[k] = 0;
+                block.Missing[k] = 1;
+            } else {
+                block.Slope[k] = (altitudeAfter - altitudeBefore) / block.Slope[k];
+            }
+        }
+        if (!finite) {
+            return false;
+        }
+        if (!(causes_ == TCauses::None ? PlainModel<false>(count) : PlainModel<true>(count))) {
+            return false;
+        }
+        // The trapezoid steps: the work's, and each cause's where the work's step counts. The
+        // causes' sums run side by side, so that their additions overlap.
+        double sum = sum_;
+        double left = left_;
+        if (causes_ == TCauses::None) {
+            for (int32_t k = 0; k < count; ++k) {
+                const double right = block.Power[k];
+                const double t = (left + right) * 0.5 * h_;
+                if (!PolynomD::IsNaN(t)) {
+                    sum = sum + t;
+                }
+                left = right;
+            }
+        } else {
+            TCauseValues causeSum = sumCauses_;
+            TCauseValues causeLeft = leftCauses_;
+            for (int32_t k = 0; k < count; ++k) {
+                const double right = block.Power[k];
+                const double t = (left + right) * 0.5 * h_;
+                if (!PolynomD::IsNaN(t)) {
+                    sum = sum + t;
+                    for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+                        causeSum[cause] =
+                            causeSum[cause] + (causeLeft[cause] + block.Share[cause][k]) * 0.5 * h_;
+                    }
+                }
+                left = right;
+                for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+                    causeLeft[cause] = block.Share[cause][k];
+                }
+            }
+            sumCauses_ = causeSum;
+            leftCauses_ = causeLeft;
+        }
+        sum_ = sum;
+        left_ = left;
+        return true;
+    }
+
+    // PowerAt's arithmetic from the readings on, for the default vehicle (DefaultInputPower
+    // and its neighbours), and SplitPower's where the causes are integrated, in the same
+    // operations; where the checked form returns early the plain form computes on with
+    // harmless operands and chooses the marker or zero at the end.
+    template <bool Split> bool PlainModel(int32_t count) {
+        TBlock& block = *block_;
+        const TModelFigures& f = DefaultFigures;
+        const double mass = static_cast<double>(f.Mass);
+        const double weight = mass * Gravity;
+        const float dragFactor = f.DragCoefficient * f.FrontalArea * 0.5f;
+        const double marker = PolynomD::NaN();
+        // The values that the checked form compares; a NaN among them is its invalid
+        // operation.
+        bool comparedNaN = false;
+        for (int32_t k = 0; k < count; ++k) {
+            const double v = block.Speed[k];
+            const double a = block.Acceleration[k];
+            const double slope = block.Slope[k];
+            const double inertia = mass * a;
+            const bool level = slope == 0.0;
+            const double climbing = level ? 0.0 : weight * slope;
+            double force = level ? inertia : climbing + inertia;
+            const float v32 = static_cast<float>(v);
+            const float rollingForce = f.RollingScale / (f.RollingOffset + v32) + f.RollingBase;
+            const double rolling = static_cast<double>(rollingForce);
+            force = rolling + force;
+            const double drag = static_cast<double>(dragFactor) * AirDensity * v * v;
+            const double tractionForce = force + drag;
+            const float a32 = static_cast<float>(a);
+            const float force32 = static_cast<float>(tractionForce);
+
+            // DefaultInputPower(force32, v32, a32); its comparisons are quiet here.
+            const float traction = std::isless(force32, 0.0f) ? 0.0f : force32;
+            const float loadBase = 2.0f + a32;
+            const bool noLoadShare = loadBase == 0.0f;
+            const float r = a32 / (noLoadShare ? 1.0f : loadBase);
+            const float speedSquaredBase = v32 * v32 + 60.0f;
+            const float speedBase = 11.0f + v32;
+            const double c64 =
+                48.0 / static_cast<double>(speedSquaredBase) +
+                (8.8 / static_cast<double>(speedBase) + 0.2) * static_cast<double>(r) * 0.3;
+            const float c = static_cast<float>(c64);
+            const double eta64 = static_cast<double>(c) * f.LowEfficiency +
+                                 static_cast<double>(1.0f - c) * f.HighEfficiency;
+            const float eta = static_cast<float>(eta64);
+            const bool noEfficiency = eta == 0.0f;
+            const float perEfficiency = 1.0f / (noEfficiency ? 1.0f : eta);
+            const float power = perEfficiency * traction * v32 + f.BaseDraw;
+
+            comparedNaN = comparedNaN || std::isnan(slope) || std::isnan(force32) ||
+                          std::isnan(loadBase) || std::isnan(eta);
+            const bool missing =
+                block.Missing[k] != 0 || noLoadShare || noEfficiency || IsMarker32(power);
+            block.Power[k] = missing ? marker : static_cast<double>(power);
+            if (!Split) {
+                continue;
+            }
+            // SplitPower: DefaultInputPower(0, v32, a32) is the base, with the same efficiency.
+            const float base = perEfficiency * 0.0f * v32 + f.BaseDraw;
+            const double baseShare = static_cast<double>(base);
+            const double tractionPower = static_cast<double>(power) - baseShare;
+            const bool noTraction = tractionPower == 0.0 || tractionForce == 0.0;
+            const double perNewton = tractionPower / (noTraction ? 1.0 : tractionForce);
+            comparedNaN = comparedNaN || std::isnan(tractionPower) ||
+                          (tractionPower != 0.0 && std::isnan(tractionForce));
+            const double forces[4] = {inertia, climbing, rolling, drag};
+            for (std::size_t cause = 0; cause < 4; ++cause) {
+                const double share = noTraction ? 0.0 : forces[cause] * perNewton;
+                block.Share[cause][k] = missing || IsMarker32(base) ? marker : share;
+            }
+            block.Share[static_cast<std::size_t>(TCause::Base)][k] =
+                missing || IsMarker32(base) ? marker : baseShare;
+        }
+        return !comparedNaN;
+    }
+
+    const TAnalysis& analysis_;
+    const TVehicleModel& model_;
+    TCursors curves_;
+    double a_;
+    double b_;
+    int32_t n_;
+    TCauses causes_;
+    double h_ = 0;
+    double sum_ = 0;
+    double left_ = 0;
+    TCauseValues sumCauses_{};
+    TCauseValues leftCauses_{};
+    std::exception_ptr causesError_;
+    std::unique_ptr<TBlock> block_;
+};
 
 } // namespace
 
@@ -230,29 +896,7 @@ double TEffectivePower::Evaluate(double t) {
 }
 
 double TEffectivePower::IntegrateExactly(double a, double b, int32_t n) const {
-    using C = C64;
-    if (n < 1) {
-        return 0;
-    }
-    const C h = (C(b) - a) / static_cast<double>(n);
-    const TVehicleModel& model = Analysis.Vehicle;
-    TCursors curves(Analysis);
-    // The value at the abscissa a + i * h, computed afresh from a, i and h as Integrate does.
-    const auto powerAt = [&](int32_t i) {
-        return PowerAt(model, (C(a) + C(static_cast<double>(i)) * h).Value(), curves);
-    };
-    // The steps of Integrate in its order; a step that is the marker is left out.
-    C sum = 0;
-    C left = powerAt(0);
-    for (int32_t i = 1; i <= n; ++i) {
-        const C right = powerAt(i);
-        const C t = (left + right) * 0.5 * h;
-        if (!PolynomD::IsNaN(t.Value())) {
-            sum = sum + t;
-        }
-        left = right;
-    }
-    return sum.Value();
+    return TWorkIntegral(Analysis, a, b, n, TCauses::None).Run();
 }
 
 const char* CauseName(TCause cause) {
@@ -279,33 +923,16 @@ TCauseShares PowerSharesAt(const TAnalysis& analysis, double t) {
 }
 
 TCauseShares IntegratePowerShares(const TAnalysis& analysis, double a, double b, int32_t n) {
-    using C = C64;
-    TCauseShares sum;
-    if (n < 1) {
-        return sum;
-    }
-    const C h = (C(b) - a) / static_cast<double>(n);
-    const TVehicleModel& model = analysis.Vehicle;
-    TCursors curves(analysis);
-    // The shares at the abscissa a + i * h, computed as IntegrateExactly computes the power.
-    const auto sharesAt = [&](int32_t i) {
-        TCauseShares shares;
-        PowerAt(model, (C(a) + C(static_cast<double>(i)) * h).Value(), curves, &shares);
-        return shares;
-    };
-    TCauseShares left = sharesAt(0);
-    for (int32_t i = 1; i <= n; ++i) {
-        const TCauseShares right = sharesAt(i);
-        // The step of the computed work decides for every cause whether the step counts.
-        const C total = (C(left.Total) + right.Total) * 0.5 * h;
-        if (!PolynomD::IsNaN(total.Value())) {
-            sum.Total = (C(sum.Total) + total).Value();
-            for (std::size_t cause = 0; cause < CauseCount; ++cause) {
-                const C step = (C(left.Cause[cause]) + right.Cause[cause]) * 0.5 * h;
-                sum.Cause[cause] = (C(sum.Cause[cause]) + step).Value();
-            }
-        }
-        left = right;
-    }
-    return sum;
+    TWorkIntegral integral(analysis, a, b, n, TCauses::Raise);
+    integral.Run();
+    return integral.Causes();
+}
+
+TWorkAndCauses IntegrateWorkAndCauses(const TAnalysis& analysis, double a, double b, int32_t n) {
+    TWorkIntegral integral(analysis, a, b, n, TCauses::Keep);
+    TWorkAndCauses result;
+    result.Work = integral.Run();
+    result.Causes = integral.Causes();
+    result.CausesError = integral.CausesError();
+    return result;
 }

@@ -16,7 +16,11 @@
 //
 // Checked<T> wraps a value so that a formula reads as written and keeps its order of
 // operations; every operator is forced inline, so the inner loops of the analysis use these
-// same checks at the cost of one test of the result.
+// same checks at the cost of one test of the result. The work integral (VehicleModel.cpp) runs
+// its steps in blocks of plain arithmetic instead and reads the processor's status flags (never
+// traps) after each block: a division by zero, an overflow or an invalid operation sets one, and
+// the comparisons of the rule are tested for a NaN explicitly. A block where either happened
+// runs again through these operators, which raise the error at its operation.
 
 #include "numerics/FloatError.h"
 

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -251,13 +252,23 @@ TEST_F(Analysis, TheSameInputsGiveTheSameResultBitForBit) {
             << t;
     }
 
-    // The result does not follow the record or the route.
+    // The result does not follow the record, the route or the vehicle: it holds its own copy
+    // of the vehicle, so it may outlive the one it was given.
+    auto vehicle = std::make_unique<TVehicleModel>(DefaultVehicle);
+    const std::shared_ptr<const TAnalysis> third =
+        Analyse(record.Points, PointsInDirection(route, record.Reverse), record.ShapeTolerance,
+                record.ScaleTolerance, *vehicle);
+    vehicle->Mass = 2800;
+    vehicle.reset();
     const float wrech = first->Wrech;
     record.Points.clear();
     route.Points.clear();
     EXPECT_EQ(first->Wrech, wrech);
     EXPECT_TRUE(same(first->EffectivePower->IntegrateExactly(0, 100, 1000),
                      second->EffectivePower->IntegrateExactly(0, 100, 1000)));
+    EXPECT_TRUE(same(third->EffectivePower->IntegrateExactly(0, 100, 1000),
+                     second->EffectivePower->IntegrateExactly(0, 100, 1000)));
+    EXPECT_EQ(third->Vehicle.Mass, DefaultVehicle.Mass);
 }
 
 // The points of the route in the direction of travel: reversed, seen from the route's end.

@@ -5,6 +5,7 @@
 #include "measurement/EnergyBreakdown.h"
 
 #include "ExampleTrips.h"
+#include "FloatErrorExpectations.h"
 #include "PieceSplines.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
@@ -18,7 +19,9 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 namespace {
@@ -53,6 +56,36 @@ bool SameBits(double a, double b) {
 double HalfUlp32(double x) {
     const float f = static_cast<float>(std::fabs(x));
     return static_cast<double>(std::nextafter(f, std::numeric_limits<float>::infinity()) - f) / 2;
+}
+
+// The work by cause as the trapezoid rule over PowerSharesAt gives it, each moment read afresh:
+// the plain form that the analysis's one pass must match bit for bit.
+TCauseShares PlainWorkByCause(const TAnalysis& analysis, double a, double b, int32_t n) {
+    TCauseShares sum;
+    const double h = (b - a) / n;
+    TCauseShares left = PowerSharesAt(analysis, a);
+    for (int32_t i = 1; i <= n; ++i) {
+        const TCauseShares right = PowerSharesAt(analysis, a + i * h);
+        const double total = (left.Total + right.Total) * 0.5 * h;
+        if (!PolynomD::IsNaN(total)) {
+            sum.Total = sum.Total + total;
+            for (std::size_t cause = 0; cause < CauseCount; ++cause)
+                sum.Cause[cause] =
+                    sum.Cause[cause] + (left.Cause[cause] + right.Cause[cause]) * 0.5 * h;
+        }
+        left = right;
+    }
+    return sum;
+}
+
+void ExpectSameBits(const TCauseShares& actual, const TCauseShares& expected,
+                    const std::string& name) {
+    EXPECT_TRUE(SameBits(actual.Total, expected.Total))
+        << name << ": " << actual.Total << " " << expected.Total;
+    for (std::size_t cause = 0; cause < CauseCount; ++cause)
+        EXPECT_TRUE(SameBits(actual.Cause[cause], expected.Cause[cause]))
+            << name << " " << CauseName(static_cast<TCause>(cause)) << ": " << actual.Cause[cause]
+            << " " << expected.Cause[cause];
 }
 
 class EnergyBreakdownOfExamples : public testing::Test {};
@@ -301,4 +334,94 @@ TEST(EnergyBreakdown, PercentTextIsRoundedToATenth) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(PercentText(c.Percent), c.Text) << c.Percent;
+}
+
+// The analysis takes the work by cause in the pass of Wrech: on every example trip it is the
+// trapezoid rule over the shares of each moment bit for bit, IntegratePowerShares gives the
+// same, its Total is the work before Wrech narrows it, and the breakdown reads it.
+TEST_F(EnergyBreakdownOfExamples, TheAnalysisTakesTheWorkByCauseWithWrech) {
+    for (const char* file : {"Beispiel.xml", "Fahrzyklen.xml"}) {
+        for (TExampleTrip& trip : AnalyseExampleTrips(file)) {
+            const TAnalysis& analysis = *trip.Analysis;
+            const TLogTimeRange range = WorkTimeRange(trip.Record->Points);
+            const double first = static_cast<double>(range.First);
+            const double last = static_cast<double>(range.Last);
+            ASSERT_EQ(analysis.WorkByCauseError, nullptr) << trip.Name;
+            ExpectSameBits(analysis.WorkByCause,
+                           PlainWorkByCause(analysis, first, last, WorkIntegrationSteps),
+                           trip.Name);
+            ExpectSameBits(IntegratePowerShares(analysis, first, last, WorkIntegrationSteps),
+                           analysis.WorkByCause, trip.Name);
+            EXPECT_TRUE(SameBits(
+                analysis.WorkByCause.Total,
+                analysis.EffectivePower->IntegrateExactly(first, last, WorkIntegrationSteps)))
+                << trip.Name;
+            EXPECT_EQ(NarrowToSingle(analysis.WorkByCause.Total), analysis.Wrech) << trip.Name;
+            ExpectSameBits(EnergyBreakdown(analysis, trip.Record->Points).Energy,
+                           analysis.WorkByCause, trip.Name);
+        }
+    }
+}
+
+// Random hand-made trips, with gaps in the altitude and the acceleration of -2 m/s² where the
+// power is missing: the one pass gives the work alone and by cause as the trapezoid rules do.
+TEST(EnergyBreakdown, OnePassGivesTheWorkAndTheCausesOfTheTrapezoidRules) {
+    std::mt19937 random(161226);
+    const auto uniform = [&](double lo, double hi) {
+        return std::uniform_real_distribution<double>(lo, hi)(random);
+    };
+    for (int trip = 0; trip < 40; ++trip) {
+        TAnalysis curves(DefaultVehicle);
+        const double v = uniform(0, 25);
+        const double a = uniform(-1, 1);
+        curves.DistanceCurve =
+            MakeSpline({{0, 50, {0, v, a / 2}}, {50, 100, {50 * v + 1250 * a, v + 50 * a}}});
+        curves.SpeedCurve = MakeSpline({{0, 50, {v, a}}, {50, 100, {v + 50 * a}}});
+        curves.AccelerationCurve =
+            MakeSpline({{0, 30, {a}}, {30, 31.5, {-2}}, {31.5, 50, {a}}, {50, 100, {0}}});
+        const double gap = uniform(10, 90);
+        curves.AltitudeCurve =
+            MakeSpline({{0, gap, {100, uniform(-2, 2)}},
+                        {gap + 2, 100, {uniform(80, 120), uniform(-2, 2), 0.01}}});
+        curves.EffectivePower = std::make_unique<TEffectivePower>(curves);
+        const double from = uniform(-5, 20);
+        const double to = from + uniform(10, 100);
+        const auto n = static_cast<int32_t>(uniform(1, 3000));
+        const TWorkAndCauses work = IntegrateWorkAndCauses(curves, from, to, n);
+        EXPECT_EQ(work.CausesError, nullptr) << trip;
+        EXPECT_TRUE(SameBits(work.Work, curves.EffectivePower->Integrate(from, to, n))) << trip;
+        ExpectSameBits(work.Causes, PlainWorkByCause(curves, from, to, n), std::to_string(trip));
+        ExpectSameBits(IntegratePowerShares(curves, from, to, n), work.Causes,
+                       std::to_string(trip));
+    }
+}
+
+// Where only the split by cause fails, the work goes on: an altitude that is infinite for less
+// than a second makes the power infinite without an error (the slope of the second ahead), and
+// dividing that infinite traction power by the infinite traction force is the invalid
+// operation of the split alone. The one pass keeps that error for the breakdown.
+TEST(EnergyBreakdown, AnErrorOfTheCausesAloneLeavesTheWork) {
+    Trip trip(10, 0, 0.1);
+    const double inf = std::numeric_limits<double>::infinity();
+    trip.Curves.AltitudeCurve =
+        MakeSpline({{0, 60, {100, 0.1}}, {60, 60.5, {inf}}, {60.5, 100, {106.05, 0.1}}});
+    TAnalysis& curves = trip.Curves;
+    const TWorkAndCauses work = IntegrateWorkAndCauses(curves, 0, 100, 1000);
+    EXPECT_TRUE(SameBits(work.Work, curves.EffectivePower->IntegrateExactly(0, 100, 1000)));
+    EXPECT_TRUE(SameBits(work.Work, curves.EffectivePower->Integrate(0, 100, 1000)));
+    ASSERT_NE(work.CausesError, nullptr);
+    ExpectFloatError(FloatError::Kind::InvalidOperation,
+                     [&] { std::rethrow_exception(work.CausesError); });
+    ExpectFloatError(FloatError::Kind::InvalidOperation,
+                     [&] { IntegratePowerShares(curves, 0, 100, 1000); });
+    for (const double share : work.Causes.Cause)
+        EXPECT_EQ(share, 0.0);
+
+    // The breakdown raises the error the analysis kept.
+    std::vector<TMeasurePoint> log = {
+        {0, 10, PolynomF::NaN(), "", PolynomF::NaN(), PolynomF::NaN()},
+        {100, 10, PolynomF::NaN(), "", PolynomF::NaN(), PolynomF::NaN()}};
+    curves.WorkRange = WorkTimeRange(log);
+    curves.WorkByCauseError = work.CausesError;
+    ExpectFloatError(FloatError::Kind::InvalidOperation, [&] { EnergyBreakdown(curves, log); });
 }
