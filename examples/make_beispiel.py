@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Writes examples/Beispiel.xml, the example document of Verkehrsmessung.
 
-Two routes, one of them with unnamed altitude points; four speed measurements (one of them
-driven in the reverse direction, one with measured power values) and four traffic counts, the
+Three routes, the first with unnamed altitude points, the third imported from the GPX track in
+examples/gpx (gpxpy's test data, Apache License 2.0; its unnamed points are the thinned
+altitude profile) and not travelled yet; four speed measurements (one of them driven in the
+reverse direction, one with measured power values) and four traffic counts, the
 last of them counted in the counting window with the moment of every vehicle (a morning peak
 through the village, simulated with its own random numbers, so that the rest of the document
 stays as it was).
@@ -227,6 +229,18 @@ def route_element(name, route, measurements, counts):
     return out
 
 
+def gpx_route_element(name, text_path):
+    """A route as "Route aus GPX importieren…" makes it (the text that `verkehrsmessung-report
+    gpx-route` printed for the file), renamed by the user, without measurements or counts yet."""
+    out = ['<ROUTEDATA title="%s">' % name, " <ROUTE>"]
+    with open(text_path, encoding="utf-8") as text:
+        for line in text.read().splitlines():
+            out.append("  " + line)
+    out += [" </ROUTE>", " <MESSUNGEN>", " </MESSUNGEN>", " <ZAEHLUNGEN>", " </ZAEHLUNGEN>",
+            "</ROUTEDATA>"]
+    return out
+
+
 def main():
     rng = random.Random(20240514)
     hill = route_element(
@@ -247,9 +261,12 @@ def main():
                      (2024, 5, 16, 17, 20), False)],
         [count((2024, 5, 16, 17, 0), 600, [(2, 4), (88, 91), (7, 6), (12, 15), (3, 2)]),
          timed_count((2024, 5, 17, 6, 30), 7200, random.Random(20240517))])
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Beispiel.xml")
+    here = os.path.dirname(os.path.abspath(__file__))
+    gpx = gpx_route_element("Cerkniško jezero (GPX)",
+                            os.path.join(here, "gpx", "cerknicko-jezero.txt"))
+    path = os.path.join(here, "Beispiel.xml")
     with open(path, "wb") as out:
-        for line in hill + village:
+        for line in hill + village + gpx:
             out.write(line.encode("utf-8") + b"\r\n")
 
 
