@@ -210,19 +210,23 @@ std::string JoinLines(const TLineList& lines) {
     return bytes;
 }
 
-TLineList ReadDocumentLines(const std::string& path) {
+std::string ReadFileBytes(const std::string& path) {
     TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
         throw ReadError(path, errno);
     if (S_ISDIR(status.st_mode))
         throw ReadError(path, EISDIR);
+    // A regular file is read straight into a string of its size; whatever it holds beyond
+    // that size when read (it grew meanwhile), and any other kind of file, in blocks.
     std::string bytes;
     if (S_ISREG(status.st_mode))
-        bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
+        if (filled == bytes.size())
+            bytes.resize(filled + 65536);
+        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
         if (count < 0) {
             if (errno == EINTR)
                 continue;
@@ -230,9 +234,14 @@ TLineList ReadDocumentLines(const std::string& path) {
         }
         if (count == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        filled += static_cast<std::size_t>(count);
     }
-    return SplitLines(bytes);
+    bytes.resize(filled);
+    return bytes;
+}
+
+TLineList ReadDocumentLines(const std::string& path) {
+    return SplitLines(ReadFileBytes(path));
 }
 
 namespace {

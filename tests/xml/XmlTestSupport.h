@@ -27,8 +27,10 @@ struct ParsedDocument {
 inline std::string Dump(const XML::TNode& node) {
     if (const auto* text = dynamic_cast<const XML::TText*>(&node)) {
         std::string out = "{";
-        for (std::size_t i = 0; i < text->lines.size(); ++i)
-            out += (i == 0 ? "" : "|") + text->lines[i];
+        for (std::size_t i = 0; i < text->lines.size(); ++i) {
+            out += i == 0 ? "" : "|";
+            out += text->lines[i];
+        }
         return out + "}";
     }
     const auto& element = dynamic_cast<const XML::TElement&>(node);
