@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -177,6 +179,20 @@ int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::pa
 
 } // namespace
 
+void AdviseLargePages(void* begin, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    // Only whole large pages inside the block: the pages at its ends may belong to other blocks.
+    constexpr std::uintptr_t LargePage = std::uintptr_t(1) << 21;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + LargePage - 1) & ~(LargePage - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(LargePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}
+
 TLineList SplitLines(std::string_view bytes) {
     TLineList lines;
     // Line feeds are the common line end; counting them first sizes the list once.
@@ -217,26 +233,34 @@ std::string ReadFileBytes(const std::string& path) {
         throw ReadError(path, errno);
     if (S_ISDIR(status.st_mode))
         throw ReadError(path, EISDIR);
-    // A regular file is read straight into a string of its size; whatever it holds beyond
-    // that size when read (it grew meanwhile), and any other kind of file, in blocks.
+    // A regular file is read straight into a string of its size. Whatever it holds beyond that
+    // size (it grew meanwhile), and any other kind of file, is read in blocks and appended.
     std::string bytes;
-    if (S_ISREG(status.st_mode))
+    if (S_ISREG(status.st_mode)) {
+        bytes.reserve(static_cast<std::size_t>(status.st_size));
+        AdviseLargePages(bytes.data(), bytes.capacity());
         bytes.resize(static_cast<std::size_t>(status.st_size));
+    }
     std::size_t filled = 0;
-    for (;;) {
-        if (filled == bytes.size())
-            bytes.resize(filled + 65536);
-        const ssize_t count = ::read(file.get(), bytes.data() + filled, bytes.size() - filled);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ReadError(path, errno);
+    const auto readSome = [&file, &path](char* into, std::size_t size) {
+        for (;;) {
+            const ssize_t count = ::read(file.get(), into, size);
+            if (count >= 0)
+                return static_cast<std::size_t>(count);
+            if (errno != EINTR)
+                throw ReadError(path, errno);
         }
+    };
+    while (filled < bytes.size()) {
+        const std::size_t count = readSome(bytes.data() + filled, bytes.size() - filled);
         if (count == 0)
             break;
-        filled += static_cast<std::size_t>(count);
+        filled += count;
     }
     bytes.resize(filled);
+    char block[65536];
+    for (std::size_t count; (count = readSome(block, sizeof block)) > 0;)
+        bytes.append(block, count);
     return bytes;
 }
 

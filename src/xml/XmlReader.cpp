@@ -24,6 +24,10 @@
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The bytes a tree was read from, owned by the text nodes read from them together. Decoding
 // changes them in place while reading; afterwards they never change.
 class XML::TSource {
@@ -135,10 +139,64 @@ public:
         return {begin, end};
     }
 
+    // A file's bytes only: where the run of text that begins at `at` ends, at the first "<",
+    // "&", CR, LF or NUL, or at the end of the input. Text is most of a document, and its lines
+    // are short: sixteen bytes are looked at in one step.
+    char* TextRunEnd(char* at) const {
+#if defined(__SSE2__)
+        const __m128i less = _mm_set1_epi8('<');
+        const __m128i ampersand = _mm_set1_epi8('&');
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i nul = _mm_setzero_si128();
+        while (end_ - at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i found = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, ampersand)),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn),
+                                          _mm_cmpeq_epi8(bytes, lineFeed)),
+                             _mm_cmpeq_epi8(bytes, nul)));
+            const int mask = _mm_movemask_epi8(found);
+            if (mask != 0)
+                return at + __builtin_ctz(static_cast<unsigned>(mask));
+            at += 16;
+        }
+#endif
+        constexpr unsigned char Stop = ClassTextEnd | ClassSource | ClassLineBreak;
+        while (at != end_ && (CharClasses[static_cast<unsigned char>(*at)] & Stop) == 0)
+            ++at;
+        return at;
+    }
+    // A file's bytes only: the next character is the one at `at`, which lies in the current line.
+    void MoveTo(char* at) {
+        next_ = at;
+    }
+    // A file's bytes only: the line break at `at` ends the current line; the next character is
+    // the first of the next line.
+    void SkipLineBreak(char* at) {
+        next_ = at + 1;
+        if (*at == '\r' && next_ != end_ && *next_ == '\n')
+            ++next_;
+        lineBegin_ = next_;
+        ++line_;
+    }
+    bool FileBytes() const {
+        return fileBytes_;
+    }
+    char* End() const {
+        return end_;
+    }
+
     // Where the next character lies in the buffer.
-    char* Position() const { return next_; }
-    std::size_t Line() const { return line_; }
-    std::size_t Column() const { return static_cast<std::size_t>(next_ - lineBegin_) + 1; }
+    char* Position() const {
+        return next_;
+    }
+    std::size_t Line() const {
+        return line_;
+    }
+    std::size_t Column() const {
+        return static_cast<std::size_t>(next_ - lineBegin_) + 1;
+    }
 
 private:
     char NextOfFile() {
@@ -291,7 +349,7 @@ public:
     explicit TViewWriter(XML::TSource& source) : source_(source) {}
 
     void Push(XML::TLineView view) {
-        if (end_ == capacityEnd_)
+        if (end_ == capacityEnd_) [[unlikely]]
             Grow();
         *end_++ = view;
     }
@@ -309,7 +367,7 @@ private:
     static constexpr std::size_t FirstBlock = 64;
     static constexpr std::size_t LargestBlock = std::size_t(1) << 16;
 
-    void Grow() {
+    [[gnu::noinline]] void Grow() {
         const std::size_t count = Count();
         const std::size_t capacity = std::max(nextBlock_, 2 * count);
         nextBlock_ = std::min(2 * nextBlock_, LargestBlock);
@@ -346,14 +404,18 @@ private:
     void Attach(std::unique_ptr<XML::TNode> node);
     void StartText();
     void StartTextLine(char* begin);
-    void FinishTextLine();
+    [[gnu::always_inline]] void FinishTextLine();
+    [[gnu::noinline]] void FinishChangedTextLine();
+    char* SkipIndentation(char* begin, const char* end) const;
     void AddTextLine(char* begin, char* end);
+    [[gnu::noinline]] void AddOwnedTextLine(char* begin, char* end);
     void FinishText();
     void Report(std::string message);
     std::string Position() const;
 
     void OnContent();
     void OnText();
+    void OnTextOfFile();
     void OnTagOpen();
     void OnTagName();
     void OnAttributeList();
@@ -467,20 +529,38 @@ void TReader::StartTextLine(char* begin) {
     lineHasLineFeed_ = false;
 }
 
-void TReader::FinishTextLine() {
+inline void TReader::FinishTextLine() {
+    char* begin = lineBegin_;
+    char* end = lineEnd_;
+    if (lineHasLineFeed_ || lineHasAmpersand_) {
+        FinishChangedTextLine();
+        return;
+    }
+    // The writer indents every line of a text node after the first by its depth; that many
+    // spaces are taken off again, so a text reads back as it was written. (The blanks before
+    // the first line are skipped before the node begins.)
+    if (!firstTextLine_)
+        begin = SkipIndentation(begin, end);
+    AddTextLine(begin, end);
+    firstTextLine_ = false;
+}
+
+char* TReader::SkipIndentation(char* begin, const char* end) const {
+    std::size_t spaces = 0;
+    while (spaces < textIndentation_ && begin + spaces != end && begin[spaces] == ' ')
+        ++spaces;
+    return begin + spaces;
+}
+
+// A line that a line feed inside it or an entity changes: changed in place, the line feeds
+// dropped before the indentation is taken off, the entities decoded after.
+void TReader::FinishChangedTextLine() {
     char* begin = lineBegin_;
     char* end = lineEnd_;
     if (lineHasLineFeed_)
         end = std::remove(begin, end, '\n');
-    // The writer indents every line of a text node after the first by its depth; that many
-    // spaces are taken off again, so a text reads back as it was written. (The blanks before
-    // the first line are skipped before the node begins.)
-    if (!firstTextLine_) {
-        std::size_t spaces = 0;
-        while (spaces < textIndentation_ && begin + spaces != end && begin[spaces] == ' ')
-            ++spaces;
-        begin += spaces;
-    }
+    if (!firstTextLine_)
+        begin = SkipIndentation(begin, end);
     if (lineHasAmpersand_)
         end = DecodeEntities(begin, end);
     AddTextLine(begin, end);
@@ -491,10 +571,13 @@ void TReader::AddTextLine(char* begin, char* end) {
     lastLineBegin_ = begin;
     lastLineEnd_ = end;
     constexpr auto MaxOffset = static_cast<std::size_t>(std::numeric_limits<uint32_t>::max());
-    if (!textOwned_ && static_cast<std::size_t>(end - textBase_) <= MaxOffset) {
+    if (!textOwned_ && static_cast<std::size_t>(end - textBase_) <= MaxOffset) [[likely]]
         views_.Push({static_cast<uint32_t>(begin - textBase_), static_cast<uint32_t>(end - begin)});
-        return;
-    }
+    else
+        AddOwnedTextLine(begin, end);
+}
+
+void TReader::AddOwnedTextLine(char* begin, char* end) {
     if (!textOwned_) {
         const XML::TLineView* const views = views_.Begin();
         for (std::size_t i = 0; i < views_.Count(); ++i)
@@ -561,6 +644,8 @@ void TReader::OnText() {
         FinishTextLine();
         StartTextLine(source_.Position());
         current_ = source_.Next();
+    } else if (source_.FileBytes()) {
+        OnTextOfFile();
     } else {
         lineHasAmpersand_ = lineHasAmpersand_ || current_ == '&';
         const auto [begin, end] = source_.RunFromCurrent(ClassTextEnd);
@@ -569,6 +654,31 @@ void TReader::OnText() {
         lineEnd_ = end;
         current_ = source_.Next();
     }
+}
+
+// The lines of a text node in a file's bytes, read in one loop from the current character (an
+// ordinary one) for as long as they go on: line after line, the run up to the line break. What
+// else ends a run ("<", NUL, the end of the input) is left to the steps of the machine.
+void TReader::OnTextOfFile() {
+    char* const end = source_.End();
+    char* at = source_.Position() - 1;
+    for (;;) {
+        at = source_.TextRunEnd(at);
+        if (at != end && *at == '&') {
+            lineHasAmpersand_ = true;
+            ++at;
+            continue;
+        }
+        lineEnd_ = at;
+        if (at == end || (*at != '\r' && *at != '\n'))
+            break;
+        FinishTextLine();
+        source_.SkipLineBreak(at);
+        at = source_.Position();
+        StartTextLine(at);
+    }
+    source_.MoveTo(at);
+    current_ = source_.Next();
 }
 
 void TReader::OnTagOpen() {
