@@ -44,9 +44,17 @@ namespace {
 
 constexpr const char* OpenOnceVariable = "VM_BENCH_OPEN_ONCE";
 
+// The peak of the process's resident memory in kB (VmHWM: that of this program, whereas the
+// peak that getrusage reports may be that of the parent that started it).
+long PeakResidentKB() {
+    const std::string status = ReadFileBytes("/proc/self/status");
+    const std::size_t at = status.find("VmHWM:");
+    return at == std::string::npos ? 0 : std::strtol(status.c_str() + at + 6, nullptr, 10);
+}
+
 // In a process started for BM_FirstOpenInFreshProcess_30MB: opens the document once, prints the
-// seconds it took, the page faults and the peak resident size in kB, and ends the process before
-// any benchmark is set up.
+// seconds it took, the page faults, the peak resident size in kB and the number of routes, and
+// ends the process before any benchmark is set up.
 const bool openedOnce = [] {
     const char* path = std::getenv(OpenOnceVariable);
     if (path == nullptr)
@@ -63,7 +71,7 @@ const bool openedOnce = [] {
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     std::printf("%.6f %ld %ld %zu\n", seconds.count(), after.ru_minflt - before.ru_minflt,
-                after.ru_maxrss, document.Routes.size());
+                PeakResidentKB(), document.Routes.size());
     std::fflush(stdout);
     std::_Exit(0);
 }();

@@ -5,9 +5,23 @@
 // read as lines, the lines parsed) and saving (every route serialized, the lines written to the
 // file through its temporary file, flushed to the disk and renamed).
 //
-// Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, and the parsed tree at most 4
-// times the file size (counted by the replaced operator new below). SplitLines met its former
-// target of 1 GB/s only with the block scanning below (1.2 GB/s); the plain loop gives 0.7 GB/s.
+// BM_ParseBytes reads the file's bytes as a document is opened, BM_Parse the same document's
+// lines; BM_ReaderBesidePugixml_2MB runs the reader and pugixml in turn on a document of 10 routes
+// (2 MB).
+//
+// Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, the reader at least half as fast
+// as pugixml on the 2 MB document, and the tree read from the bytes at most twice the file size,
+// the bytes it keeps included (counted by the replaced operator new below). SplitLines met its
+// former target of 1 GB/s only with the block scanning below (1.2 GB/s); the plain loop gives
+// 0.7 GB/s.
+//
+// Since the tree keeps the file's bytes and a text line is a view into them, no string is
+// filled per line, and scanning the text became most of reading: the reader's text runs in a
+// file's bytes are scanned sixteen bytes at a time again (TextRunEnd). Measured on 2026-12-16
+// on the same machine (min of 500 runs of each, in turn with pugixml): 1.45 ms per 2 MB
+// document with the plain byte loop, 0.86-1.04 ms with the SSE2 loop, against pugixml's
+// 0.75-1.2 ms. The paragraphs below tell the earlier measurements, made while every text line
+// was a string of its own.
 //
 // Block scanning, measured on 2026-12-15 on the 2-core development machine (AMD EPYC virtual
 // machine shared with other builds and benchmarks, GCC 12, -O2): the SSE2 paths of the reader's

@@ -1,5 +1,6 @@
-// The reader: a single-pass state machine over the characters of the lines. It never gives up:
-// each syntax error goes to the message callback and reading goes on with the tree built so far.
+// The reader: a single-pass state machine over the characters of a file's bytes or of lines. It
+// never gives up: each syntax error goes to the message callback and reading goes on with the
+// tree built so far.
 //
 // Besides the writer's layout the reader takes back the four entities &amp; &quot; &lt; and &gt;
 // and the two character references &#9; (tab) and &#32; (space) in attribute values and text;
@@ -40,7 +41,8 @@ public:
 namespace {
 
 // Character classes, as bit flags: the classes that end a run of ordinary characters differ
-// from state to state, and a run is scanned with one table lookup per byte.
+// from state to state, and a run is scanned with one table lookup per byte (the text of a
+// file's bytes sixteen bytes at a time, TextRunEnd).
 enum TCharClass : unsigned char {
     // Space, tab and CR (the character source delivers every line end as CR): skipped between
     // tags and inside tags, never the first character of a text node.
