@@ -14,6 +14,13 @@
 // the page faults it took, and ends; the time is the child's opening alone. The file has just
 // been written, so it is in the page cache: the figure is that of a file read recently, not of a
 // cold disk.
+//
+// The document of 200 routes is 43.8 MB as the writer lays it out. Measured on 2026-12-16 on the
+// 2-core development machine (shared with other builds), the reader that made every text line a
+// string of its own against the tree that keeps the file's bytes, 3 runs each, interleaved:
+// the open document's heap 124.4 MB -> 59.7 MB (2.84 -> 1.36 times the file); the first
+// opening in a fresh process 1364-1499 ms -> 115-129 ms (page faults 71,000 -> 4,300, peak
+// resident memory 245 MB -> 62 MB); BM_OpenDocumentFile_30MB 1146-1599 ms -> 39-57 ms.
 #include "BenchDocuments.h"
 
 #include "document/Document.h"

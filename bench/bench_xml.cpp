@@ -20,8 +20,12 @@
 // file's bytes are scanned sixteen bytes at a time again (TextRunEnd). Measured on 2026-12-16
 // on the same machine (min of 500 runs of each, in turn with pugixml): 1.45 ms per 2 MB
 // document with the plain byte loop, 0.86-1.04 ms with the SSE2 loop, against pugixml's
-// 0.75-1.2 ms. The paragraphs below tell the earlier measurements, made while every text line
-// was a string of its own.
+// 0.75-1.2 ms. Against the reader that made every text line a string of its own (3 runs each,
+// interleaved): BM_ParseBytes/1 150-343 ms -> 17.6-18.7 ms (then SplitLines and Parse),
+// BM_OpenDocument/1 749-1202 ms -> 22-39 ms, the tree 93.9 MB -> 55.8 MB (2.34 -> 1.39 times the
+// file; the peak while reading 4.63 -> 1.39 times), the reader beside pugixml 0.10-0.12 ->
+// 0.84-1.16 times pugixml's speed; Serialize and saving unchanged. The paragraphs below tell the
+// earlier measurements, made while every text line was a string of its own.
 //
 // Block scanning, measured on 2026-12-15 on the 2-core development machine (AMD EPYC virtual
 // machine shared with other builds and benchmarks, GCC 12, -O2): the SSE2 paths of the reader's
