@@ -15,12 +15,6 @@ TLineList SplitLines(std::string_view bytes);
 // The file bytes of lines: each line followed by CR LF.
 std::string JoinLines(const TLineList& lines);
 
-// Tells the system that a large block of memory about to be written through is better served in
-// large pages (2 MiB): a fresh page costs the system about as much to hand out whatever its
-// size, and a block of tens of megabytes would otherwise take thousands. Only whole large pages
-// inside the block are concerned; the block's content and validity do not change.
-void AdviseLargePages(void* begin, std::size_t size);
-
 // Reads a file's bytes in one go, into a string of the file's size. Throws std::runtime_error
 // with a German message when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
