@@ -349,14 +349,18 @@ void TDocument::OpenFile(bool withDialog) {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    OpenLines(ReadDocumentLines(FileName));
+    // The file's bytes are read once and become the tree's.
+    TakeRoutes(ReadDocumentBytes(ReadFileBytes(FileName)));
 }
 
 void TDocument::OpenLines(const TLineList& lines) {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    TDocumentTree tree = ReadDocumentTree(lines);
+    TakeRoutes(ReadDocumentTree(lines));
+}
+
+void TDocument::TakeRoutes(TDocumentTree tree) {
     for (std::unique_ptr<XML::TElement>& element : tree.Routes) {
         std::string title = element->GetAttribute(DocumentLayout::TitleAttribute);
         Routes.push_back({std::move(title), std::move(element)});

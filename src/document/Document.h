@@ -15,6 +15,7 @@
 // windows of the chosen route's records and of its route editor (created through the window
 // service, document/WindowService.h). A window goes before what it shows.
 
+#include "document/DocumentTree.h"
 #include "foundation/RecordList.h"
 #include "routes/Route.h"
 #include "xml/XmlTree.h"
@@ -158,6 +159,8 @@ private:
     std::exception_ptr EndPendingWork();
     // Asks before unsaved work is thrown away; false when the user declines.
     bool MayDiscard(const char* caption);
+    // Takes the routes of a document read, shows them and then the reader's messages.
+    void TakeRoutes(TDocumentTree tree);
     void ShowSyntaxMessages(const std::vector<std::string>& messages);
     // The first `count` messages, one by one, with the question whether to skip the rest.
     void ShowMessages(const std::vector<std::string>& messages, std::size_t count);
