@@ -9,9 +9,9 @@
 // - the window of the 1-s WLTC log of examples/Fahrzyklen.xml opened until its figures show.
 //
 // Targets: a slider step within 16 ms (0,1/0,1) as the median, and the window never busy longer
-// than 16 ms at a time (input_ms) at 1,0/1,0; the WLTC window within 0,2 s; AddPoint
-// within 2 ms. The machine is shared, so CPU time (of the whole process: the analysis runs on the
-// window's worker thread) and medians of repetitions are reported as well.
+// than 16 ms at a time (slider_ms, events_ms, paint_ms) at 1,0/1,0; the WLTC window within 0,2 s;
+// AddPoint within 2 ms. The machine is shared, so CPU time (of the whole process: the analysis runs
+// on the window's worker thread) and medians of repetitions are reported as well.
 
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
@@ -23,6 +23,7 @@
 
 #include "../tests/support/SilentDialogs.h"
 
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -52,16 +53,26 @@ public:
 };
 
 // Handles the window's events until the analysis asked for last has ended on its worker and its
-// figures are shown. Returns the longest the event loop was busy at a time meanwhile, in ms.
+// figures are shown, waiting for events in between as the program's event loop does. Returns the
+// longest the event loop was busy at a time meanwhile (from waking up to blocking again), in ms.
 double WaitForFigures(MeasurementWindow& window) {
+    using Clock = std::chrono::steady_clock;
+    QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+    Clock::time_point busySince = Clock::now();
     double longest = 0;
-    while (window.Logic.AnalysisPending()) {
-        const auto start = std::chrono::steady_clock::now();
-        QCoreApplication::processEvents();
-        const std::chrono::duration<double, std::milli> busy =
-            std::chrono::steady_clock::now() - start;
+    const auto idle = [&] {
+        const std::chrono::duration<double, std::milli> busy = Clock::now() - busySince;
         longest = std::max(longest, busy.count());
-    }
+    };
+    const QMetaObject::Connection awake = QObject::connect(
+        dispatcher, &QAbstractEventDispatcher::awake, [&] { busySince = Clock::now(); });
+    const QMetaObject::Connection blocking =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, idle);
+    while (window.Logic.AnalysisPending())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    idle();
+    QObject::disconnect(awake);
+    QObject::disconnect(blocking);
     return longest;
 }
 
@@ -104,10 +115,10 @@ struct TripWindow {
 
 // One step of the shape slider (back and forth by one around `position`, the other slider at
 // `position` too), from the input to both plots repainted: the change handled, the analysis on
-// the window's worker, its figures shown and the repaint of both plots. "input_ms" is the
-// longest the window's thread was busy at a time (so blocked for input) within a step: the
-// slider's own event, the events while the worker runs, the figures shown, the repaint; the
-// mean over the steps of each repetition's longest is reported.
+// the window's worker, its figures shown and the repaint of both plots. The longest the window's
+// thread was busy at a time (so blocked for input) within a step, over the steps of a
+// repetition: "slider_ms" for the slider's own event, "events_ms" for the events handled while
+// the worker runs and when its figures arrive, "paint_ms" for the repaint of both plots.
 void OneSliderChange(benchmark::State& state, int position) {
     TripWindow trip;
     trip.window->scaleSlider->setValue(position);
@@ -115,22 +126,28 @@ void OneSliderChange(benchmark::State& state, int position) {
     WaitForFigures(*trip.window);
     const int other = position < 100 ? position + 1 : position - 1;
     bool there = true;
-    double longestBusy = 0;
+    double longestInput = 0;
+    double longestEvents = 0;
+    double longestPaint = 0;
     for (auto _ : state) {
         using Clock = std::chrono::steady_clock;
         const auto input = Clock::now();
         trip.window->shapeSlider->setValue(there ? other : position);
         const std::chrono::duration<double, std::milli> handled = Clock::now() - input;
         there = !there;
-        double busy = std::max(handled.count(), WaitForFigures(*trip.window));
+        const double events = WaitForFigures(*trip.window);
         const auto paint = Clock::now();
         trip.RepaintPlots();
         const std::chrono::duration<double, std::milli> painted = Clock::now() - paint;
-        busy = std::max(busy, painted.count());
-        longestBusy = std::max(longestBusy, busy);
+        longestInput = std::max(longestInput, handled.count());
+        longestEvents = std::max(longestEvents, events);
+        longestPaint = std::max(longestPaint, painted.count());
     }
     state.counters["Wrech_MJ"] = static_cast<double>(trip.window->Logic.Analysis()->Wrech) / 1e6;
-    state.counters["input_ms"] = longestBusy;
+    // The longest of the three is the longest the window is blocked for input.
+    state.counters["slider_ms"] = longestInput;
+    state.counters["events_ms"] = longestEvents;
+    state.counters["paint_ms"] = longestPaint;
 }
 
 void BM_SliderStep_Tolerance01(benchmark::State& state) {
