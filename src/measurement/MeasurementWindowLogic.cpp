@@ -11,6 +11,7 @@
 #include "numerics/ParseNumber.h"
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -31,8 +32,8 @@ float SpeedFromKilometresPerHour(double speed) {
 }
 
 MeasurementWindowLogic::MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route,
-                                               IMeasurementView& view, const TVehicleModel& vehicle)
-    : Record(record), Route(route), view_(view), vehicle_(vehicle) {
+                                               IMeasurementView& view)
+    : Record(record), Route(route), view_(view) {
     state_.Caption = Record.Title();
 }
 
@@ -305,7 +306,7 @@ void MeasurementWindowLogic::SettleSliders() {
 
 void MeasurementWindowLogic::Analyse() {
     fitCurrent_ = false;
-    analysis_ = ::Analyse(Record, Route, vehicle_);
+    analysis_ = ::Analyse(Record, Route);
     if (!analysis_->Failed()) {
         state_.WorkMeasured = WorkLabelText(analysis_->Wmess);
         state_.WorkComputed = WorkLabelText(analysis_->Wrech);
@@ -315,6 +316,14 @@ void MeasurementWindowLogic::Analyse() {
     ShowState();
     if (analysis_->Failed())
         std::rethrow_exception(analysis_->ErrorObject);
+}
+
+void MeasurementWindowLogic::SetVehicle(const TVehicleModel& vehicle) {
+    const std::string fault = VehicleFault(vehicle);
+    if (!fault.empty())
+        throw std::runtime_error(fault);
+    Record.Vehicle = vehicle;
+    Analyse();
 }
 
 const TAnalysis& MeasurementWindowLogic::Analysed() const {

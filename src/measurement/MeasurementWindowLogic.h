@@ -124,8 +124,7 @@ public:
     // then.
     static constexpr int CauseTableDelayMs = 200;
 
-    MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route, IMeasurementView& view,
-                           const TVehicleModel& vehicle = DefaultVehicle);
+    MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route, IMeasurementView& view);
     MeasurementWindowLogic(const MeasurementWindowLogic&) = delete;
     MeasurementWindowLogic& operator=(const MeasurementWindowLogic&) = delete;
 
@@ -215,6 +214,11 @@ public:
     // Fits the view of both plots to the whole log ("Sichtbereich anpassen").
     void AdjustViewRect();
 
+    // "Fahrzeug…" chose `vehicle` for the record: it goes into the record (which is saved with
+    // it) and the log is analysed with it. A vehicle that makes no sense (VehicleFault) raises
+    // its message and leaves the record as it was.
+    void SetVehicle(const TVehicleModel& vehicle);
+
     // Whether the table of the work by cause still shows the figures of an earlier analysis.
     bool CauseTablePending() const { return causeTablePending_; }
     // The deferral ended: fills the table from the newest analysis (ShowCauseTable).
@@ -248,7 +252,6 @@ private:
     const TAnalysis& Analysed() const;
 
     IMeasurementView& view_;
-    const TVehicleModel& vehicle_;
     TMeasurementWindowState state_;
     std::shared_ptr<const TAnalysis> analysis_;
 
