@@ -7,6 +7,8 @@
 //    <ROUTE>waypoint lines</ROUTE>      the route text
 //    <MESSUNGEN>                        the speed measurements
 //     <MESSUNG title="..." start="..." reverse="true|false">log lines</MESSUNG>
+//                                       (a vehicle of its own as the child FAHRZEUG before the
+//                                       log lines; none for the default vehicle)
 //    </MESSUNGEN>
 //    <ZAEHLUNGEN>                       the traffic counts
 //     <ZAEHLUNG title="..." start="..." duration="...">count lines
@@ -31,12 +33,23 @@ constexpr const char* CountElement = "ZAEHLUNG";
 // A reader that does not know it takes its lines for count lines naming no class, which the
 // count text passes over, so it reads the same totals.
 constexpr const char* MomentsElement = "ZEITPUNKTE";
+// The vehicle a measurement chose, when it is not the default one: its name and figures as
+// attributes, no text. Readers that do not know it take the log lines all the same, since the
+// element adds no text to its measurement.
+constexpr const char* VehicleElement = "FAHRZEUG";
 
 // Attributes.
 constexpr const char* TitleAttribute = "title";       // of a route, a measurement and a count
 constexpr const char* StartAttribute = "start";       // date-time of a measurement or a count
 constexpr const char* ReverseAttribute = "reverse";   // a measurement against the route's order
 constexpr const char* DurationAttribute = "duration"; // of a count, in seconds
+// Of a vehicle: its name, and its figures in the order of the dialog "Fahrzeug…" (mass in kg,
+// frontal area in m², drag coefficient, the rolling resistance's c0, c1 and c2, the lowest
+// and the highest efficiency, the base draw in W) as number texts.
+constexpr const char* NameAttribute = "name";
+constexpr const char* VehicleFigureAttributes[] = {"mass",          "frontalarea",    "cw",
+                                                   "rolling0",      "rolling1",       "rolling2",
+                                                   "lowefficiency", "highefficiency", "basedraw"};
 
 // The values of "reverse".
 constexpr const char* TrueValue = "true";

@@ -126,10 +126,9 @@ std::shared_ptr<const TAnalysis> Analyse(const std::vector<TMeasurePoint>& log,
     return analysis;
 }
 
-std::shared_ptr<const TAnalysis> Analyse(const TMeasurementRecord& record, const TRoute& route,
-                                         const TVehicleModel& vehicle) {
+std::shared_ptr<const TAnalysis> Analyse(const TMeasurementRecord& record, const TRoute& route) {
     return Analyse(record.Points, PointsInDirection(route, record.Reverse), record.ShapeTolerance,
-                   record.ScaleTolerance, vehicle);
+                   record.ScaleTolerance, record.Vehicle);
 }
 
 std::optional<double> CurveRise(const PolynomD::TPolySpline& curve) {

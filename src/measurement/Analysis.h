@@ -67,9 +67,9 @@ std::shared_ptr<const TAnalysis> Analyse(const std::vector<TMeasurePoint>& log,
                                          double shapeTolerance, double scaleTolerance,
                                          const TVehicleModel& vehicle);
 
-// The analysis of a record's log along `route` in the record's direction, with its tolerances.
-std::shared_ptr<const TAnalysis> Analyse(const TMeasurementRecord& record, const TRoute& route,
-                                         const TVehicleModel& vehicle = DefaultVehicle);
+// The analysis of a record's log along `route` in the record's direction, with its tolerances
+// and its vehicle.
+std::shared_ptr<const TAnalysis> Analyse(const TMeasurementRecord& record, const TRoute& route);
 
 // Raises the error of a failed analysis (as a std::runtime_error with its text), and "Die
 // Messung ist nicht ausgewertet." when there is none. Figures derived from an analysis (curve

@@ -80,6 +80,57 @@ TMeasurePoint ParseLine(std::string_view line, std::size_t& firstFieldEnd) {
     return point;
 }
 
+// The element of a vehicle: its name and every figure, each as the shortest number text of its
+// width.
+std::unique_ptr<XML::TElement> VehicleElement(const TVehicleModel& vehicle) {
+    std::unique_ptr<XML::TElement> element = XML::TElement::Create();
+    element->name = DocumentLayout::VehicleElement;
+    element->SetAttribute(DocumentLayout::NameAttribute, vehicle.Name);
+    const TVehicleTexts texts = VehicleTexts(vehicle);
+    for (std::size_t figure = 0; figure < VehicleFigureCount; ++figure)
+        element->SetAttribute(DocumentLayout::VehicleFigureAttributes[figure],
+                              texts.Figures[figure]);
+    return element;
+}
+
+// The vehicle of its element as it was stored, without judging it: a figure that is missing or
+// no number is the default vehicle's, a number beyond its width raises its error (as a log
+// field does), and a missing or empty name is the default's.
+TVehicleModel VehicleOfElement(const XML::TElement& element) {
+    TVehicleModel vehicle;
+    const std::string name = element.GetAttribute(DocumentLayout::NameAttribute);
+    if (!name.empty())
+        vehicle.Name = name;
+    float* const singles[VehicleFigureCount] = {&vehicle.Mass,
+                                                &vehicle.FrontalArea,
+                                                &vehicle.DragCoefficient,
+                                                &vehicle.RollingBase,
+                                                &vehicle.RollingScale,
+                                                &vehicle.RollingOffset,
+                                                nullptr,
+                                                nullptr,
+                                                &vehicle.BaseDraw};
+    double* const doubles[VehicleFigureCount] = {nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 nullptr,
+                                                 &vehicle.LowEfficiency,
+                                                 &vehicle.HighEfficiency,
+                                                 nullptr};
+    for (std::size_t figure = 0; figure < VehicleFigureCount; ++figure) {
+        const std::string text =
+            element.GetAttribute(DocumentLayout::VehicleFigureAttributes[figure]);
+        if (singles[figure])
+            *singles[figure] =
+                NarrowToSingle(ParseNumber(text, static_cast<double>(*singles[figure])));
+        else
+            *doubles[figure] = ParseNumber(text, *doubles[figure]);
+    }
+    return vehicle;
+}
+
 } // namespace
 
 std::string LogLine(const TMeasurePoint& point) {
@@ -161,6 +212,8 @@ std::unique_ptr<XML::TElement> TMeasurementRecord::SaveToXML() const {
                           damagedStart ? storedStart_ : FormatFloat(StartTime));
     element->SetAttribute(DocumentLayout::ReverseAttribute,
                           Reverse ? DocumentLayout::TrueValue : DocumentLayout::FalseValue);
+    if (Vehicle != DefaultVehicle)
+        element->AppendChild(VehicleElement(Vehicle));
     element->AppendChild(XML::TText::Create(BuildText()));
     return element;
 }
@@ -173,6 +226,8 @@ void TMeasurementRecord::LoadFromXML(const XML::TElement& element) {
     storedStart_ = element.GetAttribute(DocumentLayout::StartAttribute);
     StartTime = ParseNumber(storedStart_, 0);
     Reverse = element.GetAttribute(DocumentLayout::ReverseAttribute) == DocumentLayout::TrueValue;
+    const XML::TElement* vehicle = element.FindChild(DocumentLayout::VehicleElement, 0);
+    Vehicle = vehicle ? VehicleOfElement(*vehicle) : DefaultVehicle;
     ParseText(element.TextContent(true));
 }
 

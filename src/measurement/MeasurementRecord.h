@@ -5,6 +5,7 @@
 // list row shows its title, and the measurement window (measurement/gui) edits it.
 
 #include "foundation/RecordList.h"
+#include "measurement/VehicleModel.h"
 #include "numerics/Polynom.h"
 #include "xml/XmlTree.h"
 
@@ -28,9 +29,9 @@ struct TMeasurePoint {
 std::string LogLine(const TMeasurePoint& point);
 
 // One trip: its start, its log, the direction of travel, the two tolerances of the distance
-// fit, and the title the list row shows. The record holds what is stored and typed, turns
-// itself into a "MESSUNG" element and back, and knows nothing of windows or of the analysis
-// (Analysis.h), which is a function of the log, the route and the vehicle.
+// fit, the vehicle it is analysed with, and the title the list row shows. The record holds what is
+// stored and typed, turns itself into a "MESSUNG" element and back, and knows nothing of windows or
+// of the analysis (Analysis.h), which is a function of the log, the route and the vehicle.
 class TMeasurementRecord : public TRecordItem {
 public:
     TMeasurementRecord();
@@ -44,6 +45,8 @@ public:
     double ShapeTolerance = 0.1;
     double ScaleTolerance = 0.1;
     bool Reverse = false;
+    // Stored (as the child FAHRZEUG) only when it is not DefaultVehicle.
+    TVehicleModel Vehicle = DefaultVehicle;
 
     // Log text and stored element.
     TLineList BuildText() const;

@@ -11,6 +11,7 @@
 #include "numerics/ParseNumber.h"
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace {
@@ -31,8 +32,8 @@ float SpeedFromKilometresPerHour(double speed) {
 }
 
 MeasurementWindowLogic::MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route,
-                                               IMeasurementView& view, const TVehicleModel& vehicle)
-    : Record(record), Route(route), view_(view), vehicle_(vehicle) {
+                                               IMeasurementView& view)
+    : Record(record), Route(route), view_(view) {
     state_.Caption = Record.Title();
 }
 
@@ -339,7 +340,7 @@ void MeasurementWindowLogic::Analyse() {
 
 void MeasurementWindowLogic::StartAnalysis() {
     TAnalysisInputs inputs{Record.Points, PointsInDirection(Route, Record.Reverse),
-                           Record.ShapeTolerance, Record.ScaleTolerance, vehicle_};
+                           Record.ShapeTolerance, Record.ScaleTolerance, Record.Vehicle};
     analysisRunning_ = true;
     analysisWaiting_ = false;
     state_.CauseCurrent.fill(false);
@@ -381,6 +382,14 @@ void MeasurementWindowLogic::ShowFigures(TAnalysisFigures figures) {
         AdjustViewRect();
     if (failed)
         std::rethrow_exception(analysis_->ErrorObject);
+}
+
+void MeasurementWindowLogic::SetVehicle(const TVehicleModel& vehicle) {
+    const std::string fault = VehicleFault(vehicle);
+    if (!fault.empty())
+        throw std::runtime_error(fault);
+    Record.Vehicle = vehicle;
+    Analyse();
 }
 
 const TAnalysis& MeasurementWindowLogic::Analysed() const {

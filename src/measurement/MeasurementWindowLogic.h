@@ -153,8 +153,7 @@ public:
     // The caption of the question before a new start discards the points of the log.
     static constexpr const char* NewStartCaption = "Neue Messung";
 
-    MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route, IMeasurementView& view,
-                           const TVehicleModel& vehicle = DefaultVehicle);
+    MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route, IMeasurementView& view);
     MeasurementWindowLogic(const MeasurementWindowLogic&) = delete;
     MeasurementWindowLogic& operator=(const MeasurementWindowLogic&) = delete;
 
@@ -251,6 +250,11 @@ public:
     // analysis is pending, the fit is taken again with its result.
     void AdjustViewRect();
 
+    // "Fahrzeug…" chose `vehicle` for the record: it goes into the record (which is saved with
+    // it) and the log is analysed with it. A vehicle that makes no sense (VehicleFault) raises
+    // its message and leaves the record as it was.
+    void SetVehicle(const TVehicleModel& vehicle);
+
     // "Exportieren…": the curves as CSV into a file the user chooses (ExportCurveTable).
     void ExportCurves();
 
@@ -276,7 +280,6 @@ private:
     const TAnalysis& Analysed() const;
 
     IMeasurementView& view_;
-    const TVehicleModel& vehicle_;
     TMeasurementWindowState state_;
     std::shared_ptr<const TAnalysis> analysis_;
 

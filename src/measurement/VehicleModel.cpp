@@ -3,6 +3,8 @@
 #include "measurement/Analysis.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
+#include "numerics/NumberText.h"
+#include "numerics/ParseNumber.h"
 
 #include <algorithm>
 #include <array>
@@ -13,6 +15,8 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <optional>
+#include <string>
 
 // Every step below keeps the width and the order of operations of the model as defined: which
 // products run in 32 and which in 64 bits, and which way a chain is evaluated, decide the last
@@ -27,69 +31,10 @@ using C64 = Checked<double>;
 constexpr double Gravity = 9.81;     // m/s²
 constexpr double AirDensity = 1.293; // kg/m³
 
-// The figures of the default vehicle, which its model functions and the batched work integral
-// compute with.
-struct TModelFigures {
-    float Mass;            // kg
-    float FrontalArea;     // m²
-    float DragCoefficient; // at any speed
-    // The rolling resistance RollingBase + RollingScale / (RollingOffset + v) in N.
-    float RollingBase;
-    float RollingScale;
-    float RollingOffset;
-    // The efficiency where the share c of the low efficiency is 1 and where it is 0.
-    double LowEfficiency;
-    double HighEfficiency;
-    float BaseDraw; // W drawn at any time
-};
-constexpr TModelFigures DefaultFigures = {1400.0f, 2.26f, 0.31f, 30.0f,   100.0f,
-                                          20.0f,   0.04,  0.35,  11000.0f};
-
 // The smoothing window of the acceleration: offsets in s and weights 1, 3, 8, 3, 1 sixteenths.
 constexpr int SmoothingTaps = 5;
 constexpr double SmoothingOffsets[SmoothingTaps] = {-0.5, -0.25, 0.0, 0.25, 0.5};
 constexpr double SmoothingWeights[SmoothingTaps] = {0.0625, 0.1875, 0.5, 0.1875, 0.0625};
-
-float DefaultDragCoefficient(float) {
-    return DefaultFigures.DragCoefficient;
-}
-
-// 35 N at standstill, falling towards 30 N.
-float DefaultRollingResistance(float v) {
-    const TModelFigures& f = DefaultFigures;
-    return (C32(f.RollingScale) / (C32(f.RollingOffset) + v) + f.RollingBase).Value();
-}
-
-float DefaultInputPower(float force, float v, float a) {
-    // Braking draws no traction power.
-    if (C32(force) < 0.0f) {
-        force = 0;
-    }
-    // The load share of the acceleration. At exactly -2 m/s² it has no value; the power is then
-    // missing rather than an error (see DefaultVehicle).
-    const C32 loadBase = C32(2.0f) + a;
-    if (loadBase == 0.0f) {
-        return PolynomF::NaN();
-    }
-    const C32 r = C32(a) / loadBase;
-    // c, the share of the low efficiency: sums in 32 bits, divisions, products and the final
-    // sum in 64 bits, then narrowed.
-    const C32 speedSquaredBase = C32(v) * v + 60.0f;
-    const C32 speedBase = C32(11.0f) + v;
-    const C64 c64 = C64(48.0) / static_cast<double>(speedSquaredBase.Value()) +
-                    (C64(8.8) / static_cast<double>(speedBase.Value()) + 0.2) *
-                        static_cast<double>(r.Value()) * 0.3;
-    const float c = NarrowToSingle(c64.Value());
-    // Efficiency between 4 % (c = 1) and 35 % (c = 0).
-    const C64 eta64 =
-        C64(static_cast<double>(c)) * DefaultFigures.LowEfficiency +
-        C64(static_cast<double>((C32(1.0f) - c).Value())) * DefaultFigures.HighEfficiency;
-    const float eta = NarrowToSingle(eta64.Value());
-    if (C32(eta) == 0.0f) {
-        return PolynomF::NaN();
-    }
-    return (C32(1.0f) / eta * force * v + DefaultFigures.BaseDraw).Value();
-}
 
 // A curve read along increasing times through a cursor of its own (side 0 of the distance and
 // the altitude is t - 0.5, side 1 is t + 0.5, one walker per smoothing tap), so that a walk along
@@ -325,7 +270,7 @@ TCauseShares SplitPower(const TVehicleModel& m, float power, const C64 (&forces)
     shares.Total = static_cast<double>(power);
     // What the model draws without any traction force. For the default vehicle this is the
     // base draw exactly; for any model it is the power that no force causes.
-    const float base = m.InputPower(0.0f, v32, a32);
+    const float base = InputPower(m, 0.0f, v32, a32);
     if (PolynomF::IsNaN(base)) {
         shares.Cause.fill(PolynomD::NaN());
         return shares;
@@ -352,7 +297,8 @@ TCauseShares SplitPower(const TVehicleModel& m, float power, const C64 (&forces)
 // of being raised; `shares` then holds nothing of use.
 template <typename Curves>
 double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* shares = nullptr,
-               std::exception_ptr* splitError = nullptr) {
+               std::exception_ptr* splitError = nullptr,
+               std::optional<TModelInputs>* inputs = nullptr) {
     // A missing value of the power is a missing value of every share.
     const auto missing = [shares] {
         if (shares) {
@@ -407,16 +353,20 @@ double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* s
         force = climbing + force;
     }
     const float v32 = NarrowToSingle(v.Value());
-    const C64 rolling = static_cast<double>(m.RollingResistance(v32));
+    const C64 rolling = static_cast<double>(RollingResistance(m, v32));
     force = rolling + force;
 
     // Air drag: the 32-bit factor, then density and the 64-bit speed squared.
-    const C32 dragFactor = C32(m.DragCoefficient(v32)) * m.FrontalArea * 0.5f;
+    const C32 dragFactor = C32(m.DragCoefficient) * m.FrontalArea * 0.5f;
     const C64 drag = C64(static_cast<double>(dragFactor.Value())) * AirDensity * v * v;
 
     const C64 tractionForce = force + drag;
     const float a32 = NarrowToSingle(a.Value());
-    const float power = m.InputPower(NarrowToSingle(tractionForce.Value()), v32, a32);
+    const float force32 = NarrowToSingle(tractionForce.Value());
+    if (inputs) {
+        *inputs = TModelInputs{force32, v32, a32};
+    }
+    const float power = InputPower(m, force32, v32, a32);
     // The 32-bit marker widened is not the 64-bit marker; translate it.
     if (PolynomF::IsNaN(power)) {
         return missing();
@@ -452,6 +402,13 @@ double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* s
 // flag gives every figure of the checked form bit for bit, and a flag costs one block of the
 // checked form.
 
+// A function kept out of line, and with GCC out of every interprocedural analysis too.
+#if defined(__clang__)
+#define VM_OUT_OF_LINE [[gnu::noinline]]
+#else
+#define VM_OUT_OF_LINE [[gnu::noipa]]
+#endif
+
 constexpr int32_t BlockSize = 256;
 constexpr int FloatTraps = FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW;
 
@@ -469,13 +426,6 @@ private:
 
 bool IsMarker32(float x) {
     return PolynomF::IsNaN(x);
-}
-
-// Whether the model of `m` is the default vehicle's, whose arithmetic the plain form repeats.
-bool HasDefaultModel(const TVehicleModel& m) {
-    return m.Mass == DefaultFigures.Mass && m.FrontalArea == DefaultFigures.FrontalArea &&
-           m.DragCoefficient == DefaultDragCoefficient &&
-           m.RollingResistance == DefaultRollingResistance && m.InputPower == DefaultInputPower;
 }
 
 // The arrays of one block: the abscissae, the readings and the model's inputs at each, and the
@@ -520,10 +470,6 @@ public:
         TCauseShares first;
         left_ = PowerAtStep(0, first);
         leftCauses_ = first.Cause;
-        if (!HasDefaultModel(model_)) {
-            CheckedSteps(1, n_);
-            return sum_;
-        }
         block_ = std::make_unique<TBlock>();
         const bool speedInOrder = TCurveWalker::InOrder(analysis_.SpeedCurve.get());
         const bool accelerationInOrder = TCurveWalker::InOrder(analysis_.AccelerationCurve.get());
@@ -659,8 +605,9 @@ private:
 
     // The same steps in the plain form; false where the checked form must decide (a reading
     // raised an error, or the rule would compare a NaN). Sets the status flags of the
-    // operations made.
-    [[gnu::noipa]] bool PlainSteps(int32_t first, int32_t last) {
+    // operations made. Never inlined, so that every operation of the block happens before the
+    // caller reads the flags.
+    VM_OUT_OF_LINE bool PlainSteps(int32_t first, int32_t last) {
         try {
             return PlainStepsOrThrow(first, last);
         } catch (const FloatError&) {
@@ -799,7 +746,7 @@ private:
     // harmless operands and chooses the marker or zero at the end.
     template <bool Split> bool PlainModel(int32_t count) {
         TBlock& block = *block_;
-        const TModelFigures& f = DefaultFigures;
+        const TVehicleModel& f = model_;
         const double mass = static_cast<double>(f.Mass);
         const double weight = mass * Gravity;
         const float dragFactor = f.DragCoefficient * f.FrontalArea * 0.5f;
@@ -887,8 +834,41 @@ private:
 
 } // namespace
 
-const TVehicleModel DefaultVehicle = {1400.0f, 2.26f, DefaultDragCoefficient,
-                                      DefaultRollingResistance, DefaultInputPower};
+const TVehicleModel DefaultVehicle;
+
+float RollingResistance(const TVehicleModel& m, float v) {
+    return (C32(m.RollingScale) / (C32(m.RollingOffset) + v) + m.RollingBase).Value();
+}
+
+float InputPower(const TVehicleModel& m, float force, float v, float a) {
+    // Braking draws no traction power.
+    if (C32(force) < 0.0f) {
+        force = 0;
+    }
+    // The load share of the acceleration. At exactly -2 m/s² it has no value; the power is then
+    // missing rather than an error (see DefaultVehicle).
+    const C32 loadBase = C32(2.0f) + a;
+    if (loadBase == 0.0f) {
+        return PolynomF::NaN();
+    }
+    const C32 r = C32(a) / loadBase;
+    // c, the share of the low efficiency: sums in 32 bits, divisions, products and the final
+    // sum in 64 bits, then narrowed.
+    const C32 speedSquaredBase = C32(v) * v + 60.0f;
+    const C32 speedBase = C32(11.0f) + v;
+    const C64 c64 = C64(48.0) / static_cast<double>(speedSquaredBase.Value()) +
+                    (C64(8.8) / static_cast<double>(speedBase.Value()) + 0.2) *
+                        static_cast<double>(r.Value()) * 0.3;
+    const float c = NarrowToSingle(c64.Value());
+    // The efficiency, from the high one (c = 0) towards the low one (c = 1).
+    const C64 eta64 = C64(static_cast<double>(c)) * m.LowEfficiency +
+                      C64(static_cast<double>((C32(1.0f) - c).Value())) * m.HighEfficiency;
+    const float eta = NarrowToSingle(eta64.Value());
+    if (C32(eta) == 0.0f) {
+        return PolynomF::NaN();
+    }
+    return (C32(1.0f) / eta * force * v + m.BaseDraw).Value();
+}
 
 double TEffectivePower::Evaluate(double t) {
     TAnalysisCurves curves(Analysis);
@@ -935,4 +915,169 @@ TWorkAndCauses IntegrateWorkAndCauses(const TAnalysis& analysis, double a, doubl
     result.Causes = integral.Causes();
     result.CausesError = integral.CausesError();
     return result;
+}
+
+std::optional<TModelInputs> ModelInputsAt(const TAnalysis& analysis, double t) {
+    TCursors curves(analysis);
+    std::optional<TModelInputs> inputs;
+    PowerAt(analysis.Vehicle, t, curves, nullptr, nullptr, &inputs);
+    return inputs;
+}
+
+const char* VehicleFigureLabel(TVehicleFigure figure) {
+    switch (figure) {
+    case TVehicleFigure::Mass:
+        return "Masse (kg)";
+    case TVehicleFigure::FrontalArea:
+        return "Stirnfläche (m²)";
+    case TVehicleFigure::DragCoefficient:
+        return "Luftwiderstandsbeiwert cw";
+    case TVehicleFigure::RollingBase:
+        return "Rollwiderstand c0 (N)";
+    case TVehicleFigure::RollingScale:
+        return "Rollwiderstand c1 (N·m/s)";
+    case TVehicleFigure::RollingOffset:
+        return "Rollwiderstand c2 (m/s)";
+    case TVehicleFigure::LowEfficiency:
+        return "Kleinster Wirkungsgrad";
+    case TVehicleFigure::HighEfficiency:
+        return "Größter Wirkungsgrad";
+    case TVehicleFigure::BaseDraw:
+        return "Grundlast (W)";
+    }
+    return "";
+}
+
+namespace {
+
+// The figures of a vehicle in the dialog's order, each in its own width.
+struct TFigureField {
+    TVehicleFigure Figure;
+    float TVehicleModel::*Single;
+    double TVehicleModel::*Double;
+};
+constexpr TFigureField FigureFields[VehicleFigureCount] = {
+    {TVehicleFigure::Mass, &TVehicleModel::Mass, nullptr},
+    {TVehicleFigure::FrontalArea, &TVehicleModel::FrontalArea, nullptr},
+    {TVehicleFigure::DragCoefficient, &TVehicleModel::DragCoefficient, nullptr},
+    {TVehicleFigure::RollingBase, &TVehicleModel::RollingBase, nullptr},
+    {TVehicleFigure::RollingScale, &TVehicleModel::RollingScale, nullptr},
+    {TVehicleFigure::RollingOffset, &TVehicleModel::RollingOffset, nullptr},
+    {TVehicleFigure::LowEfficiency, nullptr, &TVehicleModel::LowEfficiency},
+    {TVehicleFigure::HighEfficiency, nullptr, &TVehicleModel::HighEfficiency},
+    {TVehicleFigure::BaseDraw, &TVehicleModel::BaseDraw, nullptr},
+};
+
+std::string FieldMessage(const char* label, const std::string& problem) {
+    return std::string(label) + ": " + problem;
+}
+
+std::string FigureMessage(TVehicleFigure figure, const std::string& problem) {
+    return FieldMessage(VehicleFigureLabel(figure), problem);
+}
+
+// The text without its leading and trailing blanks (spaces and tabs).
+std::string Trimmed(const std::string& text) {
+    const std::size_t begin = text.find_first_not_of(" \t");
+    if (begin == std::string::npos) {
+        return "";
+    }
+    return text.substr(begin, text.find_last_not_of(" \t") - begin + 1);
+}
+
+} // namespace
+
+TVehicleTexts VehicleTexts(const TVehicleModel& vehicle) {
+    TVehicleTexts texts;
+    texts.Name = vehicle.Name;
+    for (const TFigureField& field : FigureFields) {
+        texts[field.Figure] =
+            field.Single ? FormatFloat(vehicle.*field.Single) : FormatFloat(vehicle.*field.Double);
+    }
+    return texts;
+}
+
+std::string VehicleFault(const TVehicleModel& vehicle) {
+    using F = TVehicleFigure;
+    const std::string positive = "Der Wert muss größer als 0 sein.";
+    const std::string notNegative = "Der Wert darf nicht negativ sein.";
+    const std::string efficiency = "Der Wert muss größer als 0 und höchstens 1 sein.";
+    // Written as "not within" so that a NaN, which no text gives, is refused as well.
+    const auto above0 = [](double x) { return std::isgreater(x, 0.0); };
+    const auto atLeast0 = [](double x) { return std::isgreaterequal(x, 0.0); };
+    const auto fraction = [](double x) {
+        return std::isgreater(x, 0.0) && std::islessequal(x, 1.0);
+    };
+    if (Trimmed(vehicle.Name).empty()) {
+        return FieldMessage(VehicleNameLabel, "Das Feld ist leer.");
+    }
+    if (!above0(static_cast<double>(vehicle.Mass))) {
+        return FigureMessage(F::Mass, positive);
+    }
+    if (!atLeast0(static_cast<double>(vehicle.FrontalArea))) {
+        return FigureMessage(F::FrontalArea, notNegative);
+    }
+    if (!atLeast0(static_cast<double>(vehicle.DragCoefficient))) {
+        return FigureMessage(F::DragCoefficient, notNegative);
+    }
+    if (!atLeast0(static_cast<double>(vehicle.RollingBase))) {
+        return FigureMessage(F::RollingBase, notNegative);
+    }
+    if (!atLeast0(static_cast<double>(vehicle.RollingScale))) {
+        return FigureMessage(F::RollingScale, notNegative);
+    }
+    if (!above0(static_cast<double>(vehicle.RollingOffset))) {
+        return FigureMessage(F::RollingOffset, positive);
+    }
+    if (!fraction(vehicle.LowEfficiency)) {
+        return FigureMessage(F::LowEfficiency, efficiency);
+    }
+    if (!fraction(vehicle.HighEfficiency)) {
+        return FigureMessage(F::HighEfficiency, efficiency);
+    }
+    if (vehicle.LowEfficiency > vehicle.HighEfficiency) {
+        return FigureMessage(F::LowEfficiency,
+                             "Der Wert darf nicht größer sein als der größte Wirkungsgrad.");
+    }
+    if (!atLeast0(static_cast<double>(vehicle.BaseDraw))) {
+        return FigureMessage(F::BaseDraw, notNegative);
+    }
+    return "";
+}
+
+std::string VehicleFromTexts(const TVehicleTexts& texts, TVehicleModel& vehicle) {
+    TVehicleModel read;
+    read.Name = Trimmed(texts.Name);
+    if (read.Name.empty()) {
+        return FieldMessage(VehicleNameLabel, "Das Feld ist leer.");
+    }
+    for (const TFigureField& field : FigureFields) {
+        const std::string text = Trimmed(texts[field.Figure]);
+        if (text.empty()) {
+            return FigureMessage(field.Figure, "Das Feld ist leer.");
+        }
+        const std::string notANumber = "\"" + text + "\" ist keine gültige Zahl.";
+        double value = 0;
+        try {
+            value = ParseNumber(text, PolynomD::NaN());
+            if (PolynomD::IsNaN(value)) {
+                return FigureMessage(field.Figure, notANumber);
+            }
+            if (field.Single) {
+                read.*field.Single = NarrowToSingle(value);
+            } else {
+                read.*field.Double = value;
+            }
+        } catch (const FloatError&) {
+            return FigureMessage(field.Figure,
+                                 "\"" + text + "\" liegt außerhalb des Zahlenbereichs.");
+        } catch (const ConversionError&) {
+            return FigureMessage(field.Figure, notANumber);
+        }
+    }
+    std::string fault = VehicleFault(read);
+    if (fault.empty()) {
+        vehicle = std::move(read);
+    }
+    return fault;
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <filesystem>
@@ -43,6 +44,28 @@ TEST(DocumentRoundTrip, TheExampleSavedWithoutAChoiceKeepsItsBytes) {
         const auto result = RoundTrip(lines, document_round_trip::NoRoute);
         EXPECT_EQ(result.FirstSaved, JoinLines(lines)) << file;
     }
+}
+
+// Every route chosen, so that every record writes its element again: the example, whose
+// measurements use the default vehicle, and a copy in which one measurement has a vehicle of
+// its own give the bytes of their files.
+TEST(DocumentRoundTrip, RecordsWrittenAgainKeepTheBytesWithAndWithoutAVehicle) {
+    ScriptedDialogs dialogs;
+    for (const std::string& file :
+         {std::string(VM_EXAMPLES_DIR) + "/Beispiel.xml",
+          std::string(VM_TEST_DATA_DIR) + "/document/eigenes-fahrzeug.xml"}) {
+        const TLineList lines = ReadDocumentLines(file);
+        const auto result = RoundTrip(lines, document_round_trip::EveryRoute);
+        EXPECT_EQ(result.FirstSaved, JoinLines(lines)) << file;
+        EXPECT_EQ(result.First, result.Second) << file;
+    }
+    const auto result = RoundTrip(
+        ReadDocumentLines(std::string(VM_TEST_DATA_DIR) + "/document/eigenes-fahrzeug.xml"),
+        document_round_trip::EveryRoute);
+    EXPECT_NE(
+        std::find(result.First.begin(), result.First.end(),
+                  "vehicle Lieferwagen <3,5 t> \"Ost\" 2950 3,9 0,38 45 100 20 0,05 0,3 14500"),
+        result.First.end());
 }
 
 TEST(DocumentRoundTrip, TheExampleDocument) {

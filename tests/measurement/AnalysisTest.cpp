@@ -425,3 +425,36 @@ TEST_F(Analysis, AFailedRunHoldsItsError) {
     EXPECT_FALSE(result->Failed());
     EXPECT_EQ(result->Error, "");
 }
+
+// The record's vehicle analyses the record. A vehicle of twice the mass on a steady climb at
+// constant speed (the traction force positive throughout, no inertia) doubles the climbing force
+// exactly (2800·9,81 is twice 1400·9,81 in any width), so the work of the climb doubles and the
+// rolling resistance, the drag and the base draw stay, up to the rounding of the power per
+// newton of traction: the 32-bit power and force round by 2^-24 each, and the traction power (the
+// power less the base draw, at least a third of the power here) by a few such steps relative to
+// itself, a few 1e-7 at most, which the sums over the trip keep.
+TEST_F(Analysis, AHeavierVehicleClimbsWithTheWorkOfItsMass) {
+    SetRoute({{"A", 0, 100}, {"B", 1000, 200}});
+    CruiseLog(200);
+    record.Vehicle.Name = "Doppelt";
+    record.Vehicle.Mass = 2 * DefaultVehicle.Mass;
+    const std::shared_ptr<const TAnalysis> heavy = Analyse(record, route);
+    record.Vehicle = DefaultVehicle;
+    const std::shared_ptr<const TAnalysis> standard = Analyse(record, route);
+    ASSERT_FALSE(heavy->Failed());
+    ASSERT_FALSE(standard->Failed());
+    EXPECT_EQ(heavy->Vehicle.Name, "Doppelt");
+    EXPECT_EQ(standard->Vehicle, DefaultVehicle);
+
+    const TCauseShares& h = heavy->WorkByCause;
+    const TCauseShares& s = standard->WorkByCause;
+    const double rounding = 1e-6;
+    EXPECT_GT(s[TCause::Climbing], 0.1 * s.Total) << "a climb worth the name";
+    EXPECT_NEAR(h[TCause::Climbing] / s[TCause::Climbing], 2.0, 2.0 * rounding);
+    EXPECT_NEAR(h[TCause::Rolling] / s[TCause::Rolling], 1.0, rounding);
+    EXPECT_NEAR(h[TCause::Drag] / s[TCause::Drag], 1.0, rounding);
+    EXPECT_EQ(h[TCause::Acceleration], 0.0);
+    EXPECT_EQ(s[TCause::Acceleration], 0.0);
+    EXPECT_EQ(h[TCause::Base], s[TCause::Base]);
+    EXPECT_GT(heavy->Wrech, standard->Wrech);
+}

@@ -104,7 +104,7 @@ TEST(PowerShares, CausesHaveTheirGermanNames) {
 // force of each cause times the speed over the one efficiency of the moment), the base draw,
 // and no traction at all where the traction force is not positive.
 TEST(PowerShares, EachCauseAtAHandMadeMoment) {
-    const double rolling10 = static_cast<double>(DefaultVehicle.RollingResistance(10.0f));
+    const double rolling10 = static_cast<double>(RollingResistance(DefaultVehicle, 10.0f));
     const double drag10 =
         static_cast<double>(0.31f * 2.26f * 0.5f) * 1.293 * 10 * 10; // the model's widths
     const double weight = 1400.0 * 9.81;

@@ -12,6 +12,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -279,12 +280,34 @@ TEST(MeasurementRecord, ElementRoundTripKeepsEveryValue) {
             original.Points.push_back(point);
         }
         original.UpdateTitle();
+        // Every other trip a vehicle of its own, stored as it is, sensible or not.
+        if (trip % 2 == 0) {
+            TVehicleModel& v = original.Vehicle;
+            v.Name = names[1 + random() % (std::size(names) - 1)];
+            for (float* figure : {&v.Mass, &v.FrontalArea, &v.DragCoefficient, &v.RollingBase,
+                                  &v.RollingScale, &v.RollingOffset, &v.BaseDraw})
+                *figure = randomFloat(false);
+            for (double* figure : {&v.LowEfficiency, &v.HighEfficiency})
+                *figure = std::bit_cast<double>(random() & ~(uint64_t{1} << 62));
+        }
 
         std::unique_ptr<XML::TElement> element(original.SaveToXML());
         TMeasurementRecord copy;
         copy.LoadFromXML(*element);
 
         ASSERT_TRUE(SameBits(copy.StartTime, original.StartTime)) << original.StartTime;
+        const TVehicleModel& va = original.Vehicle;
+        const TVehicleModel& vb = copy.Vehicle;
+        EXPECT_EQ(vb.Name, va.Name);
+        EXPECT_TRUE(SameBits(va.Mass, vb.Mass) && SameBits(va.FrontalArea, vb.FrontalArea) &&
+                    SameBits(va.DragCoefficient, vb.DragCoefficient) &&
+                    SameBits(va.RollingBase, vb.RollingBase) &&
+                    SameBits(va.RollingScale, vb.RollingScale) &&
+                    SameBits(va.RollingOffset, vb.RollingOffset) &&
+                    SameBits(va.LowEfficiency, vb.LowEfficiency) &&
+                    SameBits(va.HighEfficiency, vb.HighEfficiency) &&
+                    SameBits(va.BaseDraw, vb.BaseDraw))
+            << "trip " << trip;
         EXPECT_EQ(copy.Reverse, original.Reverse);
         EXPECT_EQ(copy.Title(), original.Title());
         ASSERT_EQ(copy.Points.size(), original.Points.size());
@@ -387,4 +410,85 @@ TEST(MeasurementRecord, CurveRiseRunsOverTheWholeCurve) {
     const auto curve = PolynomD::CubicSpline(samples);
     ASSERT_TRUE(CurveRise(*curve).has_value());
     EXPECT_NEAR(*CurveRise(*curve), 20, 1e-9);
+}
+
+// A vehicle of its own is the child FAHRZEUG before the log: its name and every figure as a
+// number text, no text of its own, so that a reader that does not know it (TextContent of the
+// measurement, as older versions read the log) still reads the log. The default vehicle is not
+// stored: the element is the one of a measurement without the choice.
+TEST(MeasurementRecord, AVehicleOfItsOwnIsStoredBeforeTheLog) {
+    TMeasurementRecord record;
+    record.ParseText({"0\t\t\tA\t0\t250", "7,25\t12,5"});
+    record.StartTime = 42183.5;
+    record.Vehicle.Name = "Lieferwagen \"Ost\"";
+    record.Vehicle.Mass = 2500;
+    record.Vehicle.FrontalArea = 3.1f;
+    record.Vehicle.LowEfficiency = 0.05;
+    std::unique_ptr<XML::TElement> element(record.SaveToXML());
+
+    EXPECT_EQ(element->attributes.size(), 3u);
+    ASSERT_EQ(element->children.size(), 2u);
+    const auto* vehicle = dynamic_cast<const XML::TElement*>(element->children[0].get());
+    ASSERT_NE(vehicle, nullptr);
+    EXPECT_EQ(vehicle->name.str(), "FAHRZEUG");
+    std::vector<std::pair<std::string, std::string>> attributes;
+    for (const XML::TAttribute& attribute : vehicle->attributes)
+        attributes.emplace_back(attribute.name.str(), attribute.value);
+    EXPECT_EQ(attributes,
+              (std::vector<std::pair<std::string, std::string>>{{"name", "Lieferwagen \"Ost\""},
+                                                                {"mass", "2500"},
+                                                                {"frontalarea", "3,1"},
+                                                                {"cw", "0,31"},
+                                                                {"rolling0", "30"},
+                                                                {"rolling1", "100"},
+                                                                {"rolling2", "20"},
+                                                                {"lowefficiency", "0,05"},
+                                                                {"highefficiency", "0,35"},
+                                                                {"basedraw", "11000"}}));
+    EXPECT_TRUE(vehicle->children.empty());
+    EXPECT_EQ(element->TextContent(true), record.BuildText());
+
+    TMeasurementRecord copy;
+    copy.LoadFromXML(*element);
+    EXPECT_EQ(copy.Vehicle, record.Vehicle);
+    EXPECT_EQ(copy.BuildText(), record.BuildText());
+
+    // Back to the default: nothing of the vehicle is stored.
+    copy.Vehicle = DefaultVehicle;
+    std::unique_ptr<XML::TElement> plain(copy.SaveToXML());
+    ASSERT_EQ(plain->children.size(), 1u);
+    EXPECT_EQ(plain->children[0]->kind, XML::TEXT_NODE);
+    TMeasurementRecord again;
+    again.Vehicle = record.Vehicle;
+    again.LoadFromXML(*plain);
+    EXPECT_EQ(again.Vehicle, DefaultVehicle);
+}
+
+// A stored vehicle is read as it stands, as the other stored figures are: a missing or foreign
+// figure is the default's, a missing or empty name is "Standard", a number beyond its width
+// raises its error.
+TEST(MeasurementRecord, AStoredVehicleIsReadAsItStands) {
+    const auto load = [](std::vector<std::pair<const char*, const char*>> attributes) {
+        auto element = MeasurementElement("MESSUNG", {"0\t10"});
+        auto vehicle = XML::TElement::Create();
+        vehicle->name = "FAHRZEUG";
+        for (const auto& [name, value] : attributes)
+            vehicle->SetAttribute(name, value);
+        element->children.insert(element->children.begin(), std::move(vehicle));
+        TMeasurementRecord record;
+        record.LoadFromXML(*element);
+        return record.Vehicle;
+    };
+    EXPECT_EQ(load({}), DefaultVehicle);
+    TVehicleModel expected = DefaultVehicle;
+    expected.Mass = 900;
+    expected.HighEfficiency = 0.5;
+    EXPECT_EQ(load({{"mass", "900"}, {"highefficiency", "0,5"}, {"cw", "viel"}}), expected);
+    expected.Name = "Kleinwagen";
+    EXPECT_EQ(load({{"name", "Kleinwagen"}, {"mass", "900"}, {"highefficiency", "0,5"}}), expected);
+    // Stored as it stands, even where the dialog would refuse it.
+    expected = DefaultVehicle;
+    expected.Mass = -5;
+    EXPECT_EQ(load({{"mass", "-5"}}), expected);
+    EXPECT_THROW(load({{"basedraw", "1e39"}}), FloatError);
 }

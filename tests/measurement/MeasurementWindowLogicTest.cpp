@@ -1113,3 +1113,39 @@ TEST_F(RecordingTest, EndPendingWorkStopsARecordingAsStoppDoes) {
     EXPECT_EQ(item.Points.size(), 3u);
     EXPECT_EQ(window->Analyses, 1);
 }
+
+// "Fahrzeug…": the vehicle goes into the record and the log is analysed with it, the work label
+// following; a vehicle that makes no sense is refused with its message, record and figures as
+// they were.
+TEST_F(RecordingTest, SetVehicleAnalysesWithTheRecordsVehicle) {
+    item.Points = {{0, 10, NaN32, "A", 0, 100},
+                   {30, 11, 9000, "", NaN32, NaN32},
+                   {60, 13, 12000, "", NaN32, NaN32},
+                   {100, 12, 8000, "B", 1000, 120}};
+    Logic().Analyse();
+    const std::string standardWork = window->Shown.WorkComputed;
+
+    TVehicleModel light = DefaultVehicle;
+    light.Name = "Leicht";
+    light.Mass = 900;
+    light.BaseDraw = 4000;
+    Logic().SetVehicle(light);
+    EXPECT_EQ(item.Vehicle, light);
+    EXPECT_EQ(Analysis().Vehicle, light);
+    EXPECT_EQ(window->Analyses, 2);
+    EXPECT_EQ(window->Shown.WorkComputed, WorkLabelText(Analysis().Wrech));
+    EXPECT_NE(window->Shown.WorkComputed, standardWork);
+    EXPECT_EQ(window->Shown.CauseCurrent, (std::array<bool, CauseCount>{true, true, true, true, true}))
+        << "the table follows the new analysis";
+
+    TVehicleModel none = light;
+    none.Mass = 0;
+    try {
+        Logic().SetVehicle(none);
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_STREQ(error.what(), "Masse (kg): Der Wert muss größer als 0 sein.");
+    }
+    EXPECT_EQ(item.Vehicle, light);
+    EXPECT_EQ(window->Analyses, 2);
+}

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cfenv>
 #include <cmath>
@@ -17,7 +18,9 @@
 #include <initializer_list>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -28,37 +31,35 @@ bool IsMarker(double x) {
     return PolynomD::IsNaN(x);
 }
 
-// A vehicle whose InputPower records what it is given, so the force, speed and smoothed
-// acceleration that the model hands on can be checked exactly.
-struct ProbeArguments {
-    float Force, Speed, Acceleration;
-};
-ProbeArguments probe;
-float NoDrag(float) {
-    return 0.0f;
+// A vehicle without drag and rolling resistance, so that the traction force the model is
+// given is the inertia alone (ModelInputsAt).
+TVehicleModel ProbeVehicle() {
+    TVehicleModel vehicle;
+    vehicle.Name = "Probe";
+    vehicle.DragCoefficient = 0;
+    vehicle.RollingBase = 0;
+    vehicle.RollingScale = 0;
+    return vehicle;
 }
-float NoRolling(float) {
-    return 0.0f;
-}
-float RecordInput(float force, float speed, float acceleration) {
-    probe = {force, speed, acceleration};
-    return 0.0f;
-}
-const TVehicleModel ProbeVehicle = {1400.0f, 2.26f, NoDrag, NoRolling, RecordInput};
 
 // The curves of a trip at constant speed `v` from distance 0 and altitude 100 at
 // t = 0, with constant acceleration `a` and altitude rising by `rise` per second, all on
 // [0, 100].
 struct Trip {
     TAnalysis Curves;
-    Trip(double v, double a, double rise, const TVehicleModel* model = &DefaultVehicle)
-        : Curves(*model) {
+    Trip(double v, double a, double rise, const TVehicleModel& model = DefaultVehicle)
+        : Curves(model) {
         Curves.DistanceCurve = MakeSpline({{0, 100, {0, v, a / 2}}});
         Curves.SpeedCurve = MakeSpline({{0, 100, {v, a}}});
         Curves.AccelerationCurve = MakeSpline({{0, 100, {a}}});
         Curves.AltitudeCurve = MakeSpline({{0, 100, {100, rise}}});
     }
     double PowerAt(double t) { return TEffectivePower(Curves).Evaluate(t); }
+    TModelInputs InputsAt(double t) {
+        const std::optional<TModelInputs> inputs = ModelInputsAt(Curves, t);
+        EXPECT_TRUE(inputs.has_value()) << t;
+        return inputs.value_or(TModelInputs{});
+    }
 };
 
 float AsFloat(double x) {
@@ -68,55 +69,55 @@ float AsFloat(double x) {
 } // namespace
 
 TEST(DefaultVehicle, FiguresAndFunctions) {
+    EXPECT_EQ(DefaultVehicle.Name, "Standard");
     EXPECT_EQ(DefaultVehicle.Mass, 1400.0f);
     EXPECT_EQ(DefaultVehicle.FrontalArea, 2.26f);
-    for (float v : {0.0f, 13.5f, 40.0f})
-        EXPECT_EQ(DefaultVehicle.DragCoefficient(v), 0.31f);
-    EXPECT_EQ(DefaultVehicle.RollingResistance(0.0f), 35.0f);
-    EXPECT_EQ(DefaultVehicle.RollingResistance(10.0f), 100.0f / 30.0f + 30.0f);
+    EXPECT_EQ(DefaultVehicle.DragCoefficient, 0.31f);
+    EXPECT_EQ(RollingResistance(DefaultVehicle, 0.0f), 35.0f);
+    EXPECT_EQ(RollingResistance(DefaultVehicle, 10.0f), 100.0f / 30.0f + 30.0f);
 }
 
 TEST(DefaultVehicle, InputPowerStandingStillIsTheBaseDraw) {
-    EXPECT_EQ(DefaultVehicle.InputPower(35.0f, 0.0f, 0.0f), 11000.0f);
+    EXPECT_EQ(InputPower(DefaultVehicle, 35.0f, 0.0f, 0.0f), 11000.0f);
 }
 
 TEST(DefaultVehicle, InputPowerAtCruise) {
     // 10 m/s, no acceleration: c = 48 / 160 = 0,3, η = 0,3·0,04 + 0,7·0,35 = 0,257; the force
     // 78,627 N is rolling resistance plus drag. Worked out in 32/64-bit steps by hand.
-    EXPECT_EQ(DefaultVehicle.InputPower(78.62712097167969f, 10.0f, 0.0f), 14059.4208984375f);
+    EXPECT_EQ(InputPower(DefaultVehicle, 78.62712097167969f, 10.0f, 0.0f), 14059.4208984375f);
 }
 
 TEST(DefaultVehicle, BrakingDrawsOnlyTheBaseDraw) {
-    EXPECT_EQ(DefaultVehicle.InputPower(-5000.0f, 20.0f, -1.5f), 11000.0f);
+    EXPECT_EQ(InputPower(DefaultVehicle, -5000.0f, 20.0f, -1.5f), 11000.0f);
 }
 
 TEST(DefaultVehicle, AccelerationRaisesTheLowEfficiencyShare) {
     // With a > 0 the efficiency falls, so the same force costs more.
-    EXPECT_GT(DefaultVehicle.InputPower(500.0f, 10.0f, 1.0f),
-              DefaultVehicle.InputPower(500.0f, 10.0f, 0.0f));
+    EXPECT_GT(InputPower(DefaultVehicle, 500.0f, 10.0f, 1.0f),
+              InputPower(DefaultVehicle, 500.0f, 10.0f, 0.0f));
 }
 
 TEST(DefaultVehicle, AccelerationOfMinusTwoGivesTheMarker) {
     // a / (2 + a) has no value there; the power counts as missing.
-    EXPECT_TRUE(PolynomF::IsNaN(DefaultVehicle.InputPower(100.0f, 5.0f, -2.0f)));
+    EXPECT_TRUE(PolynomF::IsNaN(InputPower(DefaultVehicle, 100.0f, 5.0f, -2.0f)));
 }
 
 TEST(DefaultVehicle, DivisionsByZeroOfTheSpeedTermsTrap) {
-    EXPECT_THROW(DefaultVehicle.RollingResistance(-20.0f), FloatError);
-    EXPECT_THROW(DefaultVehicle.InputPower(100.0f, -11.0f, 0.0f), FloatError);
+    EXPECT_THROW(RollingResistance(DefaultVehicle, -20.0f), FloatError);
+    EXPECT_THROW(InputPower(DefaultVehicle, 100.0f, -11.0f, 0.0f), FloatError);
 }
 
 TEST(DefaultVehicle, FunctionsFollowTheFloatingPointRule) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     // A NaN passes through arithmetic; comparing it is the invalid operation.
-    EXPECT_TRUE(std::isnan(DefaultVehicle.RollingResistance(nan)));
+    EXPECT_TRUE(std::isnan(RollingResistance(DefaultVehicle, nan)));
     ExpectFloatError(FloatError::Kind::InvalidOperation,
-                     [&] { DefaultVehicle.InputPower(nan, 5.0f, 0.0f); });
+                     [&] { InputPower(DefaultVehicle, nan, 5.0f, 0.0f); });
     ExpectFloatError(FloatError::Kind::InvalidOperation,
-                     [&] { DefaultVehicle.InputPower(100.0f, 5.0f, nan); });
+                     [&] { InputPower(DefaultVehicle, 100.0f, 5.0f, nan); });
     // The traction power beyond the 32-bit range.
     ExpectFloatError(FloatError::Kind::Overflow,
-                     [] { DefaultVehicle.InputPower(3e38f, 10.0f, 0.0f); });
+                     [] { InputPower(DefaultVehicle, 3e38f, 10.0f, 0.0f); });
 }
 
 TEST(EffectivePower, StandingStillOnLevelGroundIsExactly11000) {
@@ -150,22 +151,20 @@ TEST(EffectivePower, NegativeForceDownhillGivesTheBaseDraw) {
 
 TEST(EffectivePower, ConstantAccelerationSurvivesTheSmoothingExactly) {
     for (double a : {1.25, -0.75, 0.375}) {
-        Trip trip(5, a, 0, &ProbeVehicle);
-        trip.PowerAt(40);
-        EXPECT_EQ(probe.Acceleration, AsFloat(a)) << a;
-        EXPECT_EQ(probe.Speed, AsFloat(5 + a * 40)) << a;
-        EXPECT_EQ(probe.Force, AsFloat(1400.0 * a)) << a;
+        Trip trip(5, a, 0, ProbeVehicle());
+        const TModelInputs inputs = trip.InputsAt(40);
+        EXPECT_EQ(inputs.Acceleration, AsFloat(a)) << a;
+        EXPECT_EQ(inputs.Speed, AsFloat(5 + a * 40)) << a;
+        EXPECT_EQ(inputs.Force, AsFloat(1400.0 * a)) << a;
     }
 }
 
 TEST(EffectivePower, AccelerationValuesOutsideTheCurveAreLeftOut) {
     // At 99,8 s the taps at +0,25 s and +0,5 s lie beyond the curve: 1 + 3 + 8 sixteenths stay.
-    Trip trip(5, 1.0, 0, &ProbeVehicle);
-    trip.PowerAt(99.8);
-    EXPECT_EQ(probe.Acceleration, 0.75f);
+    Trip trip(5, 1.0, 0, ProbeVehicle());
+    EXPECT_EQ(trip.InputsAt(99.8).Acceleration, 0.75f);
     // At 100,4 s only the tap at -0,5 s remains.
-    trip.PowerAt(100.4);
-    EXPECT_EQ(probe.Acceleration, 0.0625f);
+    EXPECT_EQ(trip.InputsAt(100.4).Acceleration, 0.0625f);
 }
 
 TEST(EffectivePower, MissingAltitudeWhereTheDistanceIsKnownIsTheMarker) {
@@ -443,7 +442,7 @@ TEST(EffectivePower, IntegrateExactlyLeavesOutTheStepsOfTheMarker) {
 TEST(EffectivePower, IntegrateExactlyEqualsIntegrateOnRandomCurves) {
     // Random pieces with gaps, joints read exactly, zero-length pieces, polynomials of one to
     // five coefficients, missing and empty curves, and integrals in either direction over
-    // ranges that leave the curves.
+    // ranges that leave the curves, with the default vehicle and vehicles of their own.
     std::mt19937 random(20261216);
     const auto uniform = [&](double lo, double hi) {
         return std::uniform_real_distribution<double>(lo, hi)(random);
@@ -474,9 +473,25 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateOnRandomCurves) {
         }
         return spline;
     };
+    // Every other trip a vehicle of random figures within what the dialog takes.
+    const auto randomVehicle = [&] {
+        TVehicleModel vehicle;
+        vehicle.Name = "Zufall";
+        vehicle.Mass = static_cast<float>(uniform(500, 40000));
+        vehicle.FrontalArea = static_cast<float>(uniform(0, 10));
+        vehicle.DragCoefficient = static_cast<float>(uniform(0, 1));
+        vehicle.RollingBase = static_cast<float>(uniform(0, 500));
+        vehicle.RollingScale = static_cast<float>(uniform(0, 500));
+        vehicle.RollingOffset = static_cast<float>(uniform(0.5, 50));
+        vehicle.LowEfficiency = uniform(0.01, 0.3);
+        vehicle.HighEfficiency = uniform(vehicle.LowEfficiency, 1);
+        vehicle.BaseDraw = static_cast<float>(uniform(0, 50000));
+        EXPECT_EQ(VehicleFault(vehicle), "");
+        return vehicle;
+    };
     int compared = 0;
     for (int trip = 0; trip < 60; ++trip) {
-        TAnalysis curves(DefaultVehicle);
+        TAnalysis curves(trip % 2 == 0 ? DefaultVehicle : randomVehicle());
         curves.DistanceCurve = randomCurve(500, 20);
         curves.SpeedCurve = randomCurve(12, 2);
         curves.AccelerationCurve = randomCurve(0.5, 1);
@@ -526,4 +541,94 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateOnTheExampleTrips) {
             EXPECT_EQ(NarrowToSingle(batched), trip.Analysis->Wrech) << trip.Name;
         }
     }
+}
+
+// The dialog's texts of a vehicle: the shortest number text of each figure's width, which reads
+// back to the same figure.
+TEST(VehicleTexts, TheDefaultVehicleAsTheDialogShowsIt) {
+    const TVehicleTexts texts = VehicleTexts(DefaultVehicle);
+    EXPECT_EQ(texts.Name, "Standard");
+    EXPECT_EQ(texts.Figures,
+              (std::array<std::string, VehicleFigureCount>{"1400", "2,26", "0,31", "30", "100",
+                                                           "20", "0,04", "0,35", "11000"}));
+    TVehicleModel read;
+    read.Name = "anders";
+    EXPECT_EQ(VehicleFromTexts(texts, read), "");
+    EXPECT_EQ(read, DefaultVehicle);
+    // The efficiencies are 64-bit figures: 0,04 is the 64-bit value, not the 32-bit one widened.
+    EXPECT_EQ(read.LowEfficiency, 0.04);
+}
+
+// Each field that is no number or makes no physical sense is refused with a message naming it,
+// and the vehicle stays as it was; the limits themselves are taken.
+TEST(VehicleTexts, ValuesThatMakeNoSenseAreRefusedByName) {
+    using F = TVehicleFigure;
+    struct Case {
+        std::optional<F> Figure; // none: the name
+        const char* Text;
+        const char* Message; // empty: taken
+    };
+    const Case cases[] = {
+        {std::nullopt, "", "Name: Das Feld ist leer."},
+        {std::nullopt, "  ", "Name: Das Feld ist leer."},
+        {std::nullopt, " Transporter ", ""},
+        {F::Mass, "", "Masse (kg): Das Feld ist leer."},
+        {F::Mass, "schwer", "Masse (kg): \"schwer\" ist keine gültige Zahl."},
+        {F::Mass, "1e400", "Masse (kg): \"1e400\" ist keine gültige Zahl."},
+        {F::Mass, "1e39", "Masse (kg): \"1e39\" liegt außerhalb des Zahlenbereichs."},
+        {F::Mass, "0", "Masse (kg): Der Wert muss größer als 0 sein."},
+        {F::Mass, "-1400", "Masse (kg): Der Wert muss größer als 0 sein."},
+        {F::Mass, "1e-45", ""},
+        {F::FrontalArea, "-0,1", "Stirnfläche (m²): Der Wert darf nicht negativ sein."},
+        {F::FrontalArea, "0", ""},
+        {F::DragCoefficient, "-0,3",
+         "Luftwiderstandsbeiwert cw: Der Wert darf nicht negativ sein."},
+        {F::RollingBase, "-30", "Rollwiderstand c0 (N): Der Wert darf nicht negativ sein."},
+        {F::RollingScale, "-1", "Rollwiderstand c1 (N·m/s): Der Wert darf nicht negativ sein."},
+        {F::RollingOffset, "0", "Rollwiderstand c2 (m/s): Der Wert muss größer als 0 sein."},
+        {F::LowEfficiency, "0",
+         "Kleinster Wirkungsgrad: Der Wert muss größer als 0 und höchstens 1 sein."},
+        {F::LowEfficiency, "0,5",
+         "Kleinster Wirkungsgrad: Der Wert darf nicht größer sein als der größte Wirkungsgrad."},
+        {F::LowEfficiency, "0,35", ""},
+        {F::HighEfficiency, "1,01",
+         "Größter Wirkungsgrad: Der Wert muss größer als 0 und höchstens 1 sein."},
+        {F::HighEfficiency, "1", ""},
+        {F::HighEfficiency, "0,03",
+         "Kleinster Wirkungsgrad: Der Wert darf nicht größer sein als der größte Wirkungsgrad."},
+        {F::BaseDraw, "-1", "Grundlast (W): Der Wert darf nicht negativ sein."},
+        {F::BaseDraw, "0", ""},
+        {F::BaseDraw, "11000,5", ""},
+    };
+    for (const Case& c : cases) {
+        TVehicleTexts texts = VehicleTexts(DefaultVehicle);
+        (c.Figure ? texts[*c.Figure] : texts.Name) = c.Text;
+        TVehicleModel vehicle = ProbeVehicle();
+        EXPECT_EQ(VehicleFromTexts(texts, vehicle), c.Message) << c.Text;
+        if (*c.Message != '\0') {
+            EXPECT_EQ(vehicle, ProbeVehicle()) << c.Text;
+            continue;
+        }
+        EXPECT_NE(vehicle, ProbeVehicle()) << c.Text;
+        EXPECT_EQ(VehicleFault(vehicle), "") << c.Text;
+    }
+}
+
+// A vehicle of its own: its figures, in their widths and order, give the power.
+TEST(EffectivePower, TheVehiclesFiguresGiveThePower) {
+    TVehicleModel heavy = DefaultVehicle;
+    heavy.Mass = 2800;
+    heavy.BaseDraw = 5000;
+    Trip standing(0, 0, 0, heavy);
+    EXPECT_EQ(standing.PowerAt(50), 5000.0);
+    // Climbing at 10 m/s: the climbing force doubles with the mass.
+    Trip light(10, 0, 0.5);
+    Trip twice(10, 0, 0.5, heavy);
+    const TModelInputs lightInputs = light.InputsAt(50);
+    const TModelInputs heavyInputs = twice.InputsAt(50);
+    const float rollingAndDrag =
+        AsFloat(static_cast<double>(RollingResistance(DefaultVehicle, 10)) +
+                static_cast<double>(0.31f * 2.26f * 0.5f) * 1.293 * 100);
+    EXPECT_NEAR(heavyInputs.Force - rollingAndDrag, 2 * (lightInputs.Force - rollingAndDrag), 1e-3);
+    EXPECT_EQ(twice.PowerAt(50), static_cast<double>(InputPower(heavy, heavyInputs.Force, 10, 0)));
 }

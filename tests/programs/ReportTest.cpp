@@ -195,7 +195,8 @@ TEST(ReportExample, FiguresArePlausible) {
     const double routeLength[] = {5400, 5400, 5400, 2400};
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = Fields(lines[i]);
-        ASSERT_EQ(fields.size(), 11u) << lines[i];
+        ASSERT_EQ(fields.size(), 12u) << lines[i];
+        EXPECT_EQ(fields[4], "Standard") << lines[i];
         auto number = [&](std::size_t k) {
             std::string text = fields[k];
             for (char& c : text)
@@ -203,15 +204,15 @@ TEST(ReportExample, FiguresArePlausible) {
                     c = '.';
             return std::stod(text);
         };
-        const double duration = number(5), distance = number(6), wrech = number(8);
+        const double duration = number(6), distance = number(7), wrech = number(9);
         EXPECT_GT(distance, 0.9 * routeLength[i - 1]) << lines[i];
         EXPECT_LT(distance, 1.01 * routeLength[i - 1]) << lines[i];
         EXPECT_GT(distance / duration, 8) << lines[i];
         EXPECT_LT(distance / duration, 25) << lines[i];
         EXPECT_GT(wrech, 11000 * duration * 0.95) << lines[i];
-        EXPECT_EQ(fields[9], WorkLabelText(static_cast<float>(number(7)))) << lines[i];
-        EXPECT_EQ(fields[10], WorkLabelText(static_cast<float>(wrech))) << lines[i];
-        EXPECT_EQ(number(7) != 0, i == 2) << lines[i];
+        EXPECT_EQ(fields[10], WorkLabelText(static_cast<float>(number(8)))) << lines[i];
+        EXPECT_EQ(fields[11], WorkLabelText(static_cast<float>(wrech))) << lines[i];
+        EXPECT_EQ(number(8) != 0, i == 2) << lines[i];
     }
 }
 
@@ -221,8 +222,8 @@ TEST(ReportExample, ToleranceOptionsChangeTheFit) {
     const RunResult standard = RunReport({"summary", Example});
     EXPECT_EQ(loose.Status, report::ExitOk);
     EXPECT_EQ(plain.Status, report::ExitOk);
-    EXPECT_NE(Fields(Lines(loose.Out)[1])[8], Fields(Lines(standard.Out)[1])[8]);
-    EXPECT_NE(Fields(Lines(plain.Out)[1])[8], Fields(Lines(standard.Out)[1])[8]);
+    EXPECT_NE(Fields(Lines(loose.Out)[1])[9], Fields(Lines(standard.Out)[1])[9]);
+    EXPECT_NE(Fields(Lines(plain.Out)[1])[9], Fields(Lines(standard.Out)[1])[9]);
 }
 
 TEST(ReportExample, CheckFindsNothing) {
@@ -256,26 +257,26 @@ TEST(ReportExample, BreakdownAddsUpToWrech) {
     ASSERT_EQ(result.Status, report::ExitOk);
     const auto lines = Lines(result.Out);
     ASSERT_EQ(lines.size(), summary.size());
-    EXPECT_EQ(lines[0], "Route\tRoutentitel\tMessung\tMesstitel\tWrech/J"
+    EXPECT_EQ(lines[0], "Route\tRoutentitel\tMessung\tMesstitel\tFahrzeug\tWrech/J"
                         "\tBeschleunigung/J\tSteigung/J\tRollwiderstand/J\tLuftwiderstand/J"
                         "\tGrundlast/J\tBeschleunigung/%\tSteigung/%\tRollwiderstand/%"
                         "\tLuftwiderstand/%\tGrundlast/%");
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = Fields(lines[i]);
         const auto summaryFields = Fields(summary[i]);
-        ASSERT_EQ(fields.size(), 15u) << lines[i];
-        for (std::size_t k = 0; k < 4; ++k)
+        ASSERT_EQ(fields.size(), 16u) << lines[i];
+        for (std::size_t k = 0; k < 5; ++k)
             EXPECT_EQ(fields[k], summaryFields[k]);
-        EXPECT_EQ(fields[4], summaryFields[8]) << "Wrech";
-        const double wrech = Number(fields[4]);
+        EXPECT_EQ(fields[5], summaryFields[9]) << "Wrech";
+        const double wrech = Number(fields[5]);
         double joules = 0, percent = 0;
-        for (std::size_t k = 5; k < 10; ++k)
+        for (std::size_t k = 6; k < 11; ++k)
             joules += Number(fields[k]);
-        for (std::size_t k = 10; k < 15; ++k)
+        for (std::size_t k = 11; k < 16; ++k)
             percent += Number(fields[k]);
         EXPECT_NEAR(joules, wrech, 1e-6 * wrech) << lines[i];
         EXPECT_NEAR(percent, 100, 1e-4) << lines[i];
-        EXPECT_NEAR(Number(fields[9]), 11000 * Number(summaryFields[5]), 1) << lines[i];
+        EXPECT_NEAR(Number(fields[10]), 11000 * Number(summaryFields[6]), 1) << lines[i];
     }
 }
 
@@ -566,9 +567,9 @@ TEST(ReportHostile, InvalidRouteTextStandsInForTheFigures) {
     const auto lines = Lines(summary.str());
     ASSERT_EQ(lines.size(), 5u);
     // The titles are the start dates of the logs, as the measurement list shows them.
-    EXPECT_EQ(lines[1], "0\tKaputt\t0\t2023.03.15 12:00\t" + message);
-    EXPECT_EQ(lines[2], "0\tKaputt\t1\t2023.03.15 12:00\t" + message);
-    EXPECT_EQ(Fields(lines[3]).size(), 11u);
+    EXPECT_EQ(lines[1], "0\tKaputt\t0\t2023.03.15 12:00\tStandard\t" + message);
+    EXPECT_EQ(lines[2], "0\tKaputt\t1\t2023.03.15 12:00\tStandard\t" + message);
+    EXPECT_EQ(Fields(lines[3]).size(), 12u);
     EXPECT_EQ(Fields(lines[4])[1], "Leer");
     EXPECT_NE(lines[4].find("ungültige Streckenangabe"), std::string::npos);
 
@@ -588,9 +589,47 @@ TEST(ReportHostile, InvalidRouteTextStandsInForTheFigures) {
     report::Breakdown(document, {}, breakdown);
     const auto breakdownLines = Lines(breakdown.str());
     ASSERT_EQ(breakdownLines.size(), 5u);
-    EXPECT_EQ(breakdownLines[1], "0\tKaputt\t0\t2023.03.15 12:00\t" + message);
-    EXPECT_EQ(Fields(breakdownLines[3]).size(), 15u);
+    EXPECT_EQ(breakdownLines[1], "0\tKaputt\t0\t2023.03.15 12:00\tStandard\t" + message);
+    EXPECT_EQ(Fields(breakdownLines[3]).size(), 16u);
     EXPECT_NE(breakdownLines[4].find("ungültige Streckenangabe"), std::string::npos);
+}
+
+// A measurement with a vehicle of its own is analysed with it, and summary and breakdown name
+// it; the others name the default vehicle.
+TEST(ReportVehicle, SummaryAndBreakdownNameTheVehicleOfEachMeasurement) {
+    std::vector<std::string> heavy = Measurement(ValidLog);
+    heavy.insert(heavy.begin() + 1, {"   <FAHRZEUG name=\"Transporter\" mass=\"2800\" "
+                                     "basedraw=\"5000\">",
+                                     "   </FAHRZEUG>"});
+    const report::TReportDocument document(
+        RouteDocument("R", ValidRoute, Concat({Measurement(ValidLog), heavy})));
+    std::ostringstream summary, breakdown;
+    report::Summary(document, {}, summary);
+    report::Breakdown(document, {}, breakdown);
+    const auto lines = Lines(summary.str());
+    const auto causes = Lines(breakdown.str());
+    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(causes.size(), 3u);
+    EXPECT_EQ(Fields(lines[1])[4], "Standard");
+    EXPECT_EQ(Fields(lines[2])[4], "Transporter");
+    EXPECT_EQ(Fields(causes[1])[4], "Standard");
+    EXPECT_EQ(Fields(causes[2])[4], "Transporter");
+    // The same trip: the base draw over it follows the vehicle's, the climb its mass.
+    EXPECT_NEAR(Number(Fields(causes[2])[10]) / Number(Fields(causes[1])[10]), 5000.0 / 11000,
+                1e-6);
+    EXPECT_GT(Number(Fields(causes[2])[7]), 1.9 * Number(Fields(causes[1])[7]));
+    EXPECT_NE(Fields(lines[2])[9], Fields(lines[1])[9]) << "Wrech";
+
+    // The curves, as the CSV export writes them, take the vehicle too: the same trip, another
+    // computed power.
+    std::ostringstream standardCurves, heavyCurves, err;
+    ASSERT_TRUE(report::Curves(document, 0, 0, {}, standardCurves, err));
+    ASSERT_TRUE(report::Curves(document, 0, 1, {}, heavyCurves, err));
+    const auto standardRow = Fields(Lines(standardCurves.str())[30]);
+    const auto heavyRow = Fields(Lines(heavyCurves.str())[30]);
+    EXPECT_EQ(std::vector<std::string>(heavyRow.begin(), heavyRow.begin() + 5),
+              std::vector<std::string>(standardRow.begin(), standardRow.begin() + 5));
+    EXPECT_NE(heavyRow[6], standardRow[6]) << "Prech/W";
 }
 
 TEST(ReportHostile, AnalysisErrorsHitOnlyTheirMeasurement) {
@@ -603,9 +642,9 @@ TEST(ReportHostile, AnalysisErrorsHitOnlyTheirMeasurement) {
     report::Summary(document, {}, summary);
     const auto lines = Lines(summary.str());
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(Fields(lines[1]).size(), 5u);
-    EXPECT_NE(Fields(lines[1])[4].find("loating point"), std::string::npos) << lines[1];
-    EXPECT_EQ(Fields(lines[2]).size(), 11u);
+    EXPECT_EQ(Fields(lines[1]).size(), 6u);
+    EXPECT_NE(Fields(lines[1])[5].find("loating point"), std::string::npos) << lines[1];
+    EXPECT_EQ(Fields(lines[2]).size(), 12u);
 
     std::ostringstream out, err;
     EXPECT_FALSE(report::Curves(document, 0, 0, {}, out, err));
@@ -630,9 +669,9 @@ TEST(ReportHostile, AnalysisErrorsHitOnlyTheirMeasurement) {
     report::Breakdown(document, {}, breakdown);
     const auto breakdownLines = Lines(breakdown.str());
     ASSERT_EQ(breakdownLines.size(), 3u);
-    EXPECT_EQ(Fields(breakdownLines[1]).size(), 5u);
-    EXPECT_EQ(Fields(breakdownLines[1])[4], Fields(lines[1])[4]) << "the error of summary";
-    EXPECT_EQ(Fields(breakdownLines[2]).size(), 15u);
+    EXPECT_EQ(Fields(breakdownLines[1]).size(), 6u);
+    EXPECT_EQ(Fields(breakdownLines[1])[5], Fields(lines[1])[5]) << "the error of summary";
+    EXPECT_EQ(Fields(breakdownLines[2]).size(), 16u);
 }
 
 // The fit of the short valid trip: at exactly 10 m/s from 0 m to 1000 m in 100 s, the readings
@@ -687,12 +726,12 @@ TEST(ReportHostile, EmptyAndForeignLogs) {
     const auto lines = Lines(summary.str());
     ASSERT_EQ(lines.size(), 4u);
     // An empty log: no duration, no distance, no work.
-    EXPECT_EQ(lines[1], "0\tR\t0\tM\t0\t\t\t0\t0\t0MJ\t0MJ");
+    EXPECT_EQ(lines[1], "0\tR\t0\tM\tStandard\t0\t\t\t0\t0\t0MJ\t0MJ");
     // An element of another name is an empty measurement with an empty title.
-    EXPECT_EQ(lines[2], "0\tR\t1\t\t0\t\t\t0\t0\t0MJ\t0MJ");
+    EXPECT_EQ(lines[2], "0\tR\t1\t\tStandard\t0\t\t\t0\t0\t0MJ\t0MJ");
     // Only the last line has a valid time: one point, a single moment, no work.
-    EXPECT_EQ(Fields(lines[3])[4], "1");
-    EXPECT_EQ(Fields(lines[3])[8], "0");
+    EXPECT_EQ(Fields(lines[3])[5], "1");
+    EXPECT_EQ(Fields(lines[3])[9], "0");
 
     std::ostringstream check;
     EXPECT_EQ(report::Check(document, check), 3u);

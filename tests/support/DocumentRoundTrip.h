@@ -13,6 +13,7 @@
 #include "files/SafeFile.h"
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
+#include "measurement/VehicleModel.h"
 #include "numerics/NumberText.h"
 #include "routes/Route.h"
 #include "xml/XmlNodeCast.h"
@@ -68,6 +69,11 @@ inline TSnapshot ChooseRoutes(TDocument& document, const TChoice& choice, const 
             auto& measurement = static_cast<TMeasurementRecord&>(*item);
             snapshot.push_back("measurement " + measurement.Title() + " " +
                                Bits(measurement.StartTime) + (measurement.Reverse ? " r" : " f"));
+            const TVehicleTexts vehicle = VehicleTexts(measurement.Vehicle);
+            std::string vehicleLine = "vehicle " + vehicle.Name;
+            for (const std::string& figure : vehicle.Figures)
+                vehicleLine += " " + figure;
+            snapshot.push_back(vehicleLine);
             for (const std::string& line : measurement.BuildText())
                 snapshot.push_back(line);
         }

@@ -3,6 +3,7 @@
 #include "foundation/DateTime.h"
 #include "foundation/Services.h"
 #include "foundation/gui/Memo.h"
+#include "measurement/gui/VehicleDialog.h"
 #include "plot/gui/Graph2D.h"
 
 #include <QCheckBox>
@@ -192,6 +193,7 @@ void MeasurementWindow::CreateControls() {
     auto* viewRow = new QHBoxLayout;
     viewRow->addWidget(fitViewButton);
     viewRow->addWidget(exportButton);
+    viewRow->addWidget(vehicleButton);
     viewRow->addStretch(1);
     left->addLayout(viewRow);
     left->addLayout(workRow);
@@ -251,6 +253,7 @@ void MeasurementWindow::CreateAnalysisFigures(QWidget* parent) {
     deviationCaption = new QLabel("max. Abweichung: ", parent);
     deviationLabel = new QLabel(parent);
     exportButton = new QPushButton("Exportieren…", parent);
+    vehicleButton = new QPushButton("Fahrzeug…", parent);
     causeTableCaption = new QLabel("Wrech nach Ursachen:", parent);
     for (std::size_t cause = 0; cause < CauseCount; ++cause) {
         causeNameLabels[cause] = new QLabel(CauseName(static_cast<TCause>(cause)), parent);
@@ -263,6 +266,15 @@ void MeasurementWindow::CreateAnalysisFigures(QWidget* parent) {
     analysisErrorLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     analysisErrorLabel->hide();
     connect(exportButton, &QPushButton::clicked, this, [this] { Logic.ExportCurves(); });
+    connect(vehicleButton, &QPushButton::clicked, this, &MeasurementWindow::ChooseVehicle);
+}
+
+void MeasurementWindow::ChooseVehicle() {
+    auto* dialog = new VehicleDialog(Logic.Record.Vehicle, this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    connect(dialog, &QDialog::accepted, this,
+            [this, dialog] { Logic.SetVehicle(dialog->Vehicle()); });
+    dialog->open();
 }
 
 void MeasurementWindow::CreatePlots() {
@@ -326,6 +338,8 @@ void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
         field->setEnabled(controls.DateEnabled);
     // A recording empties the log while the curves stay those of the last analysis: no export.
     exportButton->setEnabled(controls.StartEnabled);
+    // The vehicle changes the analysis, which a recording has not come to yet.
+    vehicleButton->setEnabled(controls.StartEnabled);
     SetText(nextWaypointLabel, controls.NextWaypoint);
     setWindowTitle(QString::fromStdString(state.Caption));
     SetText(workMeasuredLabel, state.WorkMeasured);

@@ -83,6 +83,9 @@ public:
     QLabel* deviationCaption;  // "max. Abweichung: "
     QLabel* deviationLabel;    // the largest waypoint difference, "12,3 m"
     QPushButton* exportButton; // "Exportieren…"
+    // "Fahrzeug…": the vehicle of the measurement in a VehicleDialog; what it accepts goes to
+    // the logic (SetVehicle). Usable while no recording runs, as exportButton.
+    QPushButton* vehicleButton;
     QLabel* causeTableCaption; // "Wrech nach Ursachen:"
     QLabel* causeNameLabels[CauseCount];
     QLabel* causeWorkLabels[CauseCount];  // "2,5MJ"
@@ -127,6 +130,9 @@ private:
                      std::function<void(TAnalysisFigures)> done) override;
 
     void CreateControls();
+    // vehicleButton: opens the dialog over the window, which stays usable for nothing else
+    // until the dialog closes.
+    void ChooseVehicle();
     void CreateAnalysisFigures(QWidget* parent);
     void CreatePlots();
     void FormResize();

@@ -149,10 +149,10 @@ std::string DistanceCovered(const TAnalysis& analysis) {
 using TFiguresOf = std::function<std::string(const TMeasurementRecord&, const TAnalysis&)>;
 
 // The header, then one line per measurement of every route: the route's number and title, the
-// measurement's number and title, and its figures. When the route text fails validation its
-// messages stand in for the figures of each of its measurements (and fill a line of their own
-// when it has none); when loading or analysing a measurement, or taking its figures, raises an
-// error, the error's text stands in for its figures.
+// measurement's number, title and vehicle, and its figures. When the route text fails
+// validation its messages stand in for the figures of each of its measurements (and fill a line
+// of their own when it has none); when loading or analysing a measurement, or taking its
+// figures, raises an error, the error's text stands in for its figures.
 void MeasurementLines(const TReportDocument& document, const TOptions& options, std::ostream& out,
                       const std::string& header, const TFiguresOf& figuresOf) {
     TRoute loaded;
@@ -163,7 +163,7 @@ void MeasurementLines(const TReportDocument& document, const TOptions& options, 
         const std::vector<std::string> routeMessages = LoadRoute(route, loaded);
         const auto measurements = Measurements(route);
         if (!routeMessages.empty() && measurements.empty())
-            out << routeFields << "\t\t\t" << JoinMessages(routeMessages) << "\n";
+            out << routeFields << "\t\t\t\t" << JoinMessages(routeMessages) << "\n";
         for (std::size_t m = 0; m < measurements.size(); ++m) {
             TMeasurementRecord record;
             std::string figures;
@@ -182,8 +182,8 @@ void MeasurementLines(const TReportDocument& document, const TOptions& options, 
                     figures = Field(error.what());
                 }
             }
-            out << routeFields << "\t" << m << "\t" << Field(record.Title()) << "\t" << figures
-                << "\n";
+            out << routeFields << "\t" << m << "\t" << Field(record.Title()) << "\t"
+                << Field(record.Vehicle.Name) << "\t" << figures << "\n";
         }
     }
 }
@@ -232,8 +232,8 @@ bool LoadMeasurement(const TReportDocument& document, int32_t route, int32_t mea
 
 void Summary(const TReportDocument& document, const TOptions& options, std::ostream& out) {
     MeasurementLines(document, options, out,
-                     "Route\tRoutentitel\tMessung\tMesstitel\tPunkte\tDauer/s\tStrecke/m\tWmess/J"
-                     "\tWrech/J\tWmess\tWrech",
+                     "Route\tRoutentitel\tMessung\tMesstitel\tFahrzeug\tPunkte\tDauer/s\tStrecke/m"
+                     "\tWmess/J\tWrech/J\tWmess\tWrech",
                      [](const TMeasurementRecord& record, const TAnalysis& analysis) {
                          const std::optional<TLogTimeRange> range = LogTimeRange(record.Points);
                          return std::to_string(record.Points.size()) + "\t" +
@@ -246,7 +246,7 @@ void Summary(const TReportDocument& document, const TOptions& options, std::ostr
 }
 
 void Breakdown(const TReportDocument& document, const TOptions& options, std::ostream& out) {
-    std::string header = "Route\tRoutentitel\tMessung\tMesstitel\tWrech/J";
+    std::string header = "Route\tRoutentitel\tMessung\tMesstitel\tFahrzeug\tWrech/J";
     for (const char* unit : {"/J", "/%"})
         for (std::size_t cause = 0; cause < CauseCount; ++cause)
             header += std::string("\t") + CauseName(static_cast<TCause>(cause)) + unit;

@@ -18,11 +18,12 @@ namespace {
 const TCommand CommandTable[] = {
     {"summary", "summary DATEI [--shape T] [--scale T]",
      "Eine Zeile je Messung: Routennummer, Routentitel, Messungsnummer, Messungstitel,\n"
-     "Zahl der Messpunkte, Fahrtdauer in s (späteste minus früheste Zeit), zurückgelegte\n"
-     "Strecke in m (leer ohne Streckenkurve), Wmess und Wrech in J und die beiden\n"
-     "Arbeitsanzeigen in MJ, wie das Messfenster sie zeigt. Besteht der Routentext die\n"
-     "Prüfung nicht, steht seine Meldung an Stelle der Zahlen; ebenso der Fehlertext einer\n"
-     "Messung, deren Auswertung scheitert.\n",
+     "Name des Fahrzeugs, mit dem sie ausgewertet wird (\"Standard\" ohne eigenes\n"
+     "Fahrzeug), Zahl der Messpunkte, Fahrtdauer in s (späteste minus früheste Zeit),\n"
+     "zurückgelegte Strecke in m (leer ohne Streckenkurve), Wmess und Wrech in J und die\n"
+     "beiden Arbeitsanzeigen in MJ, wie das Messfenster sie zeigt. Besteht der Routentext\n"
+     "die Prüfung nicht, steht seine Meldung an Stelle der Zahlen; ebenso der Fehlertext\n"
+     "einer Messung, deren Auswertung scheitert.\n",
      [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
         std::ostream& err) {
          Summary(*OpenWithWarnings(positional[0], err), options, out);
@@ -50,12 +51,13 @@ const TCommand CommandTable[] = {
          return analysed ? ExitOk : ExitFindings;
      }},
     {"breakdown", "breakdown DATEI [--shape T] [--scale T]",
-     "Eine Zeile je Messung wie bei summary: Wrech in J, dann die Arbeit jeder Ursache\n"
-     "(Beschleunigung, Steigung, Rollwiderstand, Luftwiderstand, Grundlast) in J über die\n"
-     "Zeit des Protokolls, berechnet wie Wrech (Trapezregel, gleiche Schritte), und ihr\n"
-     "Anteil an Wrech in %. Bremsen, Gefälle und Verzögern geben negative Anteile der\n"
-     "Zugleistung, soweit eine Zugkraft bleibt; ohne Zugkraft sind alle Anteile außer der\n"
-     "Grundlast 0. Scheitert die Auswertung, steht ihr Fehlertext in der Zeile.\n",
+     "Eine Zeile je Messung wie bei summary bis zum Fahrzeug: Wrech in J, dann die Arbeit\n"
+     "jeder Ursache (Beschleunigung, Steigung, Rollwiderstand, Luftwiderstand, Grundlast)\n"
+     "in J über die Zeit des Protokolls, berechnet wie Wrech (Trapezregel, gleiche\n"
+     "Schritte, mit dem Fahrzeug der Messung), und ihr Anteil an Wrech in %. Bremsen,\n"
+     "Gefälle und Verzögern geben negative Anteile der Zugleistung, soweit eine Zugkraft\n"
+     "bleibt; ohne Zugkraft sind alle Anteile außer der Grundlast 0. Scheitert die\n"
+     "Auswertung, steht ihr Fehlertext in der Zeile.\n",
      [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
         std::ostream& err) {
          Breakdown(*OpenWithWarnings(positional[0], err), options, out);

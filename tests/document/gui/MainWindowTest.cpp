@@ -13,10 +13,14 @@
 #include "foundation/gui/Memo.h"
 #include "foundation/gui/RecordListPanel.h"
 #include "routes/GpxRoute.h"
+#include "measurement/MeasurementRecord.h"
+#include "measurement/gui/MeasurementWindow.h"
+#include "measurement/gui/VehicleDialog.h"
 #include "routes/Route.h"
 #include "routes/gui/RouteEditor.h"
 
 #include <QAction>
+#include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -389,6 +393,46 @@ TEST_F(MainWindowTest, TheExampleChosenAndSavedGivesTheExpectedBytes) {
     form.saveAsAction->trigger();
     EXPECT_TRUE(dialogs.Messages.empty());
     ExpectMatchesGolden(FileBytes(saved), VM_TEST_DATA_DIR "/mainwindow/Beispiel.gespeichert.xml");
+}
+
+// A vehicle chosen in a measurement's window after a save is unsaved work, which the next save
+// stores with the measurement; the other measurements are stored as before.
+TEST_F(MainWindowTest, AVehicleChosenInTheWindowIsSavedWithItsMeasurement) {
+    form.OpenCommandLineFile(VM_EXAMPLES_DIR "/Beispiel.xml");
+    ClickRoute(0);
+    const fs::path path = folder / "fahrzeug.xml";
+    form.Document.FileName = path.string();
+    form.saveAction->trigger();
+    const std::string before = FileBytes(path);
+    EXPECT_FALSE(form.Document.HasUnsavedWork());
+
+    QTest::mouseClick(form.measurementList->Rows()[1]->openButton, Qt::LeftButton);
+    auto* window = dynamic_cast<MeasurementWindow*>(
+        form.Document.WindowOf(form.Document.Messungen.Items()[1]));
+    ASSERT_NE(window, nullptr);
+    QTest::mouseClick(window->vehicleButton, Qt::LeftButton);
+    auto* dialog = window->findChild<VehicleDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameEdit->setText("Kleinbus");
+    dialog->figureEdits[0]->setText("2100");
+    QTest::mouseClick(dialog->buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(static_cast<TMeasurementRecord*>(form.Document.Messungen.Items()[1])->Vehicle.Name,
+              "Kleinbus");
+    EXPECT_TRUE(form.Document.HasUnsavedWork());
+
+    form.saveAction->trigger();
+    EXPECT_FALSE(form.Document.HasUnsavedWork());
+    const std::string after = FileBytes(path);
+    const std::string vehicle = "   <FAHRZEUG name=\"Kleinbus\" mass=\"2100\" frontalarea=\"2,26\" "
+                                "cw=\"0,31\" rolling0=\"30\" rolling1=\"100\" rolling2=\"20\" "
+                                "lowefficiency=\"0,04\" highefficiency=\"0,35\" "
+                                "basedraw=\"11000\">\r\n   </FAHRZEUG>\r\n";
+    // The element stands before the log of the second measurement, and nothing else changed.
+    const std::size_t second = before.find("<MESSUNG title=\"2024.05.14 09:40\"");
+    ASSERT_NE(second, std::string::npos);
+    const std::size_t log = before.find("\r\n", second) + 2;
+    EXPECT_EQ(after, before.substr(0, log) + vehicle + before.substr(log));
 }
 
 // A whole count taken through the windows with the clock scripted: started, vehicles counted in

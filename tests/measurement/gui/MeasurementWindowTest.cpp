@@ -15,6 +15,7 @@
 #include "measurement/FitDiagnostics.h"
 #include "measurement/VehicleModel.h"
 #include "measurement/WindowTestData.h"
+#include "measurement/gui/VehicleDialog.h"
 #include "plot/gui/Graph2D.h"
 #include "plot/gui/QtCanvas.h"
 #include "routes/Route.h"
@@ -22,6 +23,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateEdit>
+#include <QDialogButtonBox>
+#include <QFormLayout>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -776,6 +779,80 @@ TEST_F(MeasurementWindowTest, TheLargestDifferenceFollowsTheSliders) {
     EXPECT_EQ(
         Text(w.causeWorkLabels[0]),
         WorkLabelText(EnergyBreakdown(*reference, item->Points).Joules(TCause::Acceleration)));
+}
+
+// "Fahrzeug…" edits the record's vehicle in a dialog with German labels: a value that makes no
+// sense is named in a message and the dialog stays open with the record unchanged; OK with
+// sensible values gives the record the vehicle and analyses it again; Abbrechen changes nothing.
+TEST_F(MeasurementWindowTest, TheVehicleDialogChoosesTheMeasurementsVehicle) {
+    item->StartTime = T0;
+    item->ParseText(TripLog());
+    MeasurementWindow& w = Open();
+    EXPECT_EQ(w.vehicleButton->text().toStdString(), "Fahrzeug…");
+    EXPECT_EQ(w.vehicleButton->mapTo(&w, QPoint()).y(), w.exportButton->mapTo(&w, QPoint()).y());
+    ExpectFiguresOf(w, *item);
+    const std::string standardWork = Text(w.workComputedLabel);
+    const auto dialog = [&] { return w.findChild<VehicleDialog*>(); };
+    const auto ok = [&](VehicleDialog* d) { Click(d->buttons->button(QDialogButtonBox::Ok)); };
+    const auto type = [](QLineEdit* field, const char* text) {
+        field->selectAll();
+        QTest::keyClicks(field, text);
+    };
+
+    Click(w.vehicleButton);
+    VehicleDialog* d = dialog();
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    EXPECT_TRUE(d->isModal());
+    EXPECT_EQ(d->nameEdit->text().toStdString(), "Standard");
+    EXPECT_EQ(d->figureEdits[0]->text().toStdString(), "1400");
+    EXPECT_EQ(d->figureEdits[1]->text().toStdString(), "2,26");
+    EXPECT_EQ(d->figureEdits[6]->text().toStdString(), "0,04");
+    const auto* form = d->findChild<QFormLayout*>();
+    ASSERT_NE(form, nullptr);
+    const auto label = [&](QWidget* field) {
+        return static_cast<QLabel*>(form->labelForField(field))->text().toStdString();
+    };
+    EXPECT_EQ(label(d->nameEdit), "Name");
+    EXPECT_EQ(label(d->figureEdits[0]), "Masse (kg)");
+    EXPECT_EQ(label(d->figureEdits[8]), "Grundlast (W)");
+
+    type(d->nameEdit, "Transporter");
+    type(d->figureEdits[0], "0");
+    ok(d);
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(dialogs.Messages[0], "Masse (kg): Der Wert muss größer als 0 sein.");
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_TRUE(d->figureEdits[0]->hasFocus());
+    EXPECT_EQ(item->Vehicle, DefaultVehicle);
+
+    type(d->figureEdits[0], "2800");
+    ok(d);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }));
+    Settle(w);
+    EXPECT_EQ(dialogs.Messages.size(), 1u);
+    TVehicleModel transporter = DefaultVehicle;
+    transporter.Name = "Transporter";
+    transporter.Mass = 2800;
+    EXPECT_EQ(item->Vehicle, transporter);
+    EXPECT_EQ(w.Logic.Analysis()->Vehicle, transporter);
+    EXPECT_NE(Text(w.workComputedLabel), standardWork);
+    ExpectFiguresOf(w, *item);
+
+    // Abbrechen: the dialog shows the chosen vehicle and changes nothing.
+    Click(w.vehicleButton);
+    d = dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->nameEdit->text().toStdString(), "Transporter");
+    EXPECT_EQ(d->figureEdits[0]->text().toStdString(), "2800");
+    type(d->figureEdits[0], "1");
+    Click(d->buttons->button(QDialogButtonBox::Cancel));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }));
+    EXPECT_EQ(item->Vehicle, transporter);
+
+    // While a recording runs there is no analysis to change.
+    Click(w.startButton);
+    EXPECT_FALSE(w.vehicleButton->isEnabled());
 }
 
 // "Exportieren…" writes the CSV of the record through the scripted save dialog; an existing file
