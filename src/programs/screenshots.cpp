@@ -13,6 +13,7 @@
 #include "foundation/gui/VmApplication.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/MeasurementWindow.h"
+#include "measurement/gui/VehicleDialog.h"
 #include "routes/Route.h"
 
 #include <QListWidget>
@@ -73,6 +74,10 @@ int main(int argc, char** argv) {
                 if (!QTest::qWaitFor([window] { return !window->Logic.AnalysisPending(); }))
                     std::fprintf(stderr, "Die Tabelle nach Ursachen blieb grau\n");
                 saved = Save(*window, folder, "messfenster.png") && saved;
+                // Its dialog "Fahrzeug…" with the measurement's vehicle.
+                VehicleDialog dialog(window->Logic.Record.Vehicle, window);
+                dialog.show();
+                saved = Save(dialog, folder, "fahrzeug.png") && saved;
             } else {
                 std::fprintf(stderr, "Das Messfenster hat sich nicht geöffnet\n");
                 saved = false;
@@ -101,6 +106,16 @@ int main(int argc, char** argv) {
             form.Document.OpenRecord(*shown);
             if (auto* window = dynamic_cast<QWidget*>(form.Document.WindowOf(shown)))
                 saved = Save(*window, folder, "zaehlfenster.png") && saved;
+        }
+
+        // The route editor of the example's last route, the one imported from a GPX track, as
+        // "Route aus GPX importieren…" leaves it.
+        if (routes->count() > 2) {
+            QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
+                              routes->visualItemRect(routes->item(routes->count() - 1)).center());
+            form.Document.EditRoute();
+            if (auto* editor = dynamic_cast<QWidget*>(form.Document.WindowOf(nullptr)))
+                saved = Save(*editor, folder, "gpx-route.png") && saved;
         }
     }
     SetWindows(nullptr);
