@@ -15,6 +15,8 @@
 #include "count/CountRecord.h"
 #include "foundation/DateTime.h"
 
+#include "BenchCounts.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,23 +26,12 @@
 
 namespace {
 
-constexpr int Vehicles = 20000;
-constexpr int32_t Day = 86400;
+using namespace bench_counts;
 
 // A day's count: moments spread over the day in time order, their counters raised.
 void FillDayCount(TCountRecord& record) {
-    std::mt19937 random(17);
-    std::uniform_int_distribution<int32_t> second(0, Day - 1);
-    std::uniform_int_distribution<int32_t> entry(0, TCountRecord::EntryCount - 1);
     record.StartCount(EncodeDateTime(2024, 5, 17, 0, 0, 0, 0));
-    std::vector<TCountMoment> moments(Vehicles);
-    for (TCountMoment& moment : moments)
-        moment = {second(random), entry(random)};
-    std::sort(moments.begin(), moments.end(),
-              [](const TCountMoment& a, const TCountMoment& b) { return a.Second < b.Second; });
-    for (const TCountMoment& moment : moments)
-        ++record.Counts[static_cast<std::size_t>(moment.Entry)];
-    record.Moments = std::move(moments);
+    record.Moments = CountDay(record);
     record.Duration = Day;
 }
 

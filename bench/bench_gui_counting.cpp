@@ -22,6 +22,8 @@
 #include "foundation/DateTime.h"
 #include "foundation/Services.h"
 
+#include "BenchCounts.h"
+
 #include "../tests/support/SilentDialogs.h"
 
 #include <QPushButton>
@@ -35,8 +37,7 @@
 
 namespace {
 
-constexpr int Vehicles = 20000;
-constexpr int32_t Day = 86400;
+using namespace bench_counts;
 
 class DayClock : public IClock {
 public:
@@ -52,16 +53,7 @@ struct LongCount {
         window = dynamic_cast<CountingWindow*>(owned.get());
         window->Show();
         window->Logic().StartStop();
-        std::mt19937 random(17);
-        std::uniform_int_distribution<int32_t> second(0, Day - 1);
-        std::uniform_int_distribution<int32_t> entry(0, TCountRecord::EntryCount - 1);
-        std::vector<TCountMoment> moments(Vehicles);
-        for (TCountMoment& moment : moments)
-            moment = {second(random), entry(random)};
-        std::sort(moments.begin(), moments.end(),
-                  [](const TCountMoment& a, const TCountMoment& b) { return a.Second < b.Second; });
-        for (const TCountMoment& moment : moments)
-            ++record.Counts[static_cast<std::size_t>(moment.Entry)];
+        std::vector<TCountMoment> moments = CountDay(record);
         if (withMoments)
             record.Moments = std::move(moments);
         else

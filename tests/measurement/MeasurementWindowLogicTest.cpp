@@ -159,6 +159,13 @@ protected:
         Type(speed);
         Logic().Add(KeyEnter);
     }
+    // A trip from A to B in 100 s with two speed readings and measured power between.
+    static std::vector<TMeasurePoint> ShortTrip() {
+        return {{0, 10, NaN32, "A", 0, 100},
+                {30, 11, 9000, "", NaN32, NaN32},
+                {60, 13, 12000, "", NaN32, NaN32},
+                {100, 12, 8000, "B", 1000, 120}};
+    }
 
     ScriptedDialogs dialogs;
     FixedClock clock{T0};
@@ -594,10 +601,7 @@ TEST_F(RecordingTest, SlidersSetTheTolerancesAndAnalyseWithoutFittingTheView) {
 // waiting events are handled only leave their position, and the last one is analysed once.
 // The result is that of one analysis at the last position.
 TEST_F(RecordingTest, SliderChangesArrivingMeanwhileAreAnalysedOnceAtTheLastPosition) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     for (int position = 11; position <= 40; ++position)
         Logic().KompensateChanged(position, 100, 25, 100);
     EXPECT_EQ(window->Analyses, 1);
@@ -645,10 +649,7 @@ TEST_F(RecordingTest, AFailedAnalysisDoesNotStopTheSliders) {
 // The view widened point by point is always exactly the fit over the whole log, with the
 // computed power of the analysis before the recording, and after anything else happened.
 TEST_F(RecordingTest, WideningPointByPointGivesTheRangesOfAWholeFit) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     Logic().Analyse();
     Logic().Start();
     ASSERT_NE(Analysis().EffectivePower, nullptr);
@@ -845,10 +846,7 @@ TEST_F(RecordingTest, ApplyAsksInOrderUntilALineCannotBeRead) {
 // show with the work figures; after a failed one the error stands in place of both. A complete
 // run brings the figures back.
 TEST_F(RecordingTest, TheFiguresFollowEachAnalysis) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     Logic().Analyse();
     EXPECT_EQ(window->Shown.Deviation,
               DeviationText(FitDiagnostics(Analysis(), item.Points).MaxDifference));
@@ -887,10 +885,7 @@ TEST_F(RecordingTest, TheFiguresFollowEachAnalysis) {
 // when it failed, and the newest request runs next with the record as it is then. The error of
 // the newest run is raised once, when its result arrives.
 TEST_F(RecordingTest, AnOvertakenAnalysisIsNeverShownAndAnErrorOnce) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     Logic().Analyse();
     const TMeasurementWindowState complete = window->Shown;
     const std::shared_ptr<const TAnalysis> first = Logic().Analysis();
@@ -1118,10 +1113,7 @@ TEST_F(RecordingTest, EndPendingWorkStopsARecordingAsStoppDoes) {
 // following; a vehicle that makes no sense is refused with its message, record and figures as
 // they were.
 TEST_F(RecordingTest, SetVehicleAnalysesWithTheRecordsVehicle) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     Logic().Analyse();
     const std::string standardWork = window->Shown.WorkComputed;
 
@@ -1135,7 +1127,8 @@ TEST_F(RecordingTest, SetVehicleAnalysesWithTheRecordsVehicle) {
     EXPECT_EQ(window->Analyses, 2);
     EXPECT_EQ(window->Shown.WorkComputed, WorkLabelText(Analysis().Wrech));
     EXPECT_NE(window->Shown.WorkComputed, standardWork);
-    EXPECT_EQ(window->Shown.CauseCurrent, (std::array<bool, CauseCount>{true, true, true, true, true}))
+    EXPECT_EQ(window->Shown.CauseCurrent,
+              (std::array<bool, CauseCount>{true, true, true, true, true}))
         << "the table follows the new analysis";
 
     TVehicleModel none = light;
