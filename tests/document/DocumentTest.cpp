@@ -796,7 +796,8 @@ TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
     ASSERT_EQ(document.Routes.size(), 3u);
     EXPECT_EQ(document.Chosen(), 2u);
     EXPECT_EQ(document.Routes[2].Text, expected.Name);
-    EXPECT_FALSE(count->Running);
+    // The count ended as "Ja" ends it, then its window went with the choice of another route.
+    EXPECT_EQ(log, (std::vector<std::string>{"write", "end", "write", "close"}));
     EXPECT_TRUE(document.Modified);
     EXPECT_EQ(editorTexts, std::vector<TLineList>{expected.Text});
     EXPECT_EQ(document.Route.BuildText(), expected.Text);
