@@ -5,9 +5,27 @@
 // read as lines, the lines parsed) and saving (every route serialized, the lines written to the
 // file through its temporary file, flushed to the disk and renamed).
 //
-// Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, and the parsed tree at most 4
-// times the file size (counted by the replaced operator new below). SplitLines met its former
-// target of 1 GB/s only with the block scanning below (1.2 GB/s); the plain loop gives 0.7 GB/s.
+// BM_ParseBytes reads the file's bytes as a document is opened, BM_Parse the same document's
+// lines; BM_ReaderBesidePugixml_2MB runs the reader and pugixml in turn on a document of 10 routes
+// (2 MB).
+//
+// Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, the reader at least half as fast
+// as pugixml on the 2 MB document, and the tree read from the bytes at most twice the file size,
+// the bytes it keeps included (counted by the replaced operator new below). SplitLines met its
+// former target of 1 GB/s only with the block scanning below (1.2 GB/s); the plain loop gives
+// 0.7 GB/s.
+//
+// Since the tree keeps the file's bytes and a text line is a view into them, no string is
+// filled per line, and scanning the text became most of reading: the reader's text runs in a
+// file's bytes are scanned sixteen bytes at a time again (TextRunEnd). Measured on 2026-12-16
+// on the same machine (min of 500 runs of each, in turn with pugixml): 1.45 ms per 2 MB
+// document with the plain byte loop, 0.86-1.04 ms with the SSE2 loop, against pugixml's
+// 0.75-1.2 ms. Against the reader that made every text line a string of its own (3 runs each,
+// interleaved): BM_ParseBytes/1 150-343 ms -> 17.6-18.7 ms (then SplitLines and Parse),
+// BM_OpenDocument/1 749-1202 ms -> 22-39 ms, the tree 93.9 MB -> 55.8 MB (2.34 -> 1.39 times the
+// file; the peak while reading 4.63 -> 1.39 times), the reader beside pugixml 0.10-0.12 ->
+// 0.84-1.16 times pugixml's speed; Serialize and saving unchanged. The paragraphs below tell the
+// earlier measurements, made while every text line was a string of its own.
 //
 // Block scanning, measured on 2026-12-15 on the 2-core development machine (AMD EPYC virtual
 // machine shared with other builds and benchmarks, GCC 12, -O2): the SSE2 paths of the reader's
@@ -38,7 +56,9 @@
 #include "xml/XmlTree.h"
 
 #include <benchmark/benchmark.h>
+#include <pugixml.hpp>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -216,14 +236,14 @@ struct Document {
     std::string bytes;
 };
 
-// The document of `scale` times 200 routes, as lines and as file bytes; made once per scale.
-const Document& GetDocument(int scale) {
+// The document of `routes` routes, as lines and as file bytes; made once per size.
+const Document& GetDocumentOfRoutes(int routes) {
     static std::map<int, Document> documents;
-    Document& document = documents[scale];
+    Document& document = documents[routes];
     if (document.lines.empty()) {
         // The bytes first, route by route; the lines are split from them once everything the
         // generator made is freed, so they lie together in the heap.
-        for (int r = 0; r < 200 * scale; ++r) {
+        for (int r = 0; r < routes; ++r) {
             document.bytes += JoinLines(XML::Serialize(*MakeRoute(r)));
         }
         document.bytes.shrink_to_fit();
@@ -232,9 +252,18 @@ const Document& GetDocument(int scale) {
     return document;
 }
 
-// Both documents are made before any benchmark runs, so what the benchmarks allocate and free
+// The document of `scale` times 200 routes.
+const Document& GetDocument(int scale) {
+    return GetDocumentOfRoutes(200 * scale);
+}
+
+// The document of about 2 MB on which the reader is compared with pugixml: 10 routes.
+constexpr int SmallDocumentRoutes = 10;
+
+// The documents are made before any benchmark runs, so what the benchmarks allocate and free
 // again comes from the end of the heap rather than from holes between long-lived blocks.
 const bool documentsMade = [] {
+    GetDocumentOfRoutes(SmallDocumentRoutes);
     GetDocument(1);
     GetDocument(4);
     return true;
@@ -269,6 +298,66 @@ void BM_Parse(benchmark::State& state) {
         state.ResumeTiming();
     }
     SetFileCounters(state, document);
+}
+
+// The reader on the file's bytes, as a document is opened: they are copied first, as reading the
+// file copies them, and become the tree's.
+void BM_ParseBytes(benchmark::State& state) {
+    const Document& document = GetDocument(static_cast<int>(state.range(0)));
+    XML::TNodes nodes = XML::ParseBytes(document.bytes, nullptr); // warm-up
+    nodes.clear();
+    for (auto _ : state) {
+        nodes = XML::ParseBytes(document.bytes, nullptr);
+        benchmark::DoNotOptimize(nodes.data());
+        state.PauseTiming();
+        DestroyAndSettle(nodes);
+        state.ResumeTiming();
+    }
+    SetFileCounters(state, document);
+}
+
+// The reader side by side with pugixml on the same bytes of the 2 MB document, each iteration
+// running both in turn, so that both meet the same load of the machine. Each takes a copy of
+// the bytes (pugixml's load_buffer copies them; the reader is handed a copy, as the file is read
+// into one) and builds its whole tree; pugixml parses with its default options (entities and
+// line ends converted, text of blanks alone dropped). Destroying the trees is not timed. The
+// time is the reader's; speed_vs_pugixml is pugixml's time over the reader's, higher is better.
+void BM_ReaderBesidePugixml_2MB(benchmark::State& state) {
+    const Document& document = GetDocumentOfRoutes(SmallDocumentRoutes);
+    using TClock = std::chrono::steady_clock;
+    std::chrono::duration<double> readerTime{};
+    std::chrono::duration<double> pugixmlTime{};
+    std::size_t topLevel = 0;
+    for (auto _ : state) {
+        const auto readerStart = TClock::now();
+        XML::TNodes nodes = XML::ParseBytes(document.bytes, nullptr);
+        const auto readerEnd = TClock::now();
+        auto pugixmlDocument = std::make_unique<pugi::xml_document>();
+        const auto pugixmlStart = TClock::now();
+        const pugi::xml_parse_result result =
+            pugixmlDocument->load_buffer(document.bytes.data(), document.bytes.size());
+        const auto pugixmlEnd = TClock::now();
+        if (!result) {
+            state.SkipWithError(result.description());
+            break;
+        }
+        topLevel = nodes.size();
+        state.SetIterationTime(std::chrono::duration<double>(readerEnd - readerStart).count());
+        readerTime += readerEnd - readerStart;
+        pugixmlTime += pugixmlEnd - pugixmlStart;
+        nodes.clear();
+        pugixmlDocument.reset();
+        Settle();
+    }
+    if (topLevel != SmallDocumentRoutes)
+        state.SkipWithError("the reader read another number of routes");
+    const auto iterations = static_cast<double>(state.iterations());
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(document.bytes.size()));
+    state.counters["file_MB"] = static_cast<double>(document.bytes.size()) / 1e6;
+    state.counters["reader_ms"] = readerTime.count() * 1e3 / iterations;
+    state.counters["pugixml_ms"] = pugixmlTime.count() * 1e3 / iterations;
+    state.counters["speed_vs_pugixml"] = pugixmlTime.count() / readerTime.count();
 }
 
 void BM_SerializeAndJoin(benchmark::State& state) {
@@ -346,13 +435,13 @@ const DocumentFile& GetDocumentFile(int scale) {
     return *file;
 }
 
-// Opening a document as the user waits for it: the file read as lines, the lines parsed.
+// Opening a document as the user waits for it: the file's bytes read, the bytes parsed.
 void BM_OpenDocument(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     const std::string& path = GetDocumentFile(scale).Path;
     XML::TNodes nodes;
     for (auto _ : state) {
-        nodes = XML::Parse(ReadDocumentLines(path), nullptr);
+        nodes = XML::ParseBytes(ReadFileBytes(path), nullptr);
         benchmark::DoNotOptimize(nodes.data());
         state.PauseTiming();
         DestroyAndSettle(nodes);
@@ -384,7 +473,8 @@ void BM_SaveDocument(benchmark::State& state) {
     SetFileCounters(state, GetDocument(scale));
 }
 
-// The heap that the parsed tree keeps, and the peak while parsing, against the file size.
+// The heap that the tree read from the file's bytes keeps (those bytes included), and the peak
+// while parsing, against the file size.
 void BM_ParsedTreeMemory(benchmark::State& state) {
     const Document& document = GetDocument(static_cast<int>(state.range(0)));
     const double fileBytes = static_cast<double>(document.bytes.size());
@@ -395,7 +485,8 @@ void BM_ParsedTreeMemory(benchmark::State& state) {
         liveBytes = 0;
         peakBytes = 0;
         counting = true;
-        nodes = XML::Parse(document.lines, nullptr);
+        // The copy of the bytes is the tree's: its text lines are views into them.
+        nodes = XML::ParseBytes(document.bytes, nullptr);
         treeBytes = static_cast<double>(liveBytes);
         peak = static_cast<double>(peakBytes);
         // Parse frees only blocks of its own, and so does the destruction of the tree.
@@ -436,6 +527,8 @@ void BM_ParseSyntaxErrors(benchmark::State& state) {
 BENCHMARK(BM_OpenDocument)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveDocument)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Parse)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBytes)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReaderBesidePugixml_2MB)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SerializeAndJoin)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SplitLines)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsedTreeMemory)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);

@@ -1,8 +1,13 @@
 #!/usr/bin/env python3
 """Writes examples/Beispiel.xml, the example document of Verkehrsmessung.
 
-Two routes, one of them with unnamed altitude points; four speed measurements (one of them
-driven in the reverse direction, one with measured power values) and three traffic counts.
+Three routes, the first with unnamed altitude points, the third imported from the GPX track in
+examples/gpx (gpxpy's test data, Apache License 2.0; its unnamed points are the thinned
+altitude profile) and not travelled yet; four speed measurements (one of them driven in the
+reverse direction, one with measured power values) and four traffic counts, the
+last of them counted in the counting window with the moment of every vehicle (a morning peak
+through the village, simulated with its own random numbers, so that the rest of the document
+stays as it was).
 The trips are simulated: a car of 1400 kg follows a speed target per road section with limited
 acceleration and braking, passes the waypoints at the times the simulation gives, and the
 driver types a speed reading (whole km/h, off by up to 2 km/h) every 7 to 12 seconds. Power
@@ -168,6 +173,48 @@ def count(when, duration, numbers):
     return out
 
 
+# The classes of the counted morning: their shares of the traffic, in class order.
+CLASS_SHARES = [0.01, 0.78, 0.08, 0.08, 0.05]
+
+
+def timed_count(when, duration, rng):
+    """A count with the moment of every vehicle: arrivals of a Poisson stream whose rate rises
+    to a peak an hour after the start (found by thinning), each of a class drawn by its share,
+    towards the village (with the route) mostly during the peak."""
+    year, month, day, hour, minute = when
+    words = ["Motorrad", "PKW", "Jeep", "Transporter", "LKW"]
+    base, peak, peak_at, width = 220.0, 380.0, 3600.0, 1700.0  # vehicles per hour, s
+
+    def rate(t):
+        return base + peak * math.exp(-((t - peak_at) / width) ** 2)
+
+    most = base + peak
+    moments = []
+    t = 0.0
+    while True:
+        t += rng.expovariate(most / 3600.0)
+        if t >= duration:
+            break
+        if rng.random() * most > rate(t):
+            continue
+        k = rng.choices(range(5), weights=CLASS_SHARES)[0]
+        towards = 0.5 + 0.2 * (rate(t) - base) / peak
+        moments.append((int(t), k, rng.random() < towards))
+    counts = [[0, 0] for _ in words]
+    for _, k, with_route in moments:
+        counts[k][0 if with_route else 1] += 1
+    out = ['  <ZAEHLUNG title="%s" start="%s" duration="%d">' % (
+        title(*when), number64(date_time(year, month, day, hour, minute)), duration)]
+    for word, (with_route, against) in zip(words, counts):
+        out.append("   %s\t%d\t%d" % (word, with_route, against))
+    out.append("   <ZEITPUNKTE>")
+    for second, k, with_route in moments:
+        out.append("    %d\t%s\t%s" % (second, words[k], "mit" if with_route else "gegen"))
+    out.append("   </ZEITPUNKTE>")
+    out.append("  </ZAEHLUNG>")
+    return out
+
+
 def route_element(name, route, measurements, counts):
     out = ['<ROUTEDATA title="%s">' % name, " <ROUTE>"]
     for n, d, h in route:
@@ -179,6 +226,18 @@ def route_element(name, route, measurements, counts):
     for c in counts:
         out += c
     out += [" </ZAEHLUNGEN>", "</ROUTEDATA>"]
+    return out
+
+
+def gpx_route_element(name, text_path):
+    """A route as "Route aus GPX importieren…" makes it (the text that `verkehrsmessung-report
+    gpx-route` printed for the file), renamed by the user, without measurements or counts yet."""
+    out = ['<ROUTEDATA title="%s">' % name, " <ROUTE>"]
+    with open(text_path, encoding="utf-8") as text:
+        for line in text.read().splitlines():
+            out.append("  " + line)
+    out += [" </ROUTE>", " <MESSUNGEN>", " </MESSUNGEN>", " <ZAEHLUNGEN>", " </ZAEHLUNGEN>",
+            "</ROUTEDATA>"]
     return out
 
 
@@ -200,10 +259,14 @@ def main():
         "Ortsdurchfahrt Süd", VILLAGE_ROUTE,
         [measurement(simulate(VILLAGE_ROUTE, VILLAGE_TARGETS, False, 50, rng, False),
                      (2024, 5, 16, 17, 20), False)],
-        [count((2024, 5, 16, 17, 0), 600, [(2, 4), (88, 91), (7, 6), (12, 15), (3, 2)])])
-    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "Beispiel.xml")
+        [count((2024, 5, 16, 17, 0), 600, [(2, 4), (88, 91), (7, 6), (12, 15), (3, 2)]),
+         timed_count((2024, 5, 17, 6, 30), 7200, random.Random(20240517))])
+    here = os.path.dirname(os.path.abspath(__file__))
+    gpx = gpx_route_element("Cerkniško jezero (GPX)",
+                            os.path.join(here, "gpx", "cerknicko-jezero.txt"))
+    path = os.path.join(here, "Beispiel.xml")
     with open(path, "wb") as out:
-        for line in hill + village:
+        for line in hill + village + gpx:
             out.write(line.encode("utf-8") + b"\r\n")
 
 

@@ -1,4 +1,5 @@
-// Read, write, read again: the second tree must be the first one as the layout carries it.
+// Read, write, read again, each time from a file's bytes as a document is opened: the second
+// tree must be the first one as the layout carries it.
 //
 // What holds exactly, given the reader's rules:
 // - the top-level elements (top-level text is not written), their names, their attributes with
@@ -105,7 +106,7 @@ void CheckSameElement(const XML::TElement& first, const XML::TElement& second) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const XML::TNodes first = XML::Parse(SplitLines(bytes), nullptr);
+    const XML::TNodes first = XML::ParseBytes(std::string(bytes), nullptr);
     if (AllNamesCarryable(first)) {
         TLineList written;
         std::vector<const XML::TElement*> elements;
@@ -117,8 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
         }
         std::size_t messages = 0;
-        const XML::TNodes second = XML::Parse(SplitLines(JoinLines(written)),
-                                              [&messages](const std::string&) { ++messages; });
+        const XML::TNodes second =
+            XML::ParseBytes(JoinLines(written), [&messages](const std::string&) { ++messages; });
         Check(messages == 0, "the written document gives messages");
         Check(second.size() == elements.size(), "top-level element count differs");
         for (std::size_t i = 0; i < elements.size(); ++i) {

@@ -31,6 +31,18 @@ std::string LowerAscii(std::string_view text) {
     return lower;
 }
 
+// The class of a class word, compared after lower-casing; false when it names none.
+bool ClassOfWord(std::string_view word, std::size_t& vehicleClass) {
+    const std::string key = LowerAscii(word);
+    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
+        if (key == TCountRecord::ClassKeys[k]) {
+            vehicleClass = k;
+            return true;
+        }
+    }
+    return false;
+}
+
 // A counter field: absent gives 0; present, it must be a signed 32-bit whole number.
 bool CountField(std::span<const std::string_view> fields, std::size_t index, int32_t& value) {
     value = 0;
@@ -47,14 +59,25 @@ bool ReadCountLine(std::string_view line, std::size_t& vehicleClass, int32_t& wi
         fieldStore.data(), SplitTabFields(line, TTrailingTab::StartsEmptyField, fieldStore));
     if (!CountField(fields, 1, withRoute) || !CountField(fields, 2, againstRoute))
         return false;
-    const std::string key = LowerAscii(fields[0]);
-    for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
-        if (key == TCountRecord::ClassKeys[k]) {
-            vehicleClass = k;
-            return true;
-        }
-    }
-    return false;
+    return ClassOfWord(fields[0], vehicleClass);
+}
+
+// One line of a moment text, or false when the line is passed over.
+bool ReadMomentLine(std::string_view line, TCountMoment& moment) {
+    std::array<std::string_view, 3> fields;
+    if (SplitTabFields(line, TTrailingTab::StartsEmptyField, fields) < fields.size())
+        return false;
+    int32_t second = 0;
+    std::size_t vehicleClass = 0;
+    if (!ParseInt32(fields[0], second) || !ClassOfWord(fields[1], vehicleClass))
+        return false;
+    const std::string direction = LowerAscii(fields[2]);
+    if (direction != TCountRecord::WithRouteWord && direction != TCountRecord::AgainstRouteWord)
+        return false;
+    moment.Second = second;
+    moment.Entry =
+        static_cast<int32_t>(2 * vehicleClass + (direction == TCountRecord::WithRouteWord ? 0 : 1));
+    return true;
 }
 
 } // namespace
@@ -117,7 +140,54 @@ void TCountRecord::ParseText(const TLineList& lines) {
 
 bool TCountRecord::HoldsData() const {
     return Duration != 0 ||
-           std::any_of(Counts.begin(), Counts.end(), [](int32_t count) { return count != 0; });
+           std::any_of(Counts.begin(), Counts.end(), [](int32_t count) { return count != 0; }) ||
+           (Moments && !Moments->empty());
+}
+
+bool TCountRecord::MomentsMatchCounts() const {
+    if (!Moments)
+        return false;
+    std::array<int64_t, EntryCount> counted{};
+    for (const TCountMoment& moment : *Moments) {
+        if (moment.Entry < 0 || moment.Entry >= EntryCount)
+            return false;
+        ++counted[static_cast<std::size_t>(moment.Entry)];
+    }
+    return std::equal(counted.begin(), counted.end(), Counts.begin());
+}
+
+TLineList TCountRecord::BuildMomentText() const {
+    TLineList lines;
+    if (!Moments)
+        return lines;
+    lines.reserve(Moments->size());
+    for (const TCountMoment& moment : *Moments) {
+        const auto entry = static_cast<std::size_t>(moment.Entry);
+        lines.push_back(std::to_string(moment.Second) + "\t" + ClassWords[entry / 2] + "\t" +
+                        (entry % 2 == 0 ? WithRouteWord : AgainstRouteWord));
+    }
+    return lines;
+}
+
+std::vector<TCountMoment> TCountRecord::ParseMomentText(const TLineList& lines) {
+    std::vector<TCountMoment> moments;
+    moments.reserve(lines.size());
+    for (const std::string& line : lines) {
+        TCountMoment moment;
+        if (ReadMomentLine(line, moment))
+            moments.push_back(moment);
+    }
+    return moments;
+}
+
+std::vector<TInvalidMomentLine> InvalidMomentLines(const TLineList& lines) {
+    std::vector<TInvalidMomentLine> invalid;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        TCountMoment moment;
+        if (!ReadMomentLine(lines[i], moment))
+            invalid.push_back({i, lines[i]});
+    }
+    return invalid;
 }
 
 std::vector<TInvalidCountLine> InvalidCountLines(const TLineList& lines) {
@@ -144,11 +214,19 @@ std::unique_ptr<XML::TElement> TCountRecord::SaveToXML() const {
     element->SetAttribute(DocumentLayout::StartAttribute, FormatFloat(StartTime));
     element->SetAttribute(DocumentLayout::DurationAttribute, std::to_string(Duration));
     element->AppendChild(XML::TText::Create(BuildText()));
+    if (Moments) {
+        // An element without moments has no text node, so it reads back as moments, none yet.
+        XML::TElement* moments = element->AppendChild(XML::TElement::Create());
+        moments->name = DocumentLayout::MomentsElement;
+        if (!Moments->empty())
+            moments->AppendChild(XML::TText::Create(BuildMomentText()));
+    }
     return element;
 }
 
 void TCountRecord::LoadFromXML(const XML::TElement& element) {
     Counts.fill(0);
+    Moments.reset();
     if (element.name.str() != DocumentLayout::CountElement)
         return;
     SetTitle(element.GetAttribute(DocumentLayout::TitleAttribute));
@@ -156,7 +234,11 @@ void TCountRecord::LoadFromXML(const XML::TElement& element) {
     const std::string duration = element.GetAttribute(DocumentLayout::DurationAttribute);
     if (!ParseInt32(duration, Duration))
         throw ConversionError::InvalidInteger(duration);
+    // The moment lines are part of the element's text; they name no class, so the count text
+    // passes them over and the counters are what they were before moments were stored.
     ParseText(element.TextContent(true));
+    if (const XML::TElement* moments = element.FindChild(DocumentLayout::MomentsElement, 0))
+        Moments = ParseMomentText(moments->TextContent(true));
 }
 
 void TCountRecord::StartCount(double now) {
@@ -164,19 +246,23 @@ void TCountRecord::StartCount(double now) {
     SetTitle(DateTimeTitle(StartTime));
     Duration = 0;
     Counts.fill(0);
+    Moments.emplace();
 }
 
-void TCountRecord::CountUntil(double now) {
+int32_t TCountRecord::SecondsSince(double now) const {
     // The floating-point rule of the system (CheckedFloat.h): an overflow of the arithmetic
     // raises, and a NaN passes through it and fails the first comparison.
     const Checked<double> seconds =
         std::trunc(((Checked<double>(now) - StartTime) * SecondsPerDay).Value());
     if (seconds >= static_cast<double>(MaxCount))
-        Duration = MaxCount;
-    else if (seconds <= static_cast<double>(MinCount))
-        Duration = MinCount;
-    else
-        Duration = static_cast<int32_t>(seconds.Value());
+        return MaxCount;
+    if (seconds <= static_cast<double>(MinCount))
+        return MinCount;
+    return static_cast<int32_t>(seconds.Value());
+}
+
+void TCountRecord::CountUntil(double now) {
+    Duration = SecondsSince(now);
 }
 
 void TCountRecord::CountVehicle(int32_t vehicleClass, bool withRoute) {
@@ -185,6 +271,30 @@ void TCountRecord::CountVehicle(int32_t vehicleClass, bool withRoute) {
     int32_t& count = Counts[static_cast<std::size_t>(2 * vehicleClass + (withRoute ? 0 : 1))];
     if (count < MaxCount)
         ++count;
+}
+
+bool TCountRecord::CountVehicleAt(int32_t vehicleClass, bool withRoute, double now) {
+    if (vehicleClass < 0 || vehicleClass >= ClassCount)
+        throw std::out_of_range("TCountRecord::CountVehicle: no such vehicle class");
+    // The moment first: an error of the clock's arithmetic leaves the record as it was.
+    const int32_t second = Moments ? SecondsSince(now) : 0;
+    const int32_t entry = 2 * vehicleClass + (withRoute ? 0 : 1);
+    const int32_t before = Counts[static_cast<std::size_t>(entry)];
+    CountVehicle(vehicleClass, withRoute);
+    if (Counts[static_cast<std::size_t>(entry)] == before)
+        return false;
+    if (Moments)
+        Moments->push_back({second, entry});
+    return true;
+}
+
+void TCountRecord::TakeBackVehicle(std::size_t entry) {
+    if (entry >= Counts.size())
+        throw std::out_of_range("TCountRecord::TakeBackVehicle: no such counter");
+    if (Counts[entry] > 0)
+        --Counts[entry];
+    if (Moments && !Moments->empty() && Moments->back().Entry == static_cast<int32_t>(entry))
+        Moments->pop_back();
 }
 
 void TCountRecord::ApplyTimeFields(double startTime, std::string_view durationText) {

@@ -23,9 +23,35 @@ void CountingWindowLogic::Update(std::optional<TLineList> memoLines,
     state.DirectionArrow = direction_ ? RightArrow : LeftArrow;
     state.Caption = caption_;
     state.ToolTips = ToolTips();
+    state.Intervals = Intervals();
     state.MemoLines = std::move(memoLines);
     state.TimeFields = std::move(timeFields);
     view_.Show(state);
+}
+
+TIntervalState CountingWindowLogic::Intervals() const {
+    const int64_t end = counting_ ? record_.SecondsSince(Clock().Now()) : record_.Duration;
+    TIntervalTable table = IntervalTable(record_, end, intervalMinutes_);
+    TIntervalState state;
+    state.Minutes = intervalMinutes_;
+    state.FigureLines = IntervalFigureLines(table);
+    state.Note = std::move(table.Note);
+    state.Header = std::move(table.Header);
+    // "PKW mit" over two lines keeps the columns narrow.
+    for (std::string& title : state.Header) {
+        const std::size_t space = title.rfind(' ');
+        if (space != std::string::npos)
+            title[space] = '\n';
+    }
+    state.Rows = std::move(table.Rows);
+    return state;
+}
+
+void CountingWindowLogic::ChooseIntervals(int32_t minutes) {
+    if (!IsIntervalChoice(minutes) || minutes == intervalMinutes_)
+        return;
+    intervalMinutes_ = minutes;
+    Update();
 }
 
 void CountingWindowLogic::ShowCounts() {
@@ -116,11 +142,8 @@ void CountingWindowLogic::Add(int32_t vehicleClass, TArrow arrow) {
 }
 
 void CountingWindowLogic::Count(int32_t vehicleClass, bool withRoute) {
-    const auto entry = static_cast<std::size_t>(2 * vehicleClass + (withRoute ? 0 : 1));
-    const int32_t before = entry < record_.Counts.size() ? record_.Counts[entry] : 0;
-    record_.CountVehicle(vehicleClass, withRoute);
-    if (record_.Counts[entry] != before)
-        counted_.push_back(entry);
+    if (record_.CountVehicleAt(vehicleClass, withRoute, Clock().Now()))
+        counted_.push_back(static_cast<std::size_t>(2 * vehicleClass + (withRoute ? 0 : 1)));
     ShowCounts();
 }
 
@@ -179,10 +202,10 @@ void CountingWindowLogic::Undo() {
         return;
     const std::size_t entry = counted_.back();
     counted_.pop_back();
-    // Only this window raises the counters during a count, and an apply ends the history, so
-    // the counter holds the vehicle; the check keeps it from going below zero all the same.
-    if (record_.Counts[entry] > 0)
-        --record_.Counts[entry];
+    // Only this window raises the counters and adds moments during a count, and an apply ends
+    // the history, so the counter holds the vehicle and the last moment is its; the record
+    // keeps the counter from going below zero all the same.
+    record_.TakeBackVehicle(entry);
     ShowCounts();
 }
 

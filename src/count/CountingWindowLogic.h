@@ -1,12 +1,14 @@
 #pragma once
 
 // What the counting window decides, without any widget: the start and stop of a count, the
-// vehicles clicked or keyed in and their undo, the direction of the route on the screen, the
-// time fields and the apply button. The window (count/gui) forwards the user's events here and
-// shows the state the logic hands it through ICountingView; the data lives in the count record,
-// the state of the conversation (running, direction, changed time fields, the undo history,
-// the caption) here.
+// vehicles clicked or keyed in (each with its moment) and their undo, the direction of the route
+// on the screen, the time fields and the apply button, and the table of intervals with its
+// length. The window (count/gui) forwards the user's events here and shows the state the logic
+// hands it through ICountingView; the data lives in the count record, the state of the
+// conversation (running, direction, changed time fields, the undo history, the caption, the
+// interval length) here.
 
+#include "count/CountIntervals.h"
 #include "count/CountRecord.h"
 #include "foundation/DateTime.h"
 
@@ -58,6 +60,21 @@ struct TArrowToolTips {
     std::array<std::string, TCountRecord::ClassCount> Right;
 };
 
+// The table of intervals below the counters.
+struct TIntervalState {
+    int32_t Minutes = DefaultIntervalMinutes; // the length chosen
+    // Above the table, or in its place when the count has no moments (IntervalTable).
+    std::string Note;
+    // The column titles, the class word and the direction on two lines ("PKW\nmit"); empty
+    // when there is no table.
+    std::vector<std::string> Header;
+    // One row per interval, then the sum row.
+    std::vector<std::vector<std::string>> Rows;
+    // The lines below the table (IntervalFigureLines).
+    std::vector<std::string> FigureLines;
+    friend bool operator==(const TIntervalState&, const TIntervalState&) = default;
+};
+
 // What the counting window shows, as one update.
 struct TCountingWindowState {
     std::string StartStopCaption; // the start/stop button
@@ -66,6 +83,7 @@ struct TCountingWindowState {
     std::string DirectionArrow;   // the direction button
     std::string Caption;          // the window's caption
     TArrowToolTips ToolTips;
+    TIntervalState Intervals;
     // Present only when they change: otherwise the memo and the time fields keep what the user
     // typed into them.
     std::optional<TLineList> MemoLines;
@@ -128,6 +146,9 @@ public:
     bool TimeChanged() const { return startChanged_ || durationChanged_; }
     // The user edited the memo since the last apply.
     bool MemoChanged() const { return memoChanged_; }
+    // The length of the table's intervals in minutes; DefaultIntervalMinutes at first, and not
+    // stored anywhere.
+    int32_t IntervalMinutes() const { return intervalMinutes_; }
 
     // The window is shown. The first time it fills the time fields with the record's StartTime
     // (date, hour and minute of the time of day) and Duration; a window shown again keeps what
@@ -145,14 +166,14 @@ public:
     // The user agreed to close the window: a running count stops as StartStop stops it; text
     // not applied is left as it is.
     void EndPendingWork();
-    // Starts a count at Clock().Now() or stops the running one there. Either way nothing is
-    // left to undo. A start over a record that holds data (HoldsData) asks first
-    // (NewCountCaption, Yes/No); No or a closed dialog leaves everything as it was. The title
-    // and the caption follow the new start.
+    // Starts a count at Clock().Now() or stops the running one there. A new count has moments,
+    // none yet (TCountRecord::StartCount). Either way nothing is left to undo. A start over a
+    // record that holds data (HoldsData) asks first (NewCountCaption, Yes/No); No or a closed
+    // dialog leaves everything as it was. The title and the caption follow the new start.
     void StartStop();
     // One vehicle of class `vehicleClass` passed, clicked on the arrow that points `arrow`: it
-    // travels with the route when the arrow points the way Direction says. Nothing happens
-    // while no count runs.
+    // travels with the route when the arrow points the way Direction says, and its moment is
+    // Clock().Now(). Nothing happens while no count runs.
     void Add(int32_t vehicleClass, TArrow arrow);
     // Turns the direction of the route on the screen; the counts stay as they are. The arrow
     // buttons' tooltips follow: the keys count with and against the route, whatever the
@@ -174,9 +195,10 @@ public:
     void KeyUp(const TCountKey& key);
     // The window lost the keyboard: every key counts as released.
     void KeysLost();
-    // Takes back the last vehicle counted since the start, by key or arrow button, and shows
-    // the counts; nothing when there is none. A stop, a new start and an apply (SetData) end
-    // the history.
+    // Takes back the last vehicle counted since the start, by key or arrow button, with its
+    // moment, and shows the counts and the intervals; nothing when there is none (and Ctrl+Z
+    // does nothing while no count runs). A stop, a new start and an apply (SetData) end the
+    // history: what was counted before them is taken back only by typing the totals.
     void Undo();
     // How many vehicles Undo can take back.
     std::size_t UndoDepth() const { return counted_.size(); }
@@ -197,8 +219,13 @@ public:
     // duration text (ConversionError when it is no signed 32-bit whole number: the start and
     // the title are set then, TimeChanged is false and nothing else has changed); then the
     // counters from the memo lines, also while counting. Nothing is left to undo afterwards,
-    // even after the error.
+    // even after the error. The moments stay as they were: totals typed by hand that differ from
+    // them are what the count holds, and the interval table says that its moments no longer
+    // account for the totals. A new start of the date moves the intervals' times with it.
     void SetData(const TCountTimeFields& fields, const TLineList& memoLines);
+    // The user chose the length of the intervals, one of IntervalMinuteChoices; any other
+    // length changes nothing.
+    void ChooseIntervals(int32_t minutes);
 
 private:
     // Hands the view the state, with the memo's text and the time fields when given.
@@ -209,6 +236,9 @@ private:
     // The time fields showing the record's start and duration.
     TCountTimeFields TimeFieldsOfRecord() const;
     TArrowToolTips ToolTips() const;
+    // The table of intervals of the record as it is now: up to the time counted so far while a
+    // count runs (read from the clock; no timer runs), else up to its duration.
+    TIntervalState Intervals() const;
     // Counts one vehicle and remembers its entry for Undo; a counter at its limit stays and
     // leaves nothing to undo.
     void Count(int32_t vehicleClass, bool withRoute);
@@ -231,4 +261,5 @@ private:
     std::string caption_;
     // The entries of Counts raised since the start, the last at the back.
     std::vector<std::size_t> counted_;
+    int32_t intervalMinutes_ = DefaultIntervalMinutes;
 };

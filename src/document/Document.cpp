@@ -7,10 +7,12 @@
 #include "foundation/DocumentLayout.h"
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
+#include "routes/GpxRoute.h"
 
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <stdexcept>
 
 namespace {
 
@@ -237,9 +239,37 @@ void TDocument::ChooseItem(std::size_t index) {
 }
 
 void TDocument::NewRoute() {
+    AppendRoute("NeueRoute " + std::to_string(Routes.size()));
+}
+
+void TDocument::ImportGpxRoute() {
+    std::string fileName;
+    if (!Dialogs().ChooseOpenFile(fileName))
+        return;
+    TGpxRoute gpx;
+    try {
+        gpx = ReadGpxRoute(fileName);
+    } catch (const std::runtime_error& error) {
+        Dialogs().ShowMessage(error.what());
+        return;
+    }
+    // The new route will be chosen: what runs in the windows of the chosen one ends first.
+    if (!MayEndPendingWork(GpxImportCaption))
+        return;
+    const std::exception_ptr failure = EndPendingWork();
+    AppendRoute(gpx.Name);
+    ChooseItem(Routes.size() - 1);
+    // The text is in the element at once, as if the user had applied it in the editor.
+    if (Route.ParseText(gpx.Text))
+        Route.WriteBack();
+    EditRoute();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TDocument::AppendRoute(const std::string& title) {
     std::unique_ptr<XML::TElement> element = XML::TElement::Create();
     element->name = DocumentLayout::RouteElement;
-    const std::string title = "NeueRoute " + std::to_string(Routes.size());
     element->SetAttribute(DocumentLayout::TitleAttribute, title);
     for (const char* name :
          {DocumentLayout::RouteTextElement, DocumentLayout::MeasurementListElement,
@@ -319,14 +349,18 @@ void TDocument::OpenFile(bool withDialog) {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    OpenLines(ReadDocumentLines(FileName));
+    // The file's bytes are read once and become the tree's.
+    TakeRoutes(ReadDocumentBytes(ReadFileBytes(FileName)));
 }
 
 void TDocument::OpenLines(const TLineList& lines) {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    TDocumentTree tree = ReadDocumentTree(lines);
+    TakeRoutes(ReadDocumentTree(lines));
+}
+
+void TDocument::TakeRoutes(TDocumentTree tree) {
     for (std::unique_ptr<XML::TElement>& element : tree.Routes) {
         std::string title = element->GetAttribute(DocumentLayout::TitleAttribute);
         Routes.push_back({std::move(title), std::move(element)});

@@ -15,6 +15,7 @@
 // windows of the chosen route's records and of its route editor (created through the window
 // service, document/WindowService.h). A window goes before what it shows.
 
+#include "document/DocumentTree.h"
 #include "foundation/RecordList.h"
 #include "routes/Route.h"
 #include "xml/XmlTree.h"
@@ -104,6 +105,15 @@ public:
 
     // "Route Hinzufügen": a new route "NeueRoute N" at the end; it is not chosen.
     void NewRoute();
+    // The caption of the questions and messages of "Route aus GPX importieren…".
+    static constexpr const char* GpxImportCaption = "Route aus GPX importieren";
+    // "Route aus GPX importieren…": reads the GPX file the user chooses (ReadGpxRoute) into a
+    // new route at the end, named as the file names its line, chooses it and shows it in the
+    // route editor, so that the user sees the text before anything else happens. A file that
+    // cannot be made into a route is answered with its message, and the document stays as it
+    // was; so it does when the user declines to end what runs in the windows of the chosen
+    // route.
+    void ImportGpxRoute();
     // "Route löschen": asks, then ends the choice and destroys the chosen route with everything
     // in it.
     void DeleteRoute();
@@ -138,6 +148,8 @@ public:
     void ClearRoutes();
 
 private:
+    // Appends a route with the three empty child elements; it is not chosen.
+    void AppendRoute(const std::string& title);
     void CloseWindowOf(const TRecordItem& record);
     std::vector<IRecordWindow*> OpenWindows() const;
     // Asks, when a window has pending work, whether to go on; false when the user declines.
@@ -147,6 +159,8 @@ private:
     std::exception_ptr EndPendingWork();
     // Asks before unsaved work is thrown away; false when the user declines.
     bool MayDiscard(const char* caption);
+    // Takes the routes of a document read, shows them and then the reader's messages.
+    void TakeRoutes(TDocumentTree tree);
     void ShowSyntaxMessages(const std::vector<std::string>& messages);
     // The first `count` messages, one by one, with the question whether to skip the rest.
     void ShowMessages(const std::vector<std::string>& messages, std::size_t count);

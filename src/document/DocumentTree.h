@@ -1,8 +1,8 @@
 #pragma once
 
-// A document file's lines read into its routes, as opening a document reads them. The desktop
-// program (TDocument::OpenLines) and the report program read through this one function, so both
-// see the same routes and the same syntax messages.
+// A document file's lines or bytes read into its routes, as opening a document reads them. The
+// desktop program (TDocument::OpenFile, OpenLines) and the report program read through these
+// functions, so both see the same routes and the same syntax messages.
 
 #include "files/LineList.h"
 #include "xml/XmlTree.h"
@@ -20,3 +20,7 @@ struct TDocumentTree {
 };
 
 TDocumentTree ReadDocumentTree(const TLineList& lines);
+
+// The same for the bytes of a document file, as they are read (ReadFileBytes): they become the
+// tree's, and its text lines views into them.
+TDocumentTree ReadDocumentBytes(std::string bytes);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -15,6 +16,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -175,6 +177,24 @@ int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::pa
     return -1;
 }
 
+// Tells the system that a large block of memory about to be written through is better served in
+// large pages (2 MiB): on a virtual machine a fresh page costs about as much to hand out whatever
+// its size, and a file of tens of megabytes would otherwise take thousands of them. Only whole
+// large pages inside the block are concerned; the block's content and validity do not change.
+void AdviseLargePages(void* begin, std::size_t size) {
+#if defined(MADV_HUGEPAGE)
+    // Only whole large pages inside the block: the pages at its ends may belong to other blocks.
+    constexpr std::uintptr_t LargePage = std::uintptr_t(1) << 21;
+    const auto first = (reinterpret_cast<std::uintptr_t>(begin) + LargePage - 1) & ~(LargePage - 1);
+    const auto last = (reinterpret_cast<std::uintptr_t>(begin) + size) & ~(LargePage - 1);
+    if (last > first)
+        ::madvise(reinterpret_cast<void*>(first), last - first, MADV_HUGEPAGE);
+#else
+    (void)begin;
+    (void)size;
+#endif
+}
+
 } // namespace
 
 TLineList SplitLines(std::string_view bytes) {
@@ -210,29 +230,46 @@ std::string JoinLines(const TLineList& lines) {
     return bytes;
 }
 
-TLineList ReadDocumentLines(const std::string& path) {
+std::string ReadFileBytes(const std::string& path) {
     TFileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat status {};
     if (file.get() < 0 || ::fstat(file.get(), &status) != 0)
         throw ReadError(path, errno);
     if (S_ISDIR(status.st_mode))
         throw ReadError(path, EISDIR);
+    // A regular file is read straight into a string of its size. Whatever it holds beyond that
+    // size (it grew meanwhile), and any other kind of file, is read in blocks and appended.
     std::string bytes;
-    if (S_ISREG(status.st_mode))
+    if (S_ISREG(status.st_mode)) {
         bytes.reserve(static_cast<std::size_t>(status.st_size));
-    char buffer[65536];
-    for (;;) {
-        const ssize_t count = ::read(file.get(), buffer, sizeof buffer);
-        if (count < 0) {
-            if (errno == EINTR)
-                continue;
-            throw ReadError(path, errno);
+        AdviseLargePages(bytes.data(), bytes.capacity());
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+    }
+    std::size_t filled = 0;
+    const auto readSome = [&file, &path](char* into, std::size_t size) {
+        for (;;) {
+            const ssize_t count = ::read(file.get(), into, size);
+            if (count >= 0)
+                return static_cast<std::size_t>(count);
+            if (errno != EINTR)
+                throw ReadError(path, errno);
         }
+    };
+    while (filled < bytes.size()) {
+        const std::size_t count = readSome(bytes.data() + filled, bytes.size() - filled);
         if (count == 0)
             break;
-        bytes.append(buffer, static_cast<std::size_t>(count));
+        filled += count;
     }
-    return SplitLines(bytes);
+    bytes.resize(filled);
+    char block[65536];
+    for (std::size_t count; (count = readSome(block, sizeof block)) > 0;)
+        bytes.append(block, count);
+    return bytes;
+}
+
+TLineList ReadDocumentLines(const std::string& path) {
+    return SplitLines(ReadFileBytes(path));
 }
 
 namespace {

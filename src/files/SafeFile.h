@@ -15,7 +15,11 @@ TLineList SplitLines(std::string_view bytes);
 // The file bytes of lines: each line followed by CR LF.
 std::string JoinLines(const TLineList& lines);
 
-// Reads a file as lines. Throws std::runtime_error with a German message when it cannot be read.
+// Reads a file's bytes in one go, into a string of the file's size. Throws std::runtime_error
+// with a German message when it cannot be read.
+std::string ReadFileBytes(const std::string& path);
+
+// Reads a file as lines (SplitLines of ReadFileBytes); throws as ReadFileBytes does.
 TLineList ReadDocumentLines(const std::string& path);
 
 // Writes lines to a file, each followed by CR LF. Throws std::runtime_error with a German

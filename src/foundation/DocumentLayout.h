@@ -11,7 +11,9 @@
 //                                       log lines; none for the default vehicle)
 //    </MESSUNGEN>
 //    <ZAEHLUNGEN>                       the traffic counts
-//     <ZAEHLUNG title="..." start="..." duration="...">count lines</ZAEHLUNG>
+//     <ZAEHLUNG title="..." start="..." duration="...">count lines
+//      <ZEITPUNKTE>moment lines</ZEITPUNKTE>  the moment of each vehicle, when it has them
+//     </ZAEHLUNG>
 //    </ZAEHLUNGEN>
 //   </ROUTEDATA>
 //
@@ -27,6 +29,10 @@ constexpr const char* MeasurementListElement = "MESSUNGEN";
 constexpr const char* CountListElement = "ZAEHLUNGEN";
 constexpr const char* MeasurementElement = "MESSUNG";
 constexpr const char* CountElement = "ZAEHLUNG";
+// Inside a count, after its count lines: one line per vehicle counted in the counting window.
+// A reader that does not know it takes its lines for count lines naming no class, which the
+// count text passes over, so it reads the same totals.
+constexpr const char* MomentsElement = "ZEITPUNKTE";
 // The vehicle a measurement chose, when it is not the default one: its name and figures as
 // attributes, no text. Readers that do not know it take the log lines all the same, since the
 // element adds no text to its measurement.

@@ -34,6 +34,7 @@ struct TAnalysis {
     std::unique_ptr<PolynomD::TPolySpline> PowerCurve;
     // The computed power over time; reads the curves above and the vehicle.
     std::unique_ptr<TEffectivePower> EffectivePower;
+    // A copy: the result outlives whatever the vehicle was read from.
     const TVehicleModel Vehicle;
     float Wmess = 0;
     float Wrech = 0;

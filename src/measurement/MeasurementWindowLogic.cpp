@@ -304,17 +304,83 @@ void MeasurementWindowLogic::SettleSliders() {
         AnalyseForSliders();
 }
 
+TAnalysisFigures AnalyseFigures(const TAnalysisInputs& inputs) {
+    TAnalysisFigures figures;
+    figures.Analysis = ::Analyse(inputs.Log, inputs.RoutePoints, inputs.ShapeTolerance,
+                                 inputs.ScaleTolerance, inputs.Vehicle);
+    const TAnalysis& analysis = *figures.Analysis;
+    // The figures come from the analysis's own functions; an error there (above all the error
+    // of the failed analysis itself, which travels on once the window shows the result) is
+    // shown in place of the figures, not raised a second time.
+    try {
+        RequireAnalysis(&analysis);
+        figures.WorkMeasured = WorkLabelText(analysis.Wmess);
+        figures.WorkComputed = WorkLabelText(analysis.Wrech);
+        figures.Deviation = DeviationText(FitDiagnostics(analysis, inputs.Log).MaxDifference);
+        const TEnergyBreakdown breakdown = EnergyBreakdown(analysis, inputs.Log);
+        for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+            const auto c = static_cast<TCause>(cause);
+            figures.CauseWork[cause] = WorkLabelText(breakdown.Joules(c));
+            figures.CauseShare[cause] = PercentText(breakdown.Percent(c));
+        }
+    } catch (const std::exception& failure) {
+        figures.Error = ErrorDialogText(failure.what());
+    }
+    return figures;
+}
+
 void MeasurementWindowLogic::Analyse() {
     fitCurrent_ = false;
-    analysis_ = ::Analyse(Record, Route);
-    if (!analysis_->Failed()) {
-        state_.WorkMeasured = WorkLabelText(analysis_->Wmess);
-        state_.WorkComputed = WorkLabelText(analysis_->Wrech);
+    if (analysisRunning_) {
+        analysisWaiting_ = true;
+        return;
+    }
+    StartAnalysis();
+}
+
+void MeasurementWindowLogic::StartAnalysis() {
+    TAnalysisInputs inputs{Record.Points, PointsInDirection(Route, Record.Reverse),
+                           Record.ShapeTolerance, Record.ScaleTolerance, Record.Vehicle};
+    analysisRunning_ = true;
+    analysisWaiting_ = false;
+    state_.CauseCurrent.fill(false);
+    ShowState();
+    view_.RunAnalysis([inputs = std::move(inputs)] { return AnalyseFigures(inputs); },
+                      [this](TAnalysisFigures figures) { AnalysisDone(std::move(figures)); });
+}
+
+void MeasurementWindowLogic::AnalysisDone(TAnalysisFigures figures) {
+    analysisRunning_ = false;
+    if (analysisWaiting_) {
+        // Overtaken: the record has changed since this run started.
+        StartAnalysis();
+        return;
+    }
+    ShowFigures(std::move(figures));
+}
+
+void MeasurementWindowLogic::ShowFigures(TAnalysisFigures figures) {
+    fitCurrent_ = false;
+    analysis_ = std::move(figures.Analysis);
+    const bool failed = analysis_->Failed();
+    if (!failed) {
+        state_.WorkMeasured = std::move(figures.WorkMeasured);
+        state_.WorkComputed = std::move(figures.WorkComputed);
         view_.RedrawPlots();
     }
-    AnalysisEnded();
+    state_.AnalysisError = std::move(figures.Error);
+    if (state_.AnalysisError.empty()) {
+        state_.Deviation = std::move(figures.Deviation);
+        state_.CauseWork = std::move(figures.CauseWork);
+        state_.CauseShare = std::move(figures.CauseShare);
+        state_.CauseCurrent.fill(true);
+    } else {
+        state_.Deviation.clear();
+    }
     ShowState();
-    if (analysis_->Failed())
+    if (fitAwaitsAnalysis_)
+        AdjustViewRect();
+    if (failed)
         std::rethrow_exception(analysis_->ErrorObject);
 }
 
@@ -331,55 +397,13 @@ const TAnalysis& MeasurementWindowLogic::Analysed() const {
     return *analysis_;
 }
 
-void MeasurementWindowLogic::AnalysisEnded() {
-    // The figures come from the analysis's own functions; an error there (above all the error
-    // of the failed analysis itself, which travels on from Analyse to the error net) is shown
-    // in place of the figures, not raised a second time.
-    try {
-        const TFitDiagnostics fit = FitDiagnostics(Analysed(), Record.Points);
-        state_.Deviation = DeviationText(fit.MaxDifference);
-    } catch (const std::exception& failure) {
-        causeTablePending_ = false;
-        view_.StopDeferral();
-        SetAnalysisError(ErrorDialogText(failure.what()));
-        return;
-    }
-    SetAnalysisError("");
-    state_.CauseCurrent.fill(false);
-    causeTablePending_ = true;
-    view_.StartDeferral(CauseTableDelayMs);
-}
-
-void MeasurementWindowLogic::ShowCauseTable() {
-    causeTablePending_ = false;
-    view_.StopDeferral();
-    try {
-        const TEnergyBreakdown breakdown = EnergyBreakdown(Analysed(), Record.Points);
-        for (std::size_t cause = 0; cause < CauseCount; ++cause) {
-            const auto c = static_cast<TCause>(cause);
-            state_.CauseWork[cause] = WorkLabelText(breakdown.Joules(c));
-            state_.CauseShare[cause] = PercentText(breakdown.Percent(c));
-            state_.CauseCurrent[cause] = true;
-        }
-        SetAnalysisError("");
-    } catch (const std::exception& failure) {
-        SetAnalysisError(ErrorDialogText(failure.what()));
-    }
-    ShowState();
-}
-
-void MeasurementWindowLogic::SetAnalysisError(const std::string& error) {
-    if (!error.empty())
-        state_.Deviation.clear();
-    state_.AnalysisError = error;
-}
-
 void MeasurementWindowLogic::ExportCurves() {
     ExportCurveTable(Analysed(), Record.Points, exportFileName_);
 }
 
 void MeasurementWindowLogic::AdjustViewRect() {
     fitCurrent_ = false;
+    fitAwaitsAnalysis_ = AnalysisPending();
     fit_ = TDiagramFit();
     PolynomD::IFunction* power = analysis_ ? analysis_->EffectivePower.get() : nullptr;
     for (const TMeasurePoint& point : Record.Points)

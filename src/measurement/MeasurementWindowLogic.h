@@ -4,8 +4,9 @@
 // (the next waypoint, the chosen direction, the recorded points with their times from the clock
 // and their speeds typed in km/h), the analysis of the log and the figures shown from it, the
 // states of the window's controls, the editing handlers (direction, date, memo, apply), the two
-// sliders and the deferred table of the work by cause. The window (measurement/gui) forwards its
-// controls' events here and shows what this class tells it through IMeasurementView.
+// sliders and the figures of each analysis, which runs away from the window's thread. The window
+// (measurement/gui) forwards its controls' events here and shows what this class tells it
+// through IMeasurementView.
 
 #include "foundation/DateTime.h"
 #include "measurement/Analysis.h"
@@ -20,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 // The states of the window's controls.
 struct TControlStates {
@@ -58,6 +60,35 @@ struct TMeasurementWindowState {
                            const TMeasurementWindowState&) = default;
 };
 
+// What one analysis gives the window: the result itself, the work figures, the largest
+// waypoint difference and the work by cause, or the error that stands in their place. Computed
+// together with the analysis, away from the window's thread; the window only shows it.
+struct TAnalysisFigures {
+    std::shared_ptr<const TAnalysis> Analysis;
+    // Of a complete run only; a failed run leaves them empty.
+    std::string WorkMeasured;
+    std::string WorkComputed;
+    std::string Deviation;
+    std::array<std::string, CauseCount> CauseWork;
+    std::array<std::string, CauseCount> CauseShare;
+    // The error of a failed run as the window shows it; empty after a complete one.
+    std::string Error;
+};
+
+// Everything an analysis of the window reads, copied when it is asked for: the user may go on
+// editing the record while it runs.
+struct TAnalysisInputs {
+    std::vector<TMeasurePoint> Log;
+    std::vector<TRoutePoint> RoutePoints;
+    double ShapeTolerance = 0;
+    double ScaleTolerance = 0;
+    TVehicleModel Vehicle;
+};
+
+// Analyses the inputs and computes every figure the window shows of the result. Reads nothing
+// but its inputs and never throws: an error of the analysis or of a figure is in the result.
+TAnalysisFigures AnalyseFigures(const TAnalysisInputs& inputs);
+
 // The window as the logic drives it: one state for what it shows, and the few things that only
 // the widget has (its text fields, its plots and its event loop).
 class IMeasurementView {
@@ -89,10 +120,14 @@ public:
     virtual void RedrawPlots() = 0;
     // Runs `task` once the events waiting now have been handled.
     virtual void RunLater(std::function<void()> task) = 0;
-    // The one deferral timer: DeferralDue of the logic runs `milliseconds` after the last start,
-    // unless it is stopped before.
-    virtual void StartDeferral(int milliseconds) = 0;
-    virtual void StopDeferral() = 0;
+    // Runs `job` and hands its result to `done`. The window runs the job on its worker thread
+    // and `done` later on its own thread, from its event loop; until then it keeps answering.
+    // `job` reads nothing but what it holds, and `done` is never called once the window is
+    // gone. This default runs both at once, on the caller's thread.
+    virtual void RunAnalysis(std::function<TAnalysisFigures()> job,
+                             std::function<void(TAnalysisFigures)> done) {
+        done(job());
+    }
 };
 
 // The key code of Enter, the one key Add handles.
@@ -117,12 +152,6 @@ public:
     static constexpr const char* InvalidLineCaption = "Ungültiger Messpunkt";
     // The caption of the question before a new start discards the points of the log.
     static constexpr const char* NewStartCaption = "Neue Messung";
-
-    // The work by cause integrates the whole trip again, which costs as much as the analysis
-    // itself; while a slider is dragged it would halve the rate at which the diagrams follow.
-    // So the table is filled this long after the last analysis, its old figures greyed until
-    // then.
-    static constexpr int CauseTableDelayMs = 200;
 
     MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route, IMeasurementView& view);
     MeasurementWindowLogic(const MeasurementWindowLogic&) = delete;
@@ -205,27 +234,26 @@ public:
     void KompensateChanged(int32_t position1, int32_t maximum1, int32_t position2,
                            int32_t maximum2);
 
-    // Analyses the record's log along the route and shows the result: the work figures and the
-    // redrawn plots after a complete run, then the largest waypoint difference and (after
-    // CauseTableDelayMs) the work by cause, or the error in their place. The error of a failed
-    // run then travels on unchanged.
+    // Asks for an analysis of the record's log along the route as it is now (RunAnalysis of
+    // the view). While it runs, the table of the work by cause is greyed; when it ends, the
+    // window shows its result: the work figures and the redrawn plots after a complete run, the
+    // largest waypoint difference and the work by cause, or the error in their place; the
+    // error of a failed run then travels on unchanged. One analysis runs at a time: a request
+    // while one runs waits, a later one replaces it, and the result of a run that a waiting
+    // request has overtaken is dropped unseen, so the window only ever shows the figures of
+    // the newest request.
     void Analyse();
+    // Whether an analysis has been asked for whose result the window does not show yet.
+    bool AnalysisPending() const { return analysisRunning_ || analysisWaiting_; }
 
-    // Fits the view of both plots to the whole log ("Sichtbereich anpassen").
+    // Fits the view of both plots to the whole log ("Sichtbereich anpassen"). While an
+    // analysis is pending, the fit is taken again with its result.
     void AdjustViewRect();
 
     // "Fahrzeug…" chose `vehicle` for the record: it goes into the record (which is saved with
     // it) and the log is analysed with it. A vehicle that makes no sense (VehicleFault) raises
     // its message and leaves the record as it was.
     void SetVehicle(const TVehicleModel& vehicle);
-
-    // Whether the table of the work by cause still shows the figures of an earlier analysis.
-    bool CauseTablePending() const { return causeTablePending_; }
-    // The deferral ended: fills the table from the newest analysis (ShowCauseTable).
-    void DeferralDue() { ShowCauseTable(); }
-    // Fills the table from the newest analysis at once. Called from the event loop: an error is
-    // shown in place of the table, never raised.
-    void ShowCauseTable();
 
     // "Exportieren…": the curves as CSV into a file the user chooses (ExportCurveTable).
     void ExportCurves();
@@ -243,11 +271,11 @@ private:
     void WidenViewRect();
     void AnalyseForSliders();
     void SettleSliders();
-    // After each analysis: the largest waypoint difference, and the table greyed until the
-    // deferral ends; or the error of the analysis in their place.
-    void AnalysisEnded();
-    // Shows `error` in place of the table and the largest difference, or, when empty, the table.
-    void SetAnalysisError(const std::string& error);
+    // Starts the run of an analysis of the record as it is now.
+    void StartAnalysis();
+    // A run ended: shows its figures, or drops them for the waiting request.
+    void AnalysisDone(TAnalysisFigures figures);
+    void ShowFigures(TAnalysisFigures figures);
     // The newest analysis; raises RequireAnalysis's error without one.
     const TAnalysis& Analysed() const;
 
@@ -267,7 +295,11 @@ private:
     bool sliderSettling_ = false;
     bool sliderChangePending_ = false;
 
-    bool causeTablePending_ = false;
+    // An analysis runs; another one was asked for since it started; the view was fitted while
+    // one was pending.
+    bool analysisRunning_ = false;
+    bool analysisWaiting_ = false;
+    bool fitAwaitsAnalysis_ = false;
     // The file of the last export, where the next one starts.
     std::string exportFileName_;
     // Show has filled the window from the record.

@@ -13,6 +13,7 @@
 #include "foundation/gui/VmApplication.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/MeasurementWindow.h"
+#include "measurement/gui/VehicleDialog.h"
 #include "routes/Route.h"
 
 #include <QListWidget>
@@ -68,22 +69,53 @@ int main(int argc, char** argv) {
             QTest::mouseClick(rows.front()->openButton, Qt::LeftButton);
             TRecordItem* record = rows.front()->Record;
             if (auto* window = dynamic_cast<MeasurementWindow*>(form.Document.WindowOf(record))) {
-                // The table of the work by cause follows the analysis after a pause.
-                if (!QTest::qWaitFor([window] { return !window->Logic.CauseTablePending(); }))
+                // The figures follow once the analysis, which runs on the window's worker
+                // thread, has ended.
+                if (!QTest::qWaitFor([window] { return !window->Logic.AnalysisPending(); }))
                     std::fprintf(stderr, "Die Tabelle nach Ursachen blieb grau\n");
                 saved = Save(*window, folder, "messfenster.png") && saved;
+                // Its dialog "Fahrzeug…" with the measurement's vehicle.
+                VehicleDialog dialog(window->Logic.Record.Vehicle, window);
+                dialog.show();
+                saved = Save(dialog, folder, "fahrzeug.png") && saved;
             } else {
                 std::fprintf(stderr, "Das Messfenster hat sich nicht geöffnet\n");
                 saved = false;
             }
         }
 
-        // The counting window of the route's first count, as it looks during a count.
-        const std::vector<TRecordItem*> counts = form.Document.Zaehlungen.Items();
-        if (!counts.empty()) {
-            form.Document.OpenRecord(*counts.front());
-            if (auto* window = dynamic_cast<QWidget*>(form.Document.WindowOf(counts.front())))
+        // The counting window of the first count that has the moments of its vehicles (the
+        // example's morning count, on its second route), with its table of intervals; without
+        // one, of the first route's first count.
+        TRecordItem* shown = nullptr;
+        for (int row = 0; row < routes->count() && shown == nullptr; ++row) {
+            QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
+                              routes->visualItemRect(routes->item(row)).center());
+            for (TRecordItem* item : form.Document.Zaehlungen.Items())
+                if (shown == nullptr && static_cast<TCountRecord*>(item)->Moments)
+                    shown = item;
+        }
+        if (shown == nullptr && routes->count() > 0) {
+            QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
+                              routes->visualItemRect(routes->item(0)).center());
+            const std::vector<TRecordItem*> counts = form.Document.Zaehlungen.Items();
+            if (!counts.empty())
+                shown = counts.front();
+        }
+        if (shown != nullptr) {
+            form.Document.OpenRecord(*shown);
+            if (auto* window = dynamic_cast<QWidget*>(form.Document.WindowOf(shown)))
                 saved = Save(*window, folder, "zaehlfenster.png") && saved;
+        }
+
+        // The route editor of the example's last route, the one imported from a GPX track, as
+        // "Route aus GPX importieren…" leaves it.
+        if (routes->count() > 2) {
+            QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
+                              routes->visualItemRect(routes->item(routes->count() - 1)).center());
+            form.Document.EditRoute();
+            if (auto* editor = dynamic_cast<QWidget*>(form.Document.WindowOf(nullptr)))
+                saved = Save(*editor, folder, "gpx-route.png") && saved;
         }
     }
     SetWindows(nullptr);

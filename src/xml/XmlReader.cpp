@@ -1,26 +1,48 @@
-// The reader: a single-pass state machine over the characters of the lines. It never gives up:
-// each syntax error goes to the message callback and reading goes on with the tree built so far.
+// The reader: a single-pass state machine over the characters of a file's bytes or of lines. It
+// never gives up: each syntax error goes to the message callback and reading goes on with the
+// tree built so far.
 //
 // Besides the writer's layout the reader takes back the four entities &amp; &quot; &lt; and &gt;
 // and the two character references &#9; (tab) and &#32; (space) in attribute values and text;
 // every other ampersand is an ordinary character, so the bare ampersands of files written
 // before the writer escaped anything read as they always did. The writer puts &#9; or &#32;
 // where a text node opens with a blank, which this reader would otherwise skip.
+//
+// The tree keeps the bytes it was read from (TSource): a text line is a view of eight bytes into
+// them. What a line needs changed (the writer's indentation taken off, entities decoded, a line
+// feed inside a line dropped) only ever makes it shorter, so it is changed in place in those
+// bytes, and every text line stays one view. Element names, attribute names and values are
+// strings of their own: a document has few elements and many text lines.
 
 #include "xml/XmlTree.h"
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// The bytes a tree was read from, owned by the text nodes read from them together. Decoding
+// changes them in place while reading; afterwards they never change.
+class XML::TSource {
+public:
+    std::string bytes;
+    // The views of the text lines, in blocks that never move.
+    std::vector<std::unique_ptr<TLineView[]>> viewBlocks;
+};
+
 namespace {
 
 // Character classes, as bit flags: the classes that end a run of ordinary characters differ
-// from state to state, and a run is scanned with one table lookup per byte.
+// from state to state, and a run is scanned with one table lookup per byte (the text of a
+// file's bytes sixteen bytes at a time, TextRunEnd).
 enum TCharClass : unsigned char {
     // Space, tab and CR (the character source delivers every line end as CR): skipped between
     // tags and inside tags, never the first character of a text node.
@@ -38,13 +60,16 @@ enum TCharClass : unsigned char {
     ClassAttributeNameEnd = 1 << 4,
     // Ends a run of an attribute value: the closing double quote.
     ClassValueEnd = 1 << 5,
+    // CR and LF: in a file's bytes they end a line, so they end every run there.
+    ClassLineBreak = 1 << 6,
 };
 
 constexpr std::array<unsigned char, 256> MakeClassTable() {
     std::array<unsigned char, 256> table{};
     for (const unsigned char blank : {' ', '\t', '\r'})
         table[blank] |= ClassBlank | ClassNameEnd | ClassAttributeNameEnd;
-    table['\n'] |= ClassSource;
+    table['\n'] |= ClassSource | ClassLineBreak;
+    table['\r'] |= ClassLineBreak;
     table['\0'] |= ClassSource;
     table['<'] |= ClassTextEnd;
     table['\r'] |= ClassTextEnd;
@@ -79,68 +104,166 @@ enum class TReadState {
     EndTag,
 };
 
-// Delivers the characters of the lines one by one: every line end as one CR, line feeds inside a
-// line skipped, NUL once the lines are exhausted. Line counts from 0, column from 1, and both
-// always name the character that comes next.
+// Delivers the characters one by one: every line end as one CR, line feeds inside a line skipped,
+// NUL once the lines are exhausted. Line counts from 0, column from 1, and both always name the
+// character that comes next.
+//
+// The characters lie in one buffer, in either of two forms. A file's bytes: lines end at CR LF,
+// CR or LF, and a line break at the very end starts no further line (SplitLines). Or lines that
+// may hold CR and LF themselves, laid one after another with one separating byte each, their ends
+// given: a CR in such a line is an ordinary character, a line feed is skipped.
 class TCharSource {
 public:
-    explicit TCharSource(const TLineList& lines) : lines_(lines) {}
-
-    char Next() {
-        while (line_ < lines_.size()) {
-            const std::string& text = lines_[line_];
-            if (column_ > text.size()) {
-                column_ = 1;
-                ++line_;
-                return '\r';
-            }
-            const char c = text[column_ - 1];
-            ++column_;
-            if (c != '\n')
-                return c;
-        }
-        return '\0';
+    // A file's bytes.
+    TCharSource(char* begin, char* end)
+        : next_(begin), lineBegin_(begin), lineEnd_(end), end_(end), fileBytes_(true) {}
+    // Laid-out lines; `lineEnds` holds the offset of each line's end from `begin`.
+    TCharSource(char* begin, std::vector<std::size_t> lineEnds)
+        : next_(begin), lineBegin_(begin), lineEnd_(begin), end_(begin), buffer_(begin),
+          lineEnds_(std::move(lineEnds)), fileBytes_(false) {
+        if (!lineEnds_.empty())
+            lineEnd_ = begin + lineEnds_.front();
     }
+
+    char Next() { return fileBytes_ ? NextOfFile() : NextOfLines(); }
 
     // The run of characters that begins with the current one (which must come from the line,
     // not be a delivered line end) and stops before the first character of one of the classes.
     // Afterwards the current character is the last one of the run.
-    std::string_view RunFromCurrent(unsigned char stopClasses) {
-        const std::string& text = lines_[line_];
-        const std::size_t begin = column_ - 2;
-        std::size_t end = column_ - 1;
-        const unsigned char stop = stopClasses | ClassSource;
-        while (end < text.size() &&
-               (CharClasses[static_cast<unsigned char>(text[end])] & stop) == 0)
+    std::pair<char*, char*> RunFromCurrent(unsigned char stopClasses) {
+        char* const begin = next_ - 1;
+        const unsigned char stop = stopClasses | ClassSource | (fileBytes_ ? ClassLineBreak : 0);
+        const char* const limit = fileBytes_ ? end_ : lineEnd_;
+        char* end = next_;
+        while (end != limit && (CharClasses[static_cast<unsigned char>(*end)] & stop) == 0)
             ++end;
-        column_ = end + 1;
-        return std::string_view(text).substr(begin, end - begin);
+        next_ = end;
+        return {begin, end};
     }
 
-    std::size_t Line() const { return line_; }
-    std::size_t Column() const { return column_; }
+    // A file's bytes only: where the run of text that begins at `at` ends, at the first "<",
+    // "&", CR, LF or NUL, or at the end of the input. Text is most of a document, and its lines
+    // are short: sixteen bytes are looked at in one step.
+    char* TextRunEnd(char* at) const {
+#if defined(__SSE2__)
+        const __m128i less = _mm_set1_epi8('<');
+        const __m128i ampersand = _mm_set1_epi8('&');
+        const __m128i carriageReturn = _mm_set1_epi8('\r');
+        const __m128i lineFeed = _mm_set1_epi8('\n');
+        const __m128i nul = _mm_setzero_si128();
+        while (end_ - at >= 16) {
+            const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            const __m128i found = _mm_or_si128(
+                _mm_or_si128(_mm_cmpeq_epi8(bytes, less), _mm_cmpeq_epi8(bytes, ampersand)),
+                _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, carriageReturn),
+                                          _mm_cmpeq_epi8(bytes, lineFeed)),
+                             _mm_cmpeq_epi8(bytes, nul)));
+            const int mask = _mm_movemask_epi8(found);
+            if (mask != 0)
+                return at + __builtin_ctz(static_cast<unsigned>(mask));
+            at += 16;
+        }
+#endif
+        constexpr unsigned char Stop = ClassTextEnd | ClassSource | ClassLineBreak;
+        while (at != end_ && (CharClasses[static_cast<unsigned char>(*at)] & Stop) == 0)
+            ++at;
+        return at;
+    }
+    // A file's bytes only: the next character is the one at `at`, which lies in the current line.
+    void MoveTo(char* at) {
+        next_ = at;
+    }
+    // A file's bytes only: the line break at `at` ends the current line; the next character is
+    // the first of the next line.
+    void SkipLineBreak(char* at) {
+        next_ = at + 1;
+        if (*at == '\r' && next_ != end_ && *next_ == '\n')
+            ++next_;
+        lineBegin_ = next_;
+        ++line_;
+    }
+    bool FileBytes() const {
+        return fileBytes_;
+    }
+    char* End() const {
+        return end_;
+    }
+
+    // Where the next character lies in the buffer.
+    char* Position() const {
+        return next_;
+    }
+    std::size_t Line() const {
+        return line_;
+    }
+    std::size_t Column() const {
+        return static_cast<std::size_t>(next_ - lineBegin_) + 1;
+    }
 
 private:
-    const TLineList& lines_;
+    char NextOfFile() {
+        if (next_ == end_) {
+            // The last line ends with the input unless a line break ended it already.
+            if (lineBegin_ == end_)
+                return '\0';
+            lineBegin_ = end_;
+            ++line_;
+            return '\r';
+        }
+        const char c = *next_++;
+        if (c != '\r' && c != '\n')
+            return c;
+        if (c == '\r' && next_ != end_ && *next_ == '\n')
+            ++next_;
+        lineBegin_ = next_;
+        ++line_;
+        return '\r';
+    }
+
+    char NextOfLines() {
+        for (;;) {
+            if (line_ == lineEnds_.size())
+                return '\0';
+            if (next_ == lineEnd_) {
+                ++line_;
+                lineBegin_ = line_ < lineEnds_.size() ? lineEnd_ + 1 : lineEnd_;
+                if (line_ < lineEnds_.size())
+                    lineEnd_ = buffer_ + lineEnds_[line_];
+                next_ = lineBegin_;
+                return '\r';
+            }
+            const char c = *next_++;
+            if (c != '\n')
+                return c;
+        }
+    }
+
+    char* next_;
+    char* lineBegin_;
+    char* lineEnd_; // laid-out lines: the end of the current line
+    char* end_;     // a file's bytes: the end of the input
+    char* buffer_ = nullptr;
+    std::vector<std::size_t> lineEnds_;
+    bool fileBytes_;
     std::size_t line_ = 0;
-    std::size_t column_ = 1;
 };
 
 // Turns &amp; &quot; &lt; &gt; &#9; and &#32; into their characters in one pass from the left,
-// so "&amp;lt;" gives "&lt;". Any other ampersand stays.
-void DecodeEntities(std::string& text) {
-    std::size_t read = text.find('&');
-    if (read == std::string::npos)
-        return;
+// so "&amp;lt;" gives "&lt;". Any other ampersand stays. Works in place on [begin, end) and
+// returns the new end.
+char* DecodeEntities(char* begin, char* end) {
+    char* read = std::find(begin, end, '&');
+    if (read == end)
+        return end;
     static constexpr std::pair<std::string_view, char> Entities[] = {
         {"&amp;", '&'}, {"&quot;", '"'}, {"&lt;", '<'},
         {"&gt;", '>'},  {"&#9;", '\t'},  {"&#32;", ' '}};
-    std::size_t write = read;
-    while (read < text.size()) {
-        char c = text[read];
+    char* write = read;
+    while (read != end) {
+        char c = *read;
         std::size_t length = 1;
         if (c == '&') {
-            const std::string_view rest = std::string_view(text).substr(read);
+            const std::string_view rest(read, static_cast<std::size_t>(end - read));
             for (const auto& [entity, replacement] : Entities) {
                 if (rest.starts_with(entity)) {
                     c = replacement;
@@ -149,10 +272,15 @@ void DecodeEntities(std::string& text) {
                 }
             }
         }
-        text[write++] = c;
+        *write++ = c;
         read += length;
     }
-    text.resize(write);
+    return write;
+}
+
+void DecodeEntities(std::string& text) {
+    char* const begin = text.data();
+    text.resize(static_cast<std::size_t>(DecodeEntities(begin, begin + text.size()) - begin));
 }
 
 // The attributes of one start tag with the effect of SetAttribute applied to each in turn. A few
@@ -215,22 +343,81 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
 };
 
+// The views of the text lines, written into blocks of the source: the lines of the text node
+// being read lie together at the end of the newest block, and move to a larger one when it is
+// full.
+class TViewWriter {
+public:
+    explicit TViewWriter(XML::TSource& source) : source_(source) {}
+
+    void Push(XML::TLineView view) {
+        if (end_ == capacityEnd_) [[unlikely]]
+            Grow();
+        *end_++ = view;
+    }
+    void Pop() { --end_; }
+    std::size_t Count() const { return static_cast<std::size_t>(end_ - begin_); }
+    const XML::TLineView* Begin() const { return begin_; }
+    // The node's views are complete: the next node's begin after them.
+    void Close() { begin_ = end_; }
+    // The node's views so far are dropped.
+    void Drop() { end_ = begin_; }
+
+private:
+    // Blocks grow from a few views for a small document to a size at which the views of a large
+    // one need few allocations.
+    static constexpr std::size_t FirstBlock = 64;
+    static constexpr std::size_t LargestBlock = std::size_t(1) << 16;
+
+    [[gnu::noinline]] void Grow() {
+        const std::size_t count = Count();
+        const std::size_t capacity = std::max(nextBlock_, 2 * count);
+        nextBlock_ = std::min(2 * nextBlock_, LargestBlock);
+        std::unique_ptr<XML::TLineView[]> block =
+            std::make_unique_for_overwrite<XML::TLineView[]>(capacity);
+        std::copy(begin_, end_, block.get());
+        // A block that held nothing but the node's views so far is no longer needed.
+        if (count > 0 && begin_ == blockBegin_)
+            source_.viewBlocks.pop_back();
+        begin_ = blockBegin_ = block.get();
+        end_ = begin_ + count;
+        capacityEnd_ = begin_ + capacity;
+        source_.viewBlocks.push_back(std::move(block));
+    }
+
+    XML::TSource& source_;
+    std::size_t nextBlock_ = FirstBlock;
+    XML::TLineView* blockBegin_ = nullptr;
+    XML::TLineView* begin_ = nullptr;
+    XML::TLineView* end_ = nullptr;
+    XML::TLineView* capacityEnd_ = nullptr;
+};
+
 class TReader {
 public:
-    TReader(const TLineList& lines, const XML::TMessageHandler& onMessage)
-        : source_(lines), onMessage_(onMessage) {}
+    TReader(std::shared_ptr<XML::TSource> source, TCharSource characters,
+            const XML::TMessageHandler& onMessage)
+        : sourceOwner_(std::move(source)), views_(*sourceOwner_), source_(std::move(characters)),
+          onMessage_(onMessage) {}
 
     XML::TNodes Run();
 
 private:
     void Attach(std::unique_ptr<XML::TNode> node);
-    void FinishTextLine();
+    void StartText();
+    void StartTextLine(char* begin);
+    [[gnu::always_inline]] void FinishTextLine();
+    [[gnu::noinline]] void FinishChangedTextLine();
+    char* SkipIndentation(char* begin, const char* end) const;
+    void AddTextLine(char* begin, char* end);
+    [[gnu::noinline]] void AddOwnedTextLine(char* begin, char* end);
     void FinishText();
     void Report(std::string message);
     std::string Position() const;
 
     void OnContent();
     void OnText();
+    void OnTextOfFile();
     void OnTagOpen();
     void OnTagName();
     void OnAttributeList();
@@ -238,6 +425,8 @@ private:
     void OnEndTag();
 
     XML::TNodes nodes_; // the top-level nodes read so far
+    std::shared_ptr<XML::TSource> sourceOwner_;
+    TViewWriter views_;
     TCharSource source_;
     const XML::TMessageHandler& onMessage_;
 
@@ -247,9 +436,26 @@ private:
     // The line (counted from 1) of the start tag of every open element, the outermost first:
     // its size is the depth of what is read now.
     std::vector<std::size_t> openLines_;
-    std::size_t textIndentation_ = 0; // the writer's indentation of the text node's lines
-    XML::TText* text_ = nullptr;      // the text node being read, while in state Text
-    bool lineHasAmpersand_ = false;   // the text node's last line may hold an entity
+
+    // The text node being read, while in state Text.
+    XML::TText* text_ = nullptr;
+    std::size_t textIndentation_ = 0; // the writer's indentation of the node's lines
+    char* textBase_ = nullptr;        // where the node's first line begins; views count from here
+    bool firstTextLine_ = false;      // the line being read is the node's first
+    // The line being read: its characters lie in [lineBegin_, lineEnd_), but for line feeds
+    // inside it when lineHasLineFeed_ (laid-out lines only).
+    char* lineBegin_ = nullptr;
+    char* lineEnd_ = nullptr;
+    bool lineHasAmpersand_ = false; // the line may hold an entity
+    bool lineHasLineFeed_ = false;
+    // The node's last line as finished, for the check for the layout's line of blanks.
+    char* lastLineBegin_ = nullptr;
+    char* lastLineEnd_ = nullptr;
+    // A node whose lines lie too far apart for views holds them as strings (more than 4 GiB of
+    // text in one node).
+    bool textOwned_ = false;
+    TLineList ownedLines_;
+
     std::string name_;
     std::string value_;
     TAttributeCollector attributes_;
@@ -307,18 +513,81 @@ void TReader::Attach(std::unique_ptr<XML::TNode> node) {
         nodes_.push_back(std::move(node));
 }
 
-void TReader::FinishTextLine() {
+void TReader::StartText() {
+    std::unique_ptr<XML::TText> text = XML::TText::Create({});
+    text_ = text.get();
+    textIndentation_ = std::min(openLines_.size(), XML::MaxIndentation);
+    // The current character opens the node.
+    textBase_ = source_.Position() - 1;
+    firstTextLine_ = true;
+    textOwned_ = false;
+    StartTextLine(textBase_);
+    Attach(std::move(text));
+}
+
+void TReader::StartTextLine(char* begin) {
+    lineBegin_ = lineEnd_ = begin;
+    lineHasAmpersand_ = false;
+    lineHasLineFeed_ = false;
+}
+
+inline void TReader::FinishTextLine() {
+    char* begin = lineBegin_;
+    char* end = lineEnd_;
+    if (lineHasLineFeed_ || lineHasAmpersand_) {
+        FinishChangedTextLine();
+        return;
+    }
     // The writer indents every line of a text node after the first by its depth; that many
     // spaces are taken off again, so a text reads back as it was written. (The blanks before
     // the first line are skipped before the node begins.)
-    std::string& line = text_->lines.back();
-    if (text_->lines.size() > 1) {
-        const std::size_t spaces = std::min(line.find_first_not_of(' '), line.size());
-        line.erase(0, std::min(spaces, textIndentation_));
-    }
+    if (!firstTextLine_)
+        begin = SkipIndentation(begin, end);
+    AddTextLine(begin, end);
+    firstTextLine_ = false;
+}
+
+char* TReader::SkipIndentation(char* begin, const char* end) const {
+    std::size_t spaces = 0;
+    while (spaces < textIndentation_ && begin + spaces != end && begin[spaces] == ' ')
+        ++spaces;
+    return begin + spaces;
+}
+
+// A line that a line feed inside it or an entity changes: changed in place, the line feeds
+// dropped before the indentation is taken off, the entities decoded after.
+void TReader::FinishChangedTextLine() {
+    char* begin = lineBegin_;
+    char* end = lineEnd_;
+    if (lineHasLineFeed_)
+        end = std::remove(begin, end, '\n');
+    if (!firstTextLine_)
+        begin = SkipIndentation(begin, end);
     if (lineHasAmpersand_)
-        DecodeEntities(line);
-    lineHasAmpersand_ = false;
+        end = DecodeEntities(begin, end);
+    AddTextLine(begin, end);
+    firstTextLine_ = false;
+}
+
+void TReader::AddTextLine(char* begin, char* end) {
+    lastLineBegin_ = begin;
+    lastLineEnd_ = end;
+    constexpr auto MaxOffset = static_cast<std::size_t>(std::numeric_limits<uint32_t>::max());
+    if (!textOwned_ && static_cast<std::size_t>(end - textBase_) <= MaxOffset) [[likely]]
+        views_.Push({static_cast<uint32_t>(begin - textBase_), static_cast<uint32_t>(end - begin)});
+    else
+        AddOwnedTextLine(begin, end);
+}
+
+void TReader::AddOwnedTextLine(char* begin, char* end) {
+    if (!textOwned_) {
+        const XML::TLineView* const views = views_.Begin();
+        for (std::size_t i = 0; i < views_.Count(); ++i)
+            ownedLines_.emplace_back(textBase_ + views[i].offset, views[i].length);
+        views_.Drop();
+        textOwned_ = true;
+    }
+    ownedLines_.emplace_back(begin, end);
 }
 
 void TReader::FinishText() {
@@ -327,12 +596,22 @@ void TReader::FinishText() {
     // line of the tag that follows it: the blanks before that tag (its indentation) make a last
     // line of blanks alone, which belongs to the layout, not to the text. Exactly that one line
     // goes; a text's own lines of blanks stand before it and stay.
-    std::vector<std::string>& lines = text_->lines;
-    if (lines.size() > 1 && lines.back().find_first_not_of(" \t") == std::string::npos)
-        lines.pop_back();
-    // A long text grew by doubling; the tree keeps it at its size.
-    if (text_->lines.capacity() - text_->lines.size() > 16)
-        text_->lines.shrink_to_fit();
+    const std::size_t count = textOwned_ ? ownedLines_.size() : views_.Count();
+    const bool layoutLine =
+        std::all_of(lastLineBegin_, lastLineEnd_, [](char c) { return c == ' ' || c == '\t'; });
+    if (count > 1 && layoutLine) {
+        if (textOwned_)
+            ownedLines_.pop_back();
+        else
+            views_.Pop();
+    }
+    if (textOwned_) {
+        text_->lines = std::move(ownedLines_);
+        ownedLines_ = TLineList();
+    } else {
+        text_->lines = XML::TTextLines(sourceOwner_, textBase_, views_.Begin(), views_.Count());
+        views_.Close();
+    }
     text_ = nullptr;
 }
 
@@ -354,10 +633,7 @@ void TReader::OnContent() {
     } else if (IsBlank(current_)) {
         current_ = source_.Next();
     } else {
-        std::unique_ptr<XML::TText> text = XML::TText::Create(TLineList(1));
-        text_ = text.get();
-        textIndentation_ = std::min(openLines_.size(), XML::MaxIndentation);
-        Attach(std::move(text));
+        StartText();
         state_ = TReadState::Text;
     }
 }
@@ -368,18 +644,43 @@ void TReader::OnText() {
         state_ = TReadState::Content;
     } else if (current_ == '\r') {
         FinishTextLine();
-        text_->lines.emplace_back();
+        StartTextLine(source_.Position());
         current_ = source_.Next();
+    } else if (source_.FileBytes()) {
+        OnTextOfFile();
     } else {
         lineHasAmpersand_ = lineHasAmpersand_ || current_ == '&';
-        const std::string_view run = source_.RunFromCurrent(ClassTextEnd);
-        std::string& line = text_->lines.back();
-        if (line.empty())
-            line = std::string(run); // allocated at its size, not at twice the inline capacity
-        else
-            line.append(run);
+        const auto [begin, end] = source_.RunFromCurrent(ClassTextEnd);
+        // Runs of a line follow each other but where a line feed was skipped.
+        lineHasLineFeed_ = lineHasLineFeed_ || begin != lineEnd_;
+        lineEnd_ = end;
         current_ = source_.Next();
     }
+}
+
+// The lines of a text node in a file's bytes, read in one loop from the current character (an
+// ordinary one) for as long as they go on: line after line, the run up to the line break. What
+// else ends a run ("<", NUL, the end of the input) is left to the steps of the machine.
+void TReader::OnTextOfFile() {
+    char* const end = source_.End();
+    char* at = source_.Position() - 1;
+    for (;;) {
+        at = source_.TextRunEnd(at);
+        if (at != end && *at == '&') {
+            lineHasAmpersand_ = true;
+            ++at;
+            continue;
+        }
+        lineEnd_ = at;
+        if (at == end || (*at != '\r' && *at != '\n'))
+            break;
+        FinishTextLine();
+        source_.SkipLineBreak(at);
+        at = source_.Position();
+        StartTextLine(at);
+    }
+    source_.MoveTo(at);
+    current_ = source_.Next();
 }
 
 void TReader::OnTagOpen() {
@@ -414,7 +715,8 @@ void TReader::OnTagName() {
             state_ = TReadState::AttributeList;
         }
     } else {
-        name_.append(source_.RunFromCurrent(ClassNameEnd));
+        const auto [begin, end] = source_.RunFromCurrent(ClassNameEnd);
+        name_.append(begin, end);
         current_ = source_.Next();
     }
 }
@@ -439,7 +741,8 @@ void TReader::OnAttributeList() {
         Report("Ungültiges Zeichen entdeckt");
         current_ = source_.Next();
     } else {
-        name_.append(source_.RunFromCurrent(ClassAttributeNameEnd));
+        const auto [begin, end] = source_.RunFromCurrent(ClassAttributeNameEnd);
+        name_.append(begin, end);
         current_ = source_.Next();
     }
 }
@@ -453,7 +756,8 @@ void TReader::OnAttributeValue() {
     } else if (current_ == '\r') {
         value_ += '\r';
     } else {
-        value_.append(source_.RunFromCurrent(ClassValueEnd));
+        const auto [begin, end] = source_.RunFromCurrent(ClassValueEnd);
+        value_.append(begin, end);
     }
     current_ = source_.Next();
 }
@@ -474,7 +778,8 @@ void TReader::OnEndTag() {
         state_ = TReadState::Content;
         current_ = source_.Next();
     } else {
-        name_.append(source_.RunFromCurrent(ClassNameEnd));
+        const auto [begin, end] = source_.RunFromCurrent(ClassNameEnd);
+        name_.append(begin, end);
         current_ = source_.Next();
     }
 }
@@ -497,5 +802,36 @@ bool XML::IsEndInsideElementMessage(const std::string& message) {
 }
 
 XML::TNodes XML::Parse(const TLineList& lines, const TMessageHandler& onMessage) {
-    return TReader(lines, onMessage).Run();
+    // The lines are laid out one after another, each followed by a line feed. Lines without a
+    // CR or LF of their own are then exactly the bytes of a file that splits into them.
+    std::size_t size = 0;
+    bool lineBreaksInside = false;
+    for (const std::string& line : lines) {
+        size += line.size() + 1;
+        lineBreaksInside = lineBreaksInside || line.find_first_of("\r\n") != std::string::npos;
+    }
+    auto source = std::make_shared<TSource>();
+    std::string& bytes = source->bytes;
+    bytes.reserve(size);
+    std::vector<std::size_t> lineEnds;
+    if (lineBreaksInside)
+        lineEnds.reserve(lines.size());
+    for (const std::string& line : lines) {
+        bytes += line;
+        if (lineBreaksInside)
+            lineEnds.push_back(bytes.size());
+        bytes += '\n';
+    }
+    char* const begin = bytes.data();
+    TCharSource characters = lineBreaksInside ? TCharSource(begin, std::move(lineEnds))
+                                              : TCharSource(begin, begin + bytes.size());
+    return TReader(std::move(source), std::move(characters), onMessage).Run();
+}
+
+XML::TNodes XML::ParseBytes(std::string bytes, const TMessageHandler& onMessage) {
+    auto source = std::make_shared<TSource>();
+    source->bytes = std::move(bytes);
+    char* const begin = source->bytes.data();
+    TCharSource characters(begin, begin + source->bytes.size());
+    return TReader(std::move(source), std::move(characters), onMessage).Run();
 }

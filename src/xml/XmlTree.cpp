@@ -116,9 +116,9 @@ TLineList XML::TElement::TextContent(bool trim) const {
         if (const TElement* childElement = AsElement(child)) {
             stack.emplace_back(childElement, 0);
         } else if (const TText* text = AsText(child)) {
-            for (const std::string& line : text->lines) {
+            for (const std::string_view line : text->lines) {
                 if (!trim) {
-                    result.push_back(line);
+                    result.emplace_back(line);
                     continue;
                 }
                 std::size_t begin = 0;
@@ -128,9 +128,28 @@ TLineList XML::TElement::TextContent(bool trim) const {
                 while (end > begin && IsTrimmed(line[end - 1]))
                     --end;
                 if (end > begin)
-                    result.emplace_back(line, begin, end - begin);
+                    result.emplace_back(line.substr(begin, end - begin));
             }
         }
     }
     return result;
+}
+
+TLineList XML::TTextLines::ToLineList() const {
+    if (!source_)
+        return owned_;
+    TLineList lines;
+    lines.reserve(count_);
+    for (const std::string_view line : *this)
+        lines.emplace_back(line);
+    return lines;
+}
+
+bool operator==(const XML::TTextLines& a, const XML::TTextLines& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end());
+}
+
+bool operator==(const XML::TTextLines& a, const TLineList& b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](std::string_view x, const std::string& y) { return x == y; });
 }

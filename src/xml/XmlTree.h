@@ -5,8 +5,11 @@
 
 #include "files/LineList.h"
 
+#include <compare>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -37,6 +40,10 @@ public:
     class TNode;
     class TElement;
     class TText;
+    class TTextLines;
+    // The bytes a tree was read from, kept by the text nodes whose lines view into them
+    // (XmlReader.cpp).
+    class TSource;
 
     // Node kinds: the DOM's codes for element and text nodes.
     static constexpr int32_t ELEMENT_NODE = 1;
@@ -47,16 +54,27 @@ public:
         std::string value;
     };
 
+    // Where a line of a text node read from a file lies: `length` bytes from `offset` on,
+    // counted from the start of the node's first line in the file's bytes.
+    struct TLineView {
+        uint32_t offset;
+        uint32_t length;
+    };
+
     // Nodes in document order, owned by the array: an element's children, the reader's result.
     using TNodes = std::vector<std::unique_ptr<TNode>>;
 
     // Receives each syntax message of the reader, in order; reading goes on afterwards.
     using TMessageHandler = std::function<void(const std::string& message)>;
 
-    // Reads lines into top-level nodes, in document order. Never throws for any input. In values
-    // and text it turns &amp; &quot; &lt; &gt; &#9; and &#32; back into characters; any other
-    // ampersand stays (XmlReader.cpp).
+    // Reads lines into top-level nodes, in document order. Never throws for any input but for
+    // want of memory. In values and text it turns &amp; &quot; &lt; &gt; &#9; and &#32; back into
+    // characters; any other ampersand stays (XmlReader.cpp).
     static TNodes Parse(const TLineList& lines, const TMessageHandler& onMessage);
+    // Reads the bytes of a file as Parse reads its lines split at CR LF, CR or LF (SplitLines),
+    // with the same nodes and messages. The bytes become the tree's: its text lines are views
+    // into them, which the text nodes keep alive, so the file is held in memory once.
+    static TNodes ParseBytes(std::string bytes, const TMessageHandler& onMessage);
     // The message with which the reader ends when the input ends inside an element: the
     // innermost open element and the line of its start tag. It is always the last message.
     static std::string EndInsideElementMessage(const std::string& elementName, std::size_t line);
@@ -132,6 +150,122 @@ private:
     void Adopt(std::unique_ptr<TNode> node);
 };
 
+// The lines of a text node, each a string view. Lines that the reader takes from a file are views
+// into the file's bytes (TSource), which the lines share and keep alive, so a node read from a
+// file costs eight bytes a line; lines that code sets are owned, one std::string each. Either way
+// a line stays valid until the lines are assigned anew or destroyed, however the node moves.
+class XML::TTextLines {
+public:
+    class const_iterator;
+    using iterator = const_iterator;
+    using value_type = std::string_view;
+    using size_type = std::size_t;
+
+    TTextLines() = default;
+    explicit TTextLines(TLineList lines) : owned_(std::move(lines)) {}
+    // Views of a source: `count` lines as `views` place them after `base`. The views lie in
+    // memory that the source owns.
+    TTextLines(std::shared_ptr<const TSource> source, const char* base, const TLineView* views,
+               std::size_t count)
+        : source_(std::move(source)), base_(base), views_(views), count_(count) {}
+
+    TTextLines& operator=(TLineList lines) {
+        *this = TTextLines(std::move(lines));
+        return *this;
+    }
+
+    std::size_t size() const { return source_ ? count_ : owned_.size(); }
+    bool empty() const { return size() == 0; }
+    std::string_view operator[](std::size_t index) const {
+        if (source_)
+            return std::string_view(base_ + views_[index].offset, views_[index].length);
+        return owned_[index];
+    }
+    std::string_view front() const { return (*this)[0]; }
+    std::string_view back() const { return (*this)[size() - 1]; }
+    const_iterator begin() const;
+    const_iterator end() const;
+
+    // Whether the lines are views into the bytes that a tree was read from.
+    bool ViewsSource() const { return source_ != nullptr; }
+    // The lines as strings of their own.
+    TLineList ToLineList() const;
+
+    friend bool operator==(const TTextLines& a, const TTextLines& b);
+    friend bool operator==(const TTextLines& a, const TLineList& b);
+
+private:
+    std::shared_ptr<const TSource> source_; // null: the lines are owned_
+    const char* base_ = nullptr;
+    const TLineView* views_ = nullptr;
+    std::size_t count_ = 0;
+    TLineList owned_;
+};
+
+class XML::TTextLines::const_iterator {
+public:
+    using iterator_category = std::random_access_iterator_tag;
+    using value_type = std::string_view;
+    using difference_type = std::ptrdiff_t;
+    using pointer = void;
+    using reference = std::string_view;
+
+    const_iterator() = default;
+    const_iterator(const TTextLines* lines, std::size_t index) : lines_(lines), index_(index) {}
+
+    std::string_view operator*() const { return (*lines_)[index_]; }
+    std::string_view operator[](difference_type n) const {
+        return (*lines_)[static_cast<std::size_t>(static_cast<difference_type>(index_) + n)];
+    }
+    const_iterator& operator++() {
+        ++index_;
+        return *this;
+    }
+    const_iterator operator++(int) {
+        const_iterator before = *this;
+        ++index_;
+        return before;
+    }
+    const_iterator& operator--() {
+        --index_;
+        return *this;
+    }
+    const_iterator operator--(int) {
+        const_iterator before = *this;
+        --index_;
+        return before;
+    }
+    const_iterator& operator+=(difference_type n) {
+        index_ = static_cast<std::size_t>(static_cast<difference_type>(index_) + n);
+        return *this;
+    }
+    const_iterator& operator-=(difference_type n) { return *this += -n; }
+    friend const_iterator operator+(const_iterator it, difference_type n) { return it += n; }
+    friend const_iterator operator+(difference_type n, const_iterator it) { return it += n; }
+    friend const_iterator operator-(const_iterator it, difference_type n) { return it -= n; }
+    friend difference_type operator-(const const_iterator& a, const const_iterator& b) {
+        return static_cast<difference_type>(a.index_) - static_cast<difference_type>(b.index_);
+    }
+    friend bool operator==(const const_iterator& a, const const_iterator& b) {
+        return a.index_ == b.index_;
+    }
+    friend std::strong_ordering operator<=>(const const_iterator& a, const const_iterator& b) {
+        return a.index_ <=> b.index_;
+    }
+
+private:
+    const TTextLines* lines_ = nullptr;
+    std::size_t index_ = 0;
+};
+
+inline XML::TTextLines::const_iterator XML::TTextLines::begin() const {
+    return const_iterator(this, 0);
+}
+
+inline XML::TTextLines::const_iterator XML::TTextLines::end() const {
+    return const_iterator(this, size());
+}
+
 class XML::TText : public XML::TNode {
 public:
     // The node takes the lines over.
@@ -139,7 +273,7 @@ public:
         return std::unique_ptr<TText>(new TText(std::move(textLines)));
     }
 
-    TLineList lines;
+    TTextLines lines;
 
 protected:
     explicit TText(TLineList textLines) : TNode(TEXT_NODE), lines(std::move(textLines)) {}

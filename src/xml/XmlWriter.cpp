@@ -177,7 +177,7 @@ TLineList XML::Serialize(const TElement& element) {
         } else if (const TText* text = AsText(child)) {
             // The node opens, as the reader sees it, with its first line that is not empty.
             bool opening = true;
-            for (const std::string& textLine : text->lines) {
+            for (const std::string_view textLine : text->lines) {
                 AddTextLine(lines, textLine, childDepth, opening);
                 opening = opening && textLine.empty();
             }

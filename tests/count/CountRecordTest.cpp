@@ -10,6 +10,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <random>
 
 namespace {
@@ -384,3 +385,171 @@ TEST(TCountRecord, CountUntilSetsOnlyTheDuration) {
 }
 
 } // namespace
+
+namespace {
+
+// A count counted in the window: moments in the order counted, the counters they raised.
+std::unique_ptr<TCountRecord> TimedCount() {
+    auto timed = std::make_unique<TCountRecord>();
+    TCountRecord& record = *timed;
+    record.StartCount(EncodeDateTime(2024, 5, 17, 6, 30, 0, 0));
+    record.Moments = {{1, 3}, {25, 2}, {900, 8}, {901, 9}, {3599, 6}, {3600, 0}};
+    record.Counts = {1, 0, 1, 1, 0, 0, 1, 0, 1, 1};
+    record.Duration = 3600;
+    return timed;
+}
+
+TLineList SavedLines(const TCountRecord& record) {
+    return XML::Serialize(*record.SaveToXML());
+}
+
+std::unique_ptr<TCountRecord> Reread(const TLineList& lines) {
+    const XML::TNodes nodes =
+        XML::Parse(lines, [](const std::string& message) { ADD_FAILURE() << message; });
+    auto record = std::make_unique<TCountRecord>();
+    record->LoadFromXML(*static_cast<const XML::TElement*>(nodes.at(0).get()));
+    return record;
+}
+
+} // namespace
+
+// The moments follow the count text in an element of their own, one line each; saved, read and
+// saved again, the lines are the same.
+TEST(TCountRecord, MomentsAreStoredAfterTheCountText) {
+    const std::unique_ptr<TCountRecord> timed = TimedCount();
+    const TCountRecord& record = *timed;
+    EXPECT_TRUE(record.MomentsMatchCounts());
+    const TLineList lines = SavedLines(record);
+    EXPECT_EQ(lines,
+              (TLineList{"<ZAEHLUNG title=\"2024.05.17 06:30\" start=\"45429,270833333336\" "
+                         "duration=\"3600\">",
+                         " Motorrad\t1\t0", " PKW\t1\t1", " Jeep\t0\t0", " Transporter\t1\t0",
+                         " LKW\t1\t1", " <ZEITPUNKTE>", "  1\tPKW\tgegen", "  25\tPKW\tmit",
+                         "  900\tLKW\tmit", "  901\tLKW\tgegen", "  3599\tTransporter\tmit",
+                         "  3600\tMotorrad\tmit", " </ZEITPUNKTE>", "</ZAEHLUNG>"}));
+}
+
+// Saved and read again, a count keeps its moments and saves the same lines; a count started
+// and stopped before a vehicle passed keeps its (empty) moments.
+TEST(TCountRecord, MomentsReadBackAndSaveTheSameLines) {
+    const std::unique_ptr<TCountRecord> timed = TimedCount();
+    TCountRecord started;
+    started.StartCount(EncodeDateTime(2024, 5, 17, 6, 30, 0, 0));
+    for (const TCountRecord* each : {timed.get(), &started}) {
+        const TCountRecord& record = *each;
+        const TLineList lines = SavedLines(record);
+        const std::unique_ptr<TCountRecord> reread = Reread(lines);
+        const TCountRecord& copy = *reread;
+        EXPECT_EQ(copy.Moments, record.Moments);
+        EXPECT_EQ(copy.Counts, record.Counts);
+        EXPECT_EQ(copy.Duration, record.Duration);
+        EXPECT_EQ(SavedLines(copy), lines);
+    }
+    EXPECT_EQ(SavedLines(started).at(6), " <ZEITPUNKTE>");
+    EXPECT_EQ(SavedLines(started).at(7), " </ZEITPUNKTE>");
+}
+
+// A program that does not know the moments reads the same totals: it takes the moment lines for
+// count lines that name no class, and a document whose moments are cut out reads the same
+// totals, as a count without moments, saved as before.
+TEST(TCountRecord, ADocumentReadWithoutItsMomentsHasTheSameTotals) {
+    const std::unique_ptr<TCountRecord> timed = TimedCount();
+    const TCountRecord& record = *timed;
+    const TLineList lines = SavedLines(record);
+
+    // The older reader: the counters from the text of the whole element.
+    const XML::TNodes nodes = XML::Parse(lines, [](const std::string&) {});
+    TCountRecord older;
+    older.ParseText(static_cast<const XML::TElement*>(nodes.at(0).get())->TextContent(true));
+    EXPECT_EQ(older.Counts, record.Counts);
+
+    TLineList stripped;
+    bool inMoments = false;
+    for (const std::string& line : lines) {
+        if (line == " <ZEITPUNKTE>")
+            inMoments = true;
+        if (!inMoments)
+            stripped.push_back(line);
+        if (line == " </ZEITPUNKTE>")
+            inMoments = false;
+    }
+    ASSERT_EQ(stripped.size(), 7u);
+    const std::unique_ptr<TCountRecord> reread = Reread(stripped);
+    const TCountRecord& copy = *reread;
+    EXPECT_EQ(copy.Counts, record.Counts);
+    EXPECT_EQ(copy.Total(), record.Total());
+    EXPECT_EQ(copy.Duration, record.Duration);
+    EXPECT_EQ(copy.Title(), record.Title());
+    EXPECT_EQ(copy.StartTime, record.StartTime);
+    EXPECT_FALSE(copy.Moments.has_value());
+    EXPECT_EQ(SavedLines(copy), stripped);
+}
+
+// Lines of the moment text that are passed over; the others give their moment.
+TEST(TCountRecord, MomentLinesThatArePassedOver) {
+    const struct {
+        const char* Line;
+        std::optional<TCountMoment> Moment;
+    } cases[] = {
+        {"754\tPKW\tgegen", TCountMoment{754, 3}},
+        {"0\tMotorrad\tmit", TCountMoment{0, 0}},
+        {"-5\tlkw\tMIT", TCountMoment{-5, 8}},
+        {"2147483647\tTransporter\tgegen\tmehr", TCountMoment{2147483647, 7}},
+        {"", std::nullopt},
+        {"754", std::nullopt},
+        {"754\tPKW", std::nullopt},
+        {"754\tPKW\t", std::nullopt},
+        {"754\tBus\tmit", std::nullopt},
+        {"754\tPKW\tlinks", std::nullopt},
+        {"7,5\tPKW\tmit", std::nullopt},
+        {"2147483648\tPKW\tmit", std::nullopt},
+        {"PKW\t3\t4", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(InvalidMomentLines({c.Line}).size(), c.Moment ? 0u : 1u) << c.Line;
+        const std::vector<TCountMoment> read = TCountRecord::ParseMomentText({c.Line});
+        EXPECT_EQ(read,
+                  c.Moment ? std::vector<TCountMoment>{*c.Moment} : std::vector<TCountMoment>{})
+            << c.Line;
+    }
+    const std::vector<TInvalidMomentLine> invalid =
+        InvalidMomentLines({"1\tPKW\tmit", "x\tPKW\tmit", "2\tPKW\tmit", "3\tPKW"});
+    ASSERT_EQ(invalid.size(), 2u);
+    EXPECT_EQ(invalid[0].Index, 1u);
+    EXPECT_EQ(invalid[1].Line, "3\tPKW");
+}
+
+// A vehicle counted at a moment: its moment, the seconds since the start, joins the moments of
+// a count that has them; a counter at its limit takes no vehicle and so no moment. Taking back
+// removes the last moment only when it is of the entry taken back.
+TEST(TCountRecord, CountingAndTakingBackAVehicleWithItsMoment) {
+    const double start = EncodeDateTime(2015, 6, 28, 14, 5, 30, 0);
+    TCountRecord record;
+    EXPECT_TRUE(record.CountVehicleAt(1, true, start));
+    EXPECT_FALSE(record.Moments.has_value()) << "a count without moments gains none";
+
+    record.StartCount(start);
+    EXPECT_TRUE(record.Moments.has_value());
+    EXPECT_FALSE(record.HoldsData());
+    EXPECT_TRUE(record.CountVehicleAt(1, true, start + 61.9 / SecondsPerDay));
+    EXPECT_TRUE(record.CountVehicleAt(4, false, start + 62.0 / SecondsPerDay));
+    record.Counts[0] = Max32;
+    EXPECT_FALSE(record.CountVehicleAt(0, true, start + 70.0 / SecondsPerDay));
+    EXPECT_EQ(record.Moments, (std::vector<TCountMoment>{{61, 2}, {62, 9}}));
+    EXPECT_THROW(record.CountVehicleAt(5, true, start), std::out_of_range);
+
+    record.TakeBackVehicle(2); // not the last one counted: its counter only
+    EXPECT_EQ(record.Counts[2], 0);
+    EXPECT_EQ(record.Moments->size(), 2u);
+    record.TakeBackVehicle(9);
+    EXPECT_EQ(record.Counts[9], 0);
+    EXPECT_EQ(record.Moments, (std::vector<TCountMoment>{{61, 2}}));
+    record.TakeBackVehicle(2);
+    EXPECT_EQ(record.Counts[2], 0) << "never below 0";
+    EXPECT_TRUE(record.Moments->empty());
+
+    // Moments alone are data a new start would discard.
+    TCountRecord timed;
+    timed.Moments = std::vector<TCountMoment>{{3, 0}};
+    EXPECT_TRUE(timed.HoldsData());
+}

@@ -10,6 +10,7 @@
 #include <bit>
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ public:
             Fields = *state.TimeFields;
             ++FieldFills;
         }
+        Intervals = state.Intervals;
         ++Updates;
     }
 
@@ -45,6 +47,7 @@ public:
     TCountTimeFields Fields;
     int FieldFills = 0;
     TArrowToolTips ToolTips;
+    TIntervalState Intervals;
     int Updates = 0;
 };
 
@@ -535,6 +538,181 @@ TEST_F(CountingLogic, ApplyingWhileCountingReplacesTheCountersAndCountingGoesOn)
     logic.Add(0, TArrow::Left);
     EXPECT_EQ(record.Counts, (Counts{6, 6}));
     EXPECT_EQ(view.Total, "12");
+}
+
+// A key pressed and released while the window has the keyboard.
+void Tap(CountingWindowLogic& logic, TCountKey key) {
+    logic.KeyDown(key);
+    logic.KeyUp(key);
+}
+const TCountKey CtrlZKey{'Z', true};
+
+// The first and the last cell of each row of the table (its start and its sum).
+std::vector<std::pair<std::string, std::string>> StartsAndSums(const TIntervalState& intervals) {
+    std::vector<std::pair<std::string, std::string>> rows;
+    for (const std::vector<std::string>& row : intervals.Rows)
+        rows.emplace_back(row.front(), row.back());
+    return rows;
+}
+
+// A count over midnight on the scripted clock, with keys and arrows at chosen seconds and two
+// undos, the second of a vehicle in the interval before the one the clock is in; then the table
+// in each length the window offers.
+TEST_F(CountingLogic, IntervalTablesOfAScriptedCountOverMidnight) {
+    using Rows = std::vector<std::pair<std::string, std::string>>;
+    const double start = EncodeDateTime(2015, 6, 28, 23, 50, 0, 0);
+    // Half seconds, so that no moment depends on the rounding of the clock's days.
+    const auto at = [&](double seconds) { clock.Time = start + seconds / SecondsPerDay; };
+    at(0);
+    CountingWindowLogic logic(record, view);
+    // The stored count has no moments, only totals.
+    EXPECT_EQ(view.Intervals.Note, NoMomentsNote);
+    EXPECT_TRUE(view.Intervals.Rows.empty());
+    EXPECT_EQ(view.Intervals.Minutes, 15);
+
+    logic.StartStop();
+    EXPECT_EQ(view.Intervals.Note, "");
+    EXPECT_EQ(view.Intervals.Header.at(3), "PKW\nmit");
+    EXPECT_EQ(StartsAndSums(view.Intervals), (Rows{{"Summe", "0"}}));
+    at(60.5);
+    Tap(logic, {'2'}); // a car with the route
+    at(599.5);
+    logic.Add(1, TArrow::Right); // a car against it
+    at(899.5);
+    Tap(logic, {'5'}); // a lorry with it
+    at(901.5);
+    Tap(logic, {'R'}); // a van against it, in the second interval
+    at(905.5);
+    Tap(logic, CtrlZKey);
+    // While the count runs, the table reaches the time counted so far.
+    EXPECT_EQ(StartsAndSums(view.Intervals),
+              (Rows{{"23:50", "3"}, {"00:05", "0"}, {"Summe", "3"}}));
+    at(950.5);
+    Tap(logic, CtrlZKey); // the lorry, from the interval before
+    EXPECT_EQ(StartsAndSums(view.Intervals),
+              (Rows{{"23:50", "2"}, {"00:05", "0"}, {"Summe", "2"}}));
+    at(1900.5);
+    Tap(logic, {'2'});
+    at(2000.7);
+    logic.StartStop();
+    EXPECT_EQ(record.Duration, 2000);
+    const std::vector<TCountMoment> moments = {{60, 2}, {599, 3}, {1900, 2}};
+    EXPECT_EQ(record.Moments, moments);
+    // After the stop there is nothing to take back.
+    at(2100.5);
+    Tap(logic, CtrlZKey);
+    logic.Undo();
+    EXPECT_EQ(record.Moments, moments);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 2, 1}));
+
+    const struct {
+        int32_t Minutes;
+        Rows Expected;
+    } cases[] = {
+        {15, {{"23:50", "2"}, {"00:05", "0"}, {"00:20", "1"}, {"Summe", "3"}}},
+        {5,
+         {{"23:50", "1"},
+          {"23:55", "1"},
+          {"00:00", "0"},
+          {"00:05", "0"},
+          {"00:10", "0"},
+          {"00:15", "0"},
+          {"00:20", "1"},
+          {"Summe", "3"}}},
+        {10, {{"23:50", "2"}, {"00:00", "0"}, {"00:10", "0"}, {"00:20", "1"}, {"Summe", "3"}}},
+        {60, {{"23:50", "3"}, {"Summe", "3"}}},
+    };
+    for (const auto& c : cases) {
+        logic.ChooseIntervals(c.Minutes);
+        EXPECT_EQ(logic.IntervalMinutes(), c.Minutes);
+        EXPECT_EQ(view.Intervals.Minutes, c.Minutes);
+        EXPECT_EQ(StartsAndSums(view.Intervals), c.Expected) << c.Minutes;
+        EXPECT_EQ(view.Intervals.Rows.back(),
+                  (std::vector<std::string>{"Summe", "0", "0", "2", "1", "0", "0", "0", "0", "0",
+                                            "0", "3"}));
+        EXPECT_EQ(
+            view.Intervals.FigureLines,
+            (std::vector<std::string>{"Verkehrsstärke: 5,4 Fz/h",
+                                      "Spitzenstunde: – (die Zählung umfasst keine volle Stunde)",
+                                      "Anteil LKW: 0 %, Anteil Transporter/Bus: 0 %"}));
+    }
+    // Another length is no choice of the window.
+    const int updates = view.Updates;
+    logic.ChooseIntervals(7);
+    logic.ChooseIntervals(60);
+    EXPECT_EQ(logic.IntervalMinutes(), 60);
+    EXPECT_EQ(view.Updates, updates);
+}
+
+// The document stores the record in the middle of a count: the moments so far go with the time
+// so far, the count goes on, and later vehicles join the same moments.
+TEST_F(CountingLogic, AWriteBackStoresTheMomentsSoFarAndTheCountGoesOn) {
+    CountingWindowLogic logic(record, view);
+    logic.StartStop();
+    clock.Time = Start + 5.5 / SecondsPerDay;
+    Tap(logic, {'1'});
+    clock.Time = Start + 42.7 / SecondsPerDay;
+    logic.BeforeWriteBack();
+    const std::unique_ptr<XML::TElement> saved = record.SaveToXML();
+    TCountRecord copy;
+    copy.LoadFromXML(*saved);
+    EXPECT_EQ(copy.Duration, 42);
+    EXPECT_EQ(copy.Moments, (std::vector<TCountMoment>{{5, 0}}));
+    EXPECT_TRUE(logic.Counting());
+    EXPECT_EQ(logic.UndoDepth(), 1u);
+
+    clock.Time = Start + 50.5 / SecondsPerDay;
+    Tap(logic, {'Q'});
+    clock.Time = Start + 60.5 / SecondsPerDay;
+    logic.StartStop();
+    EXPECT_EQ(record.Duration, 60);
+    EXPECT_EQ(record.Moments, (std::vector<TCountMoment>{{5, 0}, {50, 1}}));
+}
+
+// Totals typed by hand are what the count holds; the moments stay as counted, and the table of
+// them says that they no longer account for the totals. A new start moves the table's times.
+TEST_F(CountingLogic, TotalsTypedByHandKeepTheMomentsAndTheTableSaysSo) {
+    CountingWindowLogic logic(record, view);
+    logic.Open();
+    logic.StartStop();
+    clock.Time = Start + 10.5 / SecondsPerDay;
+    Tap(logic, {'2'});
+    clock.Time = Start + 20.5 / SecondsPerDay;
+    Tap(logic, {'T'});
+    clock.Time = Start + 30.5 / SecondsPerDay;
+    logic.StartStop();
+    const std::vector<TCountMoment> moments = {{10, 2}, {20, 9}};
+    ASSERT_EQ(record.Moments, moments);
+    EXPECT_EQ(StartsAndSums(view.Intervals).front().first, "14:05:30");
+
+    // Applied as it stands, the text changes nothing.
+    logic.MemoChange();
+    logic.SetData(view.Fields, view.Memo);
+    EXPECT_EQ(view.Intervals.Note, "");
+
+    // The car was a lorry.
+    TLineList typed = view.Memo;
+    typed[1] = "PKW\t0\t0";
+    typed[4] = "LKW\t1\t1";
+    logic.MemoChange();
+    logic.SetData(view.Fields, typed);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 0, 0, 0, 0, 0, 0, 1, 1}));
+    EXPECT_EQ(record.Moments, moments);
+    EXPECT_EQ(view.Intervals.Note,
+              "Die Summen wurden von Hand geändert und passen nicht mehr zu den Zeitpunkten. Die "
+              "Tabelle zeigt nur die Fahrzeuge mit Zeitpunkt (2), die Summen nennen 2.");
+    EXPECT_EQ(view.Intervals.Rows.back().at(3), "1");
+
+    logic.DateChange();
+    logic.SetData({2015, 6, 28, 8, 0, "30"}, typed);
+    EXPECT_EQ(StartsAndSums(view.Intervals).front().first, "08:00");
+    EXPECT_EQ(record.Moments, moments);
+
+    // A new start discards them, after the question.
+    dialogs.Answers = {TAnswer::Yes};
+    logic.StartStop();
+    EXPECT_EQ(record.Moments, std::vector<TCountMoment>{});
+    EXPECT_EQ(view.Intervals.Note, "");
 }
 
 // Keys: 1 to 5 with the route, Q W E R T against it, Ctrl+Z undoes; Shift may be held (as

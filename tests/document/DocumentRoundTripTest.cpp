@@ -237,6 +237,22 @@ private:
                 text.push_back(std::string(word) + "\t" + std::to_string(Pick(-3, 2000)) + "\t" +
                                std::to_string(Pick(0, 2000)));
         element->AppendChild(XML::TText::Create(text));
+        // The moments of a count counted in the window, now and then with lines that are passed
+        // over, or none at all.
+        if (Pick(0, 2) == 0) {
+            XML::TElement* moments = element->AppendChild(Element("ZEITPUNKTE"));
+            static const char* const lines[] = {"12\tPKW\tmit",
+                                                "-3\tlkw\tGEGEN",
+                                                "2147483647\tJeep\tgegen",
+                                                "7\tBus\tmit",
+                                                "x",
+                                                "900\tTransporter\tmit\tmehr"};
+            TLineList momentLines;
+            for (int m = Pick(0, 5); m > 0; --m)
+                momentLines.push_back(lines[Pick(0, static_cast<int>(std::size(lines)) - 1)]);
+            if (!momentLines.empty())
+                moments->AppendChild(XML::TText::Create(momentLines));
+        }
         return element;
     }
 

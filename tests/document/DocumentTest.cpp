@@ -9,6 +9,7 @@
 #include "count/CountRecord.h"
 #include "files/SafeFile.h"
 #include "measurement/MeasurementRecord.h"
+#include "routes/GpxRoute.h"
 #include "routes/Route.h"
 
 #include <gtest/gtest.h>
@@ -750,6 +751,67 @@ TEST_F(DocumentWithWindows, CommandsThatWouldEndARunningCountAskFirst) {
     document.ChooseRoute(1);
     EXPECT_EQ(document.Chosen(), 1u);
     EXPECT_EQ(log, (std::vector<std::string>{"end", "write", "close"}));
+}
+
+// "Route aus GPX importieren…": a file that makes no route is answered with its message and
+// changes nothing; the new route is chosen only after the question about the running count
+// ("Abbrechen" changes nothing), then it holds the file's text, is unsaved work and shows in the
+// route editor at once. The route is written as any other.
+TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
+    std::vector<TLineList> editorTexts;
+    struct Editor : IRecordWindow {
+        Editor(TRoute& route, std::vector<TLineList>& shown) : Route(route), Shown(shown) {}
+        void Show() override { Shown.push_back(Route.TextToStore()); }
+        TRoute& Route;
+        std::vector<TLineList>& Shown;
+    };
+    windows.RouteEditor = [&](TRoute& route) {
+        return std::make_unique<Editor>(route, editorTexts);
+    };
+    document.Save();
+    const std::string saved = FileBytes(document.FileName);
+    const fs::path gpx = fs::path(VM_EXAMPLES_DIR) / "gpx" / "cerknicko-jezero.gpx";
+    const fs::path notGpx = folder.Path / "kaputt.gpx";
+    WriteBytes(notGpx, "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\">");
+
+    dialogs.OpenFileAnswers = {notGpx.string()};
+    document.ImportGpxRoute();
+    ASSERT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_NE(dialogs.Messages[0].find(notGpx.string()), std::string::npos) << dialogs.Messages[0];
+    dialogs.Answers = {TAnswer::Abort};
+    dialogs.OpenFileAnswers = {gpx.string()};
+    document.ImportGpxRoute();
+    ASSERT_EQ(dialogs.Questions.size(), 1u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, TDocument::GpxImportCaption);
+    EXPECT_EQ(document.Routes.size(), 2u);
+    EXPECT_EQ(document.Chosen(), 0u);
+    EXPECT_TRUE(count->Running);
+    EXPECT_TRUE(editorTexts.empty());
+    EXPECT_FALSE(document.Modified);
+
+    dialogs.Answers = {TAnswer::Yes};
+    dialogs.OpenFileAnswers = {gpx.string()};
+    document.ImportGpxRoute();
+    const TGpxRoute expected = ReadGpxRoute(gpx.string());
+    ASSERT_EQ(document.Routes.size(), 3u);
+    EXPECT_EQ(document.Chosen(), 2u);
+    EXPECT_EQ(document.Routes[2].Text, expected.Name);
+    EXPECT_FALSE(count->Running);
+    EXPECT_TRUE(document.Modified);
+    EXPECT_EQ(editorTexts, std::vector<TLineList>{expected.Text});
+    EXPECT_EQ(document.Route.BuildText(), expected.Text);
+    EXPECT_EQ(document.Routes[2].Element->FindChild("ROUTE", 0)->TextContent(true), expected.Text);
+    EXPECT_EQ(dialogs.Messages.size(), 1u) << "the text passes the route's checks";
+
+    document.Save();
+    TDocument reread;
+    reread.OpenLines(ReadDocumentLines(document.FileName));
+    ASSERT_EQ(reread.Routes.size(), 3u);
+    reread.ChooseItem(2);
+    EXPECT_EQ(reread.Route.BuildText(), expected.Text);
+    EXPECT_NE(FileBytes(document.FileName).find(saved.substr(0, saved.rfind("</ROUTEDATA>"))),
+              std::string::npos)
+        << "the routes before stay as they were";
 }
 
 // A file cut off inside an element opens as far as it goes, and a message after the syntax

@@ -265,18 +265,42 @@ TEST_F(DocumentFileOnDisk, BothWritersFailAlikeAndLeaveTheTargetAsItWas) {
     }
 }
 
+// A file is read in one go into a string of its size: its bytes as they are, and a file whose
+// size the system does not tell beforehand (those under /proc say 0) to its end all the same.
+TEST_F(DocumentFileOnDisk, FileBytesAreReadAsTheyAre) {
+    constexpr char Data[] = "a\r\nb\rc\n\0\xff\r\r\n";
+    const std::string bytes(Data, sizeof Data - 1);
+    const std::string path = Path("Bytes.xml");
+    WriteFileBytes(path, bytes);
+    EXPECT_EQ(ReadFileBytes(path), bytes);
+    EXPECT_EQ(ReadDocumentLines(path), SplitLines(bytes));
+    WriteFileBytes(path, "");
+    EXPECT_EQ(ReadFileBytes(path), "");
+
+    const std::string status = ReadFileBytes("/proc/self/status");
+    EXPECT_TRUE(status.starts_with("Name:")) << status;
+    EXPECT_NE(status.find("\nPid:"), std::string::npos);
+    EXPECT_TRUE(status.ends_with("\n"));
+}
+
 TEST_F(DocumentFileOnDisk, ReadingAMissingFileOrADirectoryReportsTheNameAndTheReason) {
     const std::pair<std::string, std::string> cases[] = {
         {Path("fehlt.xml"), "Datei oder Verzeichnis nicht gefunden"},
         {directory_.string(), "Ist ein Verzeichnis"}};
     for (const auto& [path, reason] : cases) {
+        const std::string message =
+            "Die Datei \"" + path + "\" kann nicht gelesen werden: " + reason + ".";
         try {
             ReadDocumentLines(path);
             ADD_FAILURE() << "no error for " << path;
         } catch (const std::runtime_error& error) {
-            EXPECT_STREQ(
-                error.what(),
-                ("Die Datei \"" + path + "\" kann nicht gelesen werden: " + reason + ".").c_str());
+            EXPECT_EQ(error.what(), message);
+        }
+        try {
+            ReadFileBytes(path);
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const std::runtime_error& error) {
+            EXPECT_EQ(error.what(), message);
         }
     }
 }

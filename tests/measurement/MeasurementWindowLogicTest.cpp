@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -65,8 +66,14 @@ public:
     int ViewsShown = 0;
     int Analyses = 0; // the logic redraws the plots after every complete analysis
     std::vector<std::function<void()>> Tasks;
-    bool DeferralRunning = false;
-    int DeferralMs = 0;
+    // A scripted worker: with HoldAnalyses, each analysis waits in Jobs until the test ends it
+    // (EndJob); otherwise it runs at once, as the default does.
+    struct TJob {
+        std::function<TAnalysisFigures()> Run;
+        std::function<void(TAnalysisFigures)> Done;
+    };
+    bool HoldAnalyses = false;
+    std::deque<TJob> Jobs;
     struct Selection {
         std::size_t Line;
         std::size_t Start;
@@ -117,11 +124,20 @@ public:
         ++Analyses;
     }
     void RunLater(std::function<void()> task) override { Tasks.push_back(std::move(task)); }
-    void StartDeferral(int milliseconds) override {
-        DeferralRunning = true;
-        DeferralMs = milliseconds;
+    void RunAnalysis(std::function<TAnalysisFigures()> job,
+                     std::function<void(TAnalysisFigures)> done) override {
+        if (!HoldAnalyses) {
+            done(job());
+            return;
+        }
+        Jobs.push_back({std::move(job), std::move(done)});
     }
-    void StopDeferral() override { DeferralRunning = false; }
+    // Runs the oldest waiting job and hands its result back, as the window's event loop does.
+    void EndJob() {
+        TJob job = std::move(Jobs.front());
+        Jobs.pop_front();
+        job.Done(job.Run());
+    }
 };
 
 class RecordingTest : public testing::Test {
@@ -142,6 +158,13 @@ protected:
         clock.Time = Later(seconds);
         Type(speed);
         Logic().Add(KeyEnter);
+    }
+    // A trip from A to B in 100 s with two speed readings and measured power between.
+    static std::vector<TMeasurePoint> ShortTrip() {
+        return {{0, 10, NaN32, "A", 0, 100},
+                {30, 11, 9000, "", NaN32, NaN32},
+                {60, 13, 12000, "", NaN32, NaN32},
+                {100, 12, 8000, "B", 1000, 120}};
     }
 
     ScriptedDialogs dialogs;
@@ -578,10 +601,7 @@ TEST_F(RecordingTest, SlidersSetTheTolerancesAndAnalyseWithoutFittingTheView) {
 // waiting events are handled only leave their position, and the last one is analysed once.
 // The result is that of one analysis at the last position.
 TEST_F(RecordingTest, SliderChangesArrivingMeanwhileAreAnalysedOnceAtTheLastPosition) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     for (int position = 11; position <= 40; ++position)
         Logic().KompensateChanged(position, 100, 25, 100);
     EXPECT_EQ(window->Analyses, 1);
@@ -629,10 +649,7 @@ TEST_F(RecordingTest, AFailedAnalysisDoesNotStopTheSliders) {
 // The view widened point by point is always exactly the fit over the whole log, with the
 // computed power of the analysis before the recording, and after anything else happened.
 TEST_F(RecordingTest, WideningPointByPointGivesTheRangesOfAWholeFit) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     Logic().Analyse();
     Logic().Start();
     ASSERT_NE(Analysis().EffectivePower, nullptr);
@@ -825,26 +842,16 @@ TEST_F(RecordingTest, ApplyAsksInOrderUntilALineCannotBeRead) {
         EXPECT_EQ(answers.Questions[k].Message, invalid[k].Question);
 }
 
-// After a complete analysis the largest waypoint difference shows at once, and the table of the
-// work by cause follows once the deferral ends, greyed until then; after a failed one the error
-// stands in place of both, and nothing is deferred. A complete run brings the figures back.
+// After a complete analysis the largest waypoint difference and the table of the work by cause
+// show with the work figures; after a failed one the error stands in place of both. A complete
+// run brings the figures back.
 TEST_F(RecordingTest, TheFiguresFollowEachAnalysis) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     Logic().Analyse();
     EXPECT_EQ(window->Shown.Deviation,
               DeviationText(FitDiagnostics(Analysis(), item.Points).MaxDifference));
-    EXPECT_TRUE(Logic().CauseTablePending());
-    EXPECT_TRUE(window->DeferralRunning);
-    EXPECT_EQ(window->DeferralMs, MeasurementWindowLogic::CauseTableDelayMs);
-    EXPECT_EQ(window->Shown.CauseCurrent, (std::array<bool, CauseCount>{}));
+    EXPECT_FALSE(Logic().AnalysisPending());
     EXPECT_EQ(window->Shown.AnalysisError, "");
-
-    Logic().DeferralDue();
-    EXPECT_FALSE(Logic().CauseTablePending());
-    EXPECT_FALSE(window->DeferralRunning);
     const TEnergyBreakdown breakdown = EnergyBreakdown(Analysis(), item.Points);
     for (std::size_t cause = 0; cause < CauseCount; ++cause) {
         const auto c = static_cast<TCause>(cause);
@@ -861,8 +868,6 @@ TEST_F(RecordingTest, TheFiguresFollowEachAnalysis) {
     ASSERT_TRUE(Analysis().Failed());
     EXPECT_EQ(window->Shown.AnalysisError, ErrorDialogText(Analysis().Error));
     EXPECT_EQ(window->Shown.Deviation, "");
-    EXPECT_FALSE(Logic().CauseTablePending());
-    EXPECT_FALSE(window->DeferralRunning);
     EXPECT_EQ(window->Shown.WorkComputed, complete.WorkComputed);
     EXPECT_EQ(window->Shown.CauseWork, complete.CauseWork);
     EXPECT_EQ(window->Analyses, 1) << "a failed run redraws nothing";
@@ -872,9 +877,59 @@ TEST_F(RecordingTest, TheFiguresFollowEachAnalysis) {
 
     item.Points.erase(item.Points.begin() + 1);
     Logic().Analyse();
-    EXPECT_EQ(window->Shown.AnalysisError, "");
-    Logic().DeferralDue();
     EXPECT_EQ(window->Shown, complete);
+}
+
+// The analysis runs on a worker (here a scripted one that the test ends). Meanwhile the window
+// answers and greys the table; a run that a later request has overtaken is dropped unseen, even
+// when it failed, and the newest request runs next with the record as it is then. The error of
+// the newest run is raised once, when its result arrives.
+TEST_F(RecordingTest, AnOvertakenAnalysisIsNeverShownAndAnErrorOnce) {
+    item.Points = ShortTrip();
+    Logic().Analyse();
+    const TMeasurementWindowState complete = window->Shown;
+    const std::shared_ptr<const TAnalysis> first = Logic().Analysis();
+    window->HoldAnalyses = true;
+
+    // A run of a log that fails, overtaken by a slider change once the log is mended.
+    item.Points.insert(item.Points.begin() + 1, {30, 12, NaN32, "", NaN32, NaN32});
+    Logic().Analyse();
+    ASSERT_EQ(window->Jobs.size(), 1u);
+    EXPECT_TRUE(Logic().AnalysisPending());
+    EXPECT_EQ(window->Shown.CauseCurrent, (std::array<bool, CauseCount>{}));
+    item.Points.erase(item.Points.begin() + 1);
+    Logic().KompensateChanged(20, 100, 30, 100);
+    Logic().KompensateChanged(25, 100, 30, 100);
+    window->RunLaterTasks();
+    EXPECT_EQ(window->Jobs.size(), 1u) << "one run at a time";
+
+    EXPECT_NO_THROW(window->EndJob());
+    EXPECT_EQ(Logic().Analysis(), first) << "the overtaken run is not shown";
+    EXPECT_EQ(window->Shown.AnalysisError, "");
+    EXPECT_EQ(window->Analyses, 1);
+    ASSERT_EQ(window->Jobs.size(), 1u) << "the newest request runs next";
+
+    // The record changes while the newest run works on its copy.
+    const std::vector<TMeasurePoint> analysed = item.Points;
+    item.Points.push_back({120, 12, NaN32, "", NaN32, NaN32});
+    window->HoldAnalyses = false;
+    window->EndJob();
+    EXPECT_FALSE(Logic().AnalysisPending());
+    const std::shared_ptr<const TAnalysis> reference =
+        Analyse(analysed, PointsInDirection(route, false), 0.25, 0.3, DefaultVehicle);
+    EXPECT_TRUE(SameBits(Analysis().Wrech, reference->Wrech));
+    EXPECT_EQ(window->Shown.WorkComputed, WorkLabelText(reference->Wrech));
+    EXPECT_EQ(window->Shown.CauseCurrent, complete.CauseCurrent);
+    EXPECT_EQ(window->Analyses, 2);
+
+    // A failed newest run: its error reaches the caller of the result once, and only then.
+    window->HoldAnalyses = true;
+    item.Points.insert(item.Points.begin() + 1, {30, 12, NaN32, "", NaN32, NaN32});
+    EXPECT_NO_THROW(Logic().Analyse());
+    EXPECT_THROW(window->EndJob(), FloatError);
+    EXPECT_EQ(window->Shown.AnalysisError, ErrorDialogText(Analysis().Error));
+    EXPECT_TRUE(window->Jobs.empty());
+    EXPECT_FALSE(Logic().AnalysisPending());
 }
 
 // A save in the middle of a trip stores every point so far: each waypoint and each speed is in
@@ -1058,10 +1113,7 @@ TEST_F(RecordingTest, EndPendingWorkStopsARecordingAsStoppDoes) {
 // following; a vehicle that makes no sense is refused with its message, record and figures as
 // they were.
 TEST_F(RecordingTest, SetVehicleAnalysesWithTheRecordsVehicle) {
-    item.Points = {{0, 10, NaN32, "A", 0, 100},
-                   {30, 11, 9000, "", NaN32, NaN32},
-                   {60, 13, 12000, "", NaN32, NaN32},
-                   {100, 12, 8000, "B", 1000, 120}};
+    item.Points = ShortTrip();
     Logic().Analyse();
     const std::string standardWork = window->Shown.WorkComputed;
 
@@ -1075,7 +1127,9 @@ TEST_F(RecordingTest, SetVehicleAnalysesWithTheRecordsVehicle) {
     EXPECT_EQ(window->Analyses, 2);
     EXPECT_EQ(window->Shown.WorkComputed, WorkLabelText(Analysis().Wrech));
     EXPECT_NE(window->Shown.WorkComputed, standardWork);
-    EXPECT_TRUE(Logic().CauseTablePending()) << "the table follows the new analysis";
+    EXPECT_EQ(window->Shown.CauseCurrent,
+              (std::array<bool, CauseCount>{true, true, true, true, true}))
+        << "the table follows the new analysis";
 
     TVehicleModel none = light;
     none.Mass = 0;

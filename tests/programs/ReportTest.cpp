@@ -3,6 +3,7 @@
 #include "programs/report/Report.h"
 
 #include "TestFiles.h"
+#include "count/CountIntervals.h"
 #include "measurement/Analysis.h"
 #include "programs/report/ReportCommands.h"
 
@@ -173,6 +174,8 @@ TEST(ReportExample, NewOutputsMatchTheirGoldenFiles) {
         {{"fit", Example, "0", "1"}, "Beispiel.fit.txt"},
         {{"curves", Example, "0", "1", "--step", "15", "--causes"}, "Beispiel.curves-causes.txt"},
         {{"curves", Example, "0", "1", "--step", "15", "--csv"}, "Beispiel.curves.csv"},
+        {{"counts", Example, "--intervals", "15"}, "Beispiel.counts-intervals.txt"},
+        {{"counts", Example, "--intervals", "5", "--csv"}, "Beispiel.counts-intervals.csv"},
     };
     for (const auto& c : cases) {
         const RunResult result = RunReport(c.Arguments);
@@ -322,6 +325,63 @@ TEST(ReportExample, CsvIsTheFileTheWindowExports) {
     EXPECT_EQ(std::count(result.Out.begin(), result.Out.end(), '\n'), 1 + 206 + waypoints - 2);
 }
 
+// Independent of the golden file: the interval tables of every length agree with the totals of
+// `counts` for the count with moments, and the counts without moments say why they have none;
+// the CSV holds the same cells.
+TEST(ReportExample, IntervalTablesAgreeWithTheTotals) {
+    const auto totals = Lines(RunReport({"counts", Example}).Out);
+    ASSERT_EQ(totals.size(), 5u);
+    const auto timed = Fields(totals[4]);
+    for (const char* minutes : {"5", "10", "15", "60"}) {
+        const RunResult result = RunReport({"counts", Example, "--intervals", minutes});
+        ASSERT_EQ(result.Status, report::ExitOk) << result.Err;
+        const auto lines = Lines(result.Out);
+        // Three counts without moments: a line naming it, the note, an empty line.
+        EXPECT_EQ(lines[0], "Route 0 (Hügelrunde Waldweg), Zählung 0 (2024.05.14 07:30)");
+        EXPECT_EQ(lines[1], NoMomentsNote);
+        EXPECT_EQ(lines[2], "");
+        EXPECT_EQ(lines[9], "Route 1 (Ortsdurchfahrt Süd), Zählung 1 (2024.05.17 06:30)");
+        EXPECT_EQ(Fields(lines[10])[0], "Beginn");
+        // 7200 s in intervals, then the sum, an empty line and six figures.
+        const std::size_t rows = 7200 / (60 * std::stoul(minutes));
+        ASSERT_EQ(lines.size(), 11 + rows + 1 + 1 + 6) << minutes;
+        EXPECT_EQ(Fields(lines[11])[0], "06:30");
+        std::vector<int64_t> sums(11, 0);
+        for (std::size_t r = 0; r < rows; ++r) {
+            const auto cells = Fields(lines[11 + r]);
+            ASSERT_EQ(cells.size(), 12u);
+            int64_t rowSum = 0;
+            for (std::size_t k = 1; k <= 10; ++k) {
+                sums[k - 1] += std::stoll(cells[k]);
+                rowSum += std::stoll(cells[k]);
+            }
+            EXPECT_EQ(std::stoll(cells[11]), rowSum);
+            sums[10] += rowSum;
+        }
+        const auto sumRow = Fields(lines[11 + rows]);
+        EXPECT_EQ(sumRow[0], "Summe");
+        for (std::size_t k = 0; k < 11; ++k) {
+            EXPECT_EQ(sumRow[k + 1], std::to_string(sums[k])) << minutes << " " << k;
+            EXPECT_EQ(sumRow[k + 1], timed[6 + k]) << minutes << " " << k;
+        }
+        EXPECT_EQ(lines[13 + rows], "Verkehrsstärke/(Fz/h)\t372,5");
+        EXPECT_EQ(Fields(lines[14 + rows])[0], "Spitzenstunde ab");
+
+        const RunResult csv = RunReport({"counts", Example, "--intervals", minutes, "--csv"});
+        std::string expected = "\xEF\xBB\xBF";
+        for (std::string line : lines) {
+            std::replace(line.begin(), line.end(), '\t', ';');
+            expected += line + "\r\n";
+        }
+        EXPECT_EQ(csv.Out, expected) << minutes;
+    }
+    // The totals as CSV: the same cells.
+    const std::string csv = RunReport({"counts", Example, "--csv"}).Out;
+    EXPECT_EQ(csv.substr(0, 3), "\xEF\xBB\xBF");
+    EXPECT_NE(csv.find("\r\n1;Ortsdurchfahrt Süd;1;2024.05.17 06:30;2024.05.17 06:30;7200;6;1;"),
+              std::string::npos);
+}
+
 TEST(ReportCommandLine, HelpExplainsEveryCommandAndOption) {
     const RunResult result = RunReport({"--help"});
     EXPECT_EQ(result.Status, report::ExitOk);
@@ -436,6 +496,13 @@ TEST(ReportCommandLine, MistakesGiveAMessageAndStatus2) {
         {"fit", Example, "0", "0", "--csv"},
         {"summary", Example, "--csv"},
         {"curves", Example, "0", "0", "--csv=ja"},
+        {"counts", Example, "--intervals"},
+        {"counts", Example, "--intervals", "7"},
+        {"counts", Example, "--intervals", "15,0"},
+        {"counts", Example, "--intervals", "0"},
+        {"counts", Example, "--causes"},
+        {"summary", Example, "--intervals", "15"},
+        {"curves", Example, "0", "0", "--intervals", "15"},
     };
     for (const auto& arguments : cases) {
         std::string call;
@@ -696,6 +763,34 @@ TEST(ReportHostile, CheckNamesACountWithANegativeDuration) {
                            "Route 0 (R), Zählung 3 (D): Die Dauer -2147483648 s ist negativ.\n");
 }
 
+// Lines of the moments that are passed over when a count is loaded are named by check; the
+// interval table and the totals read the rest.
+TEST(ReportHostile, CheckNamesMomentLinesThatArePassedOver) {
+    const report::TReportDocument document(
+        RouteDocument("R", ValidRoute, {},
+                      {"  <ZAEHLUNG title=\"Z\" start=\"45000,5\" duration=\"600\">",
+                       "   PKW\t2\t0", "   <ZEITPUNKTE>", "    10\tPKW\tmit", "    20\tPKW\tlinks",
+                       "    700\tPKW\tmit", "    x", "   </ZEITPUNKTE>", "  </ZAEHLUNG>"}));
+    std::ostringstream check;
+    EXPECT_EQ(report::Check(document, check), 2u);
+    EXPECT_EQ(check.str(), "Route 0 (R), Zählung 0 (Z): Die Zeile 2(\"20\tPKW\tlinks\") der "
+                           "Zeitpunkte ist kein gültiger Zeitpunkt und wird übergangen.\n"
+                           "Route 0 (R), Zählung 0 (Z): Die Zeile 4(\"x\") der Zeitpunkte ist "
+                           "kein gültiger Zeitpunkt und wird übergangen.\n");
+
+    std::ostringstream counts;
+    report::TOptions options;
+    options.IntervalMinutes = 5;
+    report::Counts(document, options, counts);
+    const auto lines = Lines(counts.str());
+    ASSERT_EQ(lines.size(), 2u + 3u + 1u + 1u + 6u);
+    EXPECT_EQ(lines[0], "Route 0 (R), Zählung 0 (Z)");
+    EXPECT_EQ(Fields(lines[2])[0], "12:00");
+    EXPECT_EQ(Fields(lines[4])[0], "12:10");
+    EXPECT_EQ(Fields(lines[4])[3], "1");
+    EXPECT_EQ(lines[5], "Summe\t0\t0\t2\t0\t0\t0\t0\t0\t0\t0\t2");
+}
+
 TEST(ReportHostile, BadNumbersInRecordsBecomeMessages) {
     // A comma after the exponent mark in a log and a count without a duration raise conversion
     // errors when the route is chosen.
@@ -712,4 +807,22 @@ TEST(ReportHostile, BadNumbersInRecordsBecomeMessages) {
     std::ostringstream counts;
     report::Counts(document, counts);
     EXPECT_EQ(Lines(counts.str())[1], "0\tR\t0\tZ\t\"\" is an invalid integer");
+}
+
+// gpx-route prints the text of the route that "Route aus GPX importieren…" makes: for the track
+// shipped with the examples, the text the example document's GPX route was made from. A file
+// that makes no route gives its message (naming the file) and status 2, and nothing on out.
+TEST(ReportGpxRoute, PrintsTheRouteTextOrTheReasonThereIsNone) {
+    const std::string track = std::string(VM_EXAMPLES_DIR) + "/gpx/cerknicko-jezero.gpx";
+    const RunResult result = RunReport({"gpx-route", track});
+    EXPECT_EQ(result.Status, report::ExitOk);
+    EXPECT_EQ(result.Err, "");
+    ExpectMatchesGolden(result.Out, std::string(VM_EXAMPLES_DIR) + "/gpx/cerknicko-jezero.txt");
+
+    for (const std::string& bad : {std::string("/nicht/vorhanden.gpx"), Example}) {
+        const RunResult refused = RunReport({"gpx-route", bad});
+        EXPECT_EQ(refused.Status, report::ExitUsage) << bad;
+        EXPECT_EQ(refused.Out, "") << bad;
+        EXPECT_NE(refused.Err.find(bad), std::string::npos) << refused.Err;
+    }
 }

@@ -31,7 +31,7 @@ std::vector<TLineList> TextNodes(const XML::TElement& element) {
     for (const std::unique_ptr<XML::TNode>& node : element.children) {
         EXPECT_EQ(node->kind, XML::TEXT_NODE);
         if (node->kind == XML::TEXT_NODE)
-            nodes.push_back(static_cast<const XML::TText*>(node.get())->lines);
+            nodes.push_back(static_cast<const XML::TText*>(node.get())->lines.ToLineList());
     }
     return nodes;
 }

@@ -83,6 +83,12 @@ inline TSnapshot ChooseRoutes(TDocument& document, const TChoice& choice, const 
                                std::to_string(count.Duration);
             for (const int32_t value : count.Counts)
                 line += " " + std::to_string(value);
+            if (count.Moments) {
+                line += " moments";
+                for (const TCountMoment& moment : *count.Moments)
+                    line +=
+                        " " + std::to_string(moment.Second) + ":" + std::to_string(moment.Entry);
+            }
             snapshot.push_back(line);
         }
     }

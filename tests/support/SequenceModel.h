@@ -73,15 +73,12 @@ public:
     void ShowView(const TDiagramRanges&) override {}
     void RedrawPlots() override {}
     void RunLater(std::function<void()> task) override { Later.push_back(std::move(task)); }
-    void StartDeferral(int) override { DeferralRunning = true; }
-    void StopDeferral() override { DeferralRunning = false; }
 
     TMeasurementWindowState State;
     std::string Speed;
     TLineList Memo;
     TDateFields Date;
     std::deque<std::function<void()>> Later;
-    bool DeferralRunning = false;
 };
 
 class TCountingView : public ICountingView {
@@ -131,16 +128,12 @@ struct TMeasurementWindow : TWindowBase {
     std::string PendingWork() const override { return Logic.PendingWork(); }
     void EndPendingWork() override { Logic.EndPendingWork(); }
     bool Running() const override { return Logic.Recording(); }
-    // The events waiting now are handled, then the deferral ends.
+    // The events waiting now are handled.
     void HandleEvents() {
         std::deque<std::function<void()>> tasks;
         tasks.swap(View.Later);
         for (auto& task : tasks)
             task();
-        if (View.DeferralRunning) {
-            View.DeferralRunning = false;
-            Logic.DeferralDue();
-        }
     }
     TMeasurementView View;
     MeasurementWindowLogic Logic;
@@ -641,6 +634,7 @@ private:
         CountingWindowLogic& logic = window.Logic;
         Note("Zählung \"" + logic.Record().Title() + "\": ");
         const std::array<int32_t, TCountRecord::EntryCount> before = logic.Record().Counts;
+        const std::size_t momentsBefore = MomentCount(logic.Record());
         // A count mostly counts once it runs, and mostly starts otherwise.
         const uint32_t pick = Pick(10);
         const uint32_t action =
@@ -658,7 +652,7 @@ private:
             Note("Fahrzeug " + std::to_string(vehicleClass) +
                  (arrow == TArrow::Left ? " ←" : " →"));
             logic.Add(vehicleClass, arrow);
-            return CheckOneCounted(logic, before);
+            return CheckOneCounted(logic, before, momentsBefore);
         }
         case 3: {
             const auto vehicleClass = static_cast<std::size_t>(Pick(TCountRecord::ClassCount));
@@ -669,15 +663,21 @@ private:
             Note(std::string("Taste ") + static_cast<char>(key.Code));
             logic.KeyDown(key);
             logic.KeyUp(key);
-            return CheckOneCounted(logic, before);
+            return CheckOneCounted(logic, before, momentsBefore);
         }
         case 4: {
             Note("Strg+Z");
             TCountKey key;
             key.Code = CountingWindowLogic::UndoKey;
             key.Ctrl = true;
+            const bool undoable = logic.Counting() && logic.UndoDepth() > 0;
             logic.KeyDown(key);
             logic.KeyUp(key);
+            // A vehicle taken back takes its moment with it; nothing else goes.
+            if (MomentCount(logic.Record()) != momentsBefore - (undoable ? 1 : 0))
+                Fail("Ctrl+Z changed the moments by " +
+                     std::to_string(static_cast<int64_t>(MomentCount(logic.Record())) -
+                                    static_cast<int64_t>(momentsBefore)));
             return;
         }
         case 5:
@@ -715,14 +715,22 @@ private:
         logic.SetData(window.View.Fields, window.View.Memo);
     }
 
-    // A counting key or arrow counts exactly one vehicle while a count runs, none otherwise.
+    static std::size_t MomentCount(const TCountRecord& record) {
+        return record.Moments ? record.Moments->size() : 0;
+    }
+
+    // A counting key or arrow counts exactly one vehicle while a count runs, none otherwise, and
+    // stores its moment.
     void CheckOneCounted(const CountingWindowLogic& logic,
-                         const std::array<int32_t, TCountRecord::EntryCount>& before) {
+                         const std::array<int32_t, TCountRecord::EntryCount>& before,
+                         std::size_t momentsBefore) {
         int64_t added = 0;
         for (std::size_t i = 0; i < before.size(); ++i)
             added += int64_t{logic.Record().Counts[i]} - before[i];
         if (added != (logic.Counting() ? 1 : 0))
             return Fail("a vehicle changed the counters by " + std::to_string(added));
+        if (MomentCount(logic.Record()) != momentsBefore + static_cast<std::size_t>(added))
+            return Fail("a vehicle counted without its moment");
         vehicles_ += static_cast<std::size_t>(added);
     }
 

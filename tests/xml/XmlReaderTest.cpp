@@ -33,6 +33,25 @@ TEST_P(XmlReaderCases, BuildsTheTreeAndReportsTheMessages) {
     EXPECT_EQ(document.messages, c.messages);
 }
 
+// A file of the lines, with any of the line ends, reads from its bytes as the lines read: the
+// same tree and the same messages with the same positions. (Lines that hold a CR or LF
+// themselves are no file's lines.)
+TEST_P(XmlReaderCases, ReadsTheSameFromTheFileBytes) {
+    const ReadCase& c = GetParam();
+    for (const std::string& line : c.lines) {
+        if (line.find_first_of("\r\n") != std::string::npos)
+            return;
+    }
+    for (const std::string lineEnd : {"\r\n", "\n", "\r"}) {
+        std::string bytes;
+        for (const std::string& line : c.lines)
+            bytes += line + lineEnd;
+        const ParsedDocument document = ParsedDocument::FromBytes(bytes);
+        EXPECT_EQ(Dump(document.nodes), c.tree) << testing::PrintToString(lineEnd);
+        EXPECT_EQ(document.messages, c.messages) << testing::PrintToString(lineEnd);
+    }
+}
+
 const std::string Name255(255, 'n');
 const std::string Name300(300, 'n');
 

@@ -7,13 +7,19 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-// The result of one XML::Parse with its messages.
+// The result of one XML::Parse, or XML::ParseBytes, with its messages.
 struct ParsedDocument {
     explicit ParsedDocument(const TLineList& lines)
         : nodes(XML::Parse(lines,
                            [this](const std::string& message) { messages.push_back(message); })) {}
+
+    // A file's bytes, read as a document is opened.
+    static ParsedDocument FromBytes(std::string bytes) {
+        return ParsedDocument(std::move(bytes), FileBytes{});
+    }
 
     XML::TElement& Element(std::size_t index) const {
         return dynamic_cast<XML::TElement&>(*nodes.at(index));
@@ -21,14 +27,23 @@ struct ParsedDocument {
 
     std::vector<std::string> messages; // filled while `nodes` is read
     XML::TNodes nodes;
+
+private:
+    struct FileBytes {};
+    ParsedDocument(std::string bytes, FileBytes)
+        : nodes(XML::ParseBytes(std::move(bytes), [this](const std::string& message) {
+              messages.push_back(message);
+          })) {}
 };
 
 // An element as <name a="v">children</>, a text node as {line|line}; recursive, for small trees.
 inline std::string Dump(const XML::TNode& node) {
     if (const auto* text = dynamic_cast<const XML::TText*>(&node)) {
         std::string out = "{";
-        for (std::size_t i = 0; i < text->lines.size(); ++i)
-            out += (i == 0 ? "" : "|") + text->lines[i];
+        for (std::size_t i = 0; i < text->lines.size(); ++i) {
+            out += i == 0 ? "" : "|";
+            out += text->lines[i];
+        }
         return out + "}";
     }
     const auto& element = dynamic_cast<const XML::TElement&>(node);

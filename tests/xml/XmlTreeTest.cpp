@@ -21,7 +21,7 @@ public:
     explicit LoggedText(std::string label) : XML::TText({label}) {}
     ~LoggedText() override {
         if (destroyedLog != nullptr)
-            destroyedLog->push_back(lines.front());
+            destroyedLog->emplace_back(lines.front());
     }
 };
 

@@ -3,11 +3,13 @@
 #include "foundation/gui/Memo.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDate>
 #include <QDateEdit>
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,6 +19,7 @@
 #include <QResizeEvent>
 #include <QScopedValueRollback>
 #include <QSpinBox>
+#include <QTableWidget>
 
 #include <algorithm>
 #include <initializer_list>
@@ -43,6 +46,11 @@ constexpr int ArrowButtonWidth = 110;
 constexpr int ArrowButtonHeight = 70;
 // The line of help at the bottom of the class panel.
 constexpr int KeyHelpHeight = 36;
+// The interval area: the row of the length box and the note (two lines of text), and the three
+// lines of figures under the table.
+constexpr int IntervalBoxWidth = 90;
+constexpr int NoteLines = 2;
+constexpr int FigureLines = 3;
 
 // "Arial Black" where the system has it; otherwise the heaviest weight of the default sans
 // font, which looks alike at these sizes. Debian packages no Arial Black.
@@ -149,6 +157,26 @@ void CountingWindow::CreateControls() {
         NamedLabel("keyHelpLabel", QString::fromUtf8(CountingWindowLogic::KeyHelp), classPanel);
     keyHelpLabel->setAlignment(Qt::AlignCenter);
     keyHelpLabel->setWordWrap(true);
+
+    intervalLabel = NamedLabel("intervalLabel", QStringLiteral("Intervall:"), this);
+    intervalBox = new QComboBox(this);
+    intervalBox->setObjectName("intervalBox");
+    for (const int32_t minutes : IntervalMinuteChoices)
+        intervalBox->addItem(QStringLiteral("%1 min").arg(minutes), minutes);
+    intervalBox->setFocusPolicy(Qt::NoFocus);
+    intervalNoteLabel = NamedLabel("intervalNoteLabel", QString(), this);
+    intervalNoteLabel->setWordWrap(true);
+    intervalTable = new QTableWidget(this);
+    intervalTable->setObjectName("intervalTable");
+    intervalTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    intervalTable->setSelectionMode(QAbstractItemView::NoSelection);
+    intervalTable->setFocusPolicy(Qt::NoFocus);
+    intervalTable->verticalHeader()->setVisible(false);
+    intervalTable->verticalHeader()->setDefaultSectionSize(intervalTable->fontMetrics().height() +
+                                                           6);
+    intervalTable->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    intervalFiguresLabel = NamedLabel("intervalFiguresLabel", QString(), this);
+    intervalFiguresLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 }
 
 void CountingWindow::ConnectControls() {
@@ -179,14 +207,22 @@ void CountingWindow::ConnectControls() {
         if (!filling_)
             logic_->MemoChange();
     });
+    connect(intervalBox, &QComboBox::currentIndexChanged, this, [this] {
+        if (!filling_)
+            logic_->ChooseIntervals(intervalBox->currentData().toInt());
+    });
 }
 
-// The left column (start button, memo, apply button, date, duration and total rows) keeps its
+// The interval area takes the bottom of the window, at least IntervalAreaHeight. Above it the
+// left column (start button, memo, apply button, date, duration and total rows) keeps its
 // width; the memo grows with the height. The direction row sits top right, and the panel of
-// the class rows takes the rest down to the bottom and right edges.
+// the class rows takes the rest down to the interval area and the right edge.
 void CountingWindow::PlaceControls() {
     const int w = width();
-    const int h = height();
+    const int intervalHeight =
+        std::max(IntervalAreaHeight, height() - (DesignHeight - IntervalAreaHeight));
+    // The bottom of the part above the interval area.
+    const int h = height() - intervalHeight;
 
     startStopButton->setGeometry(Margin, Margin, 185, 33);
 
@@ -223,6 +259,35 @@ void CountingWindow::PlaceControls() {
     classPanel->setGeometry(rightX, panelY, std::max(0, w - Margin - rightX),
                             std::max(0, h - Margin - panelY));
     PlaceClassRows();
+    PlaceIntervalArea(h);
+}
+
+// The length box at the left of the top row and the note beside it; the figures at the bottom;
+// the table between them, across the whole width.
+void CountingWindow::PlaceIntervalArea(int top) {
+    const int w = width();
+    const int lineHeight = intervalNoteLabel->fontMetrics().lineSpacing();
+    const int rowHeight = std::max(RowHeight, NoteLines * lineHeight + 4);
+    intervalLabel->setGeometry(Margin, top, TextWidth(intervalLabel), rowHeight);
+    intervalBox->setGeometry(intervalLabel->geometry().right() + 1 + Gap,
+                             top + (rowHeight - RowHeight) / 2, IntervalBoxWidth, RowHeight);
+
+    const int figuresHeight = FigureLines * lineHeight + 4;
+    const int figuresY = height() - Margin - figuresHeight;
+    intervalFiguresLabel->setGeometry(Margin, figuresY, std::max(0, w - 2 * Margin), figuresHeight);
+    const int tableY = top + rowHeight + Gap;
+    const QRect table(Margin, tableY, std::max(0, w - 2 * Margin),
+                      std::max(0, figuresY - Gap - tableY));
+    intervalTable->setGeometry(table);
+
+    if (intervalTable->isHidden()) {
+        intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        intervalNoteLabel->setGeometry(table);
+    } else {
+        const int noteX = intervalBox->geometry().right() + 1 + 2 * Gap;
+        intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        intervalNoteLabel->setGeometry(noteX, top, std::max(0, w - Margin - noteX), rowHeight);
+    }
 }
 
 // Five rows of equal height; in each the arrow buttons sit at the panel's left and right edges
@@ -367,4 +432,72 @@ void CountingWindow::Show(const TCountingWindowState& state) {
         minuteEdit->setValue(fields.Minute);
         durationEdit->setText(QString::fromStdString(fields.DurationText));
     }
+    ShowIntervals(state.Intervals);
+}
+
+// Only the cells whose text changed are set, so a vehicle counted in a long table changes two
+// rows, not all of them; the view scrolls to the bottom when a row comes or goes.
+void CountingWindow::ShowIntervals(const TIntervalState& intervals) {
+    if (intervalsShown_ && intervals == shownIntervals_)
+        return;
+    const int index = intervalBox->findData(intervals.Minutes);
+    if (index >= 0)
+        intervalBox->setCurrentIndex(index);
+    intervalNoteLabel->setText(QString::fromStdString(intervals.Note));
+
+    const bool hasTable = !intervals.Header.empty();
+    if (intervalTable->isHidden() == hasTable) {
+        intervalTable->setHidden(!hasTable);
+        PlaceControls();
+    }
+    if (!intervalsShown_ || intervals.Header != shownIntervals_.Header) {
+        QStringList titles;
+        for (const std::string& title : intervals.Header)
+            titles.push_back(QString::fromStdString(title));
+        intervalTable->setColumnCount(static_cast<int>(titles.size()));
+        intervalTable->setHorizontalHeaderLabels(titles);
+        // The column of the starts as wide as a time with seconds; the counters share the rest.
+        if (!titles.isEmpty()) {
+            QHeaderView* header = intervalTable->horizontalHeader();
+            header->setSectionResizeMode(0, QHeaderView::Fixed);
+            header->resizeSection(
+                0, intervalTable->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) +
+                       2 * Gap);
+        }
+    }
+    const int oldRows = intervalTable->rowCount();
+    const int rows = static_cast<int>(intervals.Rows.size());
+    intervalTable->setRowCount(rows);
+    for (int r = 0; r < rows; ++r) {
+        const std::vector<std::string>& cells = intervals.Rows[static_cast<std::size_t>(r)];
+        // The last row is the sum.
+        const bool sum = r == rows - 1;
+        for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+            QTableWidgetItem* item = intervalTable->item(r, c);
+            if (item == nullptr) {
+                item = new QTableWidgetItem;
+                item->setTextAlignment(c == 0 ? Qt::AlignLeft | Qt::AlignVCenter
+                                              : Qt::AlignRight | Qt::AlignVCenter);
+                intervalTable->setItem(r, c, item);
+            }
+            const QString text = QString::fromStdString(cells[static_cast<std::size_t>(c)]);
+            if (item->text() != text)
+                item->setText(text);
+            if (item->font().bold() != sum) {
+                QFont font = item->font();
+                font.setBold(sum);
+                item->setFont(font);
+            }
+        }
+    }
+    if (rows != oldRows)
+        intervalTable->scrollToBottom();
+
+    QStringList figures;
+    for (const std::string& line : intervals.FigureLines)
+        figures.push_back(QString::fromStdString(line));
+    intervalFiguresLabel->setText(figures.join(QLatin1Char('\n')));
+
+    shownIntervals_ = intervals;
+    intervalsShown_ = true;
 }

@@ -2,10 +2,10 @@
 
 // The counting window of a traffic count: start and stop the count, click an arrow or press a
 // key for every vehicle that passes (Ctrl+Z takes the last one back), see and correct the count
-// text and its total, set the start and the duration. What the clicks and keys do is decided
-// by CountingWindowLogic (count core); this widget forwards the events to it and shows the
-// state it is handed. The document owns the window and destroys it before the record; closing
-// the window only hides it.
+// text and its total, set the start and the duration, and see the vehicles in intervals of 5,
+// 10, 15 or 60 minutes below. What the clicks and keys do is decided by CountingWindowLogic
+// (count core); this widget forwards the events to it and shows the state it is handed. The
+// document owns the window and destroys it before the record; closing the window only hides it.
 
 #include "count/CountRecord.h"
 #include "count/CountingWindowLogic.h"
@@ -16,6 +16,7 @@
 #include <array>
 #include <memory>
 
+class QComboBox;
 class QDateEdit;
 class QEvent;
 class QFrame;
@@ -26,6 +27,7 @@ class QLineEdit;
 class QPushButton;
 class QResizeEvent;
 class QSpinBox;
+class QTableWidget;
 class Memo;
 
 class CountingWindow : public QWidget, public IRecordWindow, private ICountingView {
@@ -33,7 +35,10 @@ class CountingWindow : public QWidget, public IRecordWindow, private ICountingVi
 public:
     // Client area at design size.
     static constexpr int DesignWidth = 871;
-    static constexpr int DesignHeight = 551;
+    static constexpr int DesignHeight = 650;
+    // The height of the interval area at the bottom at design size; a taller window gives the
+    // table the extra height.
+    static constexpr int IntervalAreaHeight = 250;
     // Pixel heights of the arrow and direction buttons' font and of the class labels' font.
     static constexpr int ArrowFontHeight = 27;
     static constexpr int ClassFontHeight = 23;
@@ -75,6 +80,14 @@ public:
     std::array<QPushButton*, TCountRecord::ClassCount> rightButtons{};
     // The line of help under the class rows: the keys that count and undo.
     QLabel* keyHelpLabel;
+    // The interval area across the bottom: the length chosen, the note, the table and the
+    // figures below it. The box and the table take no keyboard focus, so the counting keys
+    // reach the window after a click on them.
+    QLabel* intervalLabel;
+    QComboBox* intervalBox;
+    QLabel* intervalNoteLabel;
+    QTableWidget* intervalTable;
+    QLabel* intervalFiguresLabel;
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -96,6 +109,8 @@ private:
     void ConnectControls();
     void PlaceControls();
     void PlaceClassRows();
+    void PlaceIntervalArea(int top);
+    void ShowIntervals(const TIntervalState& intervals);
     TCountTimeFields FieldContents() const;
     // Whether the focus is in the memo or in one of the time fields, which keep their keys.
     bool FocusInTextField() const;
@@ -103,6 +118,9 @@ private:
     std::unique_ptr<CountingWindowLogic> logic_;
     // The controls are being filled from a state: their change signals are no user's edit.
     bool filling_ = false;
+    // What the interval area shows, so an update that leaves it alone costs no redraw.
+    TIntervalState shownIntervals_;
+    bool intervalsShown_ = false;
 };
 
 // A new counting window for `record`, not shown yet and without an owner window, for the

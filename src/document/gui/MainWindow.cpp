@@ -59,6 +59,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     openAction = fileMenu->addAction("Öffnen");
     saveAction = fileMenu->addAction("Speichern");
     saveAsAction = fileMenu->addAction("Speichern unter...");
+    fileMenu->addSeparator();
+    importGpxAction = fileMenu->addAction("Route aus GPX importieren…");
     newAction->setShortcut(QKeySequence::New);
     openAction->setShortcut(QKeySequence::Open);
     saveAction->setShortcut(QKeySequence::Save);
@@ -67,6 +69,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(openAction, &QAction::triggered, this, [this] { Document.OpenFile(true); });
     connect(saveAction, &QAction::triggered, this, [this] { Document.Save(); });
     connect(saveAsAction, &QAction::triggered, this, [this] { Document.SaveAs(); });
+    connect(importGpxAction, &QAction::triggered, this, [this] { Document.ImportGpxRoute(); });
 
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);

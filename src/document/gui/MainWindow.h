@@ -1,8 +1,8 @@
 #pragma once
 
-// MainWindow: the main window. It shows the open document (document/Document.h): the route list, the name
-// box and the two record lists of the chosen route, and forwards every command to it. Which
-// route is chosen, what a command changes and which questions it asks are the document's
+// MainWindow: the main window. It shows the open document (document/Document.h): the route list,
+// the name box and the two record lists of the chosen route, and forwards every command to it.
+// Which route is chosen, what a command changes and which questions it asks are the document's
 // business; this window only shows the outcome.
 
 #include "document/Document.h"
@@ -33,16 +33,17 @@ public:
     TDocument Document;
 
     QMenu* fileMenu;
-    QAction* newAction; // "Neu"
-    QAction* openAction; // "Öffnen"
-    QAction* saveAction; // "Speichern"
-    QAction* saveAsAction; // "Speichern unter..."
+    QAction* newAction;       // "Neu"
+    QAction* openAction;      // "Öffnen"
+    QAction* saveAction;      // "Speichern"
+    QAction* saveAsAction;    // "Speichern unter..."
+    QAction* importGpxAction; // "Route aus GPX importieren…"
     QSplitter* splitter;
     QWidget* upperPane;
     QWidget* lowerPane;
     QLabel* routesLabel;
     QListWidget* routeList;
-    QPushButton* addRouteButton; // "Route Hinzufügen"
+    QPushButton* addRouteButton;    // "Route Hinzufügen"
     QPushButton* deleteRouteButton; // "Route löschen"
     QWidget* measurementsPane;
     QWidget* countsPane;

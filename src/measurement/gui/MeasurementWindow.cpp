@@ -21,7 +21,7 @@
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QTimer>
+#include <QThreadPool>
 #include <QVBoxLayout>
 
 #include <initializer_list>
@@ -73,7 +73,8 @@ void SetText(QLabel* label, const std::string& text) {
 } // namespace
 
 MeasurementWindow::MeasurementWindow(TMeasurementRecord& record, const TRoute& route)
-    : QWidget(nullptr, Qt::Window), Logic(record, route, *this) {
+    : QWidget(nullptr, Qt::Window), Logic(record, route, *this), worker_(new QThreadPool(this)) {
+    worker_->setMaxThreadCount(1);
     setObjectName("FormTempoprobe");
     CreateControls();
     CreatePlots();
@@ -92,6 +93,8 @@ MeasurementWindow::MeasurementWindow(TMeasurementRecord& record, const TRoute& r
 }
 
 MeasurementWindow::~MeasurementWindow() {
+    // A running analysis ends first; the result it posts dies with this window unseen.
+    worker_->waitForDone();
     // The controls go after the logic; what they report while they go reaches nobody.
     speedEdit->removeEventFilter(this);
     for (QObject* control : findChildren<QObject*>())
@@ -264,9 +267,6 @@ void MeasurementWindow::CreateAnalysisFigures(QWidget* parent) {
     analysisErrorLabel->hide();
     connect(exportButton, &QPushButton::clicked, this, [this] { Logic.ExportCurves(); });
     connect(vehicleButton, &QPushButton::clicked, this, &MeasurementWindow::ChooseVehicle);
-    deferralTimer_ = new QTimer(this);
-    deferralTimer_->setSingleShot(true);
-    connect(deferralTimer_, &QTimer::timeout, this, [this] { Logic.DeferralDue(); });
 }
 
 void MeasurementWindow::ChooseVehicle() {
@@ -426,12 +426,15 @@ void MeasurementWindow::RunLater(std::function<void()> task) {
     QMetaObject::invokeMethod(this, std::move(task), Qt::QueuedConnection);
 }
 
-void MeasurementWindow::StartDeferral(int milliseconds) {
-    deferralTimer_->start(milliseconds);
-}
-
-void MeasurementWindow::StopDeferral() {
-    deferralTimer_->stop();
+void MeasurementWindow::RunAnalysis(std::function<TAnalysisFigures()> job,
+                                    std::function<void(TAnalysisFigures)> done) {
+    worker_->start([this, job = std::move(job), done = std::move(done)] {
+        auto figures = std::make_shared<TAnalysisFigures>(job());
+        // Back on the window's thread, from its event loop: an error of the analysis that
+        // `done` raises reaches the error display there, as any error of an event does.
+        QMetaObject::invokeMethod(
+            this, [done, figures] { done(std::move(*figures)); }, Qt::QueuedConnection);
+    });
 }
 
 // Window events

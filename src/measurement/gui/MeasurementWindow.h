@@ -32,7 +32,7 @@ class QPushButton;
 class QSlider;
 class QSpinBox;
 class QSplitter;
-class QTimer;
+class QThreadPool;
 class Graph2D;
 class Memo;
 
@@ -78,8 +78,8 @@ public:
     Graph2D* speedPlot;
     // Beyond the work figures: how far the distance curve misses the waypoints (beside the
     // sliders, so that the cost of a slider movement in accuracy shows), updated with every
-    // analysis; the computed work by cause (below the work figures), which follows once the
-    // analyses pause; and the export of the curves for spreadsheets.
+    // analysis; the computed work by cause (below the work figures), greyed while an analysis
+    // runs; and the export of the curves for spreadsheets.
     QLabel* deviationCaption;  // "max. Abweichung: "
     QLabel* deviationLabel;    // the largest waypoint difference, "12,3 m"
     QPushButton* exportButton; // "Exportieren…"
@@ -126,8 +126,8 @@ private:
     void ShowView(const TDiagramRanges& ranges) override;
     void RedrawPlots() override;
     void RunLater(std::function<void()> task) override;
-    void StartDeferral(int milliseconds) override;
-    void StopDeferral() override;
+    void RunAnalysis(std::function<TAnalysisFigures()> job,
+                     std::function<void(TAnalysisFigures)> done) override;
 
     void CreateControls();
     // vehicleButton: opens the dialog over the window, which stays usable for nothing else
@@ -140,8 +140,10 @@ private:
 
     // Set while the window itself fills its fields: their change events are then no user edits.
     bool filling_ = false;
-    // Runs the logic's DeferralDue.
-    QTimer* deferralTimer_;
+    // The one worker thread of the analyses. The job gets copies of what it reads and hands
+    // its immutable result back through this window's event loop; the window waits for a job
+    // still running before it goes, so no result arrives at a window that is gone.
+    QThreadPool* worker_;
 };
 
 // The measurement window of `record` along `route`, for the document's window service.

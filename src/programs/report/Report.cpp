@@ -1,5 +1,6 @@
 #include "programs/report/Report.h"
 
+#include "count/CountIntervals.h"
 #include "count/CountRecord.h"
 #include "foundation/DateTime.h"
 #include "foundation/DocumentLayout.h"
@@ -315,30 +316,100 @@ bool Fit(const TReportDocument& document, int32_t route, int32_t measurement,
     return true;
 }
 
-void Counts(const TReportDocument& document, std::ostream& out) {
-    out << "Route\tRoutentitel\tZählung\tTitel\tStart\tDauer/s";
-    for (const char* word : TCountRecord::ClassWords)
-        out << "\t" << word << " mit\t" << word << " gegen";
-    out << "\tSumme\n";
+namespace {
+
+using TCells = std::vector<std::string>;
+
+// The lines of the totals: a header, then one line per count.
+std::vector<TCells> CountTotalLines(const TReportDocument& document) {
+    std::vector<TCells> lines;
+    TCells header = {"Route", "Routentitel", "Zählung", "Titel", "Start", "Dauer/s"};
+    for (const char* word : TCountRecord::ClassWords) {
+        header.push_back(std::string(word) + " mit");
+        header.push_back(std::string(word) + " gegen");
+    }
+    header.push_back("Summe");
+    lines.push_back(std::move(header));
     for (std::size_t r = 0; r < document.Routes.size(); ++r) {
         const XML::TElement& route = *document.Routes[r];
         const auto counts = CountElements(route);
         for (std::size_t c = 0; c < counts.size(); ++c) {
             TCountRecord record;
-            out << r << "\t" << Field(RouteTitle(route)) << "\t" << c << "\t";
+            TCells line = {std::to_string(r), Field(RouteTitle(route)), std::to_string(c)};
             try {
                 record.LoadFromXML(*counts[c]);
             } catch (const std::exception& error) {
-                out << Field(record.Title()) << "\t" << Field(error.what()) << "\n";
+                line.push_back(Field(record.Title()));
+                line.push_back(Field(error.what()));
+                lines.push_back(std::move(line));
                 continue;
             }
-            out << Field(record.Title()) << "\t"
-                << (record.StartTime != 0 ? DateTimeTitle(record.StartTime) : "") << "\t"
-                << record.Duration;
+            line.push_back(Field(record.Title()));
+            line.push_back(record.StartTime != 0 ? DateTimeTitle(record.StartTime) : "");
+            line.push_back(std::to_string(record.Duration));
             for (const int32_t count : record.Counts)
-                out << "\t" << count;
-            out << "\t" << record.Total() << "\n";
+                line.push_back(std::to_string(count));
+            line.push_back(std::to_string(record.Total()));
+            lines.push_back(std::move(line));
         }
+    }
+    return lines;
+}
+
+// The interval tables of every count, each under a line that names it, parted by empty lines.
+std::vector<TCells> CountIntervalLines(const TReportDocument& document, int32_t minutes) {
+    std::vector<TCells> lines;
+    for (std::size_t r = 0; r < document.Routes.size(); ++r) {
+        const XML::TElement& route = *document.Routes[r];
+        const auto counts = CountElements(route);
+        for (std::size_t c = 0; c < counts.size(); ++c) {
+            if (!lines.empty())
+                lines.emplace_back();
+            TCountRecord record;
+            std::optional<std::string> error;
+            try {
+                record.LoadFromXML(*counts[c]);
+            } catch (const std::exception& e) {
+                error = e.what();
+            }
+            lines.push_back({"Route " + std::to_string(r) + " (" + Field(RouteTitle(route)) +
+                             "), Zählung " + std::to_string(c) + " (" + Field(record.Title()) +
+                             ")"});
+            if (error) {
+                lines.push_back({Field(*error)});
+                continue;
+            }
+            const TIntervalTable table = IntervalTable(record, record.Duration, minutes);
+            if (!table.Note.empty())
+                lines.push_back({table.Note});
+            if (!table.Header.empty())
+                lines.push_back(table.Header);
+            lines.insert(lines.end(), table.Rows.begin(), table.Rows.end());
+            if (!table.Figures.empty())
+                lines.emplace_back();
+            for (const TIntervalFigure& figure : table.Figures)
+                lines.push_back({FigureCaption(figure), figure.Value});
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+void Counts(const TReportDocument& document, const TOptions& options, std::ostream& out) {
+    const std::vector<TCells> lines = options.IntervalMinutes > 0
+                                          ? CountIntervalLines(document, options.IntervalMinutes)
+                                          : CountTotalLines(document);
+    // The CSV as `curves --csv` writes it (CurveTable.h).
+    if (options.Csv)
+        out << "\xEF\xBB\xBF";
+    for (const TCells& cells : lines) {
+        for (std::size_t i = 0; i < cells.size(); ++i) {
+            if (i > 0)
+                out << (options.Csv ? ';' : '\t');
+            out << (options.Csv ? CsvCell(cells[i]) : cells[i]);
+        }
+        out << (options.Csv ? "\r\n" : "\n");
     }
 }
 
@@ -398,6 +469,19 @@ std::size_t Check(const TReportDocument& document, std::ostream& out) {
             // The counting window refuses a negative duration; one stored all the same is named.
             else if (record.Duration < 0)
                 report(where, "Die Dauer " + std::to_string(record.Duration) + " s ist negativ.");
+            // Moment lines that cannot be read are passed over when the count is loaded (a count
+            // that fails to load keeps its element as it was).
+            const XML::TElement* moments =
+                error || counts[c]->name.str() != DocumentLayout::CountElement
+                    ? nullptr
+                    : counts[c]->FindChild(DocumentLayout::MomentsElement, 0);
+            if (moments == nullptr)
+                continue;
+            for (const TInvalidMomentLine& invalid : InvalidMomentLines(moments->TextContent(true)))
+                report(where, "Die Zeile " + std::to_string(invalid.Index + 1) + "(\"" +
+                                  OneLine(invalid.Line) +
+                                  "\") der Zeitpunkte ist kein gültiger Zeitpunkt und wird "
+                                  "übergangen.");
         }
     }
     return found;

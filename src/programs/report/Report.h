@@ -35,7 +35,15 @@ void Breakdown(const TReportDocument& document, const TOptions& options, std::os
 // root mean square of their differences from it. Throws and returns as Curves does.
 bool Fit(const TReportDocument& document, int32_t route, int32_t measurement,
          const TOptions& options, std::ostream& out, std::ostream& err);
-void Counts(const TReportDocument& document, std::ostream& out);
+// One line per count with its totals; with options.IntervalMinutes, the interval table of each
+// count (IntervalTable) under a line naming it, the counts parted by empty lines. With
+// options.Csv the same lines go out as the CSV of `curves --csv` (byte order mark, semicolons,
+// CR LF).
+void Counts(const TReportDocument& document, const TOptions& options, std::ostream& out);
+// The totals, tab-separated.
+inline void Counts(const TReportDocument& document, std::ostream& out) {
+    Counts(document, TOptions{}, out);
+}
 // Writes every message, one per line; returns how many there were.
 std::size_t Check(const TReportDocument& document, std::ostream& out);
 

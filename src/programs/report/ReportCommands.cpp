@@ -2,11 +2,13 @@
 
 #include "programs/report/Report.h"
 #include "programs/report/ReportDocument.h"
+#include "routes/GpxRoute.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <ostream>
+#include <stdexcept>
 #include <string_view>
 
 namespace report {
@@ -75,24 +77,56 @@ const TCommand CommandTable[] = {
              Fit(*OpenWithWarnings(positional[0], err), route, measurement, options, out, err);
          return analysed ? ExitOk : ExitFindings;
      }},
-    {"counts", "counts DATEI",
+    {"counts", "counts DATEI [--intervals M] [--csv]",
      "Eine Zeile je Verkehrszählung: Route, Titel, Beginn, Dauer in s, die zehn Zähler\n"
-     "(je Fahrzeugklasse mit und gegen die Fahrtrichtung der Route) und die Summe.\n",
-     [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
+     "(je Fahrzeugklasse mit und gegen die Fahrtrichtung der Route) und die Summe.\n"
+     "--intervals M gibt stattdessen je Zählung die Tabelle des Zählfensters aus: eine\n"
+     "Zeile \"Route R (Titel), Zählung Z (Titel)\", dann je Intervall von M Minuten (5, 10,\n"
+     "15 oder 60) seinen Beginn als Uhrzeit, die zehn Zähler und die Summe, eine Zeile\n"
+     "Summe und nach einer Leerzeile die Verkehrsstärke in Fz/h, den Beginn der\n"
+     "Spitzenstunde (der stärksten vier aufeinander folgenden Viertelstunden), ihre\n"
+     "Fahrzeuge und ihren Anteil an der Zählung und die Anteile von LKW und\n"
+     "Transporter/Bus in %, auf Zehntel gerundet. Eine Zählung ohne Zeitpunkte (von Hand\n"
+     "eingegeben) hat nur eine Zeile, die das sagt; passen die Summen nicht mehr zu den\n"
+     "Zeitpunkten, sagt es eine Zeile vor der Tabelle. Leerzeilen trennen die Zählungen.\n"
+     "--csv gibt dieselben Zeilen als CSV aus, wie curves --csv.\n",
+     [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
         std::ostream& err) {
-         Counts(*OpenWithWarnings(positional[0], err), out);
+         Counts(*OpenWithWarnings(positional[0], err), options, out);
          return ExitOk;
      }},
     {"check", "check DATEI",
      "Jede Meldung, die das Programm beim Öffnen der Datei und beim Wählen jeder Route\n"
      "zeigen würde (Syntaxfehler, ungültige Routentexte, Fehler beim Laden), und jede\n"
-     "Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird, und jede\n"
-     "Zählung mit negativer Dauer; eine je Zeile.\n",
+     "Protokollzeile ohne gültigen Zeitstempel, die dabei übergangen wird, jede Zeile\n"
+     "der Zeitpunkte einer Zählung, die übergangen wird, und jede Zählung mit negativer\n"
+     "Dauer; eine je Zeile.\n",
      [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
         std::ostream&) {
          // Every syntax message is a finding of its own here, not a warning.
          const TReportDocument document(positional[0]);
          return Check(document, out) == 0 ? ExitOk : ExitFindings;
+     }},
+    {"gpx-route", "gpx-route DATEI.gpx",
+     "Der Text einer neuen Route aus einer GPX-Datei (GPX 1.0 oder 1.1), wie ihn \"Route\n"
+     "aus GPX importieren…\" im Hauptfenster in den Routeneditor stellt: aus der ersten\n"
+     "Spur (trk) oder, ohne Spur, der ersten Route (rte) der Datei, eine Zeile je Punkt\n"
+     "mit Name, Strecke in m (geodätisch auf dem WGS84-Ellipsoid) und Höhe in m. Wegpunkte\n"
+     "sind die benannten Punkte der Linie, jeder wpt der Datei bis 50 m neben ihr und ihr\n"
+     "erster und letzter Punkt (\"Start\", \"Ziel\"); dazwischen unbenannte Höhenpunkte,\n"
+     "so ausgedünnt, dass das Höhenprofil auf 1 m genau bleibt. Eine Datei, aus der\n"
+     "keine Route wird, ergibt ihre Meldung und den Rückgabewert 2.\n",
+     [](const std::vector<std::string>& positional, const TOptions&, std::ostream& out,
+        std::ostream&) {
+         TGpxRoute gpx;
+         try {
+             gpx = ReadGpxRoute(positional[0]);
+         } catch (const std::runtime_error& error) {
+             throw ReportError(error.what());
+         }
+         for (const std::string& line : gpx.Text)
+             out << line << '\n';
+         return ExitOk;
      }},
 };
 
@@ -101,9 +135,9 @@ constexpr const char* HelpIntroduction =
     " BEFEHL DATEI [ARGUMENTE] [OPTIONEN]\n"
     "\n"
     "Liest eine Dokumentdatei von Verkehrsmessung so, wie das Programm sie öffnet, und gibt\n"
-    "tabulatorgetrennte Tabellen aus (curves --csv: eine CSV-Datei für Tabellenkalkulationen).\n"
+    "tabulatorgetrennte Tabellen aus (curves --csv, counts --csv: CSV für Tabellenkalkulationen).\n"
     "Es öffnet kein Fenster und schreibt nichts in die Datei. Zahlen werden mit Dezimalkomma\n"
-    "ausgegeben.\n"
+    "ausgegeben. gpx-route liest statt dessen eine GPX-Datei.\n"
     "\n";
 
 // The help after the commands, after "Optionen:".
@@ -112,14 +146,18 @@ constexpr const char* HelpOptions =
     "  --scale T   Skalentoleranz der Streckenanpassung, 0 bis 1 (Vorgabe 0,1)\n"
     "  --step S    Schrittweite von curves in s, größer als 0 (Vorgabe 1)\n"
     "  --causes    curves: die Spalten der errechneten Leistung nach Ursachen\n"
-    "  --csv       curves: CSV für Tabellenkalkulationen (mit Ursachen und Wegpunkten)\n"
+    "  --csv       curves: CSV für Tabellenkalkulationen (mit Ursachen und Wegpunkten);\n"
+    "              counts: dieselben Tabellen als CSV\n"
+    "  --intervals M\n"
+    "              counts: die Fahrzeuge in Intervallen von M Minuten (5, 10, 15 oder 60)\n"
     "  --help      diese Hilfe\n"
     "  Werte dürfen mit Dezimalkomma oder -punkt geschrieben werden, auch als --shape=T.\n"
     "\n"
     "Rückgabewert:\n"
     "  0  ausgeführt; bei check: keine Meldung\n"
     "  1  check hat Meldungen gefunden, oder curves oder fit konnte die Messung nicht auswerten\n"
-    "  2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar\n";
+    "  2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar; bei gpx-route:\n"
+    "     aus der Datei wird keine Route\n";
 
 const TCommand* FindCommand(const std::string& name) {
     for (const TCommand& command : CommandTable)
@@ -148,7 +186,8 @@ std::size_t TCommand::ArgumentCount() const {
 TOptionSet TCommand::Options() const {
     const std::string_view usage(Usage);
     return {usage.find("[--shape ") != std::string_view::npos,
-            usage.find("[--step ") != std::string_view::npos};
+            usage.find("[--step ") != std::string_view::npos,
+            usage.find("[--intervals ") != std::string_view::npos};
 }
 
 std::span<const TCommand> Commands() {

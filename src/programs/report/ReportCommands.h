@@ -20,7 +20,8 @@ struct TCommand {
     // The call after the program name: the name, the arguments in capitals (the file first),
     // then the options in brackets. The arguments before the first bracket are the ones the
     // command expects; "--shape" in it means --shape and --scale, "--step" the options of the
-    // curve table (--step, --causes, --csv).
+    // curve table (--step, --causes, --csv), "--intervals" those of the counts (--intervals,
+    // --csv).
     const char* Usage;
     // What the command prints, lines without indentation, each ending in a line break.
     const char* Help;

@@ -19,13 +19,13 @@ std::string OneLine(std::string_view text) {
 }
 
 TReportDocument::TReportDocument(const std::string& path) {
-    TLineList lines;
+    std::string bytes;
     try {
-        lines = ReadDocumentLines(path);
+        bytes = ReadFileBytes(path);
     } catch (const std::exception& error) {
         throw ReportError(error.what());
     }
-    Take(ReadDocumentTree(lines));
+    Take(ReadDocumentBytes(std::move(bytes)));
 }
 
 TReportDocument::TReportDocument(const TLineList& lines) {

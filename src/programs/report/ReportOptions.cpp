@@ -1,5 +1,7 @@
 #include "programs/report/ReportOptions.h"
 
+#include "count/CountIntervals.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -33,8 +35,9 @@ TArguments ParseArguments(const std::string& command, const std::vector<std::str
             result.Positional.push_back(argument);
             continue;
         }
-        // The switches of curves take no value.
-        if (accepted.CurveTable && (argument == "--causes" || argument == "--csv")) {
+        // The switches of curves and counts take no value.
+        if ((accepted.CurveTable && argument == "--causes") ||
+            ((accepted.CurveTable || accepted.Intervals) && argument == "--csv")) {
             (argument == "--causes" ? options.Causes : options.Csv) = true;
             continue;
         }
@@ -58,6 +61,14 @@ TArguments ParseArguments(const std::string& command, const std::vector<std::str
             options.Step = OptionNumber(argument, value);
             if (!(options.Step > 0))
                 throw ReportError("Der Wert von --step muss größer als 0 sein: \"" + value + "\"");
+        } else if (accepted.Intervals && argument == "--intervals") {
+            int32_t minutes = 0;
+            const char* end = value.data() + value.size();
+            const auto [stop, error] = std::from_chars(value.data(), end, minutes);
+            if (value.empty() || error != std::errc() || stop != end || !IsIntervalChoice(minutes))
+                throw ReportError("Der Wert von --intervals muss 5, 10, 15 oder 60 sein: \"" +
+                                  value + "\"");
+            options.IntervalMinutes = minutes;
         } else {
             throw ReportError("Unbekannte Option für " + command + ": " + argument);
         }

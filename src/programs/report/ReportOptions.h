@@ -36,12 +36,16 @@ struct TOptions {
     // (--csv).
     bool Causes = false;
     bool Csv = false;
+    // `counts`: the vehicles in intervals of this many minutes, one of the counting window's
+    // lengths (--intervals); 0 for the totals. Its tables, or the totals, as CSV (--csv).
+    int32_t IntervalMinutes = 0;
 };
 
 // The options a command takes beyond --help.
 struct TOptionSet {
     bool Tolerances = false; // --shape, --scale
     bool CurveTable = false; // --step, --causes, --csv
+    bool Intervals = false;  // --intervals, --csv
 };
 
 // The arguments of a command split into its positional arguments and its options.

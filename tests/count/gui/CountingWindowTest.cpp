@@ -6,6 +6,7 @@
 #include "foundation/gui/Memo.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QFontMetricsF>
 #include <QFrame>
@@ -15,6 +16,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -80,7 +82,7 @@ TEST_F(CountingWindowTest, EveryControlHasItsNameKindAndCaption) {
     CountingWindow& form = Open();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.parentWidget(), nullptr);
-    EXPECT_EQ(form.size(), QSize(871, 551));
+    EXPECT_EQ(form.size(), QSize(871, 650));
 
     struct Named {
         const char* Name;
@@ -117,6 +119,11 @@ TEST_F(CountingWindowTest, EveryControlHasItsNameKindAndCaption) {
         {"jeepRightButton", "QPushButton", "→"},
         {"vanRightButton", "QPushButton", "→"},
         {"truckRightButton", "QPushButton", "→"},
+        {"intervalLabel", "QLabel", "Intervall:"},
+        {"intervalBox", "QComboBox", nullptr},
+        {"intervalNoteLabel", "QLabel", nullptr},
+        {"intervalTable", "QTableWidget", nullptr},
+        {"intervalFiguresLabel", "QLabel", nullptr},
     };
     for (const Named& c : controls) {
         auto* widget = form.findChild<QWidget*>(c.Name);
@@ -170,14 +177,22 @@ TEST_F(CountingWindowTest, ArrowButtonsAndClassLabelsUseTheHeavyFont) {
 
 // Each class row of the panel, top to bottom in class order: the left button at the panel's
 // left edge, the centred label, the right button at its right edge. The panel reaches the
-// window's bottom and right edges at any size.
+// window's right edge and the interval area below it, which reaches the bottom, at any size.
 TEST_F(CountingWindowTest, ClassRowsFillThePanelAtAnySize) {
     CountingWindow& form = Open();
-    for (const QSize size : {QSize(871, 551), QSize(1100, 800)}) {
+    for (const QSize size : {QSize(871, 650), QSize(871, 551), QSize(1100, 800)}) {
         form.resize(size);
         const QRect panel = form.classPanel->geometry();
         EXPECT_LE(size.width() - 1 - panel.right(), 10);
-        EXPECT_LE(size.height() - 1 - panel.bottom(), 10);
+        const int intervalTop = form.intervalBox->geometry().top();
+        EXPECT_GT(intervalTop, panel.bottom());
+        EXPECT_LE(intervalTop - 1 - panel.bottom(), 20);
+        EXPECT_GT(intervalTop, form.totalLabel->geometry().bottom());
+        EXPECT_LE(size.height() - 1 - form.intervalFiguresLabel->geometry().bottom(), 10);
+        EXPECT_LT(form.intervalTable->geometry().bottom(),
+                  form.intervalFiguresLabel->geometry().top());
+        EXPECT_LE(size.width() - 1 - form.intervalTable->geometry().right(), 10);
+        EXPECT_GE(form.intervalTable->height(), 100);
         EXPECT_GT(panel.left(), form.memo->geometry().right());
         EXPECT_GT(panel.top(), form.directionButton->geometry().bottom());
         int previousTop = -1;
@@ -700,6 +715,103 @@ TEST_F(CountingWindowTest, AHeldKeyCountsOnce) {
     QTest::keyPress(target, Qt::Key_Q);
     QTest::keyPress(target, Qt::Key_2);
     EXPECT_EQ(record.Counts, (Counts{0, 2, 4}));
+}
+
+// The table of intervals follows the count: the note while the count has totals only, then the
+// rows of the moments as vehicles are counted (a click on the table or the box leaves the keys
+// to the window), Ctrl+Z taking the last vehicle out of its row, and the length chosen in the
+// box.
+TEST_F(CountingWindowTest, TheIntervalTableFollowsTheCountCtrlZAndTheLengthChosen) {
+    CountingWindow& form = Open();
+    QApplication::setActiveWindow(&form);
+    EXPECT_EQ(Text(form.intervalNoteLabel->text()), NoMomentsNote);
+    EXPECT_TRUE(form.intervalTable->isHidden());
+    // The note takes the table's place, room enough for its lines.
+    EXPECT_EQ(form.intervalNoteLabel->geometry(), form.intervalTable->geometry());
+    EXPECT_EQ(Text(form.intervalFiguresLabel->text()), "");
+    ASSERT_EQ(form.intervalBox->count(), 4);
+    EXPECT_EQ(Text(form.intervalBox->itemText(0)), "5 min");
+    EXPECT_EQ(Text(form.intervalBox->itemText(3)), "60 min");
+    EXPECT_EQ(Text(form.intervalBox->currentText()), "15 min");
+
+    const auto at = [&](double seconds) { clock.Time = Start + seconds / SecondsPerDay; };
+    Click("startStopButton");
+    EXPECT_FALSE(form.intervalTable->isHidden());
+    EXPECT_EQ(Text(form.intervalNoteLabel->text()), "");
+    EXPECT_LT(form.intervalNoteLabel->geometry().bottom(), form.intervalTable->geometry().top());
+    EXPECT_EQ(form.intervalTable->columnCount(), 12);
+    EXPECT_EQ(Text(form.intervalTable->horizontalHeaderItem(0)->text()), "Beginn");
+    EXPECT_EQ(Text(form.intervalTable->horizontalHeaderItem(3)->text()), "PKW\nmit");
+    EXPECT_EQ(Text(form.intervalTable->horizontalHeaderItem(11)->text()), "Summe");
+
+    at(100.5);
+    QTest::keyClick(form.startStopButton, Qt::Key_2);
+    at(950.5);
+    Click("truckLeftButton"); // a lorry with the route, in the second interval
+    QTest::mouseClick(form.intervalTable->viewport(), Qt::LeftButton);
+    QTest::mouseClick(form.intervalBox, Qt::LeftButton);
+    form.intervalBox->hidePopup();
+    EXPECT_NE(QApplication::focusWidget(), form.intervalTable);
+    EXPECT_NE(QApplication::focusWidget(), form.intervalBox);
+    at(1000.5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Q);
+    EXPECT_EQ(record.Counts, (Counts{0, 1, 1, 0, 0, 0, 0, 0, 1}));
+
+    const auto cell = [&](int row, int column) {
+        const QTableWidgetItem* item = form.intervalTable->item(row, column);
+        return item ? Text(item->text()) : std::string("(none)");
+    };
+    ASSERT_EQ(form.intervalTable->rowCount(), 3);
+    EXPECT_EQ(cell(0, 0), "14:05:30");
+    EXPECT_EQ(cell(0, 3), "1");
+    EXPECT_EQ(cell(0, 11), "1");
+    EXPECT_EQ(cell(1, 0), "14:20:30");
+    EXPECT_EQ(cell(1, 2), "1");
+    EXPECT_EQ(cell(1, 9), "1");
+    EXPECT_EQ(cell(1, 11), "2");
+    EXPECT_EQ(cell(2, 0), "Summe");
+    EXPECT_EQ(cell(2, 11), "3");
+    EXPECT_TRUE(form.intervalTable->item(2, 11)->font().bold());
+    EXPECT_FALSE(form.intervalTable->item(1, 11)->font().bold());
+    EXPECT_TRUE(Text(form.intervalFiguresLabel->text()).starts_with("Verkehrsstärke: "));
+
+    // Ctrl+Z takes the last vehicle, and its moment, out of its row.
+    at(1010.5);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 1, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(record.Moments, (std::vector<TCountMoment>{{100, 2}, {950, 8}}));
+    EXPECT_EQ(cell(1, 2), "0");
+    EXPECT_EQ(cell(1, 11), "1");
+    EXPECT_EQ(cell(2, 11), "2");
+
+    // 60 minutes: one interval and the sum; 5 minutes: four intervals so far.
+    form.intervalBox->setCurrentIndex(3);
+    EXPECT_EQ(form.Logic().IntervalMinutes(), 60);
+    ASSERT_EQ(form.intervalTable->rowCount(), 2);
+    EXPECT_EQ(cell(0, 0), "14:05:30");
+    EXPECT_EQ(cell(0, 11), "2");
+    EXPECT_TRUE(form.intervalTable->item(1, 11)->font().bold());
+    EXPECT_FALSE(form.intervalTable->item(0, 11)->font().bold());
+    form.intervalBox->setCurrentIndex(0);
+    EXPECT_EQ(form.Logic().IntervalMinutes(), 5);
+    EXPECT_EQ(form.intervalTable->rowCount(), 5);
+    EXPECT_EQ(cell(3, 0), "14:20:30");
+    EXPECT_EQ(cell(3, 9), "1");
+
+    // Totals typed by hand: the note says that the moments no longer cover them.
+    at(1100.5);
+    Click("startStopButton");
+    form.memo->setFocus();
+    QTest::keyClick(form.memo, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(form.memo, Qt::Key_Return);
+    QTest::keyClicks(form.memo, "Motorrad");
+    QTest::keyClick(form.memo, Qt::Key_Tab);
+    QTest::keyClicks(form.memo, "4");
+    Click("applyButton");
+    EXPECT_EQ(record.Counts[0], 4);
+    EXPECT_TRUE(Text(form.intervalNoteLabel->text()).starts_with("Die Summen wurden von Hand"));
+    EXPECT_FALSE(form.intervalTable->isHidden());
+    EXPECT_EQ(record.Moments->size(), 2u);
 }
 
 } // namespace

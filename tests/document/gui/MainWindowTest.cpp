@@ -12,6 +12,7 @@
 #include "files/SafeFile.h"
 #include "foundation/gui/Memo.h"
 #include "foundation/gui/RecordListPanel.h"
+#include "routes/GpxRoute.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/MeasurementWindow.h"
 #include "measurement/gui/VehicleDialog.h"
@@ -126,11 +127,13 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     EXPECT_EQ(form.splitter->sizes().front(), 144);
     EXPECT_EQ(form.fileMenu->title(), "Datei");
     const QList<QAction*> entries = form.fileMenu->actions();
-    ASSERT_EQ(entries.size(), 4);
+    ASSERT_EQ(entries.size(), 6);
     EXPECT_EQ(entries[0]->text(), "Neu");
     EXPECT_EQ(entries[1]->text(), "Öffnen");
     EXPECT_EQ(entries[2]->text(), "Speichern");
     EXPECT_EQ(entries[3]->text(), "Speichern unter...");
+    EXPECT_TRUE(entries[4]->isSeparator());
+    EXPECT_EQ(entries[5]->text(), "Route aus GPX importieren…");
     EXPECT_EQ(entries[0]->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(entries[1]->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(entries[2]->shortcut(), QKeySequence("Ctrl+S"));
@@ -466,6 +469,11 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
         << saved;
     EXPECT_NE(saved.find("PKW\t2\t0"), std::string::npos);
     EXPECT_NE(saved.find("LKW\t0\t1"), std::string::npos);
+    // And the moment of every vehicle so far.
+    EXPECT_NE(saved.find("   <ZEITPUNKTE>\r\n    0\tPKW\tmit\r\n    0\tPKW\tmit\r\n"
+                         "    0\tLKW\tgegen\r\n   </ZEITPUNKTE>\r\n  </ZAEHLUNG>"),
+              std::string::npos)
+        << saved;
     // The route stays chosen, the window open, the count running.
     EXPECT_EQ(form.Document.Chosen(), 1u);
     ASSERT_EQ(form.Document.WindowOf(form.Document.Zaehlungen.Items().front()), window);
@@ -481,7 +489,27 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
     const std::string again = FileBytes(path);
     EXPECT_NE(again.find("duration=\"120\""), std::string::npos) << again;
     EXPECT_NE(again.find("LKW\t0\t2"), std::string::npos) << again;
+    EXPECT_NE(again.find("    0\tLKW\tgegen\r\n    90\tLKW\tgegen\r\n   </ZEITPUNKTE>"),
+              std::string::npos)
+        << again;
     EXPECT_FALSE(form.Document.HasUnsavedWork());
 }
 
 } // namespace
+
+// "Route aus GPX importieren…" from the menu: the new route is listed under the track's name,
+// chosen, and its text shows in the route editor.
+TEST_F(MainWindowTest, AGpxTrackBecomesANewRouteInTheEditor) {
+    OpenTwoRoutes();
+    const std::string track = std::string(VM_EXAMPLES_DIR) + "/gpx/cerknicko-jezero.gpx";
+    dialogs.OpenFileAnswers = {track};
+    form.importGpxAction->trigger();
+    const TGpxRoute expected = ReadGpxRoute(track);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd", expected.Name}));
+    EXPECT_EQ(form.routeList->currentRow(), 2);
+    EXPECT_EQ(form.routeNameEdit->text().toStdString(), expected.Name);
+    ASSERT_NE(Editor(), nullptr);
+    EXPECT_TRUE(Editor()->isVisible());
+    EXPECT_EQ(Editor()->textMemo->Lines(), expected.Text);
+    EXPECT_TRUE(dialogs.Messages.empty());
+}

@@ -91,7 +91,14 @@ protected:
         EXPECT_NE(shown, nullptr);
         EXPECT_TRUE(QTest::qWaitForWindowExposed(shown));
         QApplication::setActiveWindow(shown);
+        Settle(*shown);
         return *shown;
+    }
+
+    // Waits until the analysis asked for last has ended on the window's worker and its result
+    // is shown.
+    static void Settle(const MeasurementWindow& w) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !w.Logic.AnalysisPending(); }));
     }
 
     void Click(QWidget* widget) { QTest::mouseClick(widget, Qt::LeftButton); }
@@ -272,6 +279,7 @@ TEST_F(MeasurementWindowTest, AWholeRecordingAlongTheRoute) {
     EXPECT_TRUE(w.speedEdit->isEnabled());
     clock.Time = Later(200);
     Click(w.reachWaypointButton); // D, the last named point, ends the recording
+    Settle(w);
 
     ASSERT_EQ(item->Points.size(), 6u);
     EXPECT_EQ(item->Points[5].Name, "D");
@@ -549,6 +557,7 @@ TEST_F(MeasurementWindowTest, SlidersReanalyseWithoutRefittingTheView) {
         QTest::keyClick(w.shapeSlider, Qt::Key_Right);
     QTest::keyClick(w.scaleSlider, Qt::Key_PageUp);
     QCoreApplication::processEvents();
+    Settle(w);
     EXPECT_EQ(w.shapeSlider->value(), 15);
     EXPECT_EQ(w.scaleSlider->value(), 20);
     EXPECT_EQ(item->ShapeTolerance, 0.15);
@@ -693,9 +702,9 @@ TEST_F(MeasurementWindowTest, TheFactoryMakesTheMeasurementWindow) {
 namespace {
 
 // What the window shows beyond the work labels, as the core functions give it for the record,
-// once the table of the work by cause has followed the last analysis.
+// once the last analysis has ended on the window's worker thread.
 void ExpectFiguresOf(const MeasurementWindow& w, const TMeasurementRecord& record) {
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Logic.CauseTablePending(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !w.Logic.AnalysisPending(); }));
     const TAnalysis& analysis = *w.Logic.Analysis();
     EXPECT_EQ(Text(w.deviationLabel),
               DeviationText(FitDiagnostics(analysis, record.Points).MaxDifference));
@@ -749,8 +758,8 @@ TEST_F(MeasurementWindowTest, ShowsTheFitAndTheWorkByCauseOfTheAnalysis) {
     EXPECT_EQ(w.leftPane->width(), 384);
 }
 
-// A slider movement shows at once what it costs at the waypoints; the label and, after a pause,
-// the table are those of an analysis at the new tolerances.
+// A slider movement shows what it costs at the waypoints: once the analysis on the worker has
+// ended, the label and the table are those of an analysis at the new tolerances.
 TEST_F(MeasurementWindowTest, TheLargestDifferenceFollowsTheSliders) {
     item->StartTime = T0;
     item->ParseText(TripLog());
@@ -762,14 +771,11 @@ TEST_F(MeasurementWindowTest, TheLargestDifferenceFollowsTheSliders) {
     ASSERT_EQ(w.shapeSlider->value(), 0);
     ASSERT_EQ(w.scaleSlider->value(), 0);
 
+    ExpectFiguresOf(w, *item);
     const std::shared_ptr<const TAnalysis> reference = Reference(0, 0);
     EXPECT_EQ(Text(w.deviationLabel),
               DeviationText(FitDiagnostics(*reference, item->Points).MaxDifference));
     EXPECT_NE(Text(w.deviationLabel), before) << "the plain integral misses the waypoints";
-    // The table follows once the analyses pause; until then its old figures are greyed.
-    EXPECT_TRUE(w.Logic.CauseTablePending());
-    EXPECT_FALSE(w.causeWorkLabels[0]->isEnabled());
-    ExpectFiguresOf(w, *item);
     EXPECT_EQ(
         Text(w.causeWorkLabels[0]),
         WorkLabelText(EnergyBreakdown(*reference, item->Points).Joules(TCause::Acceleration)));
@@ -823,6 +829,7 @@ TEST_F(MeasurementWindowTest, TheVehicleDialogChoosesTheMeasurementsVehicle) {
     type(d->figureEdits[0], "2800");
     ok(d);
     EXPECT_TRUE(QTest::qWaitFor([&] { return dialog() == nullptr; }));
+    Settle(w);
     EXPECT_EQ(dialogs.Messages.size(), 1u);
     TVehicleModel transporter = DefaultVehicle;
     transporter.Name = "Transporter";
@@ -905,6 +912,7 @@ TEST_F(MeasurementWindowTest, AFailedAnalysisShowsItsErrorInPlaceOfTheFigures) {
     QTest::keyClick(w.logMemo, Qt::Key_Tab);
     QTest::keyClicks(w.logMemo, "12");
     Click(w.applyButton);
+    Settle(w);
     ASSERT_EQ(dialogs.Errors.size(), 1u);
     const std::string error = dialogs.Errors[0];
     EXPECT_EQ(ErrorDialogText(w.Logic.Analysis()->Error), error);

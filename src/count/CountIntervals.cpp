@@ -1,0 +1,239 @@
+#include "count/CountIntervals.h"
+
+#include "foundation/DateTime.h"
+#include "numerics/NumberText.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+namespace {
+
+constexpr int64_t SecondsOfDay = 86400;
+constexpr double SecondsPerHour = 3600.0;
+
+// The quotient rounded down and up, for a divisor greater than 0.
+int64_t FloorDiv(int64_t dividend, int64_t divisor) {
+    const int64_t quotient = dividend / divisor;
+    return dividend % divisor != 0 && dividend < 0 ? quotient - 1 : quotient;
+}
+int64_t CeilDiv(int64_t dividend, int64_t divisor) {
+    return -FloorDiv(-dividend, divisor);
+}
+
+bool IsEntry(int32_t entry) {
+    return entry >= 0 && entry < TCountRecord::EntryCount;
+}
+
+double Percent(int64_t part, int64_t whole) {
+    return static_cast<double>(part) * 100.0 / static_cast<double>(whole);
+}
+
+// The busiest four consecutive 15-minute intervals that lie within [begin, end].
+std::optional<TPeakHour> PeakHour(std::span<const TCountMoment> moments, int64_t begin,
+                                  int64_t end) {
+    const int64_t first = CeilDiv(begin, PeakIntervalSeconds);
+    const int64_t lastStart = FloorDiv(end, PeakIntervalSeconds) - PeakIntervalsPerHour;
+    if (lastStart < first)
+        return std::nullopt;
+    const int64_t quarters = lastStart + PeakIntervalsPerHour - first;
+    if (quarters > MaxIntervalRows)
+        return std::nullopt;
+    std::vector<int64_t> vehicles(static_cast<std::size_t>(quarters), 0);
+    for (const TCountMoment& moment : moments) {
+        const int64_t quarter = FloorDiv(moment.Second, PeakIntervalSeconds) - first;
+        if (IsEntry(moment.Entry) && quarter >= 0 && quarter < quarters)
+            ++vehicles[static_cast<std::size_t>(quarter)];
+    }
+    TPeakHour peak;
+    int64_t hour = 0;
+    for (int64_t q = 0; q < quarters; ++q) {
+        hour += vehicles[static_cast<std::size_t>(q)];
+        if (q >= PeakIntervalsPerHour)
+            hour -= vehicles[static_cast<std::size_t>(q - PeakIntervalsPerHour)];
+        if (q < PeakIntervalsPerHour - 1)
+            continue;
+        const int64_t start = (first + q - (PeakIntervalsPerHour - 1)) * PeakIntervalSeconds;
+        if (q == PeakIntervalsPerHour - 1 || hour > peak.Vehicles)
+            peak = {start, hour};
+    }
+    return peak;
+}
+
+// A figure rounded to a tenth in the number text of the system; empty for none.
+std::string TenthText(const std::optional<double>& value) {
+    if (!value)
+        return {};
+    // A share that rounds to zero reads 0, not -0.
+    return FormatFloat(std::round(*value * 10.0) / 10.0 + 0.0);
+}
+
+std::string TwoDigits(int64_t value) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d", static_cast<int>(value));
+    return text;
+}
+
+} // namespace
+
+bool IsIntervalChoice(int32_t minutes) {
+    return std::find(IntervalMinuteChoices.begin(), IntervalMinuteChoices.end(), minutes) !=
+           IntervalMinuteChoices.end();
+}
+
+TCountIntervals CountIntervals(std::span<const TCountMoment> moments, int64_t end, int32_t length) {
+    TCountIntervals result;
+    result.Length = length;
+    int64_t earliest = std::numeric_limits<int64_t>::max();
+    int64_t latest = std::numeric_limits<int64_t>::min();
+    for (const TCountMoment& moment : moments) {
+        if (!IsEntry(moment.Entry))
+            continue;
+        ++result.Counts[static_cast<std::size_t>(moment.Entry)];
+        ++result.Total;
+        earliest = std::min<int64_t>(earliest, moment.Second);
+        latest = std::max<int64_t>(latest, moment.Second);
+    }
+    result.Begin = std::min<int64_t>(0, earliest);
+    result.End = std::max({end, latest, result.Begin});
+
+    const int64_t firstRow = FloorDiv(result.Begin, length);
+    int64_t endRow = CeilDiv(result.End, length);
+    if (result.Total > 0)
+        endRow = std::max(endRow, FloorDiv(latest, length) + 1);
+    if (endRow - firstRow > MaxIntervalRows) {
+        result.TooManyRows = true;
+    } else {
+        result.Rows.resize(static_cast<std::size_t>(endRow - firstRow));
+        for (std::size_t i = 0; i < result.Rows.size(); ++i)
+            result.Rows[i].Start = (firstRow + static_cast<int64_t>(i)) * length;
+        for (const TCountMoment& moment : moments) {
+            if (!IsEntry(moment.Entry))
+                continue;
+            TIntervalRow& row =
+                result.Rows[static_cast<std::size_t>(FloorDiv(moment.Second, length) - firstRow)];
+            ++row.Counts[static_cast<std::size_t>(moment.Entry)];
+            ++row.Total;
+        }
+    }
+
+    if (result.End > result.Begin)
+        result.Flow = static_cast<double>(result.Total) * SecondsPerHour /
+                      static_cast<double>(result.End - result.Begin);
+    result.PeakHour = PeakHour(moments, result.Begin, result.End);
+    if (result.Total > 0) {
+        if (result.PeakHour)
+            result.PeakShare = Percent(result.PeakHour->Vehicles, result.Total);
+        // The lorries are class 4 (LKW), the vans and buses class 3 (Transporter).
+        result.TruckShare = Percent(result.Counts[8] + result.Counts[9], result.Total);
+        result.VanShare = Percent(result.Counts[6] + result.Counts[7], result.Total);
+    }
+    return result;
+}
+
+std::string IntervalClockText(double start, int64_t offset) {
+    int64_t secondOfDay = 0;
+    bool withSeconds = false;
+    if (InCalendar(start)) {
+        const TDateParts parts = DecodeDateTime(start);
+        secondOfDay = int64_t{parts.Hour} * 3600 + int64_t{parts.Minute} * 60 + parts.Second;
+        withSeconds = parts.Second != 0;
+    }
+    int64_t time = (secondOfDay + offset) % SecondsOfDay;
+    if (time < 0)
+        time += SecondsOfDay;
+    std::string text = TwoDigits(time / 3600) + ":" + TwoDigits(time / 60 % 60);
+    if (withSeconds)
+        text += ":" + TwoDigits(time % 60);
+    return text;
+}
+
+std::string FigureCaption(const TIntervalFigure& figure) {
+    if (figure.Unit.empty())
+        return figure.Label;
+    if (figure.Unit.find('/') != std::string::npos)
+        return figure.Label + "/(" + figure.Unit + ")";
+    return figure.Label + "/" + figure.Unit;
+}
+
+namespace {
+
+// The figures of IntervalTable, in their order.
+enum TFigureIndex : std::size_t { Flow, PeakStart, PeakVehicles, PeakShare, TruckShare, VanShare };
+
+// A figure's value and unit, or "–" when it has no value.
+std::string ValueText(const TIntervalFigure& figure) {
+    if (figure.Value.empty())
+        return "–";
+    return figure.Unit.empty() ? figure.Value : figure.Value + " " + figure.Unit;
+}
+
+} // namespace
+
+std::vector<std::string> IntervalFigureLines(const TIntervalTable& table) {
+    if (table.Figures.size() <= VanShare)
+        return {};
+    const auto& f = table.Figures;
+    std::string peak = "Spitzenstunde: – (die Zählung umfasst keine volle Stunde)";
+    if (!f[PeakStart].Value.empty()) {
+        peak = "Spitzenstunde ab " + f[PeakStart].Value + ": " + ValueText(f[PeakVehicles]);
+        if (!f[PeakShare].Value.empty())
+            peak += ", " + ValueText(f[PeakShare]) + " der Zählung";
+    }
+    return {f[Flow].Label + ": " + ValueText(f[Flow]), peak,
+            f[TruckShare].Label + ": " + ValueText(f[TruckShare]) + ", " + f[VanShare].Label +
+                ": " + ValueText(f[VanShare])};
+}
+
+TIntervalTable IntervalTable(const TCountRecord& record, int64_t end, int32_t minutes) {
+    TIntervalTable table;
+    if (!record.Moments) {
+        table.Note = NoMomentsNote;
+        return table;
+    }
+    const TCountIntervals intervals = CountIntervals(*record.Moments, end, minutes * 60);
+    if (!record.MomentsMatchCounts())
+        table.Note = "Die Summen wurden von Hand geändert und passen nicht mehr zu den "
+                     "Zeitpunkten. Die Tabelle zeigt nur die Fahrzeuge mit Zeitpunkt (" +
+                     std::to_string(intervals.Total) + "), die Summen nennen " +
+                     std::to_string(record.Total()) + ".";
+    if (intervals.TooManyRows)
+        table.Note +=
+            (table.Note.empty() ? "" : " ") + std::string("Die Zeitpunkte reichen über mehr als ") +
+            std::to_string(MaxIntervalRows) + " Intervalle; die Tabelle wird nicht gezeigt.";
+
+    if (!intervals.TooManyRows) {
+        table.Header.push_back("Beginn");
+        for (const char* word : TCountRecord::ClassWords) {
+            table.Header.push_back(std::string(word) + " " + TCountRecord::WithRouteWord);
+            table.Header.push_back(std::string(word) + " " + TCountRecord::AgainstRouteWord);
+        }
+        table.Header.push_back("Summe");
+        const auto rowTexts = [](std::string first, const auto& counts, int64_t total) {
+            std::vector<std::string> row;
+            row.reserve(TCountRecord::EntryCount + 2);
+            row.push_back(std::move(first));
+            for (const int64_t count : counts)
+                row.push_back(std::to_string(count));
+            row.push_back(std::to_string(total));
+            return row;
+        };
+        table.Rows.reserve(intervals.Rows.size() + 1);
+        for (const TIntervalRow& row : intervals.Rows)
+            table.Rows.push_back(
+                rowTexts(IntervalClockText(record.StartTime, row.Start), row.Counts, row.Total));
+        table.Rows.push_back(rowTexts("Summe", intervals.Counts, intervals.Total));
+    }
+
+    const std::optional<TPeakHour>& peak = intervals.PeakHour;
+    table.Figures = {
+        {"Verkehrsstärke", "Fz/h", TenthText(intervals.Flow)},
+        {"Spitzenstunde ab", "", peak ? IntervalClockText(record.StartTime, peak->Start) : ""},
+        {"Spitzenstunde", "Fz/h", peak ? std::to_string(peak->Vehicles) : ""},
+        {"Anteil der Spitzenstunde", "%", TenthText(intervals.PeakShare)},
+        {"Anteil LKW", "%", TenthText(intervals.TruckShare)},
+        {"Anteil Transporter/Bus", "%", TenthText(intervals.VanShare)},
+    };
+    return table;
+}
