@@ -46,6 +46,28 @@
 // floating-point rule, a check after every operation and NaN-checked comparisons in the piece
 // search (the integral with every fast path removed: before 12,9 ms, now 15,8 ms CPU), not of
 // the removed fast paths, which together bought 1 to 3 % of the integral.
+//
+// The work integral in blocks of plain arithmetic and the work by cause in its pass, taken on
+// 2026-12-16 on the same machine (load average 3 to 5: other builds and benchmarks ran), in a
+// Release build: each figure the median over 10 rounds, each round running the four programs
+// once in random order, each program the median of 5 repetitions; wall time in ms, CPU time in
+// brackets. "Before" is the code of the figures above, "blocks" the integral in blocks of plain
+// arithmetic checked through the status flags (VehicleModel.cpp), "one pass" with the work by
+// cause taken in the pass of Wrech (EnergyBreakdown then reads it), "now" with a vehicle of each
+// measurement, the taps summed without a branch and the runs of a piece found by a search.
+//
+//                                   before        blocks        one pass      now
+//   BM_WorkIntegral                 9,76 (9,27)   4,39 (4,11)   4,74 (4,07)   3,83 (3,50)
+//   BM_WorkAndCauses                  -             -           5,61 (5,09)   3,73 (3,37)
+//   BM_AnalyseTwoHours_Tolerance01  18,5 (17,6)   8,90 (8,52)   9,08 (8,17)   7,09 (6,76)
+//   BM_AnalyseTwoHours_Tolerance10  26,1 (23,5)   18,2 (17,4)   21,1 (20,7)   15,9 (14,8)
+//   BM_EnergyBreakdown              16,6 (16,0)   17,3 (16,9)   0,004         0,004
+//
+// The integral and Analyse at 0,1/0,1 run about 2,6 times as fast, and the table by cause,
+// which integrated the trip a second time, comes with the analysis: an analysis and its table
+// took 35 ms, now 7. In
+// Analyse at 0,1/0,1 the integral with the causes is about half; the rest is the distance fit
+// and the splines (SplineFromDerivatives and its polynomials), which dominate at 1,0/1,0.
 #include "measurement/Analysis.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"

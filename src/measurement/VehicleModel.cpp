@@ -73,14 +73,22 @@ public:
     // The readings Next(x[k]) for k = 0 .. count - 1 in this order into out. Each run of
     // abscissae within one piece is evaluated in one loop over the piece's polynomial. False
     // where a polynomial's sum or running power is not finite: the checked form then decides
-    // (the plain loop raises nothing of its own).
-    bool ReadInto(const double* x, double* out, int32_t count) {
+    // (the plain loop raises nothing of its own). With `ascending`, x never falls (the times of
+    // an integral from a to b >= a), so a run holds every abscissa from one in the piece up to
+    // the first at or beyond its end, which a search with growing steps finds.
+    bool ReadInto(const double* x, double* out, int32_t count, bool ascending) {
         bool finite = true;
         int32_t k = 0;
         while (k < count) {
             int32_t end = k;
-            while (end < count && x[end] >= start_ && x[end] < end_) {
-                ++end;
+            if (!(x[k] >= start_ && x[k] < end_)) {
+                // Not in the piece at the cursor: the search of Next.
+            } else if (ascending) {
+                end = RunEnd(x, k, count);
+            } else {
+                while (end < count && x[end] >= start_ && x[end] < end_) {
+                    ++end;
+                }
             }
             if (end == k) {
                 out[k] = Next(x[k]);
@@ -152,6 +160,27 @@ public:
     void SetCursor(uint32_t cursor) { cursor_ = cursor; }
 
 private:
+    // The first index after `first` whose abscissa is at or beyond the end of the piece, or
+    // `count`: steps of 1, 2, 4, ... past the abscissae before the end, then halving.
+    int32_t RunEnd(const double* x, int32_t first, int32_t count) const {
+        int32_t inside = first; // x[inside] < end_
+        int32_t step = 1;
+        while (count - inside > step && x[inside + step] < end_) {
+            inside += step;
+            step *= 2;
+        }
+        int32_t beyond = std::min(inside + step, count); // x[beyond] >= end_, or count
+        while (beyond - inside > 1) {
+            const int32_t mid = inside + (beyond - inside) / 2;
+            if (x[mid] < end_) {
+                inside = mid;
+            } else {
+                beyond = mid;
+            }
+        }
+        return beyond;
+    }
+
     // PolynomialValue with the usual counts written out, so that each loop is unrolled.
     [[gnu::always_inline]] double Value(double u) const {
         switch (count_) {
@@ -397,10 +426,10 @@ double PowerAt(const TVehicleModel& m, double t, Curves& curves, TCauseShares* s
 // overflowed or was invalid; the rule's comparisons, which the plain form makes without
 // raising anything, are tested for a NaN explicitly. When either happened, or a reading raised
 // an error, the block runs again from its start in the checked form of PowerAt, which raises
-// the error of today at its step, or (where the plain form only feared one, as at a
-// smoothed acceleration of exactly -2) gives the block's steps as always. So a block without a
-// flag gives every figure of the checked form bit for bit, and a flag costs one block of the
-// checked form.
+// the error at its step, or gives the block's steps as always where the plain form only feared
+// one (it also computes what the checked form leaves out, such as the model at a step whose
+// altitude is missing). So a block without a flag gives every figure of the checked form bit
+// for bit, and a flag costs one block of the checked form.
 
 // A function kept out of line, and with GCC out of every interprocedural analysis too.
 #if defined(__clang__)
@@ -435,6 +464,7 @@ struct TBlock {
     double X[BlockSize];       // the reading times of one curve
     double Reading[BlockSize]; // its readings
     double Speed[BlockSize];
+    double Tap[SmoothingTaps][BlockSize]; // the acceleration at each tap's time
     double Acceleration[BlockSize];
     double DistanceAfter[BlockSize];
     double DistanceBefore[BlockSize];
@@ -618,6 +648,9 @@ private:
     bool PlainStepsOrThrow(int32_t first, int32_t last) {
         TBlock& block = *block_;
         const int32_t count = last - first + 1;
+        // From a to b >= a the abscissae a + i · h never fall (rounding keeps the order), and
+        // so neither do the times read at a fixed offset from them.
+        const bool ascending = std::isgreaterequal(h_, 0.0);
         for (TCurveWalker* walker : curves_.All()) {
             walker->Load();
         }
@@ -626,40 +659,45 @@ private:
         }
         bool finite = true;
         // A missing speed counts as standstill.
-        finite = curves_.speed.ReadInto(block.T, block.Reading, count) && finite;
+        finite = curves_.speed.ReadInto(block.T, block.Reading, count, ascending) && finite;
         for (int32_t k = 0; k < count; ++k) {
             const double v = block.Reading[k];
             block.Speed[k] = PolynomD::IsNaN(v) ? 0.0 : v;
         }
-        // Smoothed acceleration, tap by tap in the order of the sum; missing values are left
-        // out.
-        for (int32_t k = 0; k < count; ++k) {
-            block.Acceleration[k] = 0;
-        }
+        // Smoothed acceleration: the readings of every tap, then the sum in the order of the
+        // taps; missing values are left out. A missing value adds weight · +0 = +0, which leaves
+        // the sum as it is: the sum starts at +0 and is never -0 (an exact zero of a sum is +0,
+        // and +0 + -0 is +0), so the sum needs no branch and runs in vector registers.
         for (int tap = 0; tap < SmoothingTaps; ++tap) {
             const double offset = SmoothingOffsets[tap];
-            const double weight = SmoothingWeights[tap];
             for (int32_t k = 0; k < count; ++k) {
                 block.X[k] = block.T[k] + offset;
             }
-            finite = curves_.acceleration[tap].ReadInto(block.X, block.Reading, count) && finite;
-            for (int32_t k = 0; k < count; ++k) {
-                const double value = block.Reading[k];
-                if (!PolynomD::IsNaN(value)) {
-                    block.Acceleration[k] = block.Acceleration[k] + weight * value;
-                }
+            finite =
+                curves_.acceleration[tap].ReadInto(block.X, block.Tap[tap], count, ascending) &&
+                finite;
+        }
+        for (int32_t k = 0; k < count; ++k) {
+            double a = 0;
+            for (int tap = 0; tap < SmoothingTaps; ++tap) {
+                const double value = block.Tap[tap][k];
+                const double counted = PolynomD::IsNaN(value) ? 0.0 : value;
+                a = a + SmoothingWeights[tap] * counted;
             }
+            block.Acceleration[k] = a;
         }
         // Slope over the second around t. The altitudes are read only at the steps where
         // PowerAt reads them, so that their walkers see the same times.
         for (int32_t k = 0; k < count; ++k) {
             block.X[k] = block.T[k] + 0.5;
         }
-        finite = curves_.distance[1].ReadInto(block.X, block.DistanceAfter, count) && finite;
+        finite =
+            curves_.distance[1].ReadInto(block.X, block.DistanceAfter, count, ascending) && finite;
         for (int32_t k = 0; k < count; ++k) {
             block.X[k] = block.T[k] - 0.5;
         }
-        finite = curves_.distance[0].ReadInto(block.X, block.DistanceBefore, count) && finite;
+        finite =
+            curves_.distance[0].ReadInto(block.X, block.DistanceBefore, count, ascending) && finite;
         int32_t climbs = 0;
         for (int32_t k = 0; k < count; ++k) {
             const double distanceAfter = block.DistanceAfter[k];
@@ -679,11 +717,13 @@ private:
                 }
             }
         }
-        finite = curves_.altitude[1].ReadInto(block.X, block.AltitudeAfter, climbs) && finite;
+        finite =
+            curves_.altitude[1].ReadInto(block.X, block.AltitudeAfter, climbs, ascending) && finite;
         for (int32_t j = 0; j < climbs; ++j) {
             block.X[j] = block.T[block.Climb[j]] - 0.5;
         }
-        finite = curves_.altitude[0].ReadInto(block.X, block.AltitudeBefore, climbs) && finite;
+        finite = curves_.altitude[0].ReadInto(block.X, block.AltitudeBefore, climbs, ascending) &&
+                 finite;
         for (int32_t j = 0; j < climbs; ++j) {
             const int32_t k = block.Climb[j];
             const double altitudeAfter = block.AltitudeAfter[j];
@@ -740,8 +780,8 @@ private:
         return true;
     }
 
-    // PowerAt's arithmetic from the readings on, for the default vehicle (DefaultInputPower
-    // and its neighbours), and SplitPower's where the causes are integrated, in the same
+    // PowerAt's arithmetic from the readings on (with RollingResistance and InputPower of the
+    // analysis's vehicle), and SplitPower's where the causes are integrated, in the same
     // operations; where the checked form returns early the plain form computes on with
     // harmless operands and chooses the marker or zero at the end.
     template <bool Split> bool PlainModel(int32_t count) {
@@ -771,7 +811,7 @@ private:
             const float a32 = static_cast<float>(a);
             const float force32 = static_cast<float>(tractionForce);
 
-            // DefaultInputPower(force32, v32, a32); its comparisons are quiet here.
+            // InputPower(f, force32, v32, a32); its comparisons are quiet here.
             const float traction = std::isless(force32, 0.0f) ? 0.0f : force32;
             const float loadBase = 2.0f + a32;
             const bool noLoadShare = loadBase == 0.0f;
@@ -797,7 +837,7 @@ private:
             if (!Split) {
                 continue;
             }
-            // SplitPower: DefaultInputPower(0, v32, a32) is the base, with the same efficiency.
+            // SplitPower: InputPower(f, 0, v32, a32) is the base, with the same efficiency.
             const float base = perEfficiency * 0.0f * v32 + f.BaseDraw;
             const double baseShare = static_cast<double>(base);
             const double tractionPower = static_cast<double>(power) - baseShare;
@@ -805,13 +845,13 @@ private:
             const double perNewton = tractionPower / (noTraction ? 1.0 : tractionForce);
             comparedNaN = comparedNaN || std::isnan(tractionPower) ||
                           (tractionPower != 0.0 && std::isnan(tractionForce));
+            const bool noShares = missing || IsMarker32(base);
             const double forces[4] = {inertia, climbing, rolling, drag};
             for (std::size_t cause = 0; cause < 4; ++cause) {
                 const double share = noTraction ? 0.0 : forces[cause] * perNewton;
-                block.Share[cause][k] = missing || IsMarker32(base) ? marker : share;
+                block.Share[cause][k] = noShares ? marker : share;
             }
-            block.Share[static_cast<std::size_t>(TCause::Base)][k] =
-                missing || IsMarker32(base) ? marker : baseShare;
+            block.Share[static_cast<std::size_t>(TCause::Base)][k] = noShares ? marker : baseShare;
         }
         return !comparedNaN;
     }
