@@ -72,13 +72,12 @@ const bool openedOnce = [] {
     getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     TDocument document;
-    document.FileName = path;
-    document.OpenFile(false);
+    document.OpenFile(path);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     std::printf("%.6f %ld %ld %zu\n", seconds.count(), after.ru_minflt - before.ru_minflt,
-                PeakResidentKB(), document.Routes.size());
+                PeakResidentKB(), document.Routes().size());
     std::fflush(stdout);
     std::_Exit(0);
 }();
@@ -97,9 +96,8 @@ void BM_OpenDocumentFile_30MB(benchmark::State& state) {
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     for (auto _ : state) {
         auto document = std::make_unique<TDocument>();
-        document->FileName = path;
-        document->OpenFile(false);
-        benchmark::DoNotOptimize(document->Routes.size());
+        document->OpenFile(path);
+        benchmark::DoNotOptimize(document->Routes().size());
         state.PauseTiming(); // the destruction of the document is not what the user waits for
         document.reset();
         state.ResumeTiming();
@@ -124,11 +122,10 @@ void BM_DocumentTreeMemory_30MB(benchmark::State& state) {
     double held = 0;
     for (auto _ : state) {
         auto document = std::make_unique<TDocument>();
-        document->FileName = path;
         const double before = HeapInUse();
-        document->OpenFile(false);
+        document->OpenFile(path);
         held = HeapInUse() - before;
-        benchmark::DoNotOptimize(document->Routes.size());
+        benchmark::DoNotOptimize(document->Routes().size());
     }
     state.counters["file_MB"] = bytes / 1e6;
     state.counters["tree_MB"] = held / 1e6;
@@ -200,7 +197,7 @@ void BM_SaveDocumentFile_30MB(benchmark::State& state) {
     const std::string path = TemporaryFile("save.xml");
     TDocument document;
     document.OpenLines(bench_documents::LargeDocument());
-    document.FileName = path;
+    document.SaveAs(path); // names the file that every Save below writes
     for (auto _ : state)
         document.Save();
     state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *
