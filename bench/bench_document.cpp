@@ -4,7 +4,7 @@
 // Targets: opening and saving the 30 MB document within 1 s each; choosing the route with 100
 // measurements within 300 ms, its list rows included (bench_gui_mainwindow measures the rows).
 // The tree of the open 30 MB document at most 60 MB (twice the file), and its first opening in a
-// fresh process within 0.4 s.
+// fresh process within 0.4 s. Figures in docs/benchmarks.md.
 //
 // BM_DocumentTreeMemory_30MB counts the heap that the open document holds (mallinfo2: the bytes
 // in use in the heap's arenas and in its mapped blocks, after opening less before), the file's
@@ -14,13 +14,7 @@
 // the page faults it took, and ends; the time is the child's opening alone. The file has just
 // been written, so it is in the page cache: the figure is that of a file read recently, not of a
 // cold disk.
-//
-// The document of 200 routes is 43.8 MB as the writer lays it out. Measured on 2026-12-16 on the
-// 2-core development machine (shared with other builds), the reader that made every text line a
-// string of its own against the tree that keeps the file's bytes, 3 runs each, interleaved:
-// the open document's heap 124.4 MB -> 59.7 MB (2.84 -> 1.36 times the file); the first
-// opening in a fresh process 1364-1499 ms -> 115-129 ms (page faults 71,000 -> 4,300, peak
-// resident memory 245 MB -> 62 MB); BM_OpenDocumentFile_30MB 1146-1599 ms -> 39-57 ms.
+
 #include "BenchDocuments.h"
 
 #include "document/Document.h"
