@@ -1,19 +1,14 @@
 #pragma once
 
-// The open document of the main window, without any window: the route list (each entry owns
-// its top-level element of the tree), the chosen route, the file name and the modified flag, the
-// two record lists of the chosen route, and every file and route command with the questions it
-// asks. The main window (app/gui/MainWindow) shows this state and forwards the user's commands;
-// the report program and the tests drive it directly.
+// The open document without any window: the route list (each entry owns its top-level element
+// of the tree), the chosen route with its two record lists, the file, and every file and route
+// command with the questions it asks. The main window (document/gui/MainWindow) shows it and
+// forwards the user's commands; the tests drive it directly.
 //
 // Choosing a route is the one moment of exchange between the live objects and the tree: the
-// route and both lists first write the route chosen before back into its elements, then load
-// the newly chosen one. Save, New, Open and deleting a route end the choice the same way first,
-// so the tree is complete before it is written.
-//
-// The document owns the one route of the program, standing for the chosen route, and the
-// windows of the chosen route's records and of its route editor (created through the window
-// service, document/WindowService.h). A window goes before what it shows.
+// route and both lists write the route chosen before back into its elements, then load the new
+// one. The windows of the chosen route's records and its route editor belong to the document,
+// not to what they show, so that a window always goes first.
 
 #include "document/DocumentTree.h"
 #include "foundation/RecordList.h"

@@ -1,6 +1,6 @@
 // The main window driven as a person drives it: clicks, typing, the menu and its shortcuts, with
 // the scripted dialogs answering. What each command decides is tested on the document itself
-// (tests/app/DocumentTest.cpp); these tests check that the window reaches it and shows it.
+// (tests/document/DocumentTest.cpp); these tests check that the window reaches it and shows it.
 
 #include "document/gui/MainWindow.h"
 
