@@ -1,15 +1,7 @@
 // The moments of a long count: a day (24 h) of 20,000 vehicles, as one busy road gives, in
 // intervals of 5, 15 and 60 minutes (IntervalTable, what the counting window builds after every
-// vehicle and the report prints), and the count saved to and loaded from its element.
-//
-// Measured on the 2-core development machine (virtual, shared; load average 4 to 5), GCC 12,
-// Release, random interleaving, 5 repetitions, medians of wall / CPU time:
-//
-//   IntervalTable, 5 minutes (288 rows)     374 / 182 us
-//   IntervalTable, 15 minutes (96 rows)     309 / 162 us
-//   IntervalTable, 60 minutes (24 rows)     256 / 134 us
-//   SaveToXML with 20,000 moments           2.25 / 1.11 ms
-//   LoadFromXML with 20,000 moments         5.99 / 2.94 ms
+// vehicle and the report prints), and the count saved to and loaded from its element. Figures
+// in docs/benchmarks.md.
 
 #include "count/CountIntervals.h"
 #include "count/CountRecord.h"

@@ -4,7 +4,7 @@
 // Targets: opening and saving the 30 MB document within 1 s each; choosing the route with 100
 // measurements within 300 ms, its list rows included (bench_gui_mainwindow measures the rows).
 // The tree of the open 30 MB document at most 60 MB (twice the file), and its first opening in a
-// fresh process within 0.4 s.
+// fresh process within 0.4 s. Figures in docs/benchmarks.md.
 //
 // BM_DocumentTreeMemory_30MB counts the heap that the open document holds (mallinfo2: the bytes
 // in use in the heap's arenas and in its mapped blocks, after opening less before), the file's
@@ -14,13 +14,7 @@
 // the page faults it took, and ends; the time is the child's opening alone. The file has just
 // been written, so it is in the page cache: the figure is that of a file read recently, not of a
 // cold disk.
-//
-// The document of 200 routes is 43.8 MB as the writer lays it out. Measured on 2026-12-16 on the
-// 2-core development machine (shared with other builds), the reader that made every text line a
-// string of its own against the tree that keeps the file's bytes, 3 runs each, interleaved:
-// the open document's heap 124.4 MB -> 59.7 MB (2.84 -> 1.36 times the file); the first
-// opening in a fresh process 1364-1499 ms -> 115-129 ms (page faults 71,000 -> 4,300, peak
-// resident memory 245 MB -> 62 MB); BM_OpenDocumentFile_30MB 1146-1599 ms -> 39-57 ms.
+
 #include "BenchDocuments.h"
 
 #include "document/Document.h"
@@ -72,13 +66,12 @@ const bool openedOnce = [] {
     getrusage(RUSAGE_SELF, &before);
     const auto start = std::chrono::steady_clock::now();
     TDocument document;
-    document.FileName = path;
-    document.OpenFile(false);
+    document.OpenFile(path);
     const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;
     rusage after{};
     getrusage(RUSAGE_SELF, &after);
     std::printf("%.6f %ld %ld %zu\n", seconds.count(), after.ru_minflt - before.ru_minflt,
-                PeakResidentKB(), document.Routes.size());
+                PeakResidentKB(), document.Routes().size());
     std::fflush(stdout);
     std::_Exit(0);
 }();
@@ -97,9 +90,8 @@ void BM_OpenDocumentFile_30MB(benchmark::State& state) {
     const auto bytes = static_cast<int64_t>(std::filesystem::file_size(path));
     for (auto _ : state) {
         auto document = std::make_unique<TDocument>();
-        document->FileName = path;
-        document->OpenFile(false);
-        benchmark::DoNotOptimize(document->Routes.size());
+        document->OpenFile(path);
+        benchmark::DoNotOptimize(document->Routes().size());
         state.PauseTiming(); // the destruction of the document is not what the user waits for
         document.reset();
         state.ResumeTiming();
@@ -124,11 +116,10 @@ void BM_DocumentTreeMemory_30MB(benchmark::State& state) {
     double held = 0;
     for (auto _ : state) {
         auto document = std::make_unique<TDocument>();
-        document->FileName = path;
         const double before = HeapInUse();
-        document->OpenFile(false);
+        document->OpenFile(path);
         held = HeapInUse() - before;
-        benchmark::DoNotOptimize(document->Routes.size());
+        benchmark::DoNotOptimize(document->Routes().size());
     }
     state.counters["file_MB"] = bytes / 1e6;
     state.counters["tree_MB"] = held / 1e6;
@@ -200,7 +191,7 @@ void BM_SaveDocumentFile_30MB(benchmark::State& state) {
     const std::string path = TemporaryFile("save.xml");
     TDocument document;
     document.OpenLines(bench_documents::LargeDocument());
-    document.FileName = path;
+    document.SaveAs(path); // names the file that every Save below writes
     for (auto _ : state)
         document.Save();
     state.SetBytesProcessed(static_cast<int64_t>(std::filesystem::file_size(path)) *

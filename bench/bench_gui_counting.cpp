@@ -5,17 +5,7 @@
 // moments were stored.
 //
 // Target: a vehicle within 16 ms as the median, so that counting keeps up with the traffic.
-//
-// Measured on the 2-core development machine (virtual, shared with other builds; load average
-// 4 to 5), GCC 12, Release, offscreen; the three variants interleaved at random, 3 processes x
-// 10 repetitions, medians of wall / CPU time per vehicle:
-//
-//   without moments (the count before moments)    0.20 - 0.26 / 0.10 - 0.13 ms
-//   with moments, 15-minute table (96 rows)       1.02 - 1.28 / 0.50 - 0.66 ms
-//   with moments, 5-minute table (288 rows)       1.57 - 2.29 / 0.74 - 1.15 ms
-//
-// The table is built anew from the 20,000 moments after every vehicle (bench_count.cpp: about
-// 0.16 ms CPU for 15 minutes); the widget sets only the cells whose text changed.
+// Figures in docs/benchmarks.md.
 
 #include "count/CountRecord.h"
 #include "count/gui/CountingWindow.h"

@@ -1,22 +1,7 @@
 // Speed of the numerics the analysis rests on: spline evaluation (in walking order, as the plot
 // draws a curve, and at random abscissas), the trapezoid rule with the analysis's 100,000 steps,
-// and both spline builders at two sizes each to show that they grow linearly.
-//
-// Figures for the branch-free piece search with prefetch that TPolySpline::Evaluate used
-// before (it tried the last piece and its right neighbour, then bisected over all pieces
-// without branches), taken on 2026-12-15 on this machine: 2 cores (AMD EPYC, virtual), shared
-// with other developers' builds. Median of 10 interleaved runs of 5 repetitions each:
-//
-//                                         before (with it)   now (plain bisection)   now + it
-//   BM_SplinePlotWalk/0, whole trip            53,3 us             23,5 us            55,9 us
-//   BM_SplinePlotWalk/1, ten minutes            8,7 us             12,6 us            10,5 us
-//   BM_SplineEvaluateIncreasing                 8,1 ns             10,0 ns            10,5 ns
-//   BM_SplineEvaluateRandom                      93 ns              144 ns              86 ns
-//
-// Removed: across the whole trip the plot draws a curve twice as fast without it, zoomed in it
-// saved 2 us of a curve's 12,6 (17 %), and in Analyse it bought nothing measurable
-// (bench_analysis.cpp). Only random abscissas gain from it, and nothing in the program
-// evaluates a curve in random order.
+// and both spline builders at two sizes each to show that they grow linearly. Figures, and the
+// piece search they removed, in docs/benchmarks.md.
 
 #include "numerics/Polynom.h"
 

@@ -11,46 +11,8 @@
 //
 // Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, the reader at least half as fast
 // as pugixml on the 2 MB document, and the tree read from the bytes at most twice the file size,
-// the bytes it keeps included (counted by the replaced operator new below). SplitLines met its
-// former target of 1 GB/s only with the block scanning below (1.2 GB/s); the plain loop gives
-// 0.7 GB/s.
-//
-// Since the tree keeps the file's bytes and a text line is a view into them, no string is
-// filled per line, and scanning the text became most of reading: the reader's text runs in a
-// file's bytes are scanned sixteen bytes at a time again (TextRunEnd). Measured on 2026-12-16
-// on the same machine (min of 500 runs of each, in turn with pugixml): 1.45 ms per 2 MB
-// document with the plain byte loop, 0.86-1.04 ms with the SSE2 loop, against pugixml's
-// 0.75-1.2 ms. Against the reader that made every text line a string of its own (3 runs each,
-// interleaved): BM_ParseBytes/1 150-343 ms -> 17.6-18.7 ms (then SplitLines and Parse),
-// BM_OpenDocument/1 749-1202 ms -> 22-39 ms, the tree 93.9 MB -> 55.8 MB (2.34 -> 1.39 times the
-// file; the peak while reading 4.63 -> 1.39 times), the reader beside pugixml 0.10-0.12 ->
-// 0.84-1.16 times pugixml's speed; Serialize and saving unchanged. The paragraphs below tell the
-// earlier measurements, made while every text line was a string of its own.
-//
-// Block scanning, measured on 2026-12-15 on the 2-core development machine (AMD EPYC virtual
-// machine shared with other builds and benchmarks, GCC 12, -O2): the SSE2 paths of the reader's
-// text runs (TextRunFromCurrent), the writer's search for the first character to escape
-// (FirstToEscape) and the document file's line splitting (SplitLines with CountLineFeeds), as
-// they stood in commit 8768a98, each switched to the plain byte loop alone by a flag, all
-// variants interleaved at random within each process (--benchmark_enable_random_interleaving,
-// 3 processes x 20 repetitions). Medians of CPU / wall time, and the median of the paired ratios
-// plain / block scanning:
-//
-//   opening, all block scanning                 194.5 / 202.8 ms
-//     reader text runs plain                    202.2 / 221.0 ms   x1.05 / x1.05   removed
-//     line splitting and counting plain         212.1 / 236.6 ms   x1.17 / x1.18   removed
-//     all three plain (the code now)            238.3 / 250.1 ms   x1.22 / x1.21
-//   saving, all block scanning                  120.7 / 206.1 ms
-//     writer escape scan plain                  138.4 / 225.0 ms   x1.10 / x1.05   removed
-//   the parts alone: Parse x1.06 with plain text runs, Serialize + JoinLines x1.11 with the
-//   plain escape scan, SplitLines x1.55 with plain splitting and counting.
-//
-// An earlier run of the same kind (3 x 15 repetitions) switched splitting and counting off one
-// at a time: opening x1.16 with plain splitting, x1.11 with plain counting; saving x1.19 CPU /
-// x1.09 wall with the plain escape scan. Each fast path bought less than 20 % of opening or of
-// saving, so each gave way to the plain loop. Together they bought about 20 % of opening
-// (x1.21 to x1.34 over the runs); should opening large documents matter more, the line
-// splitting is the one to bring back first.
+// the bytes it keeps included (counted by the replaced operator new below). Figures, and the
+// block scanning they kept or removed, in docs/benchmarks.md.
 
 #include "files/SafeFile.h"
 #include "xml/XmlTree.h"

@@ -28,12 +28,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     SetDialogs(&dialogs);
     const TLineList lines = SplitLines(std::string_view(reinterpret_cast<const char*>(data), size));
     const auto edit = [](TDocument& document, std::size_t) {
-        TLineList text = document.Route.TextToStore();
-        if (text.empty() || document.Route.HoldsUnreadText())
+        TLineList text = document.Route().TextToStore();
+        if (text.empty() || document.Route().HoldsUnreadText())
             return;
         const std::size_t tab = text.front().find('\t');
         text.front().erase(0, tab == std::string::npos ? text.front().size() : tab);
-        document.Route.ParseText(text);
+        document.ApplyRouteText(text);
     };
     // The routes to choose: a bit each for the first eight, from the first byte.
     const unsigned mask = size > 0 ? data[0] : 0u;

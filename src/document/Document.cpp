@@ -27,7 +27,7 @@ TDocument::TDocument() {
     for (TRecordList* list : {&Messungen, &Zaehlungen}) {
         list->OnOpenItem = [this](TRecordItem& record) { OpenRecord(record); };
         list->OnWriteBackItem = [this](TRecordItem& record) {
-            if (IRecordWindow* window = WindowOf(&record))
+            if (IRecordWindow* window = WindowOf(record))
                 window->BeforeWriteBack();
         };
         list->OnDestroyItem = [this](TRecordItem& record) { CloseWindowOf(record); };
@@ -43,8 +43,8 @@ TDocument::~TDocument() {
         list->OnDestroyItem = nullptr;
     windows_.clear();
     routeEditor_.reset();
-    Route.ForgetElement();
-    View = nullptr;
+    route_.ForgetElement();
+    view_ = nullptr;
     ClearRoutes();
 }
 
@@ -56,10 +56,8 @@ std::unique_ptr<TRecordItem> TDocument::CreateZaehlung(const std::string&) {
     return std::make_unique<TCountRecord>();
 }
 
-IRecordWindow* TDocument::WindowOf(const TRecordItem* record) const {
-    if (!record)
-        return routeEditor_.get();
-    const auto found = windows_.find(record);
+IRecordWindow* TDocument::WindowOf(const TRecordItem& record) const {
+    const auto found = windows_.find(&record);
     return found == windows_.end() ? nullptr : found->second.get();
 }
 
@@ -68,7 +66,7 @@ void TDocument::OpenRecord(TRecordItem& record) {
     if (!window) {
         if (IWindows* windows = Windows()) {
             if (auto* measurement = dynamic_cast<TMeasurementRecord*>(&record))
-                window = windows->CreateMeasurementWindow(*measurement, Route);
+                window = windows->CreateMeasurementWindow(*measurement, route_);
             else if (auto* count = dynamic_cast<TCountRecord*>(&record))
                 window = windows->CreateCountWindow(*count);
         }
@@ -88,13 +86,13 @@ void TDocument::CloseWindowOf(const TRecordItem& record) {
 std::string TDocument::NameText() const {
     return chosen_ == NoRoute
                ? std::string()
-               : Routes[chosen_].Element->GetAttribute(DocumentLayout::TitleAttribute);
+               : routes_[chosen_].Element->GetAttribute(DocumentLayout::TitleAttribute);
 }
 
 XML::TElement* TDocument::RouteChild(const std::string& name) {
     if (chosen_ == NoRoute)
         return nullptr;
-    XML::TElement* route = Routes[chosen_].Element.get();
+    XML::TElement* route = routes_[chosen_].Element.get();
     if (XML::TElement* child = route->FindChild(name, 0))
         return child;
     XML::TElement* child = route->AppendChild(XML::TElement::Create());
@@ -103,14 +101,14 @@ XML::TElement* TDocument::RouteChild(const std::string& name) {
 }
 
 void TDocument::ChooseRoute(std::size_t index) {
-    const std::size_t wanted = index < Routes.size() ? index : NoRoute;
+    const std::size_t wanted = index < routes_.size() ? index : NoRoute;
     // The route chosen already stays chosen as it is: its windows keep what the user typed.
     if (wanted == chosen_)
         return;
     if (!MayEndPendingWork("Route wählen")) {
         // The list shows the route that is still chosen.
-        if (View)
-            View->ChoiceChanged();
+        if (view_)
+            view_->ChoiceChanged();
         return;
     }
     const std::exception_ptr failure = EndPendingWork();
@@ -126,7 +124,7 @@ std::vector<IRecordWindow*> TDocument::OpenWindows() const {
     // In the order of the lists, so a question names them as the main window shows them.
     for (const TRecordList* list : {&Messungen, &Zaehlungen})
         for (const TRecordItem* item : list->Items())
-            if (IRecordWindow* window = WindowOf(item))
+            if (IRecordWindow* window = WindowOf(*item))
                 open.push_back(window);
     return open;
 }
@@ -174,7 +172,7 @@ std::exception_ptr TDocument::EndPendingWork() {
 void TDocument::WriteBack() {
     if (chosen_ == NoRoute)
         return;
-    Route.WriteBack();
+    route_.WriteBack();
     Messungen.WriteBack();
     Zaehlungen.WriteBack();
 }
@@ -200,7 +198,7 @@ uint64_t Fingerprint(const TLineList& lines) {
 } // namespace
 
 bool TDocument::HasUnsavedWork() {
-    if (Modified)
+    if (modified_)
         return true;
     // Saved while a route stayed chosen, the document changes through the windows of its
     // records without telling anyone: what would be written now is compared with what was.
@@ -211,12 +209,12 @@ bool TDocument::HasUnsavedWork() {
 }
 
 void TDocument::ChooseItem(std::size_t index) {
-    chosen_ = index < Routes.size() ? index : NoRoute;
-    if (View)
-        View->ChoiceChanged();
+    chosen_ = index < routes_.size() ? index : NoRoute;
+    if (view_)
+        view_->ChoiceChanged();
     // Set before the exchange: an error while the chosen route loads leaves the route chosen
     // before written back into the tree, and closing must still ask about it.
-    Modified = true;
+    modified_ = true;
     routeEditor_.reset();
     // The choice is made whole even when a part of the route cannot be read (a number of its
     // text or of a record that does not convert): every part is bound to the chosen route, so
@@ -231,7 +229,7 @@ void TDocument::ChooseItem(std::size_t index) {
                 failure = std::current_exception();
         }
     };
-    bind([this] { Route.BindElement(RouteChild(DocumentLayout::RouteTextElement)); });
+    bind([this] { route_.BindElement(RouteChild(DocumentLayout::RouteTextElement)); });
     bind([this] { Messungen.BindElement(RouteChild(DocumentLayout::MeasurementListElement)); });
     bind([this] { Zaehlungen.BindElement(RouteChild(DocumentLayout::CountListElement)); });
     if (failure)
@@ -239,7 +237,7 @@ void TDocument::ChooseItem(std::size_t index) {
 }
 
 void TDocument::NewRoute() {
-    AppendRoute("NeueRoute " + std::to_string(Routes.size()));
+    AppendRoute("NeueRoute " + std::to_string(routes_.size()));
 }
 
 void TDocument::ImportGpxRoute() {
@@ -258,10 +256,10 @@ void TDocument::ImportGpxRoute() {
         return;
     const std::exception_ptr failure = EndPendingWork();
     AppendRoute(gpx.Name);
-    ChooseItem(Routes.size() - 1);
+    ChooseItem(routes_.size() - 1);
     // The text is in the element at once, as if the user had applied it in the editor.
-    if (Route.ParseText(gpx.Text))
-        Route.WriteBack();
+    if (route_.ParseText(gpx.Text))
+        route_.WriteBack();
     EditRoute();
     if (failure)
         std::rethrow_exception(failure);
@@ -276,10 +274,10 @@ void TDocument::AppendRoute(const std::string& title) {
           DocumentLayout::CountListElement}) {
         element->AppendChild(XML::TElement::Create())->name = name;
     }
-    Routes.push_back({title, std::move(element)});
-    Modified = true;
-    if (View)
-        View->RouteListChanged();
+    routes_.push_back({title, std::move(element)});
+    modified_ = true;
+    if (view_)
+        view_->RouteListChanged();
 }
 
 void TDocument::DeleteRoute() {
@@ -293,27 +291,31 @@ void TDocument::DeleteRoute() {
         return;
     const std::size_t deleted = chosen_;
     ChooseItem(NoRoute);
-    Routes.erase(Routes.begin() + static_cast<std::ptrdiff_t>(deleted));
-    if (View)
-        View->RouteListChanged();
+    routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(deleted));
+    if (view_)
+        view_->RouteListChanged();
 }
 
 void TDocument::RouteTitleChanged(const std::string& text) {
     if (chosen_ == NoRoute)
         return;
-    TRouteEntry& entry = Routes[chosen_];
+    TRouteEntry& entry = routes_[chosen_];
     if (entry.Text != text)
-        Modified = true;
+        modified_ = true;
     entry.Text = text;
     entry.Element->SetAttribute(DocumentLayout::TitleAttribute, text);
-    if (View)
-        View->RouteTextChanged(chosen_);
+    if (view_)
+        view_->RouteTextChanged(chosen_);
+}
+
+bool TDocument::ApplyRouteText(const TLineList& lines) {
+    return route_.ParseText(lines);
 }
 
 void TDocument::EditRoute() {
     if (!routeEditor_) {
         if (IWindows* windows = Windows())
-            routeEditor_ = windows->CreateRouteEditor(Route);
+            routeEditor_ = windows->CreateRouteEditor(route_);
         if (!routeEditor_)
             return;
     }
@@ -334,23 +336,25 @@ void TDocument::NewFile() {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    FileName.clear();
+    fileName_.clear();
 }
 
-void TDocument::OpenFile(bool withDialog) {
-    if (withDialog) {
-        if (!MayDiscard("Öffnen"))
-            return;
-        std::string chosen = FileName;
-        if (!Dialogs().ChooseOpenFile(chosen))
-            return;
-        FileName = chosen;
-    }
+void TDocument::OpenFileWithDialog() {
+    if (!MayDiscard("Öffnen"))
+        return;
+    std::string chosen = fileName_;
+    if (!Dialogs().ChooseOpenFile(chosen))
+        return;
+    OpenFile(chosen);
+}
+
+void TDocument::OpenFile(const std::string& fileName) {
+    fileName_ = fileName;
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
     // The file's bytes are read once and become the tree's.
-    TakeRoutes(ReadDocumentBytes(ReadFileBytes(FileName)));
+    TakeRoutes(ReadDocumentBytes(ReadFileBytes(fileName_)));
 }
 
 void TDocument::OpenLines(const TLineList& lines) {
@@ -363,10 +367,10 @@ void TDocument::OpenLines(const TLineList& lines) {
 void TDocument::TakeRoutes(TDocumentTree tree) {
     for (std::unique_ptr<XML::TElement>& element : tree.Routes) {
         std::string title = element->GetAttribute(DocumentLayout::TitleAttribute);
-        Routes.push_back({std::move(title), std::move(element)});
+        routes_.push_back({std::move(title), std::move(element)});
     }
-    if (View)
-        View->RouteListChanged();
+    if (view_)
+        view_->RouteListChanged();
     ShowSyntaxMessages(tree.SyntaxMessages);
 }
 
@@ -401,7 +405,7 @@ void TDocument::ShowMessages(const std::vector<std::string>& messages, std::size
 
 TLineList TDocument::DocumentLines() const {
     TLineList lines;
-    for (const TRouteEntry& entry : Routes) {
+    for (const TRouteEntry& entry : routes_) {
         TLineList routeLines = XML::Serialize(*entry.Element);
         if (lines.empty()) {
             lines = std::move(routeLines);
@@ -415,7 +419,7 @@ TLineList TDocument::DocumentLines() const {
 
 void TDocument::Save() {
     // A document without a name gets one first, as from "Speichern unter...".
-    if (FileName.empty()) {
+    if (fileName_.empty()) {
         SaveAs();
         return;
     }
@@ -424,19 +428,24 @@ void TDocument::Save() {
     // written into the tree first, so the file is complete.
     WriteBack();
     const TLineList lines = DocumentLines();
-    // A failed write raises its error and leaves Modified set; the old file stays as it was.
-    WriteDocumentLines(FileName, lines);
-    Modified = false;
+    // A failed write raises its error and leaves the document modified; the old file stays as it
+    // was.
+    WriteDocumentLines(fileName_, lines);
+    modified_ = false;
     savedFingerprint_.reset();
     if (chosen_ != NoRoute)
         savedFingerprint_ = Fingerprint(lines);
 }
 
 void TDocument::SaveAs() {
-    std::string chosen = FileName;
+    std::string chosen = fileName_;
     if (!ChooseFileToWrite(chosen) || chosen.empty())
         return;
-    FileName = chosen;
+    SaveAs(chosen);
+}
+
+void TDocument::SaveAs(const std::string& fileName) {
+    fileName_ = fileName;
     Save();
 }
 
@@ -455,10 +464,10 @@ bool TDocument::FormClose() {
 
 void TDocument::ClearRoutes() {
     std::vector<TRouteEntry> routes;
-    routes.swap(Routes);
+    routes.swap(routes_);
     routes.clear();
     chosen_ = NoRoute;
     savedFingerprint_.reset();
-    if (View)
-        View->RouteListChanged();
+    if (view_)
+        view_->RouteListChanged();
 }

@@ -1,19 +1,14 @@
 #pragma once
 
-// The open document of the main window, without any window: the route list (each entry owns
-// its top-level element of the tree), the chosen route, the file name and the modified flag, the
-// two record lists of the chosen route, and every file and route command with the questions it
-// asks. The main window (app/gui/MainWindow) shows this state and forwards the user's commands;
-// the report program and the tests drive it directly.
+// The open document without any window: the route list (each entry owns its top-level element
+// of the tree), the chosen route with its two record lists, the file, and every file and route
+// command with the questions it asks. The main window (document/gui/MainWindow) shows it and
+// forwards the user's commands; the tests drive it directly.
 //
 // Choosing a route is the one moment of exchange between the live objects and the tree: the
-// route and both lists first write the route chosen before back into its elements, then load
-// the newly chosen one. Save, New, Open and deleting a route end the choice the same way first,
-// so the tree is complete before it is written.
-//
-// The document owns the one route of the program, standing for the chosen route, and the
-// windows of the chosen route's records and of its route editor (created through the window
-// service, document/WindowService.h). A window goes before what it shows.
+// route and both lists write the route chosen before back into its elements, then load the new
+// one. The windows of the chosen route's records and its route editor belong to the document,
+// not to what they show, so that a window always goes first.
 
 #include "document/DocumentTree.h"
 #include "foundation/RecordList.h"
@@ -33,7 +28,7 @@
 class IDocumentView {
 public:
     virtual ~IDocumentView() = default;
-    // Entries were added, removed or all replaced: the route list shows Routes anew.
+    // Entries were added, removed or all replaced: the route list shows Routes() anew.
     virtual void RouteListChanged() = 0;
     // The text of one entry changed.
     virtual void RouteTextChanged(std::size_t index) = 0;
@@ -60,19 +55,23 @@ public:
     TDocument(const TDocument&) = delete;
     TDocument& operator=(const TDocument&) = delete;
 
-    // The chosen route's waypoints and text, bound to its "ROUTE" element while it is chosen.
-    TRoute Route;
-    std::vector<TRouteEntry> Routes;
     TRecordList Messungen;
     TRecordList Zaehlungen;
-    std::string FileName;
+
+    // The chosen route's waypoints and text, bound to its "ROUTE" element while it is chosen.
+    const TRoute& Route() const { return route_; }
+    const std::vector<TRouteEntry>& Routes() const { return routes_; }
+    // The file that Save writes; empty for a document that has none yet.
+    const std::string& FileName() const { return fileName_; }
     // The document may hold unsaved changes: set by every change (a new or renamed route, and
     // every ChooseItem, since the records of a chosen route may change), cleared only by a
     // successful Save.
-    bool Modified = false;
-    IDocumentView* View = nullptr;
+    bool Modified() const { return modified_; }
+    // The window that shows the document, told of every change of the route list and the
+    // choice; none (nullptr) before it is made and after it is gone.
+    void SetView(IDocumentView* view) { view_ = view; }
 
-    // The chosen route's index in Routes, or NoRoute.
+    // The chosen route's index in Routes(), or NoRoute.
     std::size_t Chosen() const { return chosen_; }
     // The name box: the chosen route's "title" (empty without a chosen route), and whether it
     // and the edit button can be used.
@@ -123,15 +122,22 @@ public:
     void EditRoute();
     // "..." of a record: shows its window, creating it first through the window service.
     void OpenRecord(TRecordItem& record);
-    // The window of a record, or of the route editor (nullptr for the route), if it is open.
-    IRecordWindow* WindowOf(const TRecordItem* record) const;
+    // "Übernehmen" in the route editor: the chosen route takes the lines, or keeps its points
+    // when they fail validation. Returns whether it took them.
+    bool ApplyRouteText(const TLineList& lines);
+    // The window of a record, if it is open.
+    IRecordWindow* WindowOf(const TRecordItem& record) const;
+    // The route editor, if it is open.
+    IRecordWindow* RouteEditorWindow() const { return routeEditor_.get(); }
 
     // "Neu": after the unsaved-changes question, an empty document without a file name.
     void NewFile();
-    // "Öffnen": after the unsaved-changes question and the open-file dialog (withDialog), or
-    // directly with FileName (the command line at start-up, no question), reads the file.
-    // A file that cannot be read raises its error after the route list has been emptied.
-    void OpenFile(bool withDialog);
+    // Reads the document `fileName`, which becomes the document's file, without a question
+    // (the command line at start-up). A file that cannot be read raises its error after the
+    // route list has been emptied.
+    void OpenFile(const std::string& fileName);
+    // "Öffnen": after the unsaved-changes question and the open-file dialog, OpenFile.
+    void OpenFileWithDialog();
     // Reads a document from lines as OpenFile does after reading the file.
     void OpenLines(const TLineList& lines);
     // "Speichern": writes the live state into the tree and the tree into the file, leaving the
@@ -140,6 +146,8 @@ public:
     void Save();
     // "Speichern unter...": asks for the name (and before overwriting a file), then saves.
     void SaveAs();
+    // Saves under `fileName`, which becomes the document's file, without a question.
+    void SaveAs(const std::string& fileName);
     // The lines of the document file: every route element as the writer makes it.
     TLineList DocumentLines() const;
     // The window may close: after the question when there may be unsaved changes.
@@ -165,6 +173,11 @@ private:
     // The first `count` messages, one by one, with the question whether to skip the rest.
     void ShowMessages(const std::vector<std::string>& messages, std::size_t count);
 
+    TRoute route_;
+    std::vector<TRouteEntry> routes_;
+    std::string fileName_;
+    bool modified_ = false;
+    IDocumentView* view_ = nullptr;
     std::size_t chosen_ = NoRoute;
     std::unordered_map<const TRecordItem*, std::unique_ptr<IRecordWindow>> windows_;
     std::unique_ptr<IRecordWindow> routeEditor_;

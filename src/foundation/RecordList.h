@@ -4,12 +4,8 @@
 // element of the document ("MESSUNGEN" or "ZAEHLUNGEN") and holds one TRecordItem per child
 // element: binding it to another element (or to none) first writes every item back into the old
 // element and destroys the items; between these moments the items, not the tree, hold the data.
-// The list knows nothing of its items' kind: a factory creates them, their virtual operations
-// turn them into elements and back, and hooks tell the owner of their windows (the document)
-// when an item is opened, written back or destroyed.
-//
-// The main window shows a list through the widgets RecordListPanel and RecordRow (app/gui), which
-// observe it through IRecordListView and forward the user's clicks to it.
+// The list knows nothing of its items' kind (a factory creates them) nor of their windows
+// (hooks tell the document). The widgets RecordListPanel and RecordRow (foundation/gui) show it.
 
 #include "xml/XmlTree.h"
 

@@ -93,8 +93,8 @@ std::optional<double> CurveRise(const PolynomD::TPolySpline& curve);
 
 // A curve of the analysis at t, read through `cursor` (EvaluateFrom); a curve the analysis did
 // not make reads as the 64-bit marker. A cursor per walk finds the piece at the first probe
-// while the times grow: 10,0 ns a reading against 144 ns where the cursor cannot help (random
-// times), BM_SplineEvaluateIncreasing and BM_SplineEvaluateRandom in bench/bench_numerics.cpp.
+// while the times grow, a reading some fourteen times as fast as where the cursor cannot help
+// (bench_numerics, figures in docs/benchmarks.md).
 inline double CurveAt(const PolynomD::TPolySpline* curve, double t, uint32_t& cursor) {
     return curve ? curve->EvaluateFrom(t, cursor) : PolynomD::NaN();
 }

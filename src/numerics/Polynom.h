@@ -161,9 +161,8 @@ using PolynomF = Polynom<float>;
 // Nothing compares here, so a NaN coefficient or x just passes through. The loop runs
 // unchecked: an infinity or NaN met on the way never turns finite again, so a finite sum and
 // power prove that nothing trapped; otherwise the checked loop runs again and raises the error
-// where it arose. Against the checked loop alone this buys about 20 % of the work integral (8,6
-// against 10,7 ms CPU, BM_WorkIntegral) and 11 % of the analysis at 1,0/1,0 (19,3 against
-// 21,8 ms, BM_AnalyseTwoHours_Tolerance10), both in bench/bench_analysis.cpp.
+// where it arose. Against the checked loop alone this buys about a fifth of the work integral
+// and a tenth of the analysis (bench_analysis, figures in docs/benchmarks.md).
 template <typename T>
 [[gnu::always_inline]] inline T PolynomialValue(const T* c, std::size_t count, T x) {
     T sum = 0;

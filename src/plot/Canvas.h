@@ -8,12 +8,23 @@
 #include <string>
 #include <vector>
 
-// A colour: red in the low byte, then green, then blue.
-using TColor = uint32_t;
+// A colour by its red, green and blue parts, 0 to 255 each.
+struct TColor {
+    uint8_t Red = 0;
+    uint8_t Green = 0;
+    uint8_t Blue = 0;
 
-constexpr TColor ColorBlack = 0x000000;
-constexpr TColor ColorRed = 0x0000FF;
-constexpr TColor ColorBlue = 0xFF0000;
+    static constexpr TColor Rgb(uint8_t red, uint8_t green, uint8_t blue) {
+        return {red, green, blue};
+    }
+    friend constexpr bool operator==(TColor, TColor) = default;
+};
+
+// The fixed colours of the plots: black for axes and text unless set, white for the fill of a
+// fresh canvas, blue for the power axis and the frame of a focused plot.
+constexpr TColor ColorBlack = TColor::Rgb(0, 0, 0);
+constexpr TColor ColorWhite = TColor::Rgb(255, 255, 255);
+constexpr TColor ColorBlue = TColor::Rgb(0, 0, 255);
 
 struct TPixel {
     int32_t X = 0;

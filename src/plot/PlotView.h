@@ -13,9 +13,9 @@
 #include <vector>
 
 struct TAxis {
-    double Scale = 1;    // labels show value / Scale
-    TColor Color = 0;    // pen and text colour
-    double Position = 0; // x of a vertical axis, y of a horizontal one
+    double Scale = 1;          // labels show value / Scale
+    TColor Color = ColorBlack; // pen and text colour
+    double Position = 0;       // x of a vertical axis, y of a horizontal one
     bool Vertical = false;
     std::string Title; // at most 255 bytes are shown
     void Init() { *this = TAxis(); }

@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
         if (!rows.empty()) {
             QTest::mouseClick(rows.front()->openButton, Qt::LeftButton);
             TRecordItem* record = rows.front()->Record;
-            if (auto* window = dynamic_cast<MeasurementWindow*>(form.Document.WindowOf(record))) {
+            if (auto* window = dynamic_cast<MeasurementWindow*>(form.Document.WindowOf(*record))) {
                 // The figures follow once the analysis, which runs on the window's worker
                 // thread, has ended.
                 if (!QTest::qWaitFor([window] { return !window->Logic.AnalysisPending(); }))
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
         }
         if (shown != nullptr) {
             form.Document.OpenRecord(*shown);
-            if (auto* window = dynamic_cast<QWidget*>(form.Document.WindowOf(shown)))
+            if (auto* window = dynamic_cast<QWidget*>(form.Document.WindowOf(*shown)))
                 saved = Save(*window, folder, "zaehlfenster.png") && saved;
         }
 
@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
             QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
                               routes->visualItemRect(routes->item(routes->count() - 1)).center());
             form.Document.EditRoute();
-            if (auto* editor = dynamic_cast<QWidget*>(form.Document.WindowOf(nullptr)))
+            if (auto* editor = dynamic_cast<QWidget*>(form.Document.RouteEditorWindow()))
                 saved = Save(*editor, folder, "gpx-route.png") && saved;
         }
     }

@@ -81,13 +81,13 @@ TEST(DocumentRoundTrip, StoredDocuments) {
         ExpectRoundTrip(ReadDocumentLines(entry.path().string()), entry.path().filename().string(),
                         [](TDocument& document, std::size_t) {
                             // The edit of the fuzz harness: the first waypoint loses its name.
-                            TLineList text = document.Route.TextToStore();
-                            if (text.empty() || document.Route.HoldsUnreadText())
+                            TLineList text = document.Route().TextToStore();
+                            if (text.empty() || document.Route().HoldsUnreadText())
                                 return;
                             const std::size_t tab = text.front().find('\t');
                             text.front().erase(0, tab == std::string::npos ? text.front().size()
                                                                            : tab);
-                            document.Route.ParseText(text);
+                            document.ApplyRouteText(text);
                         });
     }
     // A missing or empty folder would let the test pass without checking anything.
@@ -104,7 +104,7 @@ TEST(DocumentRoundTrip, ARouteBeginningWithAnUnnamedPoint) {
         TDocument document;
         document.NewRoute();
         document.ChooseItem(0);
-        ASSERT_TRUE(document.Route.ParseText(text));
+        ASSERT_TRUE(document.ApplyRouteText(text));
         document.ChooseItem(TDocument::NoRoute);
         saved = document.DocumentLines();
     }
@@ -112,7 +112,7 @@ TEST(DocumentRoundTrip, ARouteBeginningWithAnUnnamedPoint) {
     document.OpenLines(saved);
     document.ChooseItem(0);
     EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front();
-    EXPECT_EQ(document.Route.BuildText(), text);
+    EXPECT_EQ(document.Route().BuildText(), text);
 }
 
 // Random documents of the system's own elements, with every kind of value the records store.
@@ -149,7 +149,7 @@ public:
     // What a user does in the windows of a chosen route: applies a route text in the editor and
     // records a measurement.
     void Edit(TDocument& document) {
-        document.Route.ParseText(RouteText());
+        document.ApplyRouteText(RouteText());
         auto* record = static_cast<TMeasurementRecord*>(document.Messungen.AddItem());
         const std::unique_ptr<XML::TElement> element = Measurement();
         record->LoadFromXML(*element);

@@ -87,11 +87,11 @@ const TLineList TwoRoutes = {
 
 class DocumentTest : public testing::Test {
 protected:
-    DocumentTest() { document.View = &view; }
+    DocumentTest() { document.SetView(&view); }
 
     std::vector<std::string> RouteNames() const {
         std::vector<std::string> names;
-        for (const auto& entry : document.Routes)
+        for (const auto& entry : document.Routes())
             names.push_back(entry.Text);
         return names;
     }
@@ -111,9 +111,9 @@ protected:
 };
 
 TEST_F(DocumentTest, StartsEmptyAndClosesWithoutAQuestion) {
-    EXPECT_TRUE(document.Routes.empty());
-    EXPECT_TRUE(document.FileName.empty());
-    EXPECT_FALSE(document.Modified);
+    EXPECT_TRUE(document.Routes().empty());
+    EXPECT_TRUE(document.FileName().empty());
+    EXPECT_FALSE(document.Modified());
     EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
     EXPECT_FALSE(document.NameEnabled());
     EXPECT_FALSE(document.Messungen.CanAdd());
@@ -128,7 +128,7 @@ TEST_F(DocumentTest, NewRoutesAreNumberedByTheEntriesBeforeThem) {
     EXPECT_EQ(RouteNames(),
               (std::vector<std::string>{"NeueRoute 0", "NeueRoute 1", "NeueRoute 2"}));
     // A new route is unsaved work: "Neu", "Öffnen" and closing ask before it is lost.
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.Modified());
     dialogs.Answers = {TAnswer::Abort, TAnswer::Abort};
     EXPECT_FALSE(document.FormClose());
     document.NewFile();
@@ -137,7 +137,7 @@ TEST_F(DocumentTest, NewRoutesAreNumberedByTheEntriesBeforeThem) {
     EXPECT_EQ(dialogs.Questions[1].Caption, "Neu");
     dialogs.Questions.clear();
     EXPECT_EQ(document.Chosen(), TDocument::NoRoute);
-    const XML::TElement& element = *document.Routes[0].Element;
+    const XML::TElement& element = *document.Routes()[0].Element;
     EXPECT_EQ(element.name.str(), "ROUTEDATA");
     EXPECT_EQ(
         XML::Serialize(element),
@@ -155,26 +155,25 @@ TEST_F(DocumentTest, NewRoutesAreNumberedByTheEntriesBeforeThem) {
 TEST_F(DocumentTest, ChoosingARouteLoadsItAndWritesThePreviousOneBack) {
     document.OpenLines(TwoRoutes);
     EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"}));
-    EXPECT_FALSE(document.Modified);
+    EXPECT_FALSE(document.Modified());
 
     document.ChooseItem(0);
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.Modified());
     EXPECT_EQ(document.NameText(), "Nord");
     EXPECT_TRUE(document.NameEnabled());
-    EXPECT_EQ(document.Route.Points.size(), 2u);
+    EXPECT_EQ(document.Route().Points.size(), 2u);
     EXPECT_EQ(MeasurementTitles(), std::vector<std::string>{"Fahrt 1"});
     EXPECT_TRUE(document.Messungen.CanAdd());
     document.Messungen.AddItem()->SetTitle("Neu");
     document.Zaehlungen.AddItem();
 
     document.ChooseItem(1);
-    EXPECT_EQ(document.Route.Points.size(), 1u);
+    EXPECT_EQ(document.Route().Points.size(), 1u);
     EXPECT_TRUE(MeasurementTitles().empty());
     // The first route's records are in its elements now, so a save keeps them.
-    document.FileName = (folder.Path / "doc.xml").string();
-    document.Save();
+    document.SaveAs((folder.Path / "doc.xml").string());
     TDocument reread;
-    reread.OpenLines(ReadDocumentLines(document.FileName));
+    reread.OpenLines(ReadDocumentLines(document.FileName()));
     reread.ChooseItem(0);
     std::vector<std::string> titles;
     for (const TRecordItem* item : reread.Messungen.Items())
@@ -194,7 +193,7 @@ TEST_F(DocumentTest, RenamingFollowsTheNameBoxAndAnEmptyNameRemovesTheTitle) {
     EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Sü"}));
     EXPECT_EQ(view.TextChanges, (std::vector<std::size_t>{1, 1}));
     document.RouteTitleChanged("");
-    EXPECT_EQ(document.Routes[1].Element->attributes.size(), 0u);
+    EXPECT_EQ(document.Routes()[1].Element->attributes.size(), 0u);
     document.ChooseItem(TDocument::NoRoute);
     const TLineList lines = document.DocumentLines();
     EXPECT_NE(std::find(lines.begin(), lines.end(), "<ROUTEDATA>"), lines.end());
@@ -234,16 +233,15 @@ TEST_F(DocumentTest, DeletingTheChosenRouteAsksThenRemovesItWithEverything) {
     EXPECT_FALSE(document.NameEnabled());
     EXPECT_TRUE(MeasurementTitles().empty());
     EXPECT_FALSE(document.Messungen.CanAdd());
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.Modified());
     EXPECT_EQ(document.DocumentLines().front(), "<ROUTEDATA title=\"Süd\">");
 }
 
 TEST_F(DocumentTest, SaveKeepsTheChoiceAndWritesTheExactBytes) {
-    document.FileName = (folder.Path / "doc.xml").string();
-    document.Save();
+    document.SaveAs((folder.Path / "doc.xml").string());
     // A document without routes is an empty file.
-    EXPECT_EQ(FileBytes(document.FileName), "");
-    EXPECT_FALSE(document.Modified);
+    EXPECT_EQ(FileBytes(document.FileName()), "");
+    EXPECT_FALSE(document.Modified());
 
     document.OpenLines(TwoRoutes);
     document.ChooseItem(1);
@@ -251,13 +249,13 @@ TEST_F(DocumentTest, SaveKeepsTheChoiceAndWritesTheExactBytes) {
     EXPECT_EQ(document.Chosen(), 1u);
     EXPECT_TRUE(document.Messungen.CanAdd());
     EXPECT_TRUE(document.NameEnabled());
-    EXPECT_FALSE(document.Modified);
+    EXPECT_FALSE(document.Modified());
     EXPECT_TRUE(document.FormClose());
     EXPECT_TRUE(dialogs.Questions.empty());
     // No byte order mark, CR LF after every line, the last one too.
-    EXPECT_EQ(FileBytes(document.FileName), JoinLines(document.DocumentLines()));
-    EXPECT_EQ(FileBytes(document.FileName).substr(0, 12), "<ROUTEDATA t");
-    EXPECT_EQ(FileBytes(document.FileName).substr(FileBytes(document.FileName).size() - 14),
+    EXPECT_EQ(FileBytes(document.FileName()), JoinLines(document.DocumentLines()));
+    EXPECT_EQ(FileBytes(document.FileName()).substr(0, 12), "<ROUTEDATA t");
+    EXPECT_EQ(FileBytes(document.FileName()).substr(FileBytes(document.FileName()).size() - 14),
               "</ROUTEDATA>\r\n");
 }
 
@@ -271,15 +269,15 @@ TEST_F(DocumentTest, SaveWithoutAFileNameAsksForOne) {
     EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
     EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_EQ(document.Chosen(), 0u);
-    EXPECT_TRUE(document.FileName.empty());
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.FileName().empty());
+    EXPECT_TRUE(document.Modified());
 
     const fs::path path = folder.Path / "neu.xml";
     dialogs.SaveFileAnswers = {path.string()};
     document.Save();
-    EXPECT_EQ(document.FileName, path.string());
+    EXPECT_EQ(document.FileName(), path.string());
     EXPECT_EQ(FileBytes(path), JoinLines(document.DocumentLines()));
-    EXPECT_FALSE(document.Modified);
+    EXPECT_FALSE(document.Modified());
 }
 
 // A route whose text or records cannot be read is still chosen whole: the error is raised once
@@ -315,14 +313,13 @@ TEST_F(DocumentTest, AChoiceThatFailsToReadIsStillComplete) {
     EXPECT_ANY_THROW(document.ChooseItem(1));
     EXPECT_EQ(document.Chosen(), 1u);
     EXPECT_EQ(document.NameText(), "B");
-    EXPECT_TRUE(document.Route.Points.empty());
+    EXPECT_TRUE(document.Route().Points.empty());
     EXPECT_EQ(MeasurementTitles(), std::vector<std::string>{"in B"});
     document.Messungen.AddItem()->SetTitle("neu in B");
 
-    document.FileName = (folder.Path / "doc.xml").string();
-    document.Save();
+    document.SaveAs((folder.Path / "doc.xml").string());
     TDocument reread;
-    reread.OpenLines(ReadDocumentLines(document.FileName));
+    reread.OpenLines(ReadDocumentLines(document.FileName()));
     reread.ChooseItem(0);
     EXPECT_EQ(reread.Messungen.Items().size(), 1u);
     EXPECT_ANY_THROW(reread.ChooseItem(1));
@@ -330,7 +327,7 @@ TEST_F(DocumentTest, AChoiceThatFailsToReadIsStillComplete) {
     for (const TRecordItem* item : reread.Messungen.Items())
         titles.push_back(item->Title());
     EXPECT_EQ(titles, (std::vector<std::string>{"in B", "neu in B"}));
-    const TLineList saved = ReadDocumentLines(document.FileName);
+    const TLineList saved = ReadDocumentLines(document.FileName());
     EXPECT_NE(std::find(saved.begin(), saved.end(), "  B\t1e5,3\t0"), saved.end());
     EXPECT_NE(std::find(saved.begin(), saved.end(),
                         "  <ZAEHLUNG title=\"kaputt\" start=\"0\" duration=\"\">"),
@@ -339,23 +336,21 @@ TEST_F(DocumentTest, AChoiceThatFailsToReadIsStillComplete) {
 
 TEST_F(DocumentTest, RenamingARouteIsUnsavedWork) {
     document.OpenLines(TwoRoutes);
-    document.FileName = (folder.Path / "doc.xml").string();
     document.ChooseItem(0);
-    document.Save();
-    ASSERT_FALSE(document.Modified);
-    document.ChooseItem(0);
-    document.Modified = false; // as after choosing in a saved document, were choosing no change
+    document.SaveAs((folder.Path / "doc.xml").string());
+    ASSERT_FALSE(document.Modified());
+    // The chosen route "Nord" is given the name it has.
     document.RouteTitleChanged("Nord");
-    EXPECT_FALSE(document.Modified);
+    EXPECT_FALSE(document.Modified());
     document.RouteTitleChanged("Nordost");
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.Modified());
 }
 
 TEST_F(DocumentTest, SaveAsAsksBeforeOverwritingAFile) {
     const fs::path existing = folder.Path / "da.xml";
     WriteBytes(existing, "alt");
     document.OpenLines(TwoRoutes);
-    document.FileName = (folder.Path / "vorher.xml").string();
+    document.SaveAs((folder.Path / "vorher.xml").string());
     document.ChooseItem(0);
 
     dialogs.SaveFileAnswers = {std::nullopt}; // cancelled
@@ -369,16 +364,16 @@ TEST_F(DocumentTest, SaveAsAsksBeforeOverwritingAFile) {
     EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
     EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
     EXPECT_EQ(FileBytes(existing), "alt");
-    EXPECT_EQ(document.FileName, (folder.Path / "vorher.xml").string());
+    EXPECT_EQ(document.FileName(), (folder.Path / "vorher.xml").string());
     EXPECT_EQ(document.Chosen(), 0u);
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.Modified());
 
     dialogs.SaveFileAnswers = {existing.string()};
     dialogs.Answers = {TAnswer::Yes};
     document.SaveAs();
-    EXPECT_EQ(document.FileName, existing.string());
+    EXPECT_EQ(document.FileName(), existing.string());
     EXPECT_EQ(FileBytes(existing), JoinLines(document.DocumentLines()));
-    EXPECT_FALSE(document.Modified);
+    EXPECT_FALSE(document.Modified());
 
     // A new name is saved without a question.
     dialogs.SaveFileAnswers = {(folder.Path / "neu.xml").string()};
@@ -408,7 +403,8 @@ TEST_F(DocumentTest, NewAndOpenAskAboutUnsavedWork) {
     WriteBytes(other, "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n");
     for (const char* command : {"Neu", "Öffnen"}) {
         document.OpenLines(TwoRoutes);
-        document.FileName = "alt.xml";
+        const std::string old = (folder.Path / "alt.xml").string();
+        document.SaveAs(old);
         document.ChooseItem(0);
         dialogs.Questions.clear();
         dialogs.FileDialogs.clear();
@@ -418,7 +414,7 @@ TEST_F(DocumentTest, NewAndOpenAskAboutUnsavedWork) {
         if (std::string(command) == "Neu")
             document.NewFile();
         else
-            document.OpenFile(true);
+            document.OpenFileWithDialog();
         ASSERT_EQ(dialogs.Questions.size(), 1u) << command;
         EXPECT_EQ(dialogs.Questions[0].Caption, command);
         EXPECT_EQ(dialogs.Questions[0].Message,
@@ -427,30 +423,30 @@ TEST_F(DocumentTest, NewAndOpenAskAboutUnsavedWork) {
         EXPECT_TRUE(dialogs.FileDialogs.empty()) << command;
         EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"})) << command;
         EXPECT_EQ(document.Chosen(), 0u) << command;
-        EXPECT_EQ(document.FileName, "alt.xml") << command;
+        EXPECT_EQ(document.FileName(), old) << command;
 
         dialogs.Answers = {TAnswer::Yes};
         if (std::string(command) == "Neu") {
             document.NewFile();
             EXPECT_TRUE(RouteNames().empty());
-            EXPECT_TRUE(document.FileName.empty());
+            EXPECT_TRUE(document.FileName().empty());
         } else {
-            document.OpenFile(true);
+            document.OpenFileWithDialog();
             EXPECT_EQ(RouteNames(), std::vector<std::string>{"Anders"});
-            EXPECT_EQ(document.FileName, other.string());
+            EXPECT_EQ(document.FileName(), other.string());
         }
         EXPECT_EQ(document.Chosen(), TDocument::NoRoute) << command;
         EXPECT_FALSE(document.NameEnabled()) << command;
         EXPECT_FALSE(document.Messungen.CanAdd()) << command;
         // The choice was ended, so the document counts as modified.
-        EXPECT_TRUE(document.Modified) << command;
+        EXPECT_TRUE(document.Modified()) << command;
     }
 }
 
 TEST_F(DocumentTest, OpenWithoutUnsavedWorkAsksNothingAndCancelKeepsTheDocument) {
     document.OpenLines(TwoRoutes);
     dialogs.OpenFileAnswers = {std::nullopt};
-    document.OpenFile(true);
+    document.OpenFileWithDialog();
     EXPECT_TRUE(dialogs.Questions.empty());
     EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"open"});
     EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"}));
@@ -459,15 +455,14 @@ TEST_F(DocumentTest, OpenWithoutUnsavedWorkAsksNothingAndCancelKeepsTheDocument)
 // The command line at start-up: no question, no dialog; a missing file reports its error after
 // the route list has been emptied, and a save then creates the file.
 TEST_F(DocumentTest, OpeningAMissingFileByNameThenSavingCreatesIt) {
-    document.FileName = (folder.Path / "fehlt.xml").string();
-    EXPECT_THROW(document.OpenFile(false), std::runtime_error);
-    EXPECT_TRUE(document.Routes.empty());
-    EXPECT_FALSE(document.Modified);
+    EXPECT_THROW(document.OpenFile((folder.Path / "fehlt.xml").string()), std::runtime_error);
+    EXPECT_TRUE(document.Routes().empty());
+    EXPECT_FALSE(document.Modified());
     EXPECT_TRUE(dialogs.Questions.empty());
     EXPECT_TRUE(dialogs.FileDialogs.empty());
     document.NewRoute();
     document.Save();
-    EXPECT_EQ(FileBytes(document.FileName).substr(0, 11), "<ROUTEDATA ");
+    EXPECT_EQ(FileBytes(document.FileName()).substr(0, 11), "<ROUTEDATA ");
 }
 
 TEST_F(DocumentTest, TopLevelElementsAreRoutesAndTextBetweenThemIsDropped) {
@@ -524,10 +519,9 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileAndStaysModified) {
     WriteBytes(path, "alte Fassung\r\n");
     fs::permissions(folder.Path, fs::perms::owner_read | fs::perms::owner_exec);
     document.OpenLines(TwoRoutes);
-    document.FileName = path.string();
     document.ChooseItem(0);
     try {
-        document.Save();
+        document.SaveAs(path.string());
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         const std::string message = error.what();
@@ -536,7 +530,7 @@ TEST_F(DocumentTest, AFailedSaveKeepsTheOldFileAndStaysModified) {
     }
     fs::permissions(folder.Path, fs::perms::owner_all);
     EXPECT_EQ(FileBytes(path), "alte Fassung\r\n");
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.Modified());
 }
 
 TEST_F(DocumentTest, ASaveOntoAFullFileSystemKeepsTheOldFile) {
@@ -550,14 +544,13 @@ TEST_F(DocumentTest, ASaveOntoAFullFileSystemKeepsTheOldFile) {
     // A document larger than what is left.
     for (int i = 0; i < 40; ++i)
         document.NewRoute();
-    for (auto& entry : document.Routes) {
+    for (auto& entry : document.Routes()) {
         auto* text = entry.Element->FindChild("ROUTE", 0);
         text->AppendChild(XML::TText::Create(TLineList(60, std::string(40, 'x'))));
     }
-    document.FileName = path.string();
     std::string message;
     try {
-        document.Save();
+        document.SaveAs(path.string());
     } catch (const std::runtime_error& error) {
         message = error.what();
     }
@@ -566,7 +559,7 @@ TEST_F(DocumentTest, ASaveOntoAFullFileSystemKeepsTheOldFile) {
     EXPECT_NE(message.find(path.string()), std::string::npos) << message;
     EXPECT_NE(message.find("Kein Speicherplatz"), std::string::npos) << message;
     EXPECT_EQ(oldBytes, "alte Fassung\r\n");
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.Modified());
 }
 
 // The windows of the chosen route's records are the document's: made once through the window
@@ -599,8 +592,8 @@ TEST(DocumentWindows, AreMadeOnceToldOfTheWriteBackAndGoBeforeTheirRecords) {
     TRecordItem& measurement = *document.Messungen.Items().at(0);
     document.Messungen.Open(measurement);
     document.Messungen.Open(measurement);
-    EXPECT_EQ(routeSeen, &document.Route);
-    EXPECT_NE(document.WindowOf(&measurement), nullptr);
+    EXPECT_EQ(routeSeen, &document.Route());
+    EXPECT_NE(document.WindowOf(measurement), nullptr);
     TRecordItem* count = document.Zaehlungen.AddItem();
     count->SetTitle("Zählung");
     document.Zaehlungen.Open(*count);
@@ -669,7 +662,7 @@ protected:
             return window;
         };
         document.OpenLines(TwoRoutes);
-        document.FileName = (folder.Path / "doc.xml").string();
+        document.SaveAs((folder.Path / "doc.xml").string());
         document.ChooseItem(0);
         TRecordItem* record = document.Zaehlungen.AddItem();
         record->SetTitle("Kreuzung");
@@ -692,10 +685,10 @@ TEST_F(DocumentWithWindows, SavingLeavesTheChoiceTheWindowsAndARunningCountAsThe
     document.Save();
     EXPECT_EQ(log, std::vector<std::string>{"write"});
     EXPECT_EQ(document.Chosen(), 0u);
-    EXPECT_EQ(document.WindowOf(document.Zaehlungen.Items().at(0)), count);
+    EXPECT_EQ(document.WindowOf(*document.Zaehlungen.Items().at(0)), count);
     EXPECT_TRUE(count->Running);
-    EXPECT_FALSE(document.Modified);
-    const std::string saved = FileBytes(document.FileName);
+    EXPECT_FALSE(document.Modified());
+    const std::string saved = FileBytes(document.FileName());
     EXPECT_NE(saved.find("<ZAEHLUNG title=\"Kreuzung\" start=\"0\" duration=\"10\">"),
               std::string::npos)
         << saved;
@@ -717,9 +710,9 @@ TEST_F(DocumentWithWindows, SavingLeavesTheChoiceTheWindowsAndARunningCountAsThe
     EXPECT_TRUE(document.FormClose());
     EXPECT_TRUE(dialogs.Questions.empty());
     // Saving twice without a change gives the same bytes.
-    const std::string once = FileBytes(document.FileName);
+    const std::string once = FileBytes(document.FileName());
     document.Save();
-    EXPECT_EQ(FileBytes(document.FileName), once);
+    EXPECT_EQ(FileBytes(document.FileName()), once);
 }
 
 // Choosing another route, "Neu" and "Öffnen" while a count runs ask first; "Abbrechen" changes
@@ -735,11 +728,11 @@ TEST_F(DocumentWithWindows, CommandsThatWouldEndARunningCountAskFirst) {
     EXPECT_TRUE(count->Running);
     dialogs.Answers = {TAnswer::Closed};
     document.NewFile();
-    EXPECT_EQ(document.Routes.size(), 2u);
+    EXPECT_EQ(document.Routes().size(), 2u);
     dialogs.Answers = {TAnswer::Abort};
-    dialogs.OpenFileAnswers = {document.FileName};
-    document.OpenFile(true);
-    EXPECT_EQ(document.Routes.size(), 2u);
+    dialogs.OpenFileAnswers = {document.FileName()};
+    document.OpenFileWithDialog();
+    EXPECT_EQ(document.Routes().size(), 2u);
     EXPECT_TRUE(dialogs.FileDialogs.empty());
     ASSERT_EQ(dialogs.Questions.size(), 3u);
     EXPECT_EQ(dialogs.Questions[0].Caption, "Route wählen");
@@ -769,7 +762,7 @@ TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
         return std::make_unique<Editor>(route, editorTexts);
     };
     document.Save();
-    const std::string saved = FileBytes(document.FileName);
+    const std::string saved = FileBytes(document.FileName());
     const fs::path gpx = fs::path(VM_EXAMPLES_DIR) / "gpx" / "cerknicko-jezero.gpx";
     const fs::path notGpx = folder.Path / "kaputt.gpx";
     WriteBytes(notGpx, "<gpx><trk><trkseg><trkpt lat=\"1\" lon=\"2\">");
@@ -783,34 +776,35 @@ TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
     document.ImportGpxRoute();
     ASSERT_EQ(dialogs.Questions.size(), 1u);
     EXPECT_EQ(dialogs.Questions[0].Caption, TDocument::GpxImportCaption);
-    EXPECT_EQ(document.Routes.size(), 2u);
+    EXPECT_EQ(document.Routes().size(), 2u);
     EXPECT_EQ(document.Chosen(), 0u);
     EXPECT_TRUE(count->Running);
     EXPECT_TRUE(editorTexts.empty());
-    EXPECT_FALSE(document.Modified);
+    EXPECT_FALSE(document.Modified());
 
     dialogs.Answers = {TAnswer::Yes};
     dialogs.OpenFileAnswers = {gpx.string()};
     document.ImportGpxRoute();
     const TGpxRoute expected = ReadGpxRoute(gpx.string());
-    ASSERT_EQ(document.Routes.size(), 3u);
+    ASSERT_EQ(document.Routes().size(), 3u);
     EXPECT_EQ(document.Chosen(), 2u);
-    EXPECT_EQ(document.Routes[2].Text, expected.Name);
+    EXPECT_EQ(document.Routes()[2].Text, expected.Name);
     // The count ended as "Ja" ends it, then its window went with the choice of another route.
     EXPECT_EQ(log, (std::vector<std::string>{"write", "end", "write", "close"}));
-    EXPECT_TRUE(document.Modified);
+    EXPECT_TRUE(document.Modified());
     EXPECT_EQ(editorTexts, std::vector<TLineList>{expected.Text});
-    EXPECT_EQ(document.Route.BuildText(), expected.Text);
-    EXPECT_EQ(document.Routes[2].Element->FindChild("ROUTE", 0)->TextContent(true), expected.Text);
+    EXPECT_EQ(document.Route().BuildText(), expected.Text);
+    EXPECT_EQ(document.Routes()[2].Element->FindChild("ROUTE", 0)->TextContent(true),
+              expected.Text);
     EXPECT_EQ(dialogs.Messages.size(), 1u) << "the text passes the route's checks";
 
     document.Save();
     TDocument reread;
-    reread.OpenLines(ReadDocumentLines(document.FileName));
-    ASSERT_EQ(reread.Routes.size(), 3u);
+    reread.OpenLines(ReadDocumentLines(document.FileName()));
+    ASSERT_EQ(reread.Routes().size(), 3u);
     reread.ChooseItem(2);
-    EXPECT_EQ(reread.Route.BuildText(), expected.Text);
-    EXPECT_NE(FileBytes(document.FileName).find(saved.substr(0, saved.rfind("</ROUTEDATA>"))),
+    EXPECT_EQ(reread.Route().BuildText(), expected.Text);
+    EXPECT_NE(FileBytes(document.FileName()).find(saved.substr(0, saved.rfind("</ROUTEDATA>"))),
               std::string::npos)
         << "the routes before stay as they were";
 }
@@ -824,7 +818,7 @@ TEST(DocumentDamagedFile, AFileCutOffInsideAnElementSaysSo) {
     const TLineList cut{"<ROUTEDATA title=\"A\">", " <MESSUNGEN>",
                         "  <MESSUNG title=\"x\" start=\"0\" reverse=\"false\">", "   0\t1"};
     document.OpenLines(cut);
-    ASSERT_EQ(document.Routes.size(), 1u);
+    ASSERT_EQ(document.Routes().size(), 1u);
     EXPECT_EQ(dialogs.Messages,
               std::vector<std::string>{"Die Datei endet innerhalb des Elements \"MESSUNG\" aus "
                                        "Zeile 2; sie ist unvollständig!"});
@@ -869,16 +863,16 @@ TEST(DocumentDamagedRecord, NeverBlocksNewOpenOrClose) {
     EXPECT_ANY_THROW(document.ChooseItem(0));
     dialogs.OpenFileAnswers = {other.string()};
     dialogs.Answers = {TAnswer::Yes};
-    document.OpenFile(true);
+    document.OpenFileWithDialog();
     EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"open"});
-    ASSERT_EQ(document.Routes.size(), 1u);
-    EXPECT_EQ(document.Routes[0].Text, "Anders");
+    ASSERT_EQ(document.Routes().size(), 1u);
+    EXPECT_EQ(document.Routes()[0].Text, "Anders");
 
     document.OpenLines(damaged);
     EXPECT_ANY_THROW(document.ChooseItem(0));
     dialogs.Answers = {TAnswer::Yes};
     document.NewFile();
-    EXPECT_TRUE(document.Routes.empty());
+    EXPECT_TRUE(document.Routes().empty());
 
     document.OpenLines(damaged);
     EXPECT_ANY_THROW(document.ChooseItem(0));

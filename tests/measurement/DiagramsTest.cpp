@@ -16,7 +16,7 @@
 namespace {
 
 const float NaN32 = PolynomF::NaN();
-constexpr TColor kGreen = 0x00FF00;
+constexpr TColor kGreen = TColor::Rgb(0, 0xFF, 0);
 constexpr TColor kBlue = ColorBlue;
 
 TMeasurePoint TimeOnly(float time) {

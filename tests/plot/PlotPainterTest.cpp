@@ -12,8 +12,8 @@
 
 namespace {
 
-constexpr TColor kBackground = 0xE1FFFF;
-constexpr TColor kRed = ColorRed;
+constexpr TColor kBackground = TColor::Rgb(0xFF, 0xFF, 0xE1);
+constexpr TColor kRed = TColor::Rgb(0xFF, 0, 0);
 
 TPlotView ViewOfSize(int32_t width, int32_t height) {
     TPlotView view;
@@ -210,10 +210,10 @@ TEST(PlotPainter, FocusFrameAndAxisColour) {
     EXPECT_EQ(canvas.Drawn[0].Points, (std::vector<TPixel>{{0, 0}, {200, 100}}));
     EXPECT_EQ(canvas.Drawn[0].Fill, ColorBlue);
 
-    view.Axes[1].Color = 0x00FF00;
+    view.Axes[1].Color = TColor::Rgb(0, 0xFF, 0);
     UseAxisColor(view, canvas, 1);
-    EXPECT_EQ(canvas.PenColor(), 0x00FF00u);
-    EXPECT_EQ(canvas.FillColor(), 0x00FF00u);
+    EXPECT_EQ(canvas.PenColor(), TColor::Rgb(0, 0xFF, 0));
+    EXPECT_EQ(canvas.FillColor(), TColor::Rgb(0, 0xFF, 0));
     EXPECT_THROW(UseAxisColor(view, canvas, 2), std::out_of_range);
 }
 

@@ -78,12 +78,12 @@ public:
 
 private:
     TColor pen_ = ColorBlack;
-    TColor fill_ = 0xFFFFFF;
+    TColor fill_ = ColorWhite;
     TColor text_ = ColorBlack;
     TPixel position_;
 
     TDrawn& Add(TDrawn::Kind kind, std::vector<TPixel> points) {
-        Drawn.push_back({kind, std::move(points), pen_, fill_, text_, 0, {}});
+        Drawn.push_back({kind, std::move(points), pen_, fill_, text_, {}, {}});
         return Drawn.back();
     }
 };

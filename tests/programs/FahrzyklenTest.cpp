@@ -29,15 +29,15 @@ TEST(FahrzyklenExample, EveryRouteChosenAndSavedGivesTheSameLines) {
     const TLineList lines = ReadDocumentLines(Fahrzyklen);
     TDocument document;
     document.OpenLines(lines);
-    ASSERT_EQ(document.Routes.size(), 4u);
+    ASSERT_EQ(document.Routes().size(), 4u);
     // Choosing a route writes the one chosen before back through its records: the route text
     // and every measurement are then the records' own text.
-    for (std::size_t r = 0; r < document.Routes.size(); ++r) {
+    for (std::size_t r = 0; r < document.Routes().size(); ++r) {
         document.ChooseItem(r);
-        EXPECT_FALSE(document.Route.HoldsUnreadText()) << document.Routes[r].Text;
-        EXPECT_GE(document.Route.Points.size(), 15u) << document.Routes[r].Text;
-        EXPECT_EQ(document.Messungen.Items().size(), 2u) << document.Routes[r].Text;
-        EXPECT_TRUE(document.Messungen.UnreadElements().empty()) << document.Routes[r].Text;
+        EXPECT_FALSE(document.Route().HoldsUnreadText()) << document.Routes()[r].Text;
+        EXPECT_GE(document.Route().Points.size(), 15u) << document.Routes()[r].Text;
+        EXPECT_EQ(document.Messungen.Items().size(), 2u) << document.Routes()[r].Text;
+        EXPECT_TRUE(document.Messungen.UnreadElements().empty()) << document.Routes()[r].Text;
     }
     document.ChooseItem(TDocument::NoRoute);
     EXPECT_TRUE(dialogs.Messages.empty()) << dialogs.Messages.front();

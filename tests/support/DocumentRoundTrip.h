@@ -51,10 +51,10 @@ using TEdit = std::function<void(TDocument&, std::size_t route)>;
 
 inline TSnapshot ChooseRoutes(TDocument& document, const TChoice& choice, const TEdit& edit = {}) {
     TSnapshot snapshot;
-    for (std::size_t r = 0; r < document.Routes.size(); ++r) {
+    for (std::size_t r = 0; r < document.Routes().size(); ++r) {
         if (!choice(r))
             continue;
-        snapshot.push_back("route " + document.Routes[r].Text);
+        snapshot.push_back("route " + document.Routes()[r].Text);
         try {
             document.ChooseItem(r);
             if (edit)
@@ -62,8 +62,8 @@ inline TSnapshot ChooseRoutes(TDocument& document, const TChoice& choice, const 
         } catch (const std::exception& error) {
             snapshot.push_back(std::string("error ") + error.what());
         }
-        snapshot.push_back(document.Route.HoldsUnreadText() ? "unread text" : "points");
-        for (const std::string& line : document.Route.TextToStore())
+        snapshot.push_back(document.Route().HoldsUnreadText() ? "unread text" : "points");
+        for (const std::string& line : document.Route().TextToStore())
             snapshot.push_back(line);
         for (TRecordItem* item : document.Messungen.Items()) {
             auto& measurement = static_cast<TMeasurementRecord&>(*item);

@@ -318,7 +318,7 @@ private:
         for (TRecordList* list : {&document_->Messungen, &document_->Zaehlungen})
             for (TRecordItem* item : list->Items())
                 for (TWindow* window : found)
-                    if (document_->WindowOf(item) == window)
+                    if (document_->WindowOf(*item) == window)
                         ordered.push_back(window);
         return ordered;
     }
@@ -388,7 +388,7 @@ private:
     void Prepare(TRecordList& list) {
         if (document_->Chosen() == TDocument::NoRoute)
             return ChooseRoute();
-        if (&list == &document_->Messungen && document_->Route.Points.empty())
+        if (&list == &document_->Messungen && document_->Route().Points.empty())
             return RouteEditor(true);
         if (list.Count() == 0 || Pick(3) == 0)
             return AddRecord(list);
@@ -396,12 +396,12 @@ private:
     }
 
     void ChooseRoute() {
-        if (document_->Routes.empty()) {
+        if (document_->Routes().empty()) {
             Note("Route Hinzufügen");
             return document_->NewRoute();
         }
         const auto index =
-            static_cast<std::size_t>(Pick(static_cast<uint32_t>(document_->Routes.size())));
+            static_cast<std::size_t>(Pick(static_cast<uint32_t>(document_->Routes().size())));
         Note("Route wählen " + std::to_string(index));
         document_->ChooseRoute(index);
     }
@@ -434,7 +434,7 @@ private:
         if (!document_->NameEnabled())
             return;
         document_->EditRoute();
-        auto* editor = dynamic_cast<TRouteEditorWindow*>(document_->WindowOf(nullptr));
+        auto* editor = dynamic_cast<TRouteEditorWindow*>(document_->RouteEditorWindow());
         if (!editor)
             return;
         if (!preparing && Chance(3))
@@ -747,7 +747,7 @@ private:
         for (int i = 0; i < 2; ++i)
             dialogs_.SaveFileAnswers.push_back(Pick(5) == 0 ? std::nullopt
                                                             : std::optional(AnyFile()));
-        const std::string before = document_->FileName;
+        const std::string before = document_->FileName();
         // Which files a save rewrites: each save writes a new file and renames it over the old.
         std::map<std::string, std::filesystem::file_time_type> written;
         for (const char* name : {"a.vmd", "b.vmd", "c.vmd"}) {
@@ -760,13 +760,13 @@ private:
             document_->SaveAs();
         else
             document_->Save();
-        const std::string& name = document_->FileName;
+        const std::string& name = document_->FileName();
         if (name.empty() || !std::filesystem::exists(name) ||
             (written.contains(name) && written[name] == std::filesystem::last_write_time(name)))
             return;
         if (name != before)
             Note(" " + std::filesystem::path(name).filename().string());
-        saved_.insert(document_->FileName);
+        saved_.insert(document_->FileName());
         ++saves_;
         savedNow_ = true;
     }
@@ -785,7 +785,7 @@ private:
                 dialogs_.OpenFileAnswers.push_back(*it);
                 Note(" " + std::filesystem::path(*it).filename().string());
             }
-            return document_->OpenFile(true);
+            return document_->OpenFileWithDialog();
         }
         case 1:
             Note("Neu");
@@ -827,7 +827,7 @@ private:
     static TRouteState LiveState(const TDocument& document) {
         TRouteState state;
         state.Title = document.NameText();
-        state.RouteText = document.Route.TextToStore();
+        state.RouteText = document.Route().TextToStore();
         state.Messungen = ListState(document.Messungen);
         state.Zaehlungen = ListState(document.Zaehlungen);
         return state;
@@ -858,20 +858,21 @@ private:
         document_->WriteBack();
         const TLineList lines = document_->DocumentLines();
         if (!unsaved) {
-            const TLineList file =
-                document_->FileName.empty() ? TLineList{} : ReadDocumentLines(document_->FileName);
+            const TLineList file = document_->FileName().empty()
+                                       ? TLineList{}
+                                       : ReadDocumentLines(document_->FileName());
             if (file != lines)
                 Fail("the document says it holds no unsaved work but differs from its file");
         }
         // Routes that went are forgotten (their elements' addresses may come again).
         std::set<const XML::TElement*> present;
-        for (const TDocument::TRouteEntry& entry : document_->Routes)
+        for (const TDocument::TRouteEntry& entry : document_->Routes())
             present.insert(entry.Element.get());
         std::erase_if(known_,
                       [&present](const auto& known) { return !present.contains(known.first); });
         // What the chosen route holds now is what its elements hold once it is written back.
         if (document_->Chosen() != TDocument::NoRoute)
-            known_[document_->Routes[document_->Chosen()].Element.get()] = LiveState(*document_);
+            known_[document_->Routes()[document_->Chosen()].Element.get()] = LiveState(*document_);
         if (savedNow_) {
             savedNow_ = false;
             CheckSaved();
@@ -895,7 +896,7 @@ private:
     // The file just saved reopens as the routes were held; saved again unchanged, it keeps its
     // bytes.
     void CheckSaved() {
-        const std::string fileName = document_->FileName;
+        const std::string fileName = document_->FileName();
         const TLineList saved = ReadDocumentLines(fileName);
         if (saved != document_->DocumentLines())
             return Fail("the file does not hold what the save wrote");
@@ -907,14 +908,14 @@ private:
         {
             TDocument reopened;
             reopened.OpenLines(saved);
-            if (reopened.Routes.size() != document_->Routes.size()) {
+            if (reopened.Routes().size() != document_->Routes().size()) {
                 SetWindows(this);
                 return Fail("the saved file reopens with another number of routes");
             }
-            for (std::size_t i = 0; i < reopened.Routes.size(); ++i) {
-                if (reopened.Routes[i].Text != document_->Routes[i].Text)
+            for (std::size_t i = 0; i < reopened.Routes().size(); ++i) {
+                if (reopened.Routes()[i].Text != document_->Routes()[i].Text)
                     Fail("route " + std::to_string(i) + " reopens with another name");
-                const auto known = known_.find(document_->Routes[i].Element.get());
+                const auto known = known_.find(document_->Routes()[i].Element.get());
                 if (known == known_.end())
                     continue;
                 try {

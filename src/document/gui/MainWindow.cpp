@@ -66,7 +66,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     saveAction->setShortcut(QKeySequence::Save);
     saveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     connect(newAction, &QAction::triggered, this, [this] { Document.NewFile(); });
-    connect(openAction, &QAction::triggered, this, [this] { Document.OpenFile(true); });
+    connect(openAction, &QAction::triggered, this, [this] { Document.OpenFileWithDialog(); });
     connect(saveAction, &QAction::triggered, this, [this] { Document.Save(); });
     connect(saveAsAction, &QAction::triggered, this, [this] { Document.SaveAs(); });
     connect(importGpxAction, &QAction::triggered, this, [this] { Document.ImportGpxRoute(); });
@@ -115,11 +115,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
     splitter->setSizes({DividerAtStart, ClientHeight - DividerAtStart - splitter->handleWidth()});
-    Document.View = this;
+    Document.SetView(this);
 }
 
 MainWindow::~MainWindow() {
-    Document.View = nullptr;
+    Document.SetView(nullptr);
     // The list panels show the document's lists: they go first, then the document with its
     // route elements and records, nothing written back.
     delete measurementList;
@@ -138,8 +138,7 @@ void MainWindow::FormCreate() {
 void MainWindow::OpenCommandLineFile(const std::string& fileName) {
     if (fileName.empty())
         return;
-    Document.FileName = fileName;
-    Document.OpenFile(false);
+    Document.OpenFile(fileName);
 }
 
 void MainWindow::PlaceUpperPane() {
@@ -191,14 +190,14 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 void MainWindow::RouteListChanged() {
     const QSignalBlocker blocker(routeList);
     routeList->clear();
-    for (const TDocument::TRouteEntry& entry : Document.Routes)
+    for (const TDocument::TRouteEntry& entry : Document.Routes())
         routeList->addItem(QString::fromStdString(entry.Text));
     ShowChoice();
 }
 
 void MainWindow::RouteTextChanged(std::size_t index) {
     if (QListWidgetItem* item = routeList->item(static_cast<int>(index)))
-        item->setText(QString::fromStdString(Document.Routes[index].Text));
+        item->setText(QString::fromStdString(Document.Routes()[index].Text));
 }
 
 void MainWindow::ChoiceChanged() {

@@ -7,14 +7,13 @@
 #include <QString>
 
 QColor ToQColor(TColor color) {
-    return QColor(static_cast<int>(color & 0xFF), static_cast<int>((color >> 8) & 0xFF),
-                  static_cast<int>((color >> 16) & 0xFF));
+    return QColor(color.Red, color.Green, color.Blue);
 }
 
 TColor FromQColor(const QColor& color) {
     const QColor rgb = color.toRgb();
-    return static_cast<TColor>(rgb.red()) | (static_cast<TColor>(rgb.green()) << 8) |
-           (static_cast<TColor>(rgb.blue()) << 16);
+    return TColor::Rgb(static_cast<uint8_t>(rgb.red()), static_cast<uint8_t>(rgb.green()),
+                       static_cast<uint8_t>(rgb.blue()));
 }
 
 QtCanvas::QtCanvas(QPainter& painter) : painter_(painter) {

@@ -1,7 +1,7 @@
 #pragma once
 
 // The canvas of the plot control on a QPainter: aliased one-pixel lines, opaque text in the
-// widget's font, colours converted from the red-in-the-low-byte form.
+// widget's font.
 
 #include "plot/Canvas.h"
 
@@ -47,7 +47,7 @@ private:
     QPolygon pixels_;
     TColor pixelColor_ = ColorBlack;
     TColor pen_ = ColorBlack;
-    TColor fill_ = 0xFFFFFF;
+    TColor fill_ = ColorWhite;
     TColor text_ = ColorBlack;
     QPoint position_;
 };

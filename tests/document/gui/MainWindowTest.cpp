@@ -1,6 +1,6 @@
 // The main window driven as a person drives it: clicks, typing, the menu and its shortcuts, with
 // the scripted dialogs answering. What each command decides is tested on the document itself
-// (tests/app/DocumentTest.cpp); these tests check that the window reaches it and shows it.
+// (tests/document/DocumentTest.cpp); these tests check that the window reaches it and shows it.
 
 #include "document/gui/MainWindow.h"
 
@@ -12,10 +12,10 @@
 #include "files/SafeFile.h"
 #include "foundation/gui/Memo.h"
 #include "foundation/gui/RecordListPanel.h"
-#include "routes/GpxRoute.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/MeasurementWindow.h"
 #include "measurement/gui/VehicleDialog.h"
+#include "routes/GpxRoute.h"
 #include "routes/Route.h"
 #include "routes/gui/RouteEditor.h"
 
@@ -111,7 +111,7 @@ protected:
     }
 
     RouteEditor* Editor() const {
-        return dynamic_cast<RouteEditor*>(form.Document.WindowOf(nullptr));
+        return dynamic_cast<RouteEditor*>(form.Document.RouteEditorWindow());
     }
 
     static inline int counter = 0;
@@ -175,7 +175,7 @@ TEST_F(MainWindowTest, ThreeNewRoutesAndTheNameAfterADeletion) {
 TEST_F(MainWindowTest, ChoosingShowsTheRouteAndRenamingFollowsTheTyping) {
     OpenTwoRoutes();
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
-    EXPECT_FALSE(form.Document.Modified);
+    EXPECT_FALSE(form.Document.Modified());
     ClickRoute(0);
     EXPECT_EQ(form.routeNameEdit->text(), "Nord");
     EXPECT_TRUE(form.routeNameEdit->isEnabled());
@@ -186,7 +186,7 @@ TEST_F(MainWindowTest, ChoosingShowsTheRouteAndRenamingFollowsTheTyping) {
     form.routeNameEdit->selectAll();
     QTest::keyClicks(form.routeNameEdit, "Ost");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Ost", "Süd"}));
-    EXPECT_EQ(form.Document.Routes[0].Element->GetAttribute("title"), "Ost");
+    EXPECT_EQ(form.Document.Routes()[0].Element->GetAttribute("title"), "Ost");
 
     // Choosing another route writes the records of this one back.
     QTest::mouseClick(form.measurementList->addButton, Qt::LeftButton);
@@ -213,18 +213,18 @@ TEST_F(MainWindowTest, SaveWithoutANameAndTheShortcut) {
     EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
     EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_EQ(form.routeNameEdit->text(), "NeueRoute 0");
-    EXPECT_TRUE(form.Document.Modified);
+    EXPECT_TRUE(form.Document.Modified());
 
     const fs::path path = folder / "neu.xml";
     dialogs.SaveFileAnswers = {path.string()};
     QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
-    EXPECT_EQ(form.Document.FileName, path.string());
+    EXPECT_EQ(form.Document.FileName(), path.string());
     EXPECT_EQ(FileBytes(path).substr(0, 11), "<ROUTEDATA ");
     // The save leaves the route chosen.
     EXPECT_EQ(form.routeList->selectedItems().size(), 1);
     EXPECT_TRUE(form.routeNameEdit->isEnabled());
     EXPECT_EQ(form.routeNameEdit->text(), "NeueRoute 0");
-    EXPECT_FALSE(form.Document.Modified);
+    EXPECT_FALSE(form.Document.Modified());
 }
 
 TEST_F(MainWindowTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {
@@ -237,10 +237,10 @@ TEST_F(MainWindowTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {
     form.saveAsAction->trigger();
     EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
     EXPECT_EQ(FileBytes(existing), "alt");
-    EXPECT_EQ(form.Document.FileName, (folder / "zwei.xml").string());
+    EXPECT_EQ(form.Document.FileName(), (folder / "zwei.xml").string());
     EXPECT_EQ(form.Document.Chosen(), 1u);
     EXPECT_EQ(form.routeNameEdit->text(), "Süd");
-    EXPECT_TRUE(form.Document.Modified);
+    EXPECT_TRUE(form.Document.Modified());
 }
 
 TEST_F(MainWindowTest, CloseAsksOnlyAfterARouteWasChosen) {
@@ -300,7 +300,7 @@ TEST_F(MainWindowTest, NewAndOpenWithUnsavedWorkAnsweredBothWays) {
     dialogs.Answers = {TAnswer::Yes};
     form.newAction->trigger();
     EXPECT_TRUE(Entries().empty());
-    EXPECT_TRUE(form.Document.FileName.empty());
+    EXPECT_TRUE(form.Document.FileName().empty());
     ASSERT_EQ(dialogs.Questions.size(), 4u);
     EXPECT_EQ(dialogs.Questions[3].Caption, "Neu");
 }
@@ -314,11 +314,11 @@ TEST_F(MainWindowTest, AMissingFileFromTheCommandLineIsCreatedBySaving) {
     ASSERT_EQ(dialogs.Errors.size(), 1u);
     EXPECT_NE(dialogs.Errors[0].find(path.string()), std::string::npos) << dialogs.Errors[0];
     EXPECT_TRUE(Entries().empty());
-    EXPECT_FALSE(form.Document.Modified);
+    EXPECT_FALSE(form.Document.Modified());
     QTest::mouseClick(form.addRouteButton, Qt::LeftButton);
     form.saveAction->trigger();
     EXPECT_EQ(FileBytes(path).substr(0, 11), "<ROUTEDATA ");
-    EXPECT_FALSE(form.Document.Modified);
+    EXPECT_FALSE(form.Document.Modified());
 }
 
 TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUntilAChoice) {
@@ -341,8 +341,8 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
     EXPECT_EQ(
         dialogs.Messages,
         std::vector<std::string>{"Fehler: Der Wegpunkt \"B\" hat eine ungültige Streckenangabe!"});
-    EXPECT_EQ(form.Document.Route.Points.size(), 2u);
-    EXPECT_EQ(form.Document.Route.Points[1].Distance, 500.0f);
+    EXPECT_EQ(form.Document.Route().Points.size(), 2u);
+    EXPECT_EQ(form.Document.Route().Points[1].Distance, 500.0f);
     EXPECT_EQ(editor->textMemo->Lines(), (TLineList{"A\t0\t100", "B\t-5\t120"}));
 
     // Typing with the Tab key, then applying.
@@ -354,9 +354,9 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
     QTest::keyClick(editor->textMemo, Qt::Key_Tab);
     QTest::keyClicks(editor->textMemo, "250");
     QTest::mouseClick(editor->applyButton, Qt::LeftButton);
-    ASSERT_EQ(form.Document.Route.Points.size(), 1u);
-    EXPECT_EQ(form.Document.Route.Points[0].Name, "Anfang");
-    EXPECT_EQ(form.Document.Route.Points[0].Altitude, 250.0f);
+    ASSERT_EQ(form.Document.Route().Points.size(), 1u);
+    EXPECT_EQ(form.Document.Route().Points[0].Name, "Anfang");
+    EXPECT_EQ(form.Document.Route().Points[0].Altitude, 250.0f);
 
     // Closing only hides; the unapplied text comes back with the next "Route Bearbeiten".
     editor->textMemo->SetLines({"X\t1\t2"});
@@ -376,7 +376,7 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
     // The applied text reaches the document at the next write-back.
     ClickRoute(0);
     form.Document.ChooseItem(TDocument::NoRoute);
-    EXPECT_EQ(form.Document.Routes[0].Element->FindChild("ROUTE", 0)->TextContent(true),
+    EXPECT_EQ(form.Document.Routes()[0].Element->FindChild("ROUTE", 0)->TextContent(true),
               TLineList{"Anfang\t0\t250"});
 }
 
@@ -401,14 +401,14 @@ TEST_F(MainWindowTest, AVehicleChosenInTheWindowIsSavedWithItsMeasurement) {
     form.OpenCommandLineFile(VM_EXAMPLES_DIR "/Beispiel.xml");
     ClickRoute(0);
     const fs::path path = folder / "fahrzeug.xml";
-    form.Document.FileName = path.string();
-    form.saveAction->trigger();
+    dialogs.SaveFileAnswers = {path.string()};
+    form.saveAsAction->trigger();
     const std::string before = FileBytes(path);
     EXPECT_FALSE(form.Document.HasUnsavedWork());
 
     QTest::mouseClick(form.measurementList->Rows()[1]->openButton, Qt::LeftButton);
     auto* window = dynamic_cast<MeasurementWindow*>(
-        form.Document.WindowOf(form.Document.Messungen.Items()[1]));
+        form.Document.WindowOf(*form.Document.Messungen.Items()[1]));
     ASSERT_NE(window, nullptr);
     QTest::mouseClick(window->vehicleButton, Qt::LeftButton);
     auto* dialog = window->findChild<VehicleDialog*>();
@@ -446,7 +446,7 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
     QTest::mouseClick(form.countList->Rows()[0]->openButton, Qt::LeftButton);
     ASSERT_EQ(form.Document.Zaehlungen.Count(), 1u);
     auto* window = dynamic_cast<CountingWindow*>(
-        form.Document.WindowOf(form.Document.Zaehlungen.Items().front()));
+        form.Document.WindowOf(*form.Document.Zaehlungen.Items().front()));
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());
 
@@ -461,8 +461,8 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
 
     clock.Time += 90.5 / 86400.0;
     const fs::path path = folder / "zaehlung.xml";
-    form.Document.FileName = path.string();
-    form.saveAction->trigger();
+    dialogs.SaveFileAnswers = {path.string()};
+    form.saveAsAction->trigger();
     const std::string saved = FileBytes(path);
     EXPECT_NE(saved.find("<ZAEHLUNG title=\"2015.06.28 12:00\" start=\"42183,5\" duration=\"90\">"),
               std::string::npos)
@@ -476,10 +476,10 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
         << saved;
     // The route stays chosen, the window open, the count running.
     EXPECT_EQ(form.Document.Chosen(), 1u);
-    ASSERT_EQ(form.Document.WindowOf(form.Document.Zaehlungen.Items().front()), window);
+    ASSERT_EQ(form.Document.WindowOf(*form.Document.Zaehlungen.Items().front()), window);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->startStopButton->text(), "Messung Stoppen");
-    EXPECT_FALSE(form.Document.Modified);
+    EXPECT_FALSE(form.Document.Modified());
 
     QTest::mouseClick(window->leftButtons[4], Qt::LeftButton); // another lorry against it
     clock.Time += 30.0 / 86400.0;

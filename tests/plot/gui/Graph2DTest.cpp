@@ -32,7 +32,7 @@
 
 namespace {
 
-constexpr TColor kRed = ColorRed;
+constexpr TColor kRed = TColor::Rgb(0xFF, 0, 0);
 
 TColor Background() {
     return FromQColor(QApplication::palette().color(QPalette::ToolTipBase));
@@ -200,8 +200,8 @@ TEST_F(Graph2DTest, BothArrowsOfAPairShrinkTheWindowAndWithCtrlEnlargeIt) {
 TEST_F(Graph2DTest, PaintHandlersFollowTheAxesInOrder) {
     plot.Axes()[1].Color = kRed;
     std::vector<std::string> calls;
-    TColor penAtFirstHandler = 0;
-    TColor fillAtFirstHandler = 0;
+    TColor penAtFirstHandler;
+    TColor fillAtFirstHandler;
     plot.PaintHandlers.push_back([&](Graph2D& painted) {
         calls.push_back("first");
         penAtFirstHandler = painted.Canvas().PenColor();
