@@ -24,6 +24,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -78,8 +79,8 @@ MeasurementWindow::MeasurementWindow(TMeasurementRecord& record, const TRoute& r
     setObjectName("FormTempoprobe");
     CreateControls();
     CreatePlots();
-    setMinimumWidth(MinimumWidth);
-    resize(DesignWidth, DesignHeight);
+    setMinimumWidth(std::max(MinimumWidth, layout()->minimumSize().width()));
+    resize(QSize(DesignWidth, DesignHeight).expandedTo(minimumSizeHint()));
     mainSplitter->setSizes({LeftPaneWidth, DesignWidth - LeftPaneWidth});
     plotSplitter->setSizes({UpperPlotHeight, DesignHeight - UpperPlotHeight});
     {
@@ -438,16 +439,6 @@ void MeasurementWindow::RunAnalysis(std::function<TAnalysisFigures()> job,
 }
 
 // Window events
-
-void MeasurementWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FormResize();
-}
-
-void MeasurementWindow::FormResize() {
-    if (width() < MinimumWidth)
-        resize(MinimumWidth, height());
-}
 
 bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == speedEdit && event->type() == QEvent::KeyPress) {
