@@ -30,6 +30,8 @@ constexpr int RouteListCharacters = 45;
 constexpr int PanelCharacters = 46;
 // The name box is never narrower than this many average character widths.
 constexpr int NameCharacters = 10;
+// The least height of a record list in lines of its font.
+constexpr int ListMinimumLines = 9;
 constexpr int Margin = 4;
 constexpr int Gap = 6;
 
@@ -152,6 +154,8 @@ void MainWindow::LayOutControls() {
         auto* paneLayout = new QVBoxLayout(pane);
         paneLayout->setContentsMargins(0, 0, 0, 0);
         paneLayout->addWidget(list);
+        // The heading, a few rows and the add button stay in sight however the divider moves.
+        list->setMinimumHeight(ListMinimumLines * list->fontMetrics().height());
         pane->setFixedWidth(
             std::max(PanelCharacters * charWidth, list->heading->sizeHint().width()));
     }

@@ -39,6 +39,8 @@ constexpr int UpperPlotHeight = 248;
 constexpr int SpeedFontPixels = 30;
 constexpr int SliderMaximum = 100;
 constexpr int SliderStart = 10;
+// The least height of a plot in lines of its font.
+constexpr int PlotMinimumLines = 8;
 
 QFont SpeedFont(QFont font) {
     font.setPixelSize(SpeedFontPixels);
@@ -289,6 +291,8 @@ void MeasurementWindow::CreatePlots() {
     for (Graph2D* plot : {distancePlot, speedPlot}) {
         plot->PaintHandlers = {[this](Graph2D& p) { PaintPoints(p); },
                                [this](Graph2D& p) { PaintCurves(p); }};
+        // A plot keeps room for its axes and a curve however the divider is moved.
+        plot->setMinimumHeight(PlotMinimumLines * plot->fontMetrics().height());
         plotSplitter->addWidget(plot);
     }
     plotSplitter->setStretchFactor(0, 0);
