@@ -1,5 +1,6 @@
 #include "count/gui/CountingWindow.h"
 
+#include "count/CountIntervals.h"
 #include "foundation/gui/Memo.h"
 
 #include <QApplication>
@@ -128,7 +129,9 @@ CountingWindow::CountingWindow(TCountRecord& record) : QWidget(nullptr) {
     ConnectControls();
     // A key released while a field or the memo has the focus still ends its press.
     qApp->installEventFilter(this);
-    resize(QSize(DesignWidth, DesignHeight).expandedTo(minimumSizeHint()));
+    resize(QSize(DesignWidth, DesignHeight)
+               .expandedTo(minimumSizeHint())
+               .expandedTo(QSize(OpeningWidth(), 0)));
 }
 
 CountingWindow::~CountingWindow() = default;
@@ -478,15 +481,37 @@ void CountingWindow::Show(const TCountingWindowState& state) {
 // stand) and as a time with seconds, so no heading is cut. The table is never narrower than
 // that, and the window grows to hold it.
 void CountingWindow::FitColumnsToHeadings(const QStringList& titles) {
-    QHeaderView* header = intervalTable->horizontalHeader();
-    int columnWidth =
+    const int columnWidth = ColumnWidth(titles);
+    intervalTable->horizontalHeader()->setMinimumSectionSize(columnWidth);
+    intervalTable->setMinimumWidth(TableWidth(static_cast<int>(titles.size()), columnWidth));
+}
+
+int CountingWindow::ColumnWidth(const QStringList& titles) const {
+    const QHeaderView& header = *intervalTable->horizontalHeader();
+    int width =
         intervalTable->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 2 * Gap;
     for (const QString& title : titles)
-        columnWidth = std::max(columnWidth, HeadingWidth(*header, title) + Gap);
-    header->setMinimumSectionSize(columnWidth);
-    intervalTable->setMinimumWidth(static_cast<int>(titles.size()) * columnWidth +
-                                   intervalTable->verticalScrollBar()->sizeHint().width() +
-                                   2 * intervalTable->frameWidth());
+        width = std::max(width, HeadingWidth(header, title) + Gap);
+    return width;
+}
+
+int CountingWindow::TableWidth(int columns, int columnWidth) const {
+    return columns * columnWidth + intervalTable->verticalScrollBar()->sizeHint().width() +
+           2 * intervalTable->frameWidth();
+}
+
+// As wide as the table of intervals of a count with moments: a count without them yet gets
+// them at its start, and the window then need not grow. Each word of a heading stands on a
+// line of its own at most.
+int CountingWindow::OpeningWidth() const {
+    TCountRecord sample;
+    sample.Moments.emplace();
+    const TIntervalTable table = IntervalTable(sample, 0, IntervalMinuteChoices.front());
+    QStringList words;
+    for (const std::string& heading : table.Header)
+        words += QString::fromStdString(heading).split(QLatin1Char(' '));
+    const int columns = static_cast<int>(table.Header.size());
+    return TableWidth(columns, ColumnWidth(words)) + 2 * Margin;
 }
 
 void CountingWindow::ShowIntervals(const TIntervalState& intervals) {

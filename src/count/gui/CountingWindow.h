@@ -112,6 +112,10 @@ private:
     void PlaceIntervalNote(bool tableShown);
     // The counter columns as wide as their widest heading.
     void FitColumnsToHeadings(const QStringList& titles);
+    // The width of a column that holds every one of `titles`, and of a table of such columns.
+    int ColumnWidth(const QStringList& titles) const;
+    int TableWidth(int columns, int columnWidth) const;
+    int OpeningWidth() const;
     void ShowIntervals(const TIntervalState& intervals);
     TCountTimeFields FieldContents() const;
     // Whether the focus is in the memo or in one of the time fields, which keep their keys.

@@ -85,7 +85,9 @@ TEST_F(CountingWindowTest, EveryControlHasItsNameKindAndCaption) {
     CountingWindow& form = Open();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.parentWidget(), nullptr);
-    EXPECT_EQ(form.size(), QSize(871, 650));
+    // The design size, wider where the table of intervals needs it.
+    EXPECT_EQ(form.height(), 650);
+    EXPECT_GE(form.width(), 871);
 
     struct Named {
         const char* Name;
@@ -725,11 +727,14 @@ TEST_F(CountingWindowTest, AHeldKeyCountsOnce) {
 
 // Every heading of the table of intervals fits its column, each of its lines as the header's
 // font measures it, at the window's first size and at the narrowest and a wider one; the
-// columns fill the table without a horizontal scroll bar.
+// columns fill the table without a horizontal scroll bar. The window opens wide enough for the
+// table that a count's start brings.
 TEST_F(CountingWindowTest, EveryIntervalHeadingFitsItsColumn) {
     CountingWindow& form = Open();
+    const QSize opened = form.size();
     Click("startStopButton");
     ASSERT_FALSE(form.intervalTable->isHidden());
+    EXPECT_EQ(form.size(), opened) << "the window opened wide enough for the table";
     QHeaderView* header = form.intervalTable->horizontalHeader();
     const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
     for (const QSize size : {form.size(), QSize(300, 400), QSize(1300, 700)}) {
