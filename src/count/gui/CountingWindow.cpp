@@ -90,6 +90,7 @@ QLabel* NamedLabel(const char* name, const QString& caption, QWidget* parent) {
     return label;
 }
 
+// `lengths` heights of `font`, in pixels.
 int FontLengths(const QFont& font, double lengths) {
     return static_cast<int>(lengths * QFontMetricsF(font).height() + 0.5);
 }
@@ -315,7 +316,7 @@ void CountingWindow::LayOutControls() {
 
 // Five rows of equal height; in each the arrow buttons sit at the panel's left and right edges
 // and the label is centred between them. The line of help takes the bottom of the panel.
-QGridLayout* CountingWindow::LayOutClassPanel() {
+void CountingWindow::LayOutClassPanel() {
     auto* rows = new QGridLayout(classPanel);
     const int inset = 4 - classPanel->frameWidth();
     rows->setContentsMargins(inset, inset, inset, inset);
@@ -337,7 +338,6 @@ QGridLayout* CountingWindow::LayOutClassPanel() {
     }
     rows->addWidget(keyHelpLabel, TCountRecord::ClassCount, 0, 1, 3);
     rows->setColumnStretch(1, 1);
-    return rows;
 }
 
 void CountingWindow::PlaceIntervalNote(bool tableShown) {
@@ -475,8 +475,6 @@ void CountingWindow::Show(const TCountingWindowState& state) {
     ShowIntervals(state.Intervals);
 }
 
-// Only the cells whose text changed are set, so a vehicle counted in a long table changes two
-// rows, not all of them; the view scrolls to the bottom when a row comes or goes.
 // The columns share the width, each at least as wide as the widest heading (its lines as they
 // stand) and as a time with seconds, so no heading is cut. The table is never narrower than
 // that, and the window grows to hold it.
@@ -514,6 +512,8 @@ int CountingWindow::OpeningWidth() const {
     return TableWidth(columns, ColumnWidth(words)) + 2 * Margin;
 }
 
+// Only the cells whose text changed are set, so a vehicle counted in a long table changes two
+// rows, not all of them; the view scrolls to the bottom when a row comes or goes.
 void CountingWindow::ShowIntervals(const TIntervalState& intervals) {
     if (intervalsShown_ && intervals == shownIntervals_)
         return;

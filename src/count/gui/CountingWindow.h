@@ -106,7 +106,7 @@ private:
     void CreateControls();
     void ConnectControls();
     void LayOutControls();
-    QGridLayout* LayOutClassPanel();
+    void LayOutClassPanel();
     // The note stands beside the length box while the table is shown, in the table's place
     // while it is hidden.
     void PlaceIntervalNote(bool tableShown);
