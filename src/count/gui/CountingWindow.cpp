@@ -1,5 +1,6 @@
 #include "count/gui/CountingWindow.h"
 
+#include "count/CountIntervals.h"
 #include "foundation/gui/Memo.h"
 
 #include <QApplication>
@@ -9,6 +10,8 @@
 #include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHideEvent>
 #include <QKeyEvent>
@@ -16,10 +19,13 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
+#include <QStyleOptionHeader>
 #include <QTableWidget>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <initializer_list>
@@ -38,19 +44,24 @@ constexpr const char* ClassLabelTexts[] = {"Motorrad", "PKW", "Jeep", "Transport
 // Spacing of the controls from the window's edges and from each other.
 constexpr int Margin = 8;
 constexpr int Gap = 6;
-constexpr int RowHeight = 25;
-constexpr int MemoWidth = 300;
 constexpr int RightColumnGap = 16;
-constexpr int DirectionRowHeight = 50;
-constexpr int ArrowButtonWidth = 110;
-constexpr int ArrowButtonHeight = 70;
-// The line of help at the bottom of the class panel.
-constexpr int KeyHelpHeight = 36;
-// The interval area: the row of the length box and the note (two lines of text), and the three
-// lines of figures under the table.
-constexpr int IntervalBoxWidth = 90;
+// The memo's width in average character widths: a count line with its two tab stops and room.
+constexpr int MemoCharacters = 50;
+// The start and apply buttons' widths in average character widths, their heights in lines.
+constexpr int StartButtonCharacters = 30;
+constexpr int ApplyButtonCharacters = 18;
+// The arrow buttons' size in heights of their font: at least MinimumArrowHeight, at most
+// ArrowHeight high; the direction button is a little lower and narrower.
+constexpr double ArrowWidth = 4.0;
+constexpr double MinimumArrowHeight = 1.1;
+constexpr double ArrowHeight = 2.6;
+constexpr double DirectionWidth = 3.3;
+constexpr double DirectionHeight = 1.85;
+// The interval area: the note beside the length box has two lines of text, the figures under
+// the table three; the table shows at least its heading and this many rows.
 constexpr int NoteLines = 2;
 constexpr int FigureLines = 3;
+constexpr int MinimumTableRows = 4;
 
 // "Arial Black" where the system has it; otherwise the heaviest weight of the default sans
 // font, which looks alike at these sizes. Debian packages no Arial Black.
@@ -79,9 +90,29 @@ QLabel* NamedLabel(const char* name, const QString& caption, QWidget* parent) {
     return label;
 }
 
-// The width a label needs for its text.
-int TextWidth(const QLabel* label) {
-    return label->fontMetrics().horizontalAdvance(label->text()) + 2;
+// `lengths` heights of `font`, in pixels.
+int FontLengths(const QFont& font, double lengths) {
+    return static_cast<int>(lengths * QFontMetricsF(font).height() + 0.5);
+}
+
+// The width a section of `header` needs for `heading`, its lines as they stand.
+int HeadingWidth(const QHeaderView& header, const QString& heading) {
+    QStyleOptionHeader option;
+    option.initFrom(&header);
+    option.text = heading;
+    option.fontMetrics = header.fontMetrics();
+    return header.style()
+        ->sizeFromContents(QStyle::CT_HeaderSection, &option, QSize(), &header)
+        .width();
+}
+
+// A row of controls at their natural widths, from the left.
+QHBoxLayout* Row(std::initializer_list<QWidget*> controls) {
+    auto* row = new QHBoxLayout;
+    for (QWidget* control : controls)
+        row->addWidget(control);
+    row->addStretch(1);
+    return row;
 }
 
 } // namespace
@@ -93,13 +124,15 @@ std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) {
 CountingWindow::CountingWindow(TCountRecord& record) : QWidget(nullptr) {
     setObjectName("CountingWindow");
     CreateControls();
-    resize(DesignWidth, DesignHeight);
-    PlaceControls();
+    LayOutControls();
     ICountingView& view = *this;
     logic_ = std::make_unique<CountingWindowLogic>(record, view);
     ConnectControls();
     // A key released while a field or the memo has the focus still ends its press.
     qApp->installEventFilter(this);
+    resize(QSize(DesignWidth, DesignHeight)
+               .expandedTo(minimumSizeHint())
+               .expandedTo(QSize(OpeningWidth(), 0)));
 }
 
 CountingWindow::~CountingWindow() = default;
@@ -213,107 +246,114 @@ void CountingWindow::ConnectControls() {
     });
 }
 
-// The interval area takes the bottom of the window, at least IntervalAreaHeight. Above it the
-// left column (start button, memo, apply button, date, duration and total rows) keeps its
-// width; the memo grows with the height. The direction row sits top right, and the panel of
-// the class rows takes the rest down to the interval area and the right edge.
-void CountingWindow::PlaceControls() {
-    const int w = width();
-    const int intervalHeight =
-        std::max(IntervalAreaHeight, height() - (DesignHeight - IntervalAreaHeight));
-    // The bottom of the part above the interval area.
-    const int h = height() - intervalHeight;
+// The left column (start button, memo, apply button, date, duration and total rows) keeps the
+// memo's width, and the memo grows with the height. Beside it the direction row sits at the
+// top, and the panel of the class rows takes the rest of the width and height. The interval
+// area across the bottom keeps at least the room for a few rows and takes what the window grows
+// by in height; the part above it shrinks first when the window is lower.
+void CountingWindow::LayOutControls() {
+    memo->setMinimumWidth(MemoCharacters * QFontMetrics(memo->font()).averageCharWidth());
+    const QFontMetrics metrics(startStopButton->font());
+    startStopButton->setMinimumSize(StartButtonCharacters * metrics.averageCharWidth(),
+                                    2 * metrics.height() + 4);
+    applyButton->setMinimumSize(ApplyButtonCharacters * metrics.averageCharWidth(),
+                                2 * metrics.height());
+    auto* leftColumn = new QVBoxLayout;
+    leftColumn->setSpacing(Gap);
+    leftColumn->addWidget(startStopButton, 0, Qt::AlignLeft);
+    leftColumn->addWidget(memo, 1);
+    leftColumn->addWidget(applyButton, 0, Qt::AlignRight);
+    leftColumn->addSpacing(Gap);
+    leftColumn->addLayout(Row({dateEdit, hourEdit, minuteEdit}));
+    auto* durationRow = Row({durationLabel, durationEdit, secondsLabel});
+    durationRow->setSpacing(0);
+    durationRow->insertSpacing(2, Gap);
+    leftColumn->addLayout(durationRow);
+    leftColumn->addLayout(Row({totalCaptionLabel, totalLabel}));
 
-    startStopButton->setGeometry(Margin, Margin, 185, 33);
+    const QFont& arrowFont = directionButton->font();
+    directionButton->setMinimumSize(FontLengths(arrowFont, DirectionWidth),
+                                    FontLengths(arrowFont, DirectionHeight));
+    auto* directionRow = new QHBoxLayout;
+    directionRow->setSpacing(2 * Gap);
+    directionRow->addWidget(directionLabel);
+    directionRow->addWidget(directionButton);
+    directionRow->addStretch(1);
+    auto* rightColumn = new QVBoxLayout;
+    rightColumn->setSpacing(Margin);
+    rightColumn->addLayout(directionRow);
+    rightColumn->addWidget(classPanel, 1);
+    LayOutClassPanel();
 
-    const int totalY = h - Margin - RowHeight;
-    totalCaptionLabel->setGeometry(Margin, totalY, TextWidth(totalCaptionLabel), RowHeight);
-    totalLabel->setGeometry(totalCaptionLabel->geometry().right() + 1 + Gap, totalY, 200,
-                            RowHeight);
+    auto* upper = new QHBoxLayout;
+    upper->setSpacing(RightColumnGap);
+    upper->addLayout(leftColumn);
+    upper->addLayout(rightColumn, 1);
 
-    const int durationY = totalY - Gap - RowHeight;
-    durationLabel->setGeometry(Margin, durationY, TextWidth(durationLabel), RowHeight);
-    durationEdit->setGeometry(durationLabel->geometry().right() + 1, durationY, 100, RowHeight);
-    secondsLabel->setGeometry(durationEdit->geometry().right() + 1 + Gap, durationY,
-                              TextWidth(secondsLabel), RowHeight);
-
-    const int dateY = durationY - Gap - RowHeight;
-    dateEdit->setGeometry(Margin, dateY, 130, RowHeight);
-    hourEdit->setGeometry(dateEdit->geometry().right() + 1 + Gap, dateY, 60, RowHeight);
-    minuteEdit->setGeometry(hourEdit->geometry().right() + 1 + Gap, dateY, 60, RowHeight);
-
-    const int memoRight = Margin + MemoWidth;
-    const int applyHeight = 30;
-    const int applyY = dateY - 2 * Gap - applyHeight;
-    applyButton->setGeometry(memoRight - 110, applyY, 110, applyHeight);
-
-    const int memoTop = startStopButton->geometry().bottom() + 1 + Gap;
-    memo->setGeometry(Margin, memoTop, MemoWidth, std::max(0, applyY - Gap - memoTop));
-
-    const int rightX = memoRight + RightColumnGap;
-    directionLabel->setGeometry(rightX, Margin, TextWidth(directionLabel), DirectionRowHeight);
-    directionButton->setGeometry(directionLabel->geometry().right() + 1 + 2 * Gap, Margin, 90,
-                                 DirectionRowHeight);
-
-    const int panelY = Margin + DirectionRowHeight + Margin;
-    classPanel->setGeometry(rightX, panelY, std::max(0, w - Margin - rightX),
-                            std::max(0, h - Margin - panelY));
-    PlaceClassRows();
-    PlaceIntervalArea(h);
-}
-
-// The length box at the left of the top row and the note beside it; the figures at the bottom;
-// the table between them, across the whole width.
-void CountingWindow::PlaceIntervalArea(int top) {
-    const int w = width();
     const int lineHeight = intervalNoteLabel->fontMetrics().lineSpacing();
-    const int rowHeight = std::max(RowHeight, NoteLines * lineHeight + 4);
-    intervalLabel->setGeometry(Margin, top, TextWidth(intervalLabel), rowHeight);
-    intervalBox->setGeometry(intervalLabel->geometry().right() + 1 + Gap,
-                             top + (rowHeight - RowHeight) / 2, IntervalBoxWidth, RowHeight);
+    intervalNoteLabel->setMinimumHeight(NoteLines * lineHeight + 4);
+    intervalFiguresLabel->setMinimumHeight(FigureLines * lineHeight + 4);
+    const int rowHeight = intervalTable->verticalHeader()->defaultSectionSize();
+    intervalTable->setMinimumHeight(NoteLines * lineHeight + 8 + MinimumTableRows * rowHeight +
+                                    2 * intervalTable->frameWidth());
+    intervalGrid_ = new QGridLayout;
+    intervalGrid_->setHorizontalSpacing(Gap);
+    intervalGrid_->setVerticalSpacing(Gap);
+    intervalGrid_->addWidget(intervalLabel, 0, 0);
+    intervalGrid_->addWidget(intervalBox, 0, 1);
+    intervalGrid_->addWidget(intervalTable, 1, 0, 1, 3);
+    intervalGrid_->addWidget(intervalFiguresLabel, 2, 0, 1, 3);
+    intervalGrid_->setColumnStretch(2, 1);
+    intervalGrid_->setRowStretch(1, 1);
+    PlaceIntervalNote(!intervalTable->isHidden());
 
-    const int figuresHeight = FigureLines * lineHeight + 4;
-    const int figuresY = height() - Margin - figuresHeight;
-    intervalFiguresLabel->setGeometry(Margin, figuresY, std::max(0, w - 2 * Margin), figuresHeight);
-    const int tableY = top + rowHeight + Gap;
-    const QRect table(Margin, tableY, std::max(0, w - 2 * Margin),
-                      std::max(0, figuresY - Gap - tableY));
-    intervalTable->setGeometry(table);
-
-    if (intervalTable->isHidden()) {
-        intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        intervalNoteLabel->setGeometry(table);
-    } else {
-        const int noteX = intervalBox->geometry().right() + 1 + 2 * Gap;
-        intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        intervalNoteLabel->setGeometry(noteX, top, std::max(0, w - Margin - noteX), rowHeight);
-    }
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(Margin, Margin, Margin, Margin);
+    window->setSpacing(Margin);
+    window->addLayout(upper);
+    window->addLayout(intervalGrid_, 1);
 }
 
 // Five rows of equal height; in each the arrow buttons sit at the panel's left and right edges
 // and the label is centred between them. The line of help takes the bottom of the panel.
-void CountingWindow::PlaceClassRows() {
-    const int inset = 4;
-    const int pw = classPanel->width();
-    const int rowsHeight = std::max(0, classPanel->height() - 2 * inset - KeyHelpHeight);
-    keyHelpLabel->setGeometry(inset, inset + rowsHeight, std::max(0, pw - 2 * inset),
-                              KeyHelpHeight);
-    const int rowHeight = rowsHeight / TCountRecord::ClassCount;
-    const int buttonHeight = std::min(ArrowButtonHeight, std::max(0, rowHeight - 2 * inset));
+void CountingWindow::LayOutClassPanel() {
+    auto* rows = new QGridLayout(classPanel);
+    const int inset = 4 - classPanel->frameWidth();
+    rows->setContentsMargins(inset, inset, inset, inset);
+    rows->setHorizontalSpacing(Gap);
+    rows->setVerticalSpacing(4);
+    const QFont& arrowFont = directionButton->font();
     for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
-        const int rowTop = inset + static_cast<int>(k) * rowHeight;
-        const int buttonY = rowTop + (rowHeight - buttonHeight) / 2;
-        leftButtons[k]->setGeometry(inset, buttonY, ArrowButtonWidth, buttonHeight);
-        rightButtons[k]->setGeometry(pw - inset - ArrowButtonWidth, buttonY, ArrowButtonWidth,
-                                     buttonHeight);
-        const int labelX = inset + ArrowButtonWidth + Gap;
-        classLabels[k]->setGeometry(labelX, rowTop, std::max(0, pw - 2 * labelX), rowHeight);
+        const int row = static_cast<int>(k);
+        for (QPushButton* button : {leftButtons[k], rightButtons[k]}) {
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
+            button->setMinimumSize(FontLengths(arrowFont, ArrowWidth),
+                                   FontLengths(arrowFont, MinimumArrowHeight));
+            button->setMaximumHeight(FontLengths(arrowFont, ArrowHeight));
+        }
+        rows->addWidget(leftButtons[k], row, 0);
+        rows->addWidget(classLabels[k], row, 1);
+        rows->addWidget(rightButtons[k], row, 2);
+        rows->setRowStretch(row, 1);
     }
+    rows->addWidget(keyHelpLabel, TCountRecord::ClassCount, 0, 1, 3);
+    rows->setColumnStretch(1, 1);
 }
 
-void CountingWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    PlaceControls();
+void CountingWindow::PlaceIntervalNote(bool tableShown) {
+    intervalGrid_->removeWidget(intervalNoteLabel);
+    if (tableShown) {
+        intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        intervalGrid_->addWidget(intervalNoteLabel, 0, 2);
+        intervalNoteLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    } else {
+        intervalNoteLabel->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        intervalGrid_->addWidget(intervalNoteLabel, 1, 0, 1, 3);
+        intervalNoteLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
+    }
+    // The controls take their new places now, not at the next turn of the event loop.
+    if (QLayout* windowLayout = layout())
+        windowLayout->activate();
 }
 
 namespace {
@@ -435,6 +475,43 @@ void CountingWindow::Show(const TCountingWindowState& state) {
     ShowIntervals(state.Intervals);
 }
 
+// The columns share the width, each at least as wide as the widest heading (its lines as they
+// stand) and as a time with seconds, so no heading is cut. The table is never narrower than
+// that, and the window grows to hold it.
+void CountingWindow::FitColumnsToHeadings(const QStringList& titles) {
+    const int columnWidth = ColumnWidth(titles);
+    intervalTable->horizontalHeader()->setMinimumSectionSize(columnWidth);
+    intervalTable->setMinimumWidth(TableWidth(static_cast<int>(titles.size()), columnWidth));
+}
+
+int CountingWindow::ColumnWidth(const QStringList& titles) const {
+    const QHeaderView& header = *intervalTable->horizontalHeader();
+    int width =
+        intervalTable->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) + 2 * Gap;
+    for (const QString& title : titles)
+        width = std::max(width, HeadingWidth(header, title) + Gap);
+    return width;
+}
+
+int CountingWindow::TableWidth(int columns, int columnWidth) const {
+    return columns * columnWidth + intervalTable->verticalScrollBar()->sizeHint().width() +
+           2 * intervalTable->frameWidth();
+}
+
+// As wide as the table of intervals of a count with moments: a count without them yet gets
+// them at its start, and the window then need not grow. Each word of a heading stands on a
+// line of its own at most.
+int CountingWindow::OpeningWidth() const {
+    TCountRecord sample;
+    sample.Moments.emplace();
+    const TIntervalTable table = IntervalTable(sample, 0, IntervalMinuteChoices.front());
+    QStringList words;
+    for (const std::string& heading : table.Header)
+        words += QString::fromStdString(heading).split(QLatin1Char(' '));
+    const int columns = static_cast<int>(table.Header.size());
+    return TableWidth(columns, ColumnWidth(words)) + 2 * Margin;
+}
+
 // Only the cells whose text changed are set, so a vehicle counted in a long table changes two
 // rows, not all of them; the view scrolls to the bottom when a row comes or goes.
 void CountingWindow::ShowIntervals(const TIntervalState& intervals) {
@@ -448,7 +525,7 @@ void CountingWindow::ShowIntervals(const TIntervalState& intervals) {
     const bool hasTable = !intervals.Header.empty();
     if (intervalTable->isHidden() == hasTable) {
         intervalTable->setHidden(!hasTable);
-        PlaceControls();
+        PlaceIntervalNote(hasTable);
     }
     if (!intervalsShown_ || intervals.Header != shownIntervals_.Header) {
         QStringList titles;
@@ -456,14 +533,7 @@ void CountingWindow::ShowIntervals(const TIntervalState& intervals) {
             titles.push_back(QString::fromStdString(title));
         intervalTable->setColumnCount(static_cast<int>(titles.size()));
         intervalTable->setHorizontalHeaderLabels(titles);
-        // The column of the starts as wide as a time with seconds; the counters share the rest.
-        if (!titles.isEmpty()) {
-            QHeaderView* header = intervalTable->horizontalHeader();
-            header->setSectionResizeMode(0, QHeaderView::Fixed);
-            header->resizeSection(
-                0, intervalTable->fontMetrics().horizontalAdvance(QStringLiteral("00:00:00")) +
-                       2 * Gap);
-        }
+        FitColumnsToHeadings(titles);
     }
     const int oldRows = intervalTable->rowCount();
     const int rows = static_cast<int>(intervals.Rows.size());

@@ -11,6 +11,7 @@
 #include "count/CountingWindowLogic.h"
 #include "foundation/RecordList.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -20,12 +21,12 @@ class QComboBox;
 class QDateEdit;
 class QEvent;
 class QFrame;
+class QGridLayout;
 class QHideEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QResizeEvent;
 class QSpinBox;
 class QTableWidget;
 class Memo;
@@ -33,12 +34,10 @@ class Memo;
 class CountingWindow : public QWidget, public IRecordWindow, private ICountingView {
     Q_OBJECT
 public:
-    // Client area at design size.
+    // Client area at design size; the window opens larger where its layout needs more room
+    // (a larger font, longer texts).
     static constexpr int DesignWidth = 871;
     static constexpr int DesignHeight = 650;
-    // The height of the interval area at the bottom at design size; a taller window gives the
-    // table the extra height.
-    static constexpr int IntervalAreaHeight = 250;
     // Pixel heights of the arrow and direction buttons' font and of the class labels' font.
     static constexpr int ArrowFontHeight = 27;
     static constexpr int ClassFontHeight = 23;
@@ -90,7 +89,6 @@ public:
     QLabel* intervalFiguresLabel;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     // The counting keys reach the window wherever its focus is, unless a field takes them
     // first: the memo always, the date, hour, minute and duration fields while they have the
     // focus (a digit typed there is a digit).
@@ -107,15 +105,25 @@ private:
 
     void CreateControls();
     void ConnectControls();
-    void PlaceControls();
-    void PlaceClassRows();
-    void PlaceIntervalArea(int top);
+    void LayOutControls();
+    void LayOutClassPanel();
+    // The note stands beside the length box while the table is shown, in the table's place
+    // while it is hidden.
+    void PlaceIntervalNote(bool tableShown);
+    // The counter columns as wide as their widest heading.
+    void FitColumnsToHeadings(const QStringList& titles);
+    // The width of a column that holds every one of `titles`, and of a table of such columns.
+    int ColumnWidth(const QStringList& titles) const;
+    int TableWidth(int columns, int columnWidth) const;
+    int OpeningWidth() const;
     void ShowIntervals(const TIntervalState& intervals);
     TCountTimeFields FieldContents() const;
     // Whether the focus is in the memo or in one of the time fields, which keep their keys.
     bool FocusInTextField() const;
 
     std::unique_ptr<CountingWindowLogic> logic_;
+    // The grid of the interval area: the length row, the table, the figures.
+    QGridLayout* intervalGrid_ = nullptr;
     // The controls are being filled from a state: their change signals are no user's edit.
     bool filling_ = false;
     // What the interval area shows, so an update that leaves it alone costs no redraw.

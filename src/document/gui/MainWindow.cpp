@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +15,9 @@
 #include <QSignalBlocker>
 #include <QSplitter>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <algorithm>
-#include <functional>
 #include <utility>
 
 namespace {
@@ -24,30 +25,15 @@ namespace {
 constexpr int ClientWidth = 782;
 constexpr int ClientHeight = 571;
 constexpr int DividerAtStart = 144; // the divider's distance from the top of the client area
-constexpr int RouteListWidth = 272;
-constexpr int PanelWidth = 279;
+// The widths of the route list and of the two record lists in average character widths.
+constexpr int RouteListCharacters = 45;
+constexpr int PanelCharacters = 46;
+// The name box is never narrower than this many average character widths.
+constexpr int NameCharacters = 10;
+// The least height of a record list in lines of its font.
+constexpr int ListMinimumLines = 9;
 constexpr int Margin = 4;
-
-// A pane whose children are placed by hand, relative to its edges, whenever it is resized.
-class Pane : public QWidget {
-public:
-    explicit Pane(std::function<void()> place) : place_(std::move(place)) {}
-
-protected:
-    void resizeEvent(QResizeEvent* event) override {
-        QWidget::resizeEvent(event);
-        place_();
-    }
-
-private:
-    std::function<void()> place_;
-};
-
-QPushButton* CaptionSizedButton(const char* caption, QWidget* parent) {
-    auto* button = new QPushButton(caption, parent);
-    button->resize(button->sizeHint());
-    return button;
-}
+constexpr int Gap = 6;
 
 } // namespace
 
@@ -73,8 +59,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);
-    upperPane = new Pane([this] { PlaceUpperPane(); });
-    lowerPane = new Pane([this] { PlaceLowerPane(); });
+    upperPane = new QWidget;
+    lowerPane = new QWidget;
     splitter->addWidget(upperPane);
     splitter->addWidget(lowerPane);
     setCentralWidget(splitter);
@@ -82,16 +68,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     routesLabel = new QLabel("Routen:", upperPane);
     routeList = new QListWidget(upperPane);
     routeList->setSelectionMode(QAbstractItemView::SingleSelection);
-    addRouteButton = CaptionSizedButton("Route Hinzufügen", upperPane);
-    deleteRouteButton = CaptionSizedButton("Route löschen", upperPane);
+    addRouteButton = new QPushButton("Route Hinzufügen", upperPane);
+    deleteRouteButton = new QPushButton("Route löschen", upperPane);
 
     measurementsPane = new QWidget(lowerPane);
     countsPane = new QWidget(lowerPane);
     routeNameLabel = new QLabel("Name der Route:", lowerPane);
-    routeNameLabel->adjustSize();
     routeNameEdit = new QLineEdit(lowerPane);
     routeNameEdit->setEnabled(false);
-    editRouteButton = CaptionSizedButton("Route Bearbeiten", lowerPane);
+    editRouteButton = new QPushButton("Route Bearbeiten", lowerPane);
     editRouteButton->setEnabled(false);
 
     // A click chooses the clicked route; moving the selection with the keyboard chooses too, as
@@ -112,8 +97,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
             [this](const QString& text) { Document.RouteTitleChanged(text.toStdString()); });
 
     FormCreate();
+    LayOutControls();
 
-    resize(ClientWidth, ClientHeight + menuBar()->sizeHint().height());
+    resize(QSize(ClientWidth, ClientHeight + menuBar()->sizeHint().height())
+               .expandedTo(minimumSizeHint()));
     splitter->setSizes({DividerAtStart, ClientHeight - DividerAtStart - splitter->handleWidth()});
     Document.SetView(this);
 }
@@ -141,29 +128,50 @@ void MainWindow::OpenCommandLineFile(const std::string& fileName) {
     Document.OpenFile(fileName);
 }
 
-void MainWindow::PlaceUpperPane() {
-    const int height = upperPane->height();
-    routesLabel->adjustSize();
-    routesLabel->move(Margin, Margin);
-    addRouteButton->move(Margin, height - Margin - addRouteButton->height());
-    deleteRouteButton->move(addRouteButton->x() + addRouteButton->width() + 6, addRouteButton->y());
-    const int listTop = routesLabel->y() + routesLabel->height() + 2;
-    routeList->setGeometry(Margin, listTop, RouteListWidth,
-                           std::max(0, addRouteButton->y() - Margin - listTop));
-}
+// Above the divider the route list under its label, with its two buttons below it; below the
+// divider the two record lists side by side, and right of them the route's name and its edit
+// button, at the top. The lists keep their widths; the name box takes the rest.
+void MainWindow::LayOutControls() {
+    const int charWidth = fontMetrics().averageCharWidth();
+    auto* routeButtons = new QHBoxLayout;
+    routeButtons->setSpacing(Gap);
+    routeButtons->addWidget(addRouteButton);
+    routeButtons->addWidget(deleteRouteButton);
+    routeButtons->addStretch(1);
+    routeList->setFixedWidth(
+        std::max(RouteListCharacters * charWidth, routeButtons->sizeHint().width()));
+    auto* upper = new QVBoxLayout(upperPane);
+    upper->setContentsMargins(Margin, Margin, Margin, Margin);
+    upper->setSpacing(2);
+    upper->addWidget(routesLabel);
+    upper->addWidget(routeList, 1, Qt::AlignLeft);
+    upper->addSpacing(Margin - 2);
+    upper->addLayout(routeButtons);
 
-void MainWindow::PlaceLowerPane() {
-    const int height = lowerPane->height();
-    measurementsPane->setGeometry(0, 0, PanelWidth, height);
-    countsPane->setGeometry(PanelWidth + 6, 0, PanelWidth, height);
-    measurementList->setGeometry(0, 0, PanelWidth, height);
-    countList->setGeometry(0, 0, PanelWidth, height);
-    const int left = countsPane->x() + PanelWidth + 6;
-    routeNameLabel->move(left, Margin);
-    routeNameEdit->setGeometry(left, routeNameLabel->y() + routeNameLabel->height() + 4,
-                               std::max(60, lowerPane->width() - left - 6),
-                               routeNameEdit->sizeHint().height());
-    editRouteButton->move(left, routeNameEdit->y() + routeNameEdit->height() + 4);
+    for (auto [pane, list] :
+         {std::pair{measurementsPane, measurementList}, std::pair{countsPane, countList}}) {
+        auto* paneLayout = new QVBoxLayout(pane);
+        paneLayout->setContentsMargins(0, 0, 0, 0);
+        paneLayout->addWidget(list);
+        // The heading, a few rows and the add button stay in sight however the divider moves.
+        list->setMinimumHeight(ListMinimumLines * list->fontMetrics().height());
+        pane->setFixedWidth(
+            std::max(PanelCharacters * charWidth, list->heading->sizeHint().width()));
+    }
+    auto* name = new QVBoxLayout;
+    name->setContentsMargins(0, Margin, Gap, Margin);
+    name->setSpacing(Margin);
+    name->addWidget(routeNameLabel);
+    name->addWidget(routeNameEdit);
+    name->addWidget(editRouteButton, 0, Qt::AlignLeft);
+    name->addStretch(1);
+    routeNameEdit->setMinimumWidth(NameCharacters * charWidth);
+    auto* lower = new QHBoxLayout(lowerPane);
+    lower->setContentsMargins(0, 0, 0, 0);
+    lower->setSpacing(Gap);
+    lower->addWidget(measurementsPane);
+    lower->addWidget(countsPane);
+    lower->addLayout(name, 1);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -67,8 +67,7 @@ protected:
 
 private:
     void FormCreate();
-    void PlaceUpperPane();
-    void PlaceLowerPane();
+    void LayOutControls();
 
     void RouteListChanged() override;
     void RouteTextChanged(std::size_t index) override;

@@ -1,12 +1,13 @@
 #include "foundation/gui/RecordListPanel.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QPushButton>
-#include <QResizeEvent>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -20,17 +21,24 @@ RecordRow::RecordRow(TRecordItem& record, RecordListPanel& list)
     // A title is shown as it stands, never read as markup.
     titleLabel->setTextFormat(Qt::PlainText);
     titleLabel->setText(QString::fromStdString(record.Title()));
-    const int labelHeight = titleLabel->fontMetrics().height();
-    const int itemHeight = labelHeight + 6;
+    // The row is a line of text high; its square buttons stand at the right, clear of the
+    // right edge, so the row's own colour shows there.
+    const int itemHeight = titleLabel->fontMetrics().height() + 6;
     const int buttonSide = itemHeight - 4;
-    titleLabel->setGeometry(4, 2, 0, labelHeight);
     deleteButton = new QPushButton("-", this);
     openButton = new QPushButton("...", this);
-    deleteButton->resize(buttonSide, buttonSide);
-    openButton->resize(buttonSide, buttonSide);
+    deleteButton->setFixedSize(buttonSide, buttonSide);
+    openButton->setFixedSize(buttonSide, buttonSide);
     setFixedHeight(itemHeight);
+    auto* line = new QHBoxLayout(this);
+    // The margins count from the row's outer edge, its frame included.
+    const int frame = frameWidth();
+    line->setContentsMargins(4 - frame, 2 - frame, 20 - frame, 2 - frame);
+    line->setSpacing(2);
+    line->addWidget(titleLabel, 1);
+    line->addWidget(openButton);
+    line->addWidget(deleteButton);
     resize(list.scrollArea->viewport()->width(), itemHeight);
-    PlaceButtons();
 
     record.OnTitleChanged = [this](const std::string& title) {
         titleLabel->setText(QString::fromStdString(title));
@@ -57,20 +65,6 @@ void RecordRow::Detach() {
     List = nullptr;
 }
 
-void RecordRow::PlaceButtons() {
-    const int buttonHeight = height() - 4;
-    const int deleteX = width() - 20 - deleteButton->width();
-    deleteButton->setGeometry(deleteX, 2, deleteButton->width(), buttonHeight);
-    const int openX = deleteX - 2 - openButton->width();
-    openButton->setGeometry(openX, 2, openButton->width(), buttonHeight);
-    titleLabel->resize(std::max(0, openX - 2 - titleLabel->x()), titleLabel->height());
-}
-
-void RecordRow::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    PlaceButtons();
-}
-
 void RecordRow::mousePressEvent(QMouseEvent* event) {
     // Clicks on the title label reach the panel as well: a label takes no mouse buttons.
     if (event->button() == Qt::LeftButton && Record && List)
@@ -94,7 +88,8 @@ void RecordRow::SetHighlight(bool on) {
 // ---------------------------------------------------------------------------------------------
 // RecordListPanel
 
-RecordListPanel::RecordListPanel(TRecordList& records, QWidget* owner) : QFrame(owner), Records(records) {
+RecordListPanel::RecordListPanel(TRecordList& records, QWidget* owner)
+    : QFrame(owner), Records(records) {
     heading = new QLabel(this);
     scrollArea = new QScrollArea(this);
     content_ = new QWidget();
@@ -104,11 +99,16 @@ RecordListPanel::RecordListPanel(TRecordList& records, QWidget* owner) : QFrame(
     // The rows follow the width of the visible part, which changes with the scroll bar too.
     scrollArea->viewport()->installEventFilter(this);
     addButton = new QPushButton("+", this);
-    addButton->resize(addButton->sizeHint());
     addButton->setEnabled(Records.CanAdd());
     connect(addButton, &QPushButton::clicked, this, [this] { Records.AddItem(); });
+    // The heading at the top, the add button at the bottom left, the rows between them.
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(2, 2, 2, 2);
+    column->setSpacing(2);
+    column->addWidget(heading);
+    column->addWidget(scrollArea, 1);
+    column->addWidget(addButton, 0, Qt::AlignLeft);
     resize(200, 200);
-    PlaceControls();
 
     Records.View = this;
     for (TRecordItem* item : Records.Items())
@@ -120,20 +120,6 @@ RecordListPanel::~RecordListPanel() {
         Records.View = nullptr;
     for (auto& [record, row] : rows_)
         row->Detach();
-}
-
-void RecordListPanel::PlaceControls() {
-    const int headingHeight = heading->fontMetrics().height();
-    heading->setGeometry(2, 2, std::max(0, width() - 4), headingHeight);
-    addButton->move(2, height() - 2 - addButton->height());
-    const int top = 2 + headingHeight + 2;
-    scrollArea->setGeometry(2, top, std::max(0, width() - 4),
-                            std::max(0, addButton->y() - 2 - top));
-}
-
-void RecordListPanel::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    PlaceControls();
 }
 
 bool RecordListPanel::eventFilter(QObject* watched, QEvent* event) {

@@ -38,12 +38,10 @@ public:
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     friend class RecordListPanel;
     void Detach();
-    void PlaceButtons();
 
     bool highlighted_ = false;
 };
@@ -70,14 +68,12 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void ItemInserted(TRecordItem& item) override;
     void ItemUnlinked(TRecordItem& item) override;
     void HighlightChanged(TRecordItem& item, bool selected) override;
     void BindingChanged(bool bound) override;
-    void PlaceControls();
 
     QWidget* content_;
     std::unordered_map<const TRecordItem*, RecordRow*> rows_;

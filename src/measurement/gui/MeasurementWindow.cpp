@@ -24,6 +24,7 @@
 #include <QThreadPool>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <initializer_list>
 #include <utility>
 
@@ -38,6 +39,8 @@ constexpr int UpperPlotHeight = 248;
 constexpr int SpeedFontPixels = 30;
 constexpr int SliderMaximum = 100;
 constexpr int SliderStart = 10;
+// The least height of a plot in lines of its font.
+constexpr int PlotMinimumLines = 8;
 
 QFont SpeedFont(QFont font) {
     font.setPixelSize(SpeedFontPixels);
@@ -78,8 +81,8 @@ MeasurementWindow::MeasurementWindow(TMeasurementRecord& record, const TRoute& r
     setObjectName("FormTempoprobe");
     CreateControls();
     CreatePlots();
-    setMinimumWidth(MinimumWidth);
-    resize(DesignWidth, DesignHeight);
+    setMinimumWidth(std::max(MinimumWidth, layout()->minimumSize().width()));
+    resize(QSize(DesignWidth, DesignHeight).expandedTo(minimumSizeHint()));
     mainSplitter->setSizes({LeftPaneWidth, DesignWidth - LeftPaneWidth});
     plotSplitter->setSizes({UpperPlotHeight, DesignHeight - UpperPlotHeight});
     {
@@ -288,6 +291,8 @@ void MeasurementWindow::CreatePlots() {
     for (Graph2D* plot : {distancePlot, speedPlot}) {
         plot->PaintHandlers = {[this](Graph2D& p) { PaintPoints(p); },
                                [this](Graph2D& p) { PaintCurves(p); }};
+        // A plot keeps room for its axes and a curve however the divider is moved.
+        plot->setMinimumHeight(PlotMinimumLines * plot->fontMetrics().height());
         plotSplitter->addWidget(plot);
     }
     plotSplitter->setStretchFactor(0, 0);
@@ -438,16 +443,6 @@ void MeasurementWindow::RunAnalysis(std::function<TAnalysisFigures()> job,
 }
 
 // Window events
-
-void MeasurementWindow::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    FormResize();
-}
-
-void MeasurementWindow::FormResize() {
-    if (width() < MinimumWidth)
-        resize(MinimumWidth, height());
-}
 
 bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == speedEdit && event->type() == QEvent::KeyPress) {

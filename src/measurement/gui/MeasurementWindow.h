@@ -39,7 +39,7 @@ class Memo;
 class MeasurementWindow : public QWidget, public IRecordWindow, public IMeasurementView {
     Q_OBJECT
 public:
-    // The window never gets narrower than this.
+    // The window never gets narrower than this, nor than its layout needs.
     static constexpr int MinimumWidth = 900;
 
     // Creates the window, without an owner, for `record` along `route`; its caption is the
@@ -107,7 +107,6 @@ public:
     void EndPendingWork() override;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -135,7 +134,6 @@ private:
     void ChooseVehicle();
     void CreateAnalysisFigures(QWidget* parent);
     void CreatePlots();
-    void FormResize();
     TDiagram DiagramOf(const Graph2D& plot) const;
 
     // Set while the window itself fills its fields: their change events are then no user edits.

@@ -2,19 +2,16 @@
 
 #include "foundation/gui/Memo.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QResizeEvent>
-
-#include <algorithm>
+#include <QVBoxLayout>
 
 namespace {
 
 constexpr int ClientWidth = 447;
 constexpr int ClientHeight = 257;
-constexpr int StripHeight = 32; // the strip at the bottom that holds the label and the button
-constexpr int ButtonWidth = 97;
-constexpr int ButtonHeight = 25;
+constexpr int StripMargin = 4; // around the label and the button in the strip at the bottom
 
 } // namespace
 
@@ -35,8 +32,8 @@ RouteEditor::RouteEditor(TRoute& route) : QWidget(nullptr, Qt::Tool) {
         if (!showingText_)
             logic_->TextEdited();
     });
-    resize(ClientWidth, ClientHeight);
-    PlaceControls();
+    LayOutControls();
+    resize(QSize(ClientWidth, ClientHeight).expandedTo(minimumSizeHint()));
 }
 
 RouteEditor::~RouteEditor() = default;
@@ -54,18 +51,19 @@ void RouteEditor::ShowText(const TLineList& lines) {
     showingText_ = false;
 }
 
-void RouteEditor::resizeEvent(QResizeEvent* event) {
-    QWidget::resizeEvent(event);
-    PlaceControls();
-}
-
-void RouteEditor::PlaceControls() {
-    const int memoHeight = std::max(0, height() - StripHeight);
-    textMemo->setGeometry(0, 0, width(), memoHeight);
-    const int buttonTop = memoHeight + (StripHeight - ButtonHeight) / 2;
-    applyButton->setGeometry(width() - 4 - ButtonWidth, buttonTop, ButtonWidth, ButtonHeight);
-    syntaxLabel->adjustSize();
-    syntaxLabel->move(4, memoHeight + (StripHeight - syntaxLabel->height()) / 2);
+// The text takes the window but for a strip at the bottom with the line of syntax at the left
+// and the button at the right.
+void RouteEditor::LayOutControls() {
+    auto* strip = new QHBoxLayout;
+    strip->setContentsMargins(StripMargin, StripMargin, StripMargin, StripMargin);
+    strip->addWidget(syntaxLabel);
+    strip->addStretch(1);
+    strip->addWidget(applyButton);
+    auto* window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addWidget(textMemo, 1);
+    window->addLayout(strip);
 }
 
 std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) {

@@ -35,14 +35,11 @@ public:
     QPushButton* applyButton;
     QLabel* syntaxLabel;
 
-protected:
-    void resizeEvent(QResizeEvent* event) override;
-
 private:
     // IRouteEditorView
     void ShowText(const TLineList& lines) override;
 
-    void PlaceControls();
+    void LayOutControls();
 
     std::unique_ptr<RouteEditorLogic> logic_;
     bool showingText_ = false;

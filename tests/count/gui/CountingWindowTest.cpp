@@ -10,12 +10,15 @@
 #include <QDateEdit>
 #include <QFontMetricsF>
 #include <QFrame>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -82,7 +85,9 @@ TEST_F(CountingWindowTest, EveryControlHasItsNameKindAndCaption) {
     CountingWindow& form = Open();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(form.parentWidget(), nullptr);
-    EXPECT_EQ(form.size(), QSize(871, 650));
+    // The design size, wider where the table of intervals needs it.
+    EXPECT_EQ(form.height(), 650);
+    EXPECT_GE(form.width(), 871);
 
     struct Named {
         const char* Name;
@@ -189,10 +194,13 @@ TEST_F(CountingWindowTest, ClassRowsFillThePanelAtAnySize) {
         EXPECT_LE(intervalTop - 1 - panel.bottom(), 20);
         EXPECT_GT(intervalTop, form.totalLabel->geometry().bottom());
         EXPECT_LE(size.height() - 1 - form.intervalFiguresLabel->geometry().bottom(), 10);
-        EXPECT_LT(form.intervalTable->geometry().bottom(),
-                  form.intervalFiguresLabel->geometry().top());
-        EXPECT_LE(size.width() - 1 - form.intervalTable->geometry().right(), 10);
-        EXPECT_GE(form.intervalTable->height(), 100);
+        // The table, or the note in its place while the count has no moments.
+        const QWidget* table = form.intervalTable;
+        if (form.intervalTable->isHidden())
+            table = form.intervalNoteLabel;
+        EXPECT_LT(table->geometry().bottom(), form.intervalFiguresLabel->geometry().top());
+        EXPECT_LE(size.width() - 1 - table->geometry().right(), 10);
+        EXPECT_GE(table->height(), 100);
         EXPECT_GT(panel.left(), form.memo->geometry().right());
         EXPECT_GT(panel.top(), form.directionButton->geometry().bottom());
         int previousTop = -1;
@@ -717,6 +725,37 @@ TEST_F(CountingWindowTest, AHeldKeyCountsOnce) {
     EXPECT_EQ(record.Counts, (Counts{0, 2, 4}));
 }
 
+// Every heading of the table of intervals fits its column, each of its lines as the header's
+// font measures it, at the window's first size and at the narrowest and a wider one; the
+// columns fill the table without a horizontal scroll bar. The window opens wide enough for the
+// table that a count's start brings.
+TEST_F(CountingWindowTest, EveryIntervalHeadingFitsItsColumn) {
+    CountingWindow& form = Open();
+    const QSize opened = form.size();
+    Click("startStopButton");
+    ASSERT_FALSE(form.intervalTable->isHidden());
+    EXPECT_EQ(form.size(), opened) << "the window opened wide enough for the table";
+    QHeaderView* header = form.intervalTable->horizontalHeader();
+    const int margin = header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+    for (const QSize size : {form.size(), QSize(300, 400), QSize(1300, 700)}) {
+        form.resize(size);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(header->count(), 12);
+        int columns = 0;
+        for (int c = 0; c < header->count(); ++c) {
+            const QString heading = form.intervalTable->horizontalHeaderItem(c)->text();
+            for (const QString& line : heading.split(QLatin1Char('\n')))
+                EXPECT_LE(header->fontMetrics().horizontalAdvance(line) + 2 * margin,
+                          header->sectionSize(c))
+                    << Text(line) << " at " << form.width();
+            columns += header->sectionSize(c);
+        }
+        EXPECT_LE(columns, form.intervalTable->viewport()->width()) << form.width();
+        EXPECT_FALSE(form.intervalTable->horizontalScrollBar()->isVisible()) << form.width();
+        EXPECT_LE(form.intervalTable->geometry().right(), form.width() - 1);
+    }
+}
+
 // The table of intervals follows the count: the note while the count has totals only, then the
 // rows of the moments as vehicles are counted (a click on the table or the box leaves the keys
 // to the window), Ctrl+Z taking the last vehicle out of its row, and the length chosen in the
@@ -726,8 +765,14 @@ TEST_F(CountingWindowTest, TheIntervalTableFollowsTheCountCtrlZAndTheLengthChose
     QApplication::setActiveWindow(&form);
     EXPECT_EQ(Text(form.intervalNoteLabel->text()), NoMomentsNote);
     EXPECT_TRUE(form.intervalTable->isHidden());
-    // The note takes the table's place, room enough for its lines.
-    EXPECT_EQ(form.intervalNoteLabel->geometry(), form.intervalTable->geometry());
+    // The note takes the table's place, room enough for its lines: below the length box, across
+    // the window, above the figures.
+    const QRect note = form.intervalNoteLabel->geometry();
+    EXPECT_GT(note.top(), form.intervalBox->geometry().bottom());
+    EXPECT_EQ(note.left(), form.intervalLabel->geometry().left());
+    EXPECT_LE(form.width() - 1 - note.right(), 10);
+    EXPECT_LT(note.bottom(), form.intervalFiguresLabel->geometry().top());
+    EXPECT_GE(note.height(), 3 * form.intervalNoteLabel->fontMetrics().lineSpacing());
     EXPECT_EQ(Text(form.intervalFiguresLabel->text()), "");
     ASSERT_EQ(form.intervalBox->count(), 4);
     EXPECT_EQ(Text(form.intervalBox->itemText(0)), "5 min");

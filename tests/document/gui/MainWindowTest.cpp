@@ -145,9 +145,18 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     EXPECT_EQ(form.editRouteButton->text(), "Route Bearbeiten");
     EXPECT_EQ(form.measurementList->heading->text(), "Tempoproben:");
     EXPECT_EQ(form.countList->heading->text(), "Verkehrszählungen:");
-    EXPECT_EQ(form.routeList->width(), 272);
-    EXPECT_EQ(form.measurementsPane->width(), 279);
-    EXPECT_EQ(form.countsPane->x(), 279 + 6);
+    // The route list above its buttons, as wide as both; the two record lists side by side, 6
+    // pixels apart, and the route's name right of them.
+    const int charWidth = form.fontMetrics().averageCharWidth();
+    EXPECT_GE(form.routeList->width(), 40 * charWidth);
+    EXPECT_GE(form.routeList->geometry().right(), form.deleteRouteButton->geometry().right());
+    EXPECT_LT(form.routeList->geometry().bottom(), form.addRouteButton->geometry().top());
+    EXPECT_GE(form.measurementsPane->width(), 40 * charWidth);
+    EXPECT_EQ(form.countsPane->width(), form.measurementsPane->width());
+    EXPECT_EQ(form.countsPane->x(), form.measurementsPane->geometry().right() + 1 + 6);
+    EXPECT_EQ(form.measurementList->geometry(), form.measurementsPane->rect());
+    EXPECT_GT(form.routeNameEdit->x(), form.countsPane->geometry().right());
+    EXPECT_LE(form.routeNameEdit->geometry().right(), form.lowerPane->width() - 1);
     EXPECT_EQ(form.deleteRouteButton->x(),
               form.addRouteButton->x() + form.addRouteButton->width() + 6);
     EXPECT_EQ(form.addRouteButton->y() + form.addRouteButton->height(),
@@ -332,7 +341,13 @@ TEST_F(MainWindowTest, TheRouteEditorAppliesOnlyValidTextAndKeepsUnappliedTextUn
     EXPECT_EQ(editor->size(), QSize(447, 257));
     EXPECT_EQ(editor->syntaxLabel->text(), "Syntax: Name *TAB* Weg/m *TAB* Höhe ü. NN/m");
     EXPECT_EQ(editor->applyButton->text(), "Übernehmen");
-    EXPECT_EQ(editor->applyButton->size(), QSize(97, 25));
+    // The strip at the bottom: the syntax line left of the whole button, both in the window.
+    const QRect button = editor->applyButton->geometry();
+    EXPECT_GE(button.width(), editor->applyButton->sizeHint().width());
+    EXPECT_LT(editor->syntaxLabel->geometry().right(), button.left());
+    EXPECT_GT(button.top(), editor->textMemo->geometry().bottom());
+    EXPECT_LE(button.right(), editor->width() - 1);
+    EXPECT_LE(button.bottom(), editor->height() - 1);
     EXPECT_EQ(editor->textMemo->Lines(), (TLineList{"A\t0\t100", "B\t500\t120"}));
 
     // A faulty second line: the message names it, the route keeps its points, the memo its text.

@@ -115,7 +115,11 @@ TEST_F(RecordListPanelTest, ItemRowLayout) {
     records.BindElement(element.get());
     RecordRow* item = panel.Rows()[0];
     EXPECT_EQ(item->titleLabel->pos(), QPoint(4, 2));
-    EXPECT_EQ(item->height(), item->titleLabel->height() + 6);
+    // A line of the title's text high, the title ending before the buttons.
+    const int textHeight = item->titleLabel->fontMetrics().height();
+    EXPECT_EQ(item->height(), textHeight + 6);
+    EXPECT_GE(item->titleLabel->height(), textHeight);
+    EXPECT_LT(item->titleLabel->geometry().right(), item->openButton->geometry().left());
     const QRect del = item->deleteButton->geometry();
     const QRect open = item->openButton->geometry();
     EXPECT_EQ(del.right() + 1, item->width() - 20);
