@@ -19,6 +19,12 @@ namespace {
 constexpr const char* UnsavedChanges =
     "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem fortfahren?";
 
+// A route text refused by the route: its message, at once, as the route editor shows it.
+void ShowRefusal(const TRouteTextResult& result) {
+    if (!result)
+        Dialogs().ShowMessage(result.Fault);
+}
+
 } // namespace
 
 TDocument::TDocument() {
@@ -231,7 +237,7 @@ void TDocument::ChooseItem(std::size_t index) {
                 failure = std::current_exception();
         }
     };
-    bind([this] { Route.BindElement(RouteChild(DocumentLayout::RouteTextElement)); });
+    bind([this] { ShowRefusal(Route.BindElement(RouteChild(DocumentLayout::RouteTextElement))); });
     bind([this] { Messungen.BindElement(RouteChild(DocumentLayout::MeasurementListElement)); });
     bind([this] { Zaehlungen.BindElement(RouteChild(DocumentLayout::CountListElement)); });
     if (failure)
@@ -260,7 +266,9 @@ void TDocument::ImportGpxRoute() {
     AppendRoute(gpx.Name);
     ChooseItem(Routes.size() - 1);
     // The text is in the element at once, as if the user had applied it in the editor.
-    if (Route.ParseText(gpx.Text))
+    const TRouteTextResult result = Route.ParseText(gpx.Text);
+    ShowRefusal(result);
+    if (result)
         Route.WriteBack();
     EditRoute();
     if (failure)

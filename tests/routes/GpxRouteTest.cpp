@@ -71,7 +71,8 @@ std::string Track(const std::string& points, const std::string& name = {}) {
 std::vector<TRoutePoint> Parsed(const TLineList& text) {
     ScriptedDialogs dialogs;
     TRoute route;
-    EXPECT_TRUE(route.ParseText(text));
+    const TRouteTextResult result = route.ParseText(text);
+    EXPECT_TRUE(result) << result.Fault;
     EXPECT_EQ(dialogs.Messages, std::vector<std::string>{});
     return route.Points;
 }
