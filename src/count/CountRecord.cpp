@@ -297,11 +297,6 @@ void TCountRecord::TakeBackVehicle(std::size_t entry) {
         Moments->pop_back();
 }
 
-void TCountRecord::ApplyTimeFields(double startTime, std::string_view durationText) {
-    ApplyStart(startTime);
-    ApplyDuration(durationText);
-}
-
 void TCountRecord::ApplyStart(double startTime) {
     StartTime = startTime;
     SetTitle(DateTimeTitle(StartTime));

@@ -116,10 +116,9 @@ public:
     // Takes back the vehicle of entry `entry` counted last: its counter falls by one (never
     // below 0) and the last moment goes when it is of that entry.
     void TakeBackVehicle(std::size_t entry);
-    // Applies the time fields: StartTime, then the title from it, then the duration text, which
-    // raises ConversionError (invalid integer) when it is no signed 32-bit whole number.
-    void ApplyTimeFields(double startTime, std::string_view durationText);
-    // The two halves of ApplyTimeFields, for a window that applies only the fields edited.
+    // The time fields, each on its own, for a window that applies only the fields edited:
+    // StartTime and the title from it; the duration text, which raises ConversionError (invalid
+    // integer) when it is no signed 32-bit whole number.
     void ApplyStart(double startTime);
     void ApplyDuration(std::string_view durationText);
 };

@@ -19,6 +19,12 @@ namespace {
 constexpr const char* UnsavedChanges =
     "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem fortfahren?";
 
+// A route text refused by the route: its message, at once, as the route editor shows it.
+void ShowRefusal(const TRouteTextResult& result) {
+    if (!result)
+        Dialogs().ShowMessage(result.Fault);
+}
+
 } // namespace
 
 TDocument::TDocument() {
@@ -229,7 +235,7 @@ void TDocument::ChooseItem(std::size_t index) {
                 failure = std::current_exception();
         }
     };
-    bind([this] { route_.BindElement(RouteChild(DocumentLayout::RouteTextElement)); });
+    bind([this] { ShowRefusal(route_.BindElement(RouteChild(DocumentLayout::RouteTextElement))); });
     bind([this] { Messungen.BindElement(RouteChild(DocumentLayout::MeasurementListElement)); });
     bind([this] { Zaehlungen.BindElement(RouteChild(DocumentLayout::CountListElement)); });
     if (failure)
@@ -258,7 +264,9 @@ void TDocument::ImportGpxRoute() {
     AppendRoute(gpx.Name);
     ChooseItem(routes_.size() - 1);
     // The text is in the element at once, as if the user had applied it in the editor.
-    if (route_.ParseText(gpx.Text))
+    const TRouteTextResult result = route_.ParseText(gpx.Text);
+    ShowRefusal(result);
+    if (result)
         route_.WriteBack();
     EditRoute();
     if (failure)
@@ -309,7 +317,9 @@ void TDocument::RouteTitleChanged(const std::string& text) {
 }
 
 bool TDocument::ApplyRouteText(const TLineList& lines) {
-    return route_.ParseText(lines);
+    const TRouteTextResult result = route_.ParseText(lines);
+    ShowRefusal(result);
+    return static_cast<bool>(result);
 }
 
 void TDocument::EditRoute() {

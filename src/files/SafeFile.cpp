@@ -268,10 +268,6 @@ std::string ReadFileBytes(const std::string& path) {
     return bytes;
 }
 
-TLineList ReadDocumentLines(const std::string& path) {
-    return SplitLines(ReadFileBytes(path));
-}
-
 namespace {
 
 // Takes bytes for the file and tells whether they were written; errno tells why not.

@@ -19,9 +19,6 @@ std::string JoinLines(const TLineList& lines);
 // with a German message when it cannot be read.
 std::string ReadFileBytes(const std::string& path);
 
-// Reads a file as lines (SplitLines of ReadFileBytes); throws as ReadFileBytes does.
-TLineList ReadDocumentLines(const std::string& path);
-
 // Writes lines to a file, each followed by CR LF. Throws std::runtime_error with a German
 // message when it cannot be written.
 void WriteDocumentLines(const std::string& path, const TLineList& lines);

@@ -139,7 +139,6 @@ public:
     void Select(TRecordItem& item);
     void Deselect(TRecordItem& item);
     bool Selected(const TRecordItem& item) const { return selected_ == &item; }
-    TRecordItem* SelectedItem() const { return selected_; }
 
     // "...": hands the item to OnOpenItem.
     void Open(TRecordItem& item);

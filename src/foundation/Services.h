@@ -4,6 +4,10 @@
 // Qt implementations at start-up; tests install scripted ones (tests/support), so no test ever
 // blocks on a modal dialog or depends on the real time, and the core runs without any window at all
 // (the report program, tests without a display).
+//
+// Only the logic that owns a conversation asks through the dialogs: a window's logic, the Qt
+// layer, the document and the record lists. Records and computations return their faults, and
+// the build keeps them from naming the dialogs (cmake/CheckDialogs.cmake).
 
 #include <string>
 

@@ -1,7 +1,6 @@
 #include "measurement/CurveTable.h"
 
 #include "files/SafeFile.h"
-#include "foundation/Services.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/NumberText.h"
 
@@ -187,13 +186,10 @@ std::string CsvCell(std::string_view text) {
     return cell;
 }
 
-bool ExportCurveTable(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
-                      std::string& fileName) {
-    const TLineList lines = CurveTableLines(analysis, log, ExportStep, CsvLayout);
-    std::string chosen = fileName;
-    if (!ChooseFileToWrite(chosen))
-        return false;
-    WriteDocumentLines(chosen, lines);
-    fileName = chosen;
-    return true;
+TLineList CurveExportLines(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log) {
+    return CurveTableLines(analysis, log, ExportStep, CsvLayout);
+}
+
+void WriteCurveTable(const std::string& fileName, const TLineList& lines) {
+    WriteDocumentLines(fileName, lines);
 }

@@ -70,11 +70,12 @@ std::string CsvCell(std::string_view text);
 // The sampling step of the window's export, in s.
 constexpr double ExportStep = 1;
 
-// "Exportieren…" of the measurement window: builds the CSV of the analysis with ExportStep (an
-// analysis that failed raises its error here, before anything is asked or written), asks for
-// the file name with the save-file dialog, starting from `fileName`, asks "Überschreiben" before
-// replacing an existing file (only "Nein" declines) and writes the file with the safe save of
-// the document: a failure raises an error that names the file and the reason and leaves an
-// existing file as it was. Returns whether the file was written; `fileName` then holds its name.
-bool ExportCurveTable(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
-                      std::string& fileName);
+// The CSV that "Exportieren…" of the measurement window writes: the table of the analysis with
+// ExportStep in CsvLayout. An analysis that failed raises its error here, so the window raises
+// it before it asks for a file.
+TLineList CurveExportLines(const TAnalysis& analysis, const std::vector<TMeasurePoint>& log);
+
+// Writes the lines of an export into the file with the safe save of the document: a failure
+// raises an error that names the file and the reason and leaves an existing file as it was.
+// Asks nothing: the window chose the file and asked before replacing one.
+void WriteCurveTable(const std::string& fileName, const TLineList& lines);

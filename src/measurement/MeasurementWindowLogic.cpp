@@ -398,7 +398,12 @@ const TAnalysis& MeasurementWindowLogic::Analysed() const {
 }
 
 void MeasurementWindowLogic::ExportCurves() {
-    ExportCurveTable(Analysed(), Record.Points, exportFileName_);
+    const TLineList lines = CurveExportLines(Analysed(), Record.Points);
+    std::string chosen = exportFileName_;
+    if (!ChooseFileToWrite(chosen))
+        return;
+    WriteCurveTable(chosen, lines);
+    exportFileName_ = chosen;
 }
 
 void MeasurementWindowLogic::AdjustViewRect() {

@@ -255,7 +255,8 @@ public:
     // its message and leaves the record as it was.
     void SetVehicle(const TVehicleModel& vehicle);
 
-    // "Exportieren…": the curves as CSV into a file the user chooses (ExportCurveTable).
+    // "Exportieren…": the curves as CSV (CurveExportLines) into a file the user chooses
+    // (ChooseFileToWrite, from the name chosen last), written by WriteCurveTable.
     void ExportCurves();
 
 private:

@@ -1,6 +1,5 @@
 #include "routes/Route.h"
 
-#include "foundation/Services.h"
 #include "foundation/TabFields.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
@@ -26,7 +25,7 @@ float RouteNumber(std::span<const std::string_view> fields, std::size_t index) {
 
 } // namespace
 
-bool TRoute::ParseText(const TLineList& lines) {
+TRouteTextResult TRoute::ParseText(const TLineList& lines) {
     std::vector<TRoutePoint> points;
     for (const std::string& line : lines) {
         if (line.size() < 3)
@@ -48,16 +47,14 @@ bool TRoute::ParseText(const TLineList& lines) {
             error = AltitudeError;
         else if (!points.empty() && points.back().Distance >= point.Distance)
             error = OrderError;
-        if (error) {
-            Dialogs().ShowMessage("Fehler: Der Wegpunkt \"" + point.Name + "\"" + error);
-            return false;
-        }
+        if (error)
+            return {"Fehler: Der Wegpunkt \"" + point.Name + "\"" + error};
         points.push_back(std::move(point));
     }
 
     Points = std::move(points);
     unreadText_.reset();
-    return true;
+    return {};
 }
 
 TLineList TRoute::BuildText() const {
@@ -81,17 +78,18 @@ void TRoute::WriteBack() {
     Element->AppendChild(XML::TText::Create(std::move(lines)));
 }
 
-void TRoute::BindElement(XML::TElement* element) {
+TRouteTextResult TRoute::BindElement(XML::TElement* element) {
     WriteBack();
     Element = element;
     unreadText_.reset();
-    if (element)
-        LoadText(element->TextContent(true));
+    if (!element)
+        return {};
+    return LoadText(element->TextContent(true));
 }
 
-bool TRoute::LoadText(const TLineList& lines) {
+TRouteTextResult TRoute::LoadText(const TLineList& lines) {
     // Until the text is taken over, the route stands for it and has no waypoints; ParseText
-    // ends this on success. A message or an error leaves it so.
+    // ends this on success. A refusal or an error leaves it so.
     Points.clear();
     unreadText_ = lines;
     return ParseText(lines);

@@ -11,6 +11,17 @@
 #include <string>
 #include <vector>
 
+// What became of a route text: taken over, or refused with the message that names its first
+// faulty waypoint ("Fehler: Der Wegpunkt "B" hat ..."). The route shows nothing itself: the
+// logic that owns the conversation (the route editor's, the document's) shows the message, and
+// the report program prints it.
+struct TRouteTextResult {
+    std::string Fault; // empty when the text was taken over
+
+    bool Taken() const { return Fault.empty(); }
+    explicit operator bool() const { return Taken(); }
+};
+
 struct TRoutePoint {
     std::string Name; // empty: an altitude point, not a waypoint to be reached
     float Distance = 0;
@@ -32,16 +43,18 @@ public:
     std::vector<TRoutePoint> Points;
     XML::TElement* Element = nullptr; // not owned
 
-    // Validates the lines; on success they replace Points. Reports the first faulty waypoint
-    // in a message box. Returns whether the text was taken over. A number field that cannot be
-    // converted raises ConversionError, one beyond the 32-bit range FloatError; Points stay.
-    bool ParseText(const TLineList& lines);
+    // Validates the lines; on success they replace Points. A text that fails validation is
+    // refused with the message naming its first faulty waypoint, and Points stay. A number
+    // field that cannot be converted raises ConversionError, one beyond the 32-bit range
+    // FloatError; Points stay.
+    TRouteTextResult ParseText(const TLineList& lines);
     TLineList BuildText() const;
     // Writes the route into the bound element (TextToStore), and stays bound.
     void WriteBack();
     // Writes the route back into the bound element, then binds the given one and loads its
-    // text (TextContent with the trim flag) with LoadText.
-    void BindElement(XML::TElement* element);
+    // text (TextContent with the trim flag) with LoadText, whose result it returns (taken over
+    // when no element is bound).
+    TRouteTextResult BindElement(XML::TElement* element);
     // Lets go of the bound element without writing anything into it: the document is being
     // destroyed, and its elements with it.
     void ForgetElement();
@@ -50,8 +63,8 @@ public:
     // recorded against the waypoints of the route loaded before, and the text is kept as it was
     // read: the next write-back puts exactly those lines back into the element. A later
     // successful ParseText (the user applies a valid text in the editor) ends this, and the new
-    // waypoints are written back as usual. Returns whether the text was taken over.
-    bool LoadText(const TLineList& lines);
+    // waypoints are written back as usual. Returns what ParseText made of the text.
+    TRouteTextResult LoadText(const TLineList& lines);
     // The lines a write-back puts into the bound element: the kept text while the bound text
     // was not taken over, otherwise BuildText. The editor starts from these lines, so the user
     // sees (and can correct) a faulty stored text instead of an empty one.

@@ -1,5 +1,7 @@
 #include "routes/RouteEditorLogic.h"
 
+#include "foundation/Services.h"
+
 RouteEditorLogic::RouteEditorLogic(TRoute& route, IRouteEditorView& view)
     : route_(route), view_(view) {}
 
@@ -11,10 +13,13 @@ void RouteEditorLogic::Open() {
 }
 
 bool RouteEditorLogic::Apply(const TLineList& lines) {
-    const bool taken = route_.ParseText(lines);
-    if (taken)
-        unapplied_ = false;
-    return taken;
+    const TRouteTextResult result = route_.ParseText(lines);
+    if (!result) {
+        Dialogs().ShowMessage(result.Fault);
+        return false;
+    }
+    unapplied_ = false;
+    return true;
 }
 
 std::string RouteEditorLogic::PendingWork() const {

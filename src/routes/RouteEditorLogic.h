@@ -26,8 +26,9 @@ public:
     // or the stored text as it was read when that failed validation, so the user can correct
     // it. Later it keeps what it holds, applied or not.
     void Open();
-    // "Übernehmen": the route takes the lines, or reports the first faulty waypoint and keeps
-    // its points while the editor keeps the text for correction. Returns whether the route took
+    // "Übernehmen": the route takes the lines, or refuses them, and the message naming the
+    // first faulty waypoint is shown; the route keeps its points while the editor keeps the
+    // text for correction. Returns whether the route took
     // them.
     bool Apply(const TLineList& lines);
     // The user changed the editor's text.

@@ -275,13 +275,17 @@ TEST(TCountRecord, CountingAVehicleSaturatesAtTheLargestCounter) {
     EXPECT_THROW(record.CountVehicle(5, true), std::out_of_range);
 }
 
-TEST(TCountRecord, ApplyingTimeFieldsSetsStartAndTitleBeforeTheDuration) {
+// The time fields as the counting window applies them: the start (and the title from it), then
+// the duration, whose text must be a signed 32-bit whole number.
+TEST(TCountRecord, ApplyingTimeFieldsSetsStartAndTitleAndRefusesABadDuration) {
     TCountRecord record;
     const double start = EncodeDateTime(2015, 6, 28, 14, 5, 0, 0);
-    record.ApplyTimeFields(start, " 120");
+    record.ApplyStart(start);
+    record.ApplyDuration(" 120");
     EXPECT_EQ(record.Duration, 120);
     try {
-        record.ApplyTimeFields(start + 1, "2 min");
+        record.ApplyStart(start + 1);
+        record.ApplyDuration("2 min");
         ADD_FAILURE() << "no error";
     } catch (const ConversionError& error) {
         EXPECT_STREQ(error.what(), "\"2 min\" is an invalid integer");

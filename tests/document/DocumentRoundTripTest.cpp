@@ -2,6 +2,7 @@
 // and saving that again gives the same bytes (see DocumentRoundTrip.h).
 
 #include "DocumentRoundTrip.h"
+#include "DocumentLines.h"
 #include "ScriptedServices.h"
 #include "files/SafeFile.h"
 #include "numerics/NumberText.h"

@@ -3,6 +3,7 @@
 
 #include "document/Document.h"
 
+#include "DocumentLines.h"
 #include "ScriptedServices.h"
 #include "ScriptedWindows.h"
 #include "TestFiles.h"

@@ -2,6 +2,7 @@
 
 #include "files/SafeFile.h"
 
+#include "DocumentLines.h"
 #include "TestFiles.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 #include "foundation/RecordList.h"
 
 #include "ScriptedServices.h"
+#include "SelectedItem.h"
 #include "TitleItem.h"
 
 #include <gtest/gtest.h>
@@ -97,7 +98,7 @@ protected:
 TEST_F(RecordListTest, StartsUnboundAndEmpty) {
     EXPECT_FALSE(list.CanAdd());
     EXPECT_TRUE(list.Items().empty());
-    EXPECT_EQ(list.SelectedItem(), nullptr);
+    EXPECT_EQ(SelectedItem(list), nullptr);
 }
 
 TEST_F(RecordListTest, BindingMakesOneItemPerChildElementInDocumentOrder) {
@@ -117,7 +118,7 @@ TEST_F(RecordListTest, BindingTheSameElementAgainKeepsEverything) {
     list.Select(*items[1]);
     list.BindElement(element.get());
     EXPECT_EQ(list.Items(), items);
-    EXPECT_EQ(list.SelectedItem(), items[1]);
+    EXPECT_EQ(SelectedItem(list), items[1]);
     EXPECT_TRUE(hooks.empty());
     EXPECT_EQ(element->children.size(), 4u); // nothing written back
 }
@@ -159,7 +160,7 @@ TEST_F(RecordListTest, AddItemAppendsAnItemThatReachesTheElementAtWriteBack) {
     TRecordItem* added = list.AddItem();
     ASSERT_NE(added, nullptr);
     EXPECT_EQ(list.Items(), std::vector<TRecordItem*>{added});
-    EXPECT_EQ(list.SelectedItem(), nullptr);
+    EXPECT_EQ(SelectedItem(list), nullptr);
     EXPECT_TRUE(hooks.empty()); // neither opened nor written
     EXPECT_TRUE(element->children.empty());
 
@@ -239,25 +240,25 @@ TEST_F(RecordListTest, SelectionHighlightsOneItemAtATime) {
     TRecordItem* second = At(1);
 
     list.Select(*first);
-    EXPECT_EQ(list.SelectedItem(), first);
+    EXPECT_EQ(SelectedItem(list), first);
     list.Select(*second);
-    EXPECT_EQ(list.SelectedItem(), second);
+    EXPECT_EQ(SelectedItem(list), second);
     EXPECT_FALSE(list.Selected(*first));
     list.Select(*second); // again: nothing changes
     EXPECT_EQ(view.Log, (std::vector<std::string>{"*a", "/a", "*b"}));
 
     // Deselecting another item leaves the selection alone.
     list.Deselect(*first);
-    EXPECT_EQ(list.SelectedItem(), second);
+    EXPECT_EQ(SelectedItem(list), second);
 
     // Deleting the selected item leaves no selection.
     EXPECT_TRUE(list.ConfirmDelete(*second));
-    EXPECT_EQ(list.SelectedItem(), nullptr);
+    EXPECT_EQ(SelectedItem(list), nullptr);
 
     // An item of no list is neither selected nor deleted.
     TitleItem stranger;
     list.Select(stranger);
-    EXPECT_EQ(list.SelectedItem(), nullptr);
+    EXPECT_EQ(SelectedItem(list), nullptr);
     EXPECT_FALSE(list.ConfirmDelete(stranger));
 }
 

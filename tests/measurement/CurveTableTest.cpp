@@ -1,7 +1,6 @@
 // The curve table: its rows (sampling times, the last log time, the waypoint rows in time
 // order), the CSV for spreadsheets (byte order mark, titles with units, semicolons, decimal
-// comma, empty cells, quoted names) and the export through the save-file dialog, the overwrite
-// question and the safe save.
+// comma, empty cells, quoted names) and the export's file through the safe save.
 #include "measurement/CurveTable.h"
 
 #include "ScriptedServices.h"
@@ -229,59 +228,34 @@ TEST(CurveTimeText, LogTimesInTheirShortForm) {
     EXPECT_EQ(CurveTimeText(0.1), "0,1");
 }
 
-// The export: the file name from the save-file dialog, the overwrite question as "Speichern
-// unter..." asks it, and the bytes of the CSV with CR LF through the safe save.
-TEST_F(CurveTableTest, ExportAsksForTheFileAndBeforeReplacingOne) {
+// The export's file: the CSV of the analysis with ExportStep, written with CR LF through the
+// safe save, over an existing file too; the window asks, never the table.
+TEST_F(CurveTableTest, ExportWritesTheCsvWithoutAskingAnything) {
     ScriptedDialogs dialogs;
     TempDirectory directory;
     const fs::path file = directory.Path / "Messung.csv";
-    std::string expected =
-        JoinLines(CurveTableLines(*analysis, record.Points, ExportStep, CsvLayout));
+    const TLineList lines = CurveExportLines(*analysis, record.Points);
+    EXPECT_EQ(lines, CurveTableLines(*analysis, record.Points, ExportStep, CsvLayout));
+    const std::string expected = JoinLines(lines);
     ASSERT_EQ(expected.substr(0, 3), Bom);
 
-    // Cancelled: nothing written.
-    std::string fileName = "Start.csv";
-    EXPECT_FALSE(ExportCurveTable(*analysis, record.Points, fileName));
-    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
-    EXPECT_EQ(fileName, "Start.csv");
-    EXPECT_TRUE(fs::is_empty(directory.Path));
-
-    // A new file: no question.
-    dialogs.SaveFileAnswers = {file.string()};
-    EXPECT_TRUE(ExportCurveTable(*analysis, record.Points, fileName));
-    EXPECT_EQ(fileName, file.string());
-    EXPECT_TRUE(dialogs.Questions.empty());
+    WriteCurveTable(file.string(), lines);
     EXPECT_EQ(FileBytes(file), expected);
     EXPECT_EQ(expected.substr(expected.size() - 2), "\r\n");
     // The header, 101 sampling rows (those at 0 s and 100 s as A and B) and M.
     EXPECT_EQ(std::count(expected.begin(), expected.end(), '\n'), 103);
 
-    // An existing file: "Nein" keeps it, and so does the question closed without an answer;
-    // "Ja" replaces it.
     std::ofstream(file, std::ios::binary) << "alt";
-    dialogs.SaveFileAnswers = {file.string()};
-    dialogs.Answers = {TAnswer::No};
-    EXPECT_FALSE(ExportCurveTable(*analysis, record.Points, fileName));
-    ASSERT_EQ(dialogs.Questions.size(), 1u);
-    EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
-    EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
-    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
-    EXPECT_EQ(FileBytes(file), "alt");
-    dialogs.SaveFileAnswers = {file.string()};
-    dialogs.Answers = {TAnswer::Closed};
-    EXPECT_FALSE(ExportCurveTable(*analysis, record.Points, fileName));
-    EXPECT_EQ(FileBytes(file), "alt");
-    dialogs.SaveFileAnswers = {file.string()};
-    dialogs.Answers = {TAnswer::Yes};
-    EXPECT_TRUE(ExportCurveTable(*analysis, record.Points, fileName));
+    WriteCurveTable(file.string(), lines);
     EXPECT_EQ(FileBytes(file), expected);
-    EXPECT_EQ(dialogs.Questions.size(), 3u);
+    EXPECT_TRUE(dialogs.FileDialogs.empty());
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 // A failed write names the file and the reason and leaves what was there; no temporary file
 // stays behind.
 TEST_F(CurveTableTest, AFailedExportNamesTheFileAndTheReason) {
-    ScriptedDialogs dialogs;
     TempDirectory directory;
     const struct {
         fs::path Target;
@@ -291,19 +265,16 @@ TEST_F(CurveTableTest, AFailedExportNamesTheFileAndTheReason) {
         {directory.Path / "Ordner", "Ist ein Verzeichnis"},
     };
     fs::create_directory(directory.Path / "Ordner");
+    const TLineList lines = CurveExportLines(*analysis, record.Points);
     for (const auto& c : cases) {
-        dialogs.SaveFileAnswers = {c.Target.string()};
-        dialogs.Answers = {TAnswer::Yes};
-        std::string fileName;
         try {
-            ExportCurveTable(*analysis, record.Points, fileName);
+            WriteCurveTable(c.Target.string(), lines);
             ADD_FAILURE() << "no error for " << c.Target;
         } catch (const std::runtime_error& error) {
             EXPECT_EQ(std::string(error.what()),
                       "Die Datei \"" + c.Target.string() +
                           "\" kann nicht geschrieben werden: " + c.Reason + ".");
         }
-        EXPECT_EQ(fileName, "");
     }
     EXPECT_TRUE(fs::is_directory(directory.Path / "Ordner"));
     EXPECT_TRUE(fs::is_empty(directory.Path / "Ordner"));
@@ -313,19 +284,17 @@ TEST_F(CurveTableTest, AFailedExportNamesTheFileAndTheReason) {
     EXPECT_EQ(entries, 1u) << "only the folder; no temporary file";
 }
 
-// An analysis that failed: its error, before any dialog, and nothing written.
-TEST_F(CurveTableTest, AFailedAnalysisIsRaisedBeforeAnythingIsAsked) {
-    ScriptedDialogs dialogs;
+// An analysis that failed: its error, from the lines of the export (which the window builds
+// before it asks for a file).
+TEST_F(CurveTableTest, AFailedAnalysisIsRaisedByTheExportLines) {
     record.Points.push_back(Reading(40, 11)); // a second reading at 40 s
     Run();
     EXPECT_TRUE(analysis->Failed());
-    std::string fileName;
     try {
-        ExportCurveTable(*analysis, record.Points, fileName);
+        CurveExportLines(*analysis, record.Points);
         ADD_FAILURE() << "no error";
     } catch (const std::runtime_error& error) {
         EXPECT_EQ(std::string(error.what()), analysis->Error);
     }
-    EXPECT_TRUE(dialogs.FileDialogs.empty());
     EXPECT_THROW(CurveRows(*analysis, record.Points, 1, true), std::runtime_error);
 }

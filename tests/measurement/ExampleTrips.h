@@ -4,6 +4,7 @@
 // loaded and analysed as choosing its route in the program does, for tests that check a
 // property at many moments of real trips: braking, climbing, descending and standing still.
 
+#include "DocumentLines.h"
 #include "files/SafeFile.h"
 #include "measurement/Analysis.h"
 #include "measurement/MeasurementRecord.h"

@@ -6,8 +6,11 @@
 #include "measurement/MeasurementWindowLogic.h"
 
 #include "ScriptedServices.h"
+#include "TestFiles.h"
 #include "WindowTestData.h"
+#include "files/SafeFile.h"
 #include "foundation/DateTime.h"
+#include "measurement/CurveTable.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
 #include "measurement/VehicleModel.h"
@@ -21,6 +24,7 @@
 #include <cmath>
 #include <cstdint>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -1141,4 +1145,62 @@ TEST_F(RecordingTest, SetVehicleAnalysesWithTheRecordsVehicle) {
     }
     EXPECT_EQ(item.Vehicle, light);
     EXPECT_EQ(window->Analyses, 2);
+}
+
+// "Exportieren…": the CSV of the newest analysis into the file the save-file dialog names;
+// "Überschreiben" before an existing file is replaced ("Nein", and the question closed without
+// an answer, keep it); a failed write raises the error that names the file and the reason.
+TEST_F(RecordingTest, ExportAsksForTheFileAndBeforeReplacingOne) {
+    namespace fs = std::filesystem;
+    item.Points = ShortTrip();
+    Logic().Analyse();
+    const fs::path directory =
+        fs::temp_directory_path() /
+        ("vm-logic-export-" + std::to_string(testing::UnitTest::GetInstance()->random_seed()));
+    fs::remove_all(directory);
+    fs::create_directories(directory);
+    const fs::path file = directory / "Messung.csv";
+    const std::string expected = JoinLines(CurveExportLines(Analysis(), item.Points));
+
+    // Cancelled: nothing written.
+    Logic().ExportCurves();
+    EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"});
+    EXPECT_TRUE(fs::is_empty(directory));
+
+    // A new file: no question.
+    dialogs.SaveFileAnswers = {file.string()};
+    Logic().ExportCurves();
+    EXPECT_TRUE(dialogs.Questions.empty());
+    EXPECT_EQ(FileBytes(file), expected);
+
+    WriteBytes(file, "alt");
+    for (const TAnswer keeping : {TAnswer::No, TAnswer::Closed}) {
+        dialogs.SaveFileAnswers = {file.string()};
+        dialogs.Answers = {keeping};
+        Logic().ExportCurves();
+        EXPECT_EQ(FileBytes(file), "alt");
+    }
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[0].Caption, "Überschreiben");
+    EXPECT_EQ(dialogs.Questions[0].Message, "Die gewählte Datei existiert bereits. Überschreiben?");
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesNo);
+    dialogs.SaveFileAnswers = {file.string()};
+    dialogs.Answers = {TAnswer::Yes};
+    Logic().ExportCurves();
+    EXPECT_EQ(FileBytes(file), expected);
+    EXPECT_EQ(dialogs.Questions.size(), 3u);
+
+    const fs::path missing = directory / "fehlt" / "Messung.csv";
+    dialogs.SaveFileAnswers = {missing.string()};
+    try {
+        Logic().ExportCurves();
+        ADD_FAILURE() << "no error";
+    } catch (const std::runtime_error& error) {
+        EXPECT_EQ(std::string(error.what()),
+                  "Die Datei \"" + missing.string() +
+                      "\" kann nicht geschrieben werden: Datei oder Verzeichnis nicht gefunden.");
+    }
+    EXPECT_EQ(dialogs.FileDialogs.size(), 6u);
+    EXPECT_TRUE(dialogs.Messages.empty());
+    fs::remove_all(directory);
 }

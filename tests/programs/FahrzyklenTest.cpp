@@ -3,6 +3,7 @@
 // and it is written exactly as the program writes it, so a save gives back the same bytes.
 #include "programs/report/ReportCommands.h"
 
+#include "DocumentLines.h"
 #include "ScriptedServices.h"
 #include "document/Document.h"
 #include "files/SafeFile.h"

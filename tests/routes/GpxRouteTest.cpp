@@ -21,7 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path GpxDir = fs::path(VM_SHARED_DATA_DIR) / "gpx";
+// The example track of examples/gpx and the GPX files of the tests (tests/data/gpx): a test
+// whose file is missing fails, it is never skipped.
+const fs::path ExampleTrack = fs::path(VM_EXAMPLES_DIR) / "gpx" / "cerknicko-jezero.gpx";
+const fs::path GpxDataDir = fs::path(VM_TEST_DATA_DIR) / "gpx";
 
 // A folder of its own for each test, removed afterwards.
 class GpxRouteTest : public testing::Test {
@@ -71,7 +74,8 @@ std::string Track(const std::string& points, const std::string& name = {}) {
 std::vector<TRoutePoint> Parsed(const TLineList& text) {
     ScriptedDialogs dialogs;
     TRoute route;
-    EXPECT_TRUE(route.ParseText(text));
+    const TRouteTextResult result = route.ParseText(text);
+    EXPECT_TRUE(result) << result.Fault;
     EXPECT_EQ(dialogs.Messages, std::vector<std::string>{});
     return route.Points;
 }
@@ -130,20 +134,14 @@ std::vector<TFilePoint> FirstTrack(const std::string& path) {
     return {};
 }
 
-std::string SharedGpx(const char* name) {
-    return (GpxDir / name).string();
+// A GPX file that ships with the repository; its absence fails the test.
+std::string Fixture(const fs::path& path) {
+    EXPECT_TRUE(fs::is_regular_file(path)) << "missing GPX file " << path;
+    return path.string();
 }
 
-#define SKIP_WITHOUT_SHARED_GPX()                                                                  \
-    do {                                                                                           \
-        if (!fs::is_directory(GpxDir)) {                                                           \
-            GTEST_SKIP() << "no GPX files at " << GpxDir;                                          \
-        }                                                                                          \
-    } while (false)
-
 TEST_F(GpxRouteTest, RealTrackGivesARouteTextThatTheRouteTakesOver) {
-    SKIP_WITHOUT_SHARED_GPX();
-    const TGpxRoute route = ReadGpxRoute(SharedGpx("cerknicko-jezero.gpx"));
+    const TGpxRoute route = ReadGpxRoute(Fixture(ExampleTrack));
     // The file's first track is empty (a GPS unit's active log); the first recorded one is used.
     EXPECT_EQ(route.Name, "ACTIVE LOG #2");
     const std::vector<TRoutePoint> points = Parsed(route.Text);
@@ -151,7 +149,7 @@ TEST_F(GpxRouteTest, RealTrackGivesARouteTextThatTheRouteTakesOver) {
     EXPECT_EQ(points.front().Name, "Start");
     EXPECT_EQ(points.front().Distance, 0.0f);
     EXPECT_EQ(points.back().Name, "Ziel");
-    const std::vector<TFilePoint> track = FirstTrack(SharedGpx("cerknicko-jezero.gpx"));
+    const std::vector<TFilePoint> track = FirstTrack(Fixture(ExampleTrack));
     EXPECT_NEAR(static_cast<double>(points.back().Distance), track.back().Distance, 0.01);
     // The thinning leaves far fewer points than the track has.
     EXPECT_LT(points.size(), track.size() / 2);
@@ -182,8 +180,7 @@ TEST_P(GpxRouteProfile, ThinnedProfileStaysWithinOneMetreAtEveryPointOfTheFile) 
     const ProfileCase& c = GetParam();
     std::string path;
     if (c.Elevations.empty()) {
-        SKIP_WITHOUT_SHARED_GPX();
-        path = SharedGpx("cerknicko-jezero.gpx");
+        path = Fixture(ExampleTrack);
     } else {
         path = Write("profile.gpx", EquatorTrack(c.Elevations));
     }
@@ -225,8 +222,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct BadCase {
     const char* Label;
-    const char* Content;    // written to a temporary file; nullptr: SharedFile, or no file
-    const char* SharedFile; // a file of the shared GPX folder
+    const char* Content;  // written to a temporary file; nullptr: DataFile, or no file
+    const char* DataFile; // a file of tests/data/gpx
     const char* Reason;
 };
 
@@ -240,9 +237,8 @@ class GpxRouteBadInput : public GpxRouteTest, public testing::WithParamInterface
 TEST_P(GpxRouteBadInput, IsRefusedWithAMessageNamingTheFileAndTheReason) {
     const BadCase& c = GetParam();
     std::string path;
-    if (c.SharedFile) {
-        SKIP_WITHOUT_SHARED_GPX();
-        path = SharedGpx(c.SharedFile);
+    if (c.DataFile) {
+        path = Fixture(GpxDataDir / c.DataFile);
     } else if (c.Content) {
         path = Write("bad.gpx", c.Content);
     } else {

@@ -70,14 +70,15 @@ TEST_P(RouteParseText, ValidatesAndReportsTheFirstFaultyWaypoint) {
     ScriptedDialogs dialogs;
     TRoute route;
     route.Points = {{"old", 7, 8}};
-    const bool taken = route.ParseText(c.Lines);
+    const TRouteTextResult result = route.ParseText(c.Lines);
+    // The route shows nothing: its caller shows the refusal.
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_EQ(result.Fault, c.ExpectedMessage);
     if (c.ExpectedMessage.empty()) {
-        EXPECT_TRUE(taken);
-        EXPECT_TRUE(dialogs.Messages.empty());
+        EXPECT_TRUE(result.Taken());
         ExpectPoints(route.Points, c.ExpectedPoints);
     } else {
-        EXPECT_FALSE(taken);
-        EXPECT_EQ(dialogs.Messages, std::vector<std::string>{c.ExpectedMessage});
+        EXPECT_FALSE(result.Taken());
         ExpectPoints(route.Points, {{"old", 7, 8}});
     }
 }
@@ -159,7 +160,8 @@ TEST(Route, BuildTextReadsBackToTheSameValues) {
             distance += step(random);
         }
         TRoute copy;
-        ASSERT_TRUE(copy.ParseText(route.BuildText())) << dialogs.Messages.back();
+        const TRouteTextResult result = copy.ParseText(route.BuildText());
+        ASSERT_TRUE(result) << result.Fault;
         ASSERT_EQ(copy.Points.size(), route.Points.size());
         for (std::size_t i = 0; i < route.Points.size(); ++i) {
             EXPECT_EQ(copy.Points[i].Distance, route.Points[i].Distance);
@@ -175,18 +177,18 @@ TEST(Route, BindingWritesTheChosenRouteBackAndLoadsTheNextOne) {
     ElementPtr second = RouteElement({"X\t0\t1"});
     TRoute route;
 
-    route.BindElement(first.get());
+    EXPECT_TRUE(route.BindElement(first.get()));
     ExpectPoints(route.Points, {{"A", 0, 100}, {"B", 400, 120}});
     route.Points.push_back({"C", 1000, 90});
 
-    route.BindElement(second.get());
+    EXPECT_TRUE(route.BindElement(second.get()));
     EXPECT_EQ(TextNodes(*first),
               (std::vector<TLineList>{{"A\t0\t100", "B\t400\t120", "C\t1000\t90"}}));
     EXPECT_EQ(first->GetAttribute("note"), "kept");
     ExpectPoints(route.Points, {{"X", 0, 1}});
 
     // Ending the choice writes back and leaves the waypoints of the last route.
-    route.BindElement(nullptr);
+    EXPECT_TRUE(route.BindElement(nullptr));
     EXPECT_EQ(route.Element, nullptr);
     EXPECT_EQ(TextNodes(*second), (std::vector<TLineList>{{"X\t0\t1"}}));
     ExpectPoints(route.Points, {{"X", 0, 1}});
@@ -203,8 +205,8 @@ TEST(Route, FaultyStoredTextIsWrittenBackAsRead) {
     TRoute route;
     route.BindElement(good.get());
 
-    route.BindElement(faulty.get());
-    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{Message("Y", TRoute::OrderError)});
+    EXPECT_EQ(route.BindElement(faulty.get()).Fault, Message("Y", TRoute::OrderError));
+    EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_TRUE(route.Points.empty());
     EXPECT_TRUE(route.HoldsUnreadText());
     EXPECT_EQ(route.TextToStore(), (TLineList{"X\t0\t1", "Y\t0\t2", "Z\t7\t3"}));
@@ -246,8 +248,8 @@ TEST(Route, LoadTextTakesAValidTextAndKeepsAFaultyOneAsRead) {
     EXPECT_FALSE(route.HoldsUnreadText());
     ExpectPoints(route.Points, {{"A", 0, 100}, {"B", 400, 120}});
 
-    EXPECT_FALSE(route.LoadText({"X\t0\t1", "Y\t0\t2"}));
-    EXPECT_EQ(dialogs.Messages, std::vector<std::string>{Message("Y", TRoute::OrderError)});
+    EXPECT_EQ(route.LoadText({"X\t0\t1", "Y\t0\t2"}).Fault, Message("Y", TRoute::OrderError));
+    EXPECT_TRUE(dialogs.Messages.empty());
     EXPECT_TRUE(route.Points.empty());
     EXPECT_TRUE(route.HoldsUnreadText());
     EXPECT_EQ(route.TextToStore(), (TLineList{"X\t0\t1", "Y\t0\t2"}));

@@ -15,6 +15,7 @@
 // The chooser decides everything: a seeded generator in the tests, the input bytes in the fuzz
 // harness, so a failing sequence replays from its seed or its input.
 
+#include "DocumentLines.h"
 #include "ScriptedServices.h"
 
 #include "count/CountRecord.h"

@@ -3,6 +3,7 @@
 
 #include "xml/XmlTree.h"
 
+#include "DocumentLines.h"
 #include "TestFiles.h"
 #include "XmlTestSupport.h"
 #include "files/SafeFile.h"

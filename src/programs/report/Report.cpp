@@ -33,33 +33,6 @@ namespace {
 // More rows than this from `curves` is a mistake of the step, not a wish.
 constexpr double MaxCurveRows = 1e7;
 
-// The dialogs while a record loads: every message it would show is collected instead, and a
-// question (which needs a window and so does not arise here) is answered with consent.
-class MessageCollector : public IDialogs {
-public:
-    MessageCollector() : previous_(&Dialogs()) { SetDialogs(this); }
-    ~MessageCollector() override { SetDialogs(previous_); }
-    MessageCollector(const MessageCollector&) = delete;
-    MessageCollector& operator=(const MessageCollector&) = delete;
-
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    TAnswer Ask(const std::string& caption, const std::string& message, TButtons buttons) override {
-        Messages.push_back(caption + ": " + message);
-        return AnswerWithoutUser(buttons);
-    }
-    bool ReportError(const std::string& text) override {
-        Messages.push_back(ErrorDialogText(text));
-        return true;
-    }
-    bool ChooseOpenFile(std::string&) override { return false; }
-    bool ChooseSaveFile(std::string&) override { return false; }
-
-    std::vector<std::string> Messages;
-
-private:
-    IDialogs* previous_;
-};
-
 // A text as one field of a tab-separated line: tabs and line breaks would split it, so they
 // become blanks.
 std::string Field(std::string_view text) {
@@ -97,21 +70,20 @@ std::string RouteTitle(const XML::TElement& route) {
     return route.GetAttribute(DocumentLayout::TitleAttribute);
 }
 
-// Loads a route's text into `into` as choosing the route does. Returns the messages it
-// showed; when the text is not taken over the route has no waypoints, so nothing of the route
-// read before reaches the analysis.
+// Loads a route's text into `into` as choosing the route does. Returns the messages the
+// program would show: the refusal of a text that fails validation, or the error dialog's text
+// of an error that ends the load. When the text is not taken over the route has no waypoints,
+// so nothing of the route read before reaches the analysis.
 std::vector<std::string> LoadRoute(const XML::TElement& route, TRoute& into) {
-    MessageCollector collector;
     const XML::TElement* text = route.FindChild(DocumentLayout::RouteTextElement, 0);
-    bool taken = false;
     try {
-        taken = into.LoadText(text ? text->TextContent(true) : TLineList{});
+        const TRouteTextResult result = into.LoadText(text ? text->TextContent(true) : TLineList{});
+        if (!result)
+            return {result.Fault};
     } catch (const std::exception& error) {
-        collector.Messages.push_back(ErrorDialogText(error.what()));
+        return {ErrorDialogText(error.what())};
     }
-    if (!taken && collector.Messages.empty())
-        collector.Messages.push_back("Der Routentext wurde nicht übernommen.");
-    return collector.Messages;
+    return {};
 }
 
 std::string JoinMessages(const std::vector<std::string>& messages) {

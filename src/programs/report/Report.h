@@ -17,8 +17,9 @@
 
 namespace report {
 
-// The commands. Each loads the routes it reads into a route of its own and collects the messages
-// that records show through the installed dialogs (Run installs them).
+// The commands. Each loads the routes it reads into a route of its own and prints, where the
+// program would show a message while loading, that message: the refusal of a route text that
+// fails validation, or the text of the error that ended the load.
 void Summary(const TReportDocument& document, const TOptions& options, std::ostream& out);
 // Throws ReportError for an index that does not exist; returns false (with the reason on `err`)
 // when the route text fails validation or the analysis raises an error. The CSV (options.Csv)

@@ -1,6 +1,7 @@
 #include "foundation/gui/RecordListPanel.h"
 
 #include "ScriptedServices.h"
+#include "SelectedItem.h"
 #include "TitleItem.h"
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
@@ -174,17 +175,17 @@ TEST_F(RecordListPanelTest, ClickOnARowHighlightsItAloneInBlue) {
     EXPECT_FALSE(Painted(first));
 
     clickPanel(first);
-    EXPECT_EQ(records.SelectedItem(), first->Record);
+    EXPECT_EQ(SelectedItem(records), first->Record);
     EXPECT_TRUE(Painted(first));
 
     clickPanel(second);
-    EXPECT_EQ(records.SelectedItem(), second->Record);
+    EXPECT_EQ(SelectedItem(records), second->Record);
     EXPECT_FALSE(Painted(first));
     EXPECT_TRUE(Painted(second));
 
     // Deleting the selected row leaves no highlight.
     QTest::mouseClick(second->deleteButton, Qt::LeftButton);
-    EXPECT_EQ(records.SelectedItem(), nullptr);
+    EXPECT_EQ(SelectedItem(records), nullptr);
     for (RecordRow* row : panel.Rows())
         EXPECT_FALSE(Painted(row));
     DestroyDeferred();
