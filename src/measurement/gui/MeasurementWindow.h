@@ -113,21 +113,17 @@ protected:
 private:
     // IMeasurementView
     void ShowState(const TMeasurementWindowState& state) override;
-    std::string SpeedText() const override;
-    void ClearSpeedText() override;
-    void FocusSpeedText() override;
-    void SelectSpeedText() override;
-    const TLineList& MemoLines() const override;
-    void SetMemoLines(const TLineList& lines) override;
-    void AppendMemoLine(const std::string& line) override;
-    void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) override;
-    TDateFields DateFields() const override;
-    void ShowDateFields(const TDateFields& fields) override;
-    void ShowView(const TDiagramRanges& ranges) override;
-    void RedrawPlots() override;
     void RunLater(std::function<void()> task) override;
     void RunAnalysis(std::function<TAnalysisFigures()> job,
                      std::function<void(TAnalysisFigures)> done) override;
+
+    // The parts of a state that every update carries: the controls' states, the caption, the
+    // figures and the table.
+    void ShowControlsAndFigures(const TMeasurementWindowState& state);
+    void ShowDateFields(const TDateFields& fields);
+    void ShowView(const TDiagramRanges& ranges);
+    // What the date, hour and minute fields hold.
+    TDateFields DateFields() const;
 
     void CreateControls();
     // vehicleButton: opens the dialog over the window, which stays usable for nothing else
@@ -140,6 +136,10 @@ private:
 
     // Set while the window itself fills its fields: their change events are then no user edits.
     bool filling_ = false;
+    // The parts every update carries as they were shown last (its other parts are never kept),
+    // so that an update that leaves them alone, as one recorded point does, sets no control.
+    TMeasurementWindowState shown_;
+    bool stateShown_ = false;
     // The one worker thread of the analyses. The job gets copies of what it reads and hands
     // its immutable result back through this window's event loop; the window waits for a job
     // still running before it goes, so no result arrives at a window that is gone.
