@@ -179,15 +179,15 @@ void MeasurementWindowLogic::ReachPos(const std::string& speedText) {
     ShowState();
 }
 
-bool MeasurementWindowLogic::ReachPosKey(int32_t key, const std::string& speedText) {
-    if ((key != KeyF2 && key != KeyKeypadPlus) || !Recording())
+bool MeasurementWindowLogic::ReachPosKey(TKey key, const std::string& speedText) {
+    if ((key != TKey::F2 && key != TKey::KeypadPlus) || !Recording())
         return false;
     ReachPos(speedText);
     return true;
 }
 
-void MeasurementWindowLogic::Add(int32_t key, const std::string& speedText) {
-    if (key != KeyEnter || record_.Points.empty())
+void MeasurementWindowLogic::Add(TKey key, const std::string& speedText) {
+    if (key != TKey::Enter || record_.Points.empty())
         return;
     const double typed = TypedSpeed(speedText);
     if (PolynomD::IsNaN(typed)) {

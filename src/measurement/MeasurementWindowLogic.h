@@ -10,6 +10,7 @@
 // data lives in the record, the state of the conversation here.
 
 #include "foundation/DateTime.h"
+#include "foundation/Keys.h"
 #include "measurement/Analysis.h"
 #include "measurement/Diagrams.h"
 #include "measurement/MeasurementRecord.h"
@@ -147,13 +148,6 @@ public:
     }
 };
 
-// The key code of Enter, the one key Add handles.
-constexpr int32_t KeyEnter = 13;
-// The key codes of F2 and of the numeric keypad's "+": in the speed field they reach the next
-// waypoint, so that a traveller records with one hand on the keys.
-constexpr int32_t KeyF2 = 113;
-constexpr int32_t KeyKeypadPlus = 107;
-
 // The factor from km/h to m/s, held in 64 bits.
 constexpr double KilometresPerHour = 0.2777777777777777;
 
@@ -219,15 +213,17 @@ public:
     // (`speedText`, the text of speedEdit, in km/h), if any, empties the speed field and gives
     // it the focus, and moves on to the next named waypoint; the last one ends the recording.
     void ReachPos(const std::string& speedText);
-    // Key down in speedEdit, whose text is `speedText`: Enter records the speed typed in between
-    // waypoints, once the first waypoint is recorded, and empties the field; a text that is no
-    // number is selected for retyping instead. The key is never consumed.
-    void Add(int32_t key, const std::string& speedText);
+    // Key down in speedEdit, whose text is `speedText`: Enter, the one key handled here, records
+    // the speed typed in between waypoints, once the first waypoint is recorded, and empties the
+    // field; a text that is no number is selected for retyping instead. The key is never
+    // consumed.
+    void Add(TKey key, const std::string& speedText);
     // Key down in speedEdit, before Add: while a recording runs, F2 and the keypad's "+" are
-    // "Erreiche Messpunkt" (ReachPos, with the speed typed so far) and are consumed, so that
-    // the "+" is not typed into the field. Returns whether the key was consumed; every other
-    // key, and every key while no recording runs, is left to Add and the field.
-    bool ReachPosKey(int32_t key, const std::string& speedText);
+    // "Erreiche Messpunkt" (ReachPos, with the speed typed so far) and are consumed, so that a
+    // traveller records with one hand on the keys and the "+" is not typed into the field.
+    // Returns whether the key was consumed; every other key, and every key while no recording
+    // runs, is left to Add and the field.
+    bool ReachPosKey(TKey key, const std::string& speedText);
     // Appends one recorded point to the log and the memo and widens the view to it.
     void AddPoint(const TMeasurePoint& point) { AddPoint(point, {}); }
     // "Messung Abbrechen" or the last waypoint: the recording ends (its points stay) and the log

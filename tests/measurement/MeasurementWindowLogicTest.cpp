@@ -162,7 +162,7 @@ protected:
     void EnterAt(double seconds, const std::string& speed) {
         clock.Time = Later(seconds);
         Type(speed);
-        Logic().Add(KeyEnter, window->Speed);
+        Logic().Add(TKey::Enter, window->Speed);
     }
     // "übernehmen" with what the date fields and the memo hold.
     void Apply() { Logic().ApplyChanges(window->Date, window->Memo); }
@@ -395,7 +395,8 @@ TEST_F(RecordingTest, SpeedTexts) {
 TEST_F(RecordingTest, OnlyEnterRecordsASpeed) {
     Logic().Start();
     ReachAt(0);
-    for (const int32_t key : {0, 9, 27, 65, 10}) {
+    for (const TKey key : {TKey::Other, TKey::F2, TKey::KeypadPlus, TKey::Left, TKey::Up,
+                           TKey::Right, TKey::Down, TKey::Digit1, TKey::Q, TKey::Z}) {
         Type("50");
         Logic().Add(key, window->Speed);
     }
@@ -408,19 +409,19 @@ TEST_F(RecordingTest, OnlyEnterRecordsASpeed) {
 TEST_F(RecordingTest, F2AndKeypadPlusReachTheNextWaypointWhileRecording) {
     struct Case {
         const char* What;
-        int32_t Key;
+        TKey Key;
         bool Recording;
         bool Consumed;
     };
     const Case cases[] = {
-        {"F2 while recording", KeyF2, true, true},
-        {"keypad + while recording", KeyKeypadPlus, true, true},
-        {"F2 while idle", KeyF2, false, false},
-        {"keypad + while idle", KeyKeypadPlus, false, false},
-        {"Enter while recording", KeyEnter, true, false},
-        {"F3 while recording", 114, true, false},
-        {"another key while recording", 65, true, false},
-        {"no key", 0, true, false},
+        {"F2 while recording", TKey::F2, true, true},
+        {"keypad + while recording", TKey::KeypadPlus, true, true},
+        {"F2 while idle", TKey::F2, false, false},
+        {"keypad + while idle", TKey::KeypadPlus, false, false},
+        {"Enter while recording", TKey::Enter, true, false},
+        {"an arrow key while recording", TKey::Right, true, false},
+        {"a letter while recording", TKey::Q, true, false},
+        {"any other key (F3 among them)", TKey::Other, true, false},
     };
     for (const Case& c : cases) {
         item.Points.clear();
@@ -451,13 +452,13 @@ TEST_F(RecordingTest, F2AloneRecordsAWholeTrip) {
     Logic().Start();
     for (const double seconds : {0.0, 60.0, 120.0, 180.0}) {
         clock.Time = Later(seconds);
-        EXPECT_TRUE(Logic().ReachPosKey(KeyF2, window->Speed));
+        EXPECT_TRUE(Logic().ReachPosKey(TKey::F2, window->Speed));
     }
     EXPECT_FALSE(Logic().Recording());
     ASSERT_EQ(item.Points.size(), 4u);
     EXPECT_EQ(item.Points[3].Name, "D");
     EXPECT_EQ(item.Points[3].Time, 180.0f);
-    EXPECT_FALSE(Logic().ReachPosKey(KeyF2, window->Speed))
+    EXPECT_FALSE(Logic().ReachPosKey(TKey::F2, window->Speed))
         << "after the end F2 is an ordinary key again";
     EXPECT_EQ(item.Points.size(), 4u);
 }
@@ -472,7 +473,7 @@ TEST_F(RecordingTest, AConversionErrorRecordsNothing) {
     EXPECT_EQ(item.StartTime, 0.0);
     ReachAt(0);
     Type("1E,5");
-    EXPECT_THROW(Logic().Add(KeyEnter, window->Speed), ConversionError);
+    EXPECT_THROW(Logic().Add(TKey::Enter, window->Speed), ConversionError);
     EXPECT_EQ(item.Points.size(), 1u);
 }
 

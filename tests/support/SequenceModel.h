@@ -536,8 +536,8 @@ private:
             if (!controls.RecordingEnabled)
                 return;
             const std::size_t before = logic.Record().Points.size();
-            logic.ReachPosKey(KeyEnter, window.View.Speed);
-            logic.Add(KeyEnter, window.View.Speed);
+            logic.ReachPosKey(TKey::Enter, window.View.Speed);
+            logic.Add(TKey::Enter, window.View.Speed);
             if (logic.Record().Points.size() > before)
                 ++points_;
             return;
@@ -553,7 +553,7 @@ private:
             ownEnd_ = &window;
             const std::size_t before = logic.Record().Points.size();
             if (key)
-                logic.ReachPosKey(KeyF2, window.View.Speed);
+                logic.ReachPosKey(TKey::F2, window.View.Speed);
             else
                 logic.ReachPos(window.View.Speed);
             if (logic.Record().Points.size() > before)
@@ -656,9 +656,9 @@ private:
             const auto vehicleClass = static_cast<std::size_t>(Pick(TCountRecord::ClassCount));
             const bool with = Pick(2) == 0;
             TCountKey key;
-            key.Code = with ? CountingWindowLogic::WithRouteKeys[vehicleClass]
-                            : CountingWindowLogic::AgainstRouteKeys[vehicleClass];
-            Note(std::string("Taste ") + static_cast<char>(key.Code));
+            key.Key = with ? CountingWindowLogic::WithRouteKeys[vehicleClass]
+                           : CountingWindowLogic::AgainstRouteKeys[vehicleClass];
+            Note(std::string("Taste ") + KeyCharacter(key.Key));
             logic.KeyDown(key);
             logic.KeyUp(key);
             return CheckOneCounted(logic, before, momentsBefore);
@@ -666,7 +666,7 @@ private:
         case 4: {
             Note("Strg+Z");
             TCountKey key;
-            key.Code = CountingWindowLogic::UndoKey;
+            key.Key = CountingWindowLogic::UndoKey;
             key.Ctrl = true;
             const bool undoable = logic.Counting() && logic.UndoDepth() > 0;
             logic.KeyDown(key);

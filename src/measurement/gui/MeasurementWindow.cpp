@@ -45,19 +45,19 @@ QFont SpeedFont(QFont font) {
     return font;
 }
 
-// The key code the logic knows for a key pressed in speedEdit; 0 for every other key. Only the "+"
-// of the numeric keypad is a key of its own, the one of the main keys is typed.
-int32_t SpeedFieldKeyCode(const QKeyEvent& event) {
+// The key the logic knows for a key pressed in speedEdit. Only the "+" of the numeric keypad is
+// a key of its own, the one of the main keys is typed.
+TKey SpeedFieldKey(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return KeyEnter;
+        return TKey::Enter;
     case Qt::Key_F2:
-        return KeyF2;
+        return TKey::F2;
     case Qt::Key_Plus:
-        return event.modifiers().testFlag(Qt::KeypadModifier) ? KeyKeypadPlus : 0;
+        return event.modifiers().testFlag(Qt::KeypadModifier) ? TKey::KeypadPlus : TKey::Other;
     default:
-        return 0;
+        return TKey::Other;
     }
 }
 
@@ -466,7 +466,7 @@ void MeasurementWindow::FormResize() {
 
 bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == speedEdit && event->type() == QEvent::KeyPress) {
-        const int32_t key = SpeedFieldKeyCode(*static_cast<QKeyEvent*>(event));
+        const TKey key = SpeedFieldKey(*static_cast<QKeyEvent*>(event));
         const std::string speedText = speedEdit->text().toStdString();
         if (Logic.ReachPosKey(key, speedText))
             return true;

@@ -351,9 +351,10 @@ TEST_F(MeasurementWindowTest, F2AndKeypadPlusInTheSpeedFieldReachTheNextWaypoint
     EXPECT_EQ(w.speedEdit->text(), "") << "the keypad + is not typed";
     EXPECT_EQ(Text(w.nextWaypointLabel), "C");
 
-    // The "+" of the main keys is typed like any character and reaches nothing.
+    // The "+" of the main keys is typed like any character and reaches nothing, and so is F3.
     QTest::keyClick(w.speedEdit, Qt::Key_Plus);
     EXPECT_EQ(w.speedEdit->text(), "+");
+    QTest::keyClick(w.speedEdit, Qt::Key_F3);
     EXPECT_EQ(item->Points.size(), 3u);
     w.speedEdit->clear();
 
