@@ -278,8 +278,9 @@ public:
 private:
     // Hands the view the state, with the parts of this update, and forgets those parts.
     void ShowState();
-    // AddPoint, the update also doing `speedField`; should the view not widen, the memo still
-    // shows the point, and the speed field is left as it was.
+    // AddPoint, whose update also does `speedField` to the speed field. When the view cannot be
+    // widened (its error travels on), the update still appends the memo's line and leaves the
+    // speed field alone.
     void AddPoint(const TMeasurePoint& point, TSpeedFieldAction speedField);
     // The title and, for a dated start, the date fields from the record, for the next update.
     void TakeTitle();
