@@ -16,7 +16,8 @@ enum class TKey : uint8_t {
     Up,
     Right,
     Down,
-    // Digits and letters, from the main keys or the numeric keypad alike, whatever the case.
+    // The digits (from the main keys or the numeric keypad alike) and the letters the counting
+    // window counts and takes back with, whatever the case.
     Digit1,
     Digit2,
     Digit3,
@@ -30,7 +31,7 @@ enum class TKey : uint8_t {
     Z,
 };
 
-// The name of a digit or letter key as the keyboard shows it ('1', 'Q'); 0 for any other key.
+// The character a digit or letter key shows on the keyboard ('1', 'Q'); 0 for any other key.
 constexpr char KeyCharacter(TKey key) {
     switch (key) {
     case TKey::Digit1:

@@ -61,8 +61,9 @@ struct TSpeedFieldAction {
     friend bool operator==(const TSpeedFieldAction&, const TSpeedFieldAction&) = default;
 };
 
-// What the window shows, as one update.
-struct TMeasurementWindowState {
+// What the window shows with every update: the controls' states, the caption, the figures and
+// the table.
+struct TMeasurementWindowDisplay {
     TControlStates Controls;
     std::string Caption;
     // workMeasuredLabel and workComputedLabel: the work figures of the last complete analysis.
@@ -78,9 +79,14 @@ struct TMeasurementWindowState {
     // The error of a failed analysis, shown in place of the table (analysisErrorLabel); empty:
     // the table is shown.
     std::string AnalysisError;
+    friend bool operator==(const TMeasurementWindowDisplay&,
+                           const TMeasurementWindowDisplay&) = default;
+};
 
-    // Present only in the update that changes them: otherwise the memo, the date fields, the
-    // speed field and the plots keep what they show, above all what the user typed.
+// What the window shows, as one update: the display, and the parts present only in the update
+// that changes them. Otherwise the memo, the date fields, the speed field and the plots keep what
+// they show, above all what the user typed.
+struct TMeasurementWindowState : TMeasurementWindowDisplay {
     // The memo's lines anew (no edit of the user's).
     std::optional<TLineList> MemoLines;
     // One line appended to the memo without rebuilding the rest, and kept in sight.

@@ -89,14 +89,7 @@ public:
 
     // The parts of an update in the order the window takes them.
     void ShowState(const TMeasurementWindowState& state) override {
-        Shown = state;
-        Shown.MemoLines.reset();
-        Shown.AppendedMemoLine.reset();
-        Shown.MemoSelection.reset();
-        Shown.DateFields.reset();
-        Shown.SpeedField = {};
-        Shown.ViewRanges.reset();
-        Shown.RedrawPlots = false;
+        static_cast<TMeasurementWindowDisplay&>(Shown) = state;
         ++StatesShown;
         if (state.MemoLines) {
             Calls.push_back("SetMemoLines");

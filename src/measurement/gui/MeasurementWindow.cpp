@@ -70,27 +70,6 @@ void SetText(QLabel* label, const std::string& text) {
     label->setText(QString::fromStdString(text));
 }
 
-// Whether two states agree in the parts that every update carries.
-bool SameEveryUpdateParts(const TMeasurementWindowState& a, const TMeasurementWindowState& b) {
-    return a.Controls == b.Controls && a.Caption == b.Caption && a.WorkMeasured == b.WorkMeasured &&
-           a.WorkComputed == b.WorkComputed && a.Deviation == b.Deviation &&
-           a.CauseWork == b.CauseWork && a.CauseShare == b.CauseShare &&
-           a.CauseCurrent == b.CauseCurrent && a.AnalysisError == b.AnalysisError;
-}
-
-// Copies the parts that every update carries from `from` into `into`.
-void KeepEveryUpdateParts(const TMeasurementWindowState& from, TMeasurementWindowState& into) {
-    into.Controls = from.Controls;
-    into.Caption = from.Caption;
-    into.WorkMeasured = from.WorkMeasured;
-    into.WorkComputed = from.WorkComputed;
-    into.Deviation = from.Deviation;
-    into.CauseWork = from.CauseWork;
-    into.CauseShare = from.CauseShare;
-    into.CauseCurrent = from.CauseCurrent;
-    into.AnalysisError = from.AnalysisError;
-}
-
 } // namespace
 
 MeasurementWindow::MeasurementWindow(TMeasurementRecord& record, const TRoute& route)
@@ -348,10 +327,11 @@ void MeasurementWindow::EndPendingWork() {
 
 void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
     const QScopedValueRollback filling(filling_, true);
-    if (!stateShown_ || !SameEveryUpdateParts(state, shown_)) {
-        ShowControlsAndFigures(state);
-        KeepEveryUpdateParts(state, shown_);
-        stateShown_ = true;
+    const TMeasurementWindowDisplay& display = state;
+    if (!displayShown_ || display != shown_) {
+        ShowDisplay(display);
+        shown_ = display;
+        displayShown_ = true;
     }
     if (state.MemoLines)
         logMemo->SetLines(*state.MemoLines);
@@ -382,7 +362,7 @@ void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
     }
 }
 
-void MeasurementWindow::ShowControlsAndFigures(const TMeasurementWindowState& state) {
+void MeasurementWindow::ShowDisplay(const TMeasurementWindowDisplay& state) {
     const TControlStates& controls = state.Controls;
     startButton->setEnabled(controls.StartEnabled);
     stopButton->setEnabled(controls.RecordingEnabled);

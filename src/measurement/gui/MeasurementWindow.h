@@ -117,9 +117,8 @@ private:
     void RunAnalysis(std::function<TAnalysisFigures()> job,
                      std::function<void(TAnalysisFigures)> done) override;
 
-    // The parts of a state that every update carries: the controls' states, the caption, the
-    // figures and the table.
-    void ShowControlsAndFigures(const TMeasurementWindowState& state);
+    // What every update shows: the controls' states, the caption, the figures and the table.
+    void ShowDisplay(const TMeasurementWindowDisplay& state);
     void ShowDateFields(const TDateFields& fields);
     void ShowView(const TDiagramRanges& ranges);
     // What the date, hour and minute fields hold.
@@ -136,10 +135,10 @@ private:
 
     // Set while the window itself fills its fields: their change events are then no user edits.
     bool filling_ = false;
-    // The parts every update carries as they were shown last (its other parts are never kept),
-    // so that an update that leaves them alone, as one recorded point does, sets no control.
-    TMeasurementWindowState shown_;
-    bool stateShown_ = false;
+    // The display as it was shown last, so that an update that leaves it alone, as one
+    // recorded point does, sets no control.
+    TMeasurementWindowDisplay shown_;
+    bool displayShown_ = false;
     // The one worker thread of the analyses. The job gets copies of what it reads and hands
     // its immutable result back through this window's event loop; the window waits for a job
     // still running before it goes, so no result arrives at a window that is gone.
