@@ -154,7 +154,7 @@ void CountingWindowLogic::TurnDirection() {
 
 TKeyCommand CountingWindowLogic::CommandOfKey(const TCountKey& key) {
     TKeyCommand command;
-    if (key.Code == UndoKey && key.Ctrl && !key.Alt && !key.Shift && !key.Meta) {
+    if (key.Key == UndoKey && key.Ctrl && !key.Alt && !key.Shift && !key.Meta) {
         command.Kind = TKeyCommand::TKind::Undo;
         return command;
     }
@@ -162,7 +162,7 @@ TKeyCommand CountingWindowLogic::CommandOfKey(const TCountKey& key) {
         return command;
     for (const auto& [keys, withRoute] :
          {std::pair{&WithRouteKeys, true}, std::pair{&AgainstRouteKeys, false}}) {
-        const auto found = std::find(keys->begin(), keys->end(), key.Code);
+        const auto found = std::find(keys->begin(), keys->end(), key.Key);
         if (found != keys->end()) {
             command.Kind = TKeyCommand::TKind::Count;
             command.VehicleClass = static_cast<int32_t>(std::distance(keys->begin(), found));
@@ -175,7 +175,8 @@ TKeyCommand CountingWindowLogic::CommandOfKey(const TCountKey& key) {
 bool CountingWindowLogic::KeyDown(const TCountKey& key) {
     // A vehicle is one press, however long the key is held: not every platform marks each
     // repeat of a held key, so a key counts only when it was up before.
-    const bool repeated = key.AutoRepeat || (key.Code != 0 && !keysDown_.insert(key.Code).second);
+    const bool repeated =
+        key.AutoRepeat || (key.Key != TKey::Other && !keysDown_.insert(key.Key).second);
     const TKeyCommand command = CommandOfKey(key);
     if (!counting_ || command.Kind == TKeyCommand::TKind::None)
         return false;
@@ -190,7 +191,7 @@ bool CountingWindowLogic::KeyDown(const TCountKey& key) {
 
 void CountingWindowLogic::KeyUp(const TCountKey& key) {
     if (!key.AutoRepeat)
-        keysDown_.erase(key.Code);
+        keysDown_.erase(key.Key);
 }
 
 void CountingWindowLogic::KeysLost() {
@@ -212,8 +213,8 @@ void CountingWindowLogic::Undo() {
 std::string CountingWindowLogic::ArrowToolTip(int32_t vehicleClass, TArrow arrow) const {
     const auto k = static_cast<std::size_t>(vehicleClass);
     if (CountsWithRoute(arrow))
-        return std::string("Mit der Route zählen (Taste ") + WithRouteKeys[k] + ")";
-    return std::string("Gegen die Route zählen (Taste ") + AgainstRouteKeys[k] + ")";
+        return std::string("Mit der Route zählen (Taste ") + KeyCharacter(WithRouteKeys[k]) + ")";
+    return std::string("Gegen die Route zählen (Taste ") + KeyCharacter(AgainstRouteKeys[k]) + ")";
 }
 
 TArrowToolTips CountingWindowLogic::ToolTips() const {

@@ -11,6 +11,7 @@
 #include "count/CountIntervals.h"
 #include "count/CountRecord.h"
 #include "foundation/DateTime.h"
+#include "foundation/Keys.h"
 
 #include <array>
 #include <cstddef>
@@ -29,11 +30,10 @@ struct TCountTimeFields : TDateFields {
 // Which way a clicked arrow button points.
 enum class TArrow { Left, Right };
 
-// A key pressed in the counting window: its code and the modifiers held. Digits and letters
-// have the codes of their characters, letters upper case ('1' is 49, 'Q' is 81), whether they
-// come from the main keys or the numeric keypad.
+// A key pressed in the counting window and the modifiers held; a digit is the same key from the
+// main keys or the numeric keypad.
 struct TCountKey {
-    int32_t Code = 0;
+    TKey Key = TKey::Other;
     bool Ctrl = false;
     bool Alt = false;
     bool Shift = false;
@@ -108,12 +108,12 @@ public:
     // The window's caption while the record has no title yet.
     static constexpr const char* UntitledCaption = "Verkehrszählung";
     // The keys that count with the route (classes 0 to 4) and against it.
-    static constexpr std::array<char, TCountRecord::ClassCount> WithRouteKeys = {'1', '2', '3', '4',
-                                                                                 '5'};
-    static constexpr std::array<char, TCountRecord::ClassCount> AgainstRouteKeys = {'Q', 'W', 'E',
-                                                                                    'R', 'T'};
+    static constexpr std::array<TKey, TCountRecord::ClassCount> WithRouteKeys = {
+        TKey::Digit1, TKey::Digit2, TKey::Digit3, TKey::Digit4, TKey::Digit5};
+    static constexpr std::array<TKey, TCountRecord::ClassCount> AgainstRouteKeys = {
+        TKey::Q, TKey::W, TKey::E, TKey::R, TKey::T};
     // The key that, with Ctrl, takes back the last counted vehicle.
-    static constexpr char UndoKey = 'Z';
+    static constexpr TKey UndoKey = TKey::Z;
     // The line of help the window shows.
     static constexpr const char* KeyHelp = "Tasten: 1–5 mit der Route, Q W E R T gegen die Route, "
                                            "Strg+Z nimmt das letzte Fahrzeug zurück";
@@ -186,7 +186,7 @@ public:
     static TKeyCommand CommandOfKey(const TCountKey& key);
     // A key pressed where the window takes it: while a count runs, a counting key counts one
     // vehicle and Ctrl+Z undoes. A key does so once per press: a press of a key that is down
-    // already (by its code, since its last release), like every press marked as a repeat, does
+    // already (since its last release), like every press marked as a repeat, does
     // nothing, whether a count runs or not. Returns whether the key was a counting or undo key
     // while counting, and so is used up; the window passes every other key on.
     bool KeyDown(const TCountKey& key);
@@ -255,8 +255,8 @@ private:
     bool startChanged_ = false;
     bool durationChanged_ = false;
     bool memoChanged_ = false;
-    // The codes of the keys pressed and not released yet.
-    std::set<int32_t> keysDown_;
+    // The keys pressed and not released yet.
+    std::set<TKey> keysDown_;
     const char* startStopCaption_ = FirstStartCaption;
     std::string caption_;
     // The entries of Counts raised since the start, the last at the back.

@@ -33,6 +33,7 @@ struct TDiagramRanges {
     // Maps a power in kW onto the speed axis: the largest power reaches the top of it. The
     // Scale of GraphV's power axis.
     double PowerScale = 0;
+    friend bool operator==(const TDiagramRanges&, const TDiagramRanges&) = default;
 };
 
 // The time, length and speed ranges start as [0, 1] and take in every value of the log that is

@@ -19,8 +19,8 @@ namespace {
 using D = Checked<double>;
 
 // The speed typed into speedEdit, in km/h, or the NaN marker when the text is no number.
-double TypedSpeed(const IMeasurementView& view) {
-    return ParseNumber(view.SpeedText(), PolynomD::NaN());
+double TypedSpeed(const std::string& speedText) {
+    return ParseNumber(speedText, PolynomD::NaN());
 }
 
 } // namespace
@@ -33,32 +33,44 @@ float SpeedFromKilometresPerHour(double speed) {
 
 MeasurementWindowLogic::MeasurementWindowLogic(TMeasurementRecord& record, const TRoute& route,
                                                IMeasurementView& view)
-    : Record(record), Route(route), view_(view) {
-    state_.Caption = Record.Title();
+    : record_(record), route_(route), view_(view) {
+    state_.Caption = record_.Title();
 }
 
 int32_t MeasurementWindowLogic::RoutePointCount() const {
-    return static_cast<int32_t>(Route.Points.size());
+    return static_cast<int32_t>(route_.Points.size());
 }
 
 TRoutePoint MeasurementWindowLogic::ChosenPoint(int32_t index) const {
-    return state_.Controls.ReverseTicked ? Route.ReversedPoint(index)
-                                         : Route.Points[static_cast<std::size_t>(index)];
+    return state_.Controls.ReverseTicked ? route_.ReversedPoint(index)
+                                         : route_.Points[static_cast<std::size_t>(index)];
 }
 
 void MeasurementWindowLogic::ShowState() {
     view_.ShowState(state_);
+    state_.MemoLines.reset();
+    state_.AppendedMemoLine.reset();
+    state_.MemoSelection.reset();
+    state_.DateFields.reset();
+    state_.SpeedField = {};
+    state_.ViewRanges.reset();
+    state_.RedrawPlots = false;
+}
+
+void MeasurementWindowLogic::TakeTitle() {
+    fitCurrent_ = false;
+    const bool dated = record_.UpdateTitle();
+    state_.Caption = record_.Title();
+    if (dated) {
+        state_.DateFields =
+            TDateFields{record_.Year, record_.Month, record_.Day, record_.Hour, record_.Minute};
+        dateEdited_ = false;
+    }
 }
 
 void MeasurementWindowLogic::ShowTitle() {
-    fitCurrent_ = false;
-    const bool dated = Record.UpdateTitle();
-    state_.Caption = Record.Title();
+    TakeTitle();
     ShowState();
-    if (dated) {
-        view_.ShowDateFields({Record.Year, Record.Month, Record.Day, Record.Hour, Record.Minute});
-        DateChangedFlag = false;
-    }
 }
 
 void MeasurementWindowLogic::SetApplyEnabled(bool enabled) {
@@ -69,8 +81,8 @@ void MeasurementWindowLogic::SetApplyEnabled(bool enabled) {
 
 void MeasurementWindowLogic::Open() {
     fitCurrent_ = false;
-    view_.SetMemoLines(Record.BuildText());
-    state_.Controls.ReverseTicked = Record.Reverse;
+    state_.MemoLines = record_.BuildText();
+    state_.Controls.ReverseTicked = record_.Reverse;
     state_.Controls.ApplyEnabled = false;
     ShowTitle();
     Analyse();
@@ -85,7 +97,7 @@ void MeasurementWindowLogic::Show() {
 }
 
 std::string MeasurementWindowLogic::PendingWork() const {
-    const std::string title = "der Messung \"" + Record.Title() + "\"";
+    const std::string title = "der Messung \"" + record_.Title() + "\"";
     if (Recording())
         return "die Aufzeichnung " + title;
     if (state_.Controls.ApplyEnabled)
@@ -103,8 +115,8 @@ void MeasurementWindowLogic::Start() {
         Dialogs().ShowMessage(NoRouteMessage);
         return;
     }
-    if (!Record.Points.empty()) {
-        const std::size_t count = Record.Points.size();
+    if (!record_.Points.empty()) {
+        const std::size_t count = record_.Points.size();
         const std::string question =
             count == 1 ? "Die Messung enthält bereits 1 Messpunkt. Soll er verworfen und eine "
                          "neue Messung gestartet werden?"
@@ -115,10 +127,10 @@ void MeasurementWindowLogic::Start() {
             return;
     }
     fitCurrent_ = false;
-    view_.SetMemoLines({});
-    Record.Points.clear();
-    Record.StartTime = 0;
-    NextIndex = 0;
+    state_.MemoLines = TLineList{};
+    record_.Points.clear();
+    record_.StartTime = 0;
+    nextIndex_ = 0;
     TControlStates& controls = state_.Controls;
     controls.StartEnabled = false;
     controls.RecordingEnabled = true;
@@ -127,77 +139,83 @@ void MeasurementWindowLogic::Start() {
     controls.ApplyEnabled = false;
     controls.ReverseEnabled = false;
     controls.DateEnabled = false;
+    state_.SpeedField.Focus = true;
     ShowState();
-    view_.FocusSpeedText();
 }
 
 float MeasurementWindowLogic::TimeNow() {
     const double now = Clock().Now();
-    if (D(Record.StartTime) == 0.0) {
-        Record.StartTime = now;
+    if (D(record_.StartTime) == 0.0) {
+        record_.StartTime = now;
         return 0;
     }
-    return NarrowToSingle(((D(now) - Record.StartTime) * SecondsPerDay).Value());
+    return NarrowToSingle(((D(now) - record_.StartTime) * SecondsPerDay).Value());
 }
 
-void MeasurementWindowLogic::ReachPos() {
-    if (NextIndex >= RoutePointCount())
+void MeasurementWindowLogic::ReachPos(const std::string& speedText) {
+    if (nextIndex_ >= RoutePointCount())
         return;
-    const float speed = SpeedFromKilometresPerHour(TypedSpeed(view_));
+    const float speed = SpeedFromKilometresPerHour(TypedSpeed(speedText));
     const float time = TimeNow();
-    const TRoutePoint waypoint = ChosenPoint(NextIndex);
+    const TRoutePoint waypoint = ChosenPoint(nextIndex_);
     TMeasurePoint point;
     point.Time = time;
     point.Speed = speed;
     point.Name = waypoint.Name;
     point.Distance = waypoint.Distance;
     point.Altitude = waypoint.Altitude;
-    AddPoint(point);
-    view_.ClearSpeedText();
-    view_.FocusSpeedText();
+    AddPoint(point, {.Clear = true, .Focus = true});
 
     // Unnamed route points only shape the altitude profile; they are not waited for.
     const int32_t count = RoutePointCount();
-    ++NextIndex;
-    while (NextIndex < count && ChosenPoint(NextIndex).Name.empty())
-        ++NextIndex;
-    if (NextIndex >= count) {
+    ++nextIndex_;
+    while (nextIndex_ < count && ChosenPoint(nextIndex_).Name.empty())
+        ++nextIndex_;
+    if (nextIndex_ >= count) {
         Stopp();
         return;
     }
-    state_.Controls.NextWaypoint = ChosenPoint(NextIndex).Name;
+    state_.Controls.NextWaypoint = ChosenPoint(nextIndex_).Name;
     ShowState();
 }
 
-bool MeasurementWindowLogic::ReachPosKey(int32_t key) {
-    if ((key != KeyF2 && key != KeyKeypadPlus) || !Recording())
+bool MeasurementWindowLogic::ReachPosKey(TKey key, const std::string& speedText) {
+    if ((key != TKey::F2 && key != TKey::KeypadPlus) || !Recording())
         return false;
-    ReachPos();
+    ReachPos(speedText);
     return true;
 }
 
-void MeasurementWindowLogic::Add(int32_t key) {
-    if (key != KeyEnter || Record.Points.empty())
+void MeasurementWindowLogic::Add(TKey key, const std::string& speedText) {
+    if (key != TKey::Enter || record_.Points.empty())
         return;
-    const double typed = TypedSpeed(view_);
+    const double typed = TypedSpeed(speedText);
     if (PolynomD::IsNaN(typed)) {
-        view_.SelectSpeedText();
+        state_.SpeedField.SelectAll = true;
+        ShowState();
         return;
     }
     TMeasurePoint point;
     point.Speed = SpeedFromKilometresPerHour(typed);
     point.Time = TimeNow();
-    AddPoint(point);
-    view_.ClearSpeedText();
+    AddPoint(point, {.Clear = true});
 }
 
-void MeasurementWindowLogic::AddPoint(const TMeasurePoint& point) {
-    const bool first = Record.Points.empty();
-    Record.Points.push_back(point);
-    view_.AppendMemoLine(LogLine(point));
-    WidenViewRect();
+void MeasurementWindowLogic::AddPoint(const TMeasurePoint& point, TSpeedFieldAction speedField) {
+    const bool first = record_.Points.empty();
+    record_.Points.push_back(point);
+    state_.AppendedMemoLine = LogLine(point);
+    try {
+        WidenViewRect();
+    } catch (...) {
+        state_.ViewRanges.reset();
+        ShowState();
+        throw;
+    }
     if (first)
-        ShowTitle();
+        TakeTitle();
+    state_.SpeedField = speedField;
+    ShowState();
 }
 
 void MeasurementWindowLogic::Stopp() {
@@ -208,8 +226,8 @@ void MeasurementWindowLogic::Stopp() {
     controls.RecordingEnabled = false;
     controls.DateEnabled = true;
     controls.NextWaypoint.clear();
-    view_.ClearSpeedText();
-    view_.SetMemoLines(Record.BuildText());
+    state_.SpeedField.Clear = true;
+    state_.MemoLines = record_.BuildText();
     controls.MemoReadOnly = false;
     ShowState();
     Analyse();
@@ -217,14 +235,14 @@ void MeasurementWindowLogic::Stopp() {
 
 void MeasurementWindowLogic::ReverseChange(bool ticked) {
     state_.Controls.ReverseTicked = ticked;
-    Record.Reverse = ticked;
+    record_.Reverse = ticked;
     ShowState();
 }
 
 void MeasurementWindowLogic::DateChanged() {
     if (Recording())
         return;
-    DateChangedFlag = true;
+    dateEdited_ = true;
     state_.Controls.ApplyEnabled = true;
     ShowState();
 }
@@ -236,37 +254,36 @@ void MeasurementWindowLogic::MessungChanged() {
     ShowState();
 }
 
-void MeasurementWindowLogic::ApplyChanges() {
+void MeasurementWindowLogic::ApplyChanges(const TDateFields& date, const TLineList& lines) {
     if (Recording())
         return;
     fitCurrent_ = false;
-    if (DateChangedFlag) {
-        DateChangedFlag = false;
-        const TDateFields fields = view_.DateFields();
-        Record.Year = static_cast<uint16_t>(fields.Year);
-        Record.Month = static_cast<uint16_t>(fields.Month);
-        Record.Day = static_cast<uint16_t>(fields.Day);
-        Record.Hour = static_cast<uint16_t>(fields.Hour);
-        Record.Minute = static_cast<uint16_t>(fields.Minute);
-        Record.ApplyDateParts();
-        state_.Caption = Record.Title();
+    if (dateEdited_) {
+        dateEdited_ = false;
+        record_.Year = static_cast<uint16_t>(date.Year);
+        record_.Month = static_cast<uint16_t>(date.Month);
+        record_.Day = static_cast<uint16_t>(date.Day);
+        record_.Hour = static_cast<uint16_t>(date.Hour);
+        record_.Minute = static_cast<uint16_t>(date.Minute);
+        record_.ApplyDateParts();
+        state_.Caption = record_.Title();
         ShowState();
     }
 
-    // The memo's own lines, read in order: a line that cannot be read raises its error before
-    // any later line is asked about, so the lines up to each questioned one are read first.
-    const TLineList& lines = view_.MemoLines();
+    // The memo's lines, read in order: a line that cannot be read raises its error before any
+    // later line is asked about, so the lines up to each questioned one are read first.
     std::size_t read = 0;
     for (const TInvalidLogLine& invalid : InvalidLogLines(lines)) {
         ParseLogLines(lines, read, invalid.Index + 1);
         read = invalid.Index + 1;
-        view_.SelectInMemo(invalid.Index, 0, invalid.TimeFieldLength);
+        state_.MemoSelection = TMemoSelection{invalid.Index, 0, invalid.TimeFieldLength};
+        ShowState();
         const TAnswer answer =
             Dialogs().Ask(InvalidLineCaption, invalid.Question, TButtons::AbortIgnore);
         if (answer != TAnswer::Ignore)
             return;
     }
-    Record.Points = ParseLogLines(lines, 0, lines.size());
+    record_.Points = ParseLogLines(lines, 0, lines.size());
     // The text is applied: the title follows the log and nothing is left to apply, also when
     // the analysis of the new log fails and its error travels on.
     SetApplyEnabled(false);
@@ -278,9 +295,9 @@ void MeasurementWindowLogic::ApplyChanges() {
 
 void MeasurementWindowLogic::KompensateChanged(int32_t position1, int32_t maximum1,
                                                int32_t position2, int32_t maximum2) {
-    Record.ShapeTolerance =
+    record_.ShapeTolerance =
         (D(static_cast<double>(position1)) / static_cast<double>(maximum1)).Value();
-    Record.ScaleTolerance =
+    record_.ScaleTolerance =
         (D(static_cast<double>(position2)) / static_cast<double>(maximum2)).Value();
     if (sliderSettling_) {
         sliderChangePending_ = true;
@@ -339,8 +356,8 @@ void MeasurementWindowLogic::Analyse() {
 }
 
 void MeasurementWindowLogic::StartAnalysis() {
-    TAnalysisInputs inputs{Record.Points, PointsInDirection(Route, Record.Reverse),
-                           Record.ShapeTolerance, Record.ScaleTolerance, Record.Vehicle};
+    TAnalysisInputs inputs{record_.Points, PointsInDirection(route_, record_.Reverse),
+                           record_.ShapeTolerance, record_.ScaleTolerance, record_.Vehicle};
     analysisRunning_ = true;
     analysisWaiting_ = false;
     state_.CauseCurrent.fill(false);
@@ -366,7 +383,7 @@ void MeasurementWindowLogic::ShowFigures(TAnalysisFigures figures) {
     if (!failed) {
         state_.WorkMeasured = std::move(figures.WorkMeasured);
         state_.WorkComputed = std::move(figures.WorkComputed);
-        view_.RedrawPlots();
+        state_.RedrawPlots = true;
     }
     state_.AnalysisError = std::move(figures.Error);
     if (state_.AnalysisError.empty()) {
@@ -388,7 +405,7 @@ void MeasurementWindowLogic::SetVehicle(const TVehicleModel& vehicle) {
     const std::string fault = VehicleFault(vehicle);
     if (!fault.empty())
         throw std::runtime_error(fault);
-    Record.Vehicle = vehicle;
+    record_.Vehicle = vehicle;
     Analyse();
 }
 
@@ -398,7 +415,7 @@ const TAnalysis& MeasurementWindowLogic::Analysed() const {
 }
 
 void MeasurementWindowLogic::ExportCurves() {
-    const TLineList lines = CurveExportLines(Analysed(), Record.Points);
+    const TLineList lines = CurveExportLines(Analysed(), record_.Points);
     std::string chosen = exportFileName_;
     if (!ChooseFileToWrite(chosen))
         return;
@@ -407,27 +424,32 @@ void MeasurementWindowLogic::ExportCurves() {
 }
 
 void MeasurementWindowLogic::AdjustViewRect() {
+    FitViewRect();
+    ShowState();
+}
+
+void MeasurementWindowLogic::FitViewRect() {
     fitCurrent_ = false;
     fitAwaitsAnalysis_ = AnalysisPending();
     fit_ = TDiagramFit();
     PolynomD::IFunction* power = analysis_ ? analysis_->EffectivePower.get() : nullptr;
-    for (const TMeasurePoint& point : Record.Points)
+    for (const TMeasurePoint& point : record_.Points)
         fit_.Take(point, power);
-    fittedPoints_ = Record.Points.size();
+    fittedPoints_ = record_.Points.size();
     fittedPower_ = power;
     fitCurrent_ = true;
-    view_.ShowView(fit_.Ranges());
+    state_.ViewRanges = fit_.Ranges();
 }
 
 void MeasurementWindowLogic::WidenViewRect() {
     PolynomD::IFunction* power = analysis_ ? analysis_->EffectivePower.get() : nullptr;
-    if (!fitCurrent_ || fittedPoints_ + 1 != Record.Points.size() || fittedPower_ != power) {
-        AdjustViewRect();
+    if (!fitCurrent_ || fittedPoints_ + 1 != record_.Points.size() || fittedPower_ != power) {
+        FitViewRect();
         return;
     }
     fitCurrent_ = false;
-    fit_.Take(Record.Points.back(), power);
+    fit_.Take(record_.Points.back(), power);
     ++fittedPoints_;
     fitCurrent_ = true;
-    view_.ShowView(fit_.Ranges());
+    state_.ViewRanges = fit_.Ranges();
 }

@@ -5,10 +5,12 @@
 // and their speeds typed in km/h), the analysis of the log and the figures shown from it, the
 // states of the window's controls, the editing handlers (direction, date, memo, apply), the two
 // sliders and the figures of each analysis, which runs away from the window's thread. The window
-// (measurement/gui) forwards its controls' events here and shows what this class tells it
-// through IMeasurementView.
+// (measurement/gui) forwards its controls' events here, with the texts of the fields a command
+// reads, and shows the state this class hands it through IMeasurementView, one per update; the
+// data lives in the record, the state of the conversation here.
 
 #include "foundation/DateTime.h"
+#include "foundation/Keys.h"
 #include "measurement/Analysis.h"
 #include "measurement/Diagrams.h"
 #include "measurement/MeasurementRecord.h"
@@ -20,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,8 +42,28 @@ struct TControlStates {
     friend bool operator==(const TControlStates&, const TControlStates&) = default;
 };
 
-// Everything the window shows but the memo text, the date fields and the plots.
-struct TMeasurementWindowState {
+// A selection in the memo: `Length` bytes of line `Line` (counted from 0) from byte `Start` of
+// that line. The offsets are bytes of the UTF-8 line; the widget converts them into the units
+// its text widget counts in.
+struct TMemoSelection {
+    std::size_t Line = 0;
+    std::size_t Start = 0;
+    std::size_t Length = 0;
+    friend bool operator==(const TMemoSelection&, const TMemoSelection&) = default;
+};
+
+// What an update does to speedEdit beyond enabling it: emptying it, giving it the keyboard focus
+// (in this order), or selecting its whole text for retyping.
+struct TSpeedFieldAction {
+    bool Clear = false;
+    bool Focus = false;
+    bool SelectAll = false;
+    friend bool operator==(const TSpeedFieldAction&, const TSpeedFieldAction&) = default;
+};
+
+// What the window shows with every update: the controls' states, the caption, the figures and
+// the table.
+struct TMeasurementWindowDisplay {
     TControlStates Controls;
     std::string Caption;
     // workMeasuredLabel and workComputedLabel: the work figures of the last complete analysis.
@@ -56,6 +79,28 @@ struct TMeasurementWindowState {
     // The error of a failed analysis, shown in place of the table (analysisErrorLabel); empty:
     // the table is shown.
     std::string AnalysisError;
+    friend bool operator==(const TMeasurementWindowDisplay&,
+                           const TMeasurementWindowDisplay&) = default;
+};
+
+// What the window shows, as one update: the display, and the parts present only in the update
+// that changes them. Otherwise the memo, the date fields, the speed field and the plots keep what
+// they show, above all what the user typed.
+struct TMeasurementWindowState : TMeasurementWindowDisplay {
+    // The memo's lines anew (no edit of the user's).
+    std::optional<TLineList> MemoLines;
+    // One line appended to the memo without rebuilding the rest, and kept in sight.
+    std::optional<std::string> AppendedMemoLine;
+    // Selected in the memo, which gets the keyboard focus.
+    std::optional<TMemoSelection> MemoSelection;
+    // The date, hour and minute fields showing a date (no edit of the user's).
+    std::optional<TDateFields> DateFields;
+    TSpeedFieldAction SpeedField;
+    // Both plots set to the ranges (times across, lengths up on the distance plot, speeds up
+    // on the speed plot, PowerScale as the Scale of the speed plot's power axis) and redrawn.
+    std::optional<TDiagramRanges> ViewRanges;
+    // Both plots painted anew: the curves of the analysis changed.
+    bool RedrawPlots = false;
     friend bool operator==(const TMeasurementWindowState&,
                            const TMeasurementWindowState&) = default;
 };
@@ -89,35 +134,14 @@ struct TAnalysisInputs {
 // but its inputs and never throws: an error of the analysis or of a figure is in the result.
 TAnalysisFigures AnalyseFigures(const TAnalysisInputs& inputs);
 
-// The window as the logic drives it: one state for what it shows, and the few things that only
-// the widget has (its text fields, its plots and its event loop).
+// The window as the logic drives it: one state per update, and the two things that only the
+// widget has, its event loop and its worker thread.
 class IMeasurementView {
 public:
     virtual ~IMeasurementView() = default;
-    // Shows the state: enabled states, check mark, caption, labels, the table or the error.
+    // Shows the state: every control takes what the state says, and the parts present in it
+    // change the memo, the date fields, the speed field and the plots.
     virtual void ShowState(const TMeasurementWindowState& state) = 0;
-    // speedEdit: its text, emptying it, giving it the keyboard focus, selecting its whole text.
-    virtual std::string SpeedText() const = 0;
-    virtual void ClearSpeedText() = 0;
-    virtual void FocusSpeedText() = 0;
-    virtual void SelectSpeedText() = 0;
-    // The memo: its own lines, replacing them (no edit of the user), appending one line without
-    // rebuilding the rest, and selecting `length` bytes of line `line` (counted from 0) from
-    // byte `start` of that line and giving the memo the focus (the offsets are bytes of the
-    // UTF-8 line; the widget converts them into the units its text widget counts in).
-    virtual const TLineList& MemoLines() const = 0;
-    virtual void SetMemoLines(const TLineList& lines) = 0;
-    virtual void AppendMemoLine(const std::string& line) = 0;
-    virtual void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) = 0;
-    // The date, hour and minute fields: reading them, and showing a date (no edit of the user).
-    virtual TDateFields DateFields() const = 0;
-    virtual void ShowDateFields(const TDateFields& fields) = 0;
-    // Sets both plots to the ranges (times across, lengths up on the distance plot, speeds up on
-    // the speed plot), takes their PowerScale as the Scale of the speed plot's power axis, and
-    // redraws both.
-    virtual void ShowView(const TDiagramRanges& ranges) = 0;
-    // Paints both plots anew (the curves of the analysis changed).
-    virtual void RedrawPlots() = 0;
     // Runs `task` once the events waiting now have been handled.
     virtual void RunLater(std::function<void()> task) = 0;
     // Runs `job` and hands its result to `done`. The window runs the job on its worker thread
@@ -129,13 +153,6 @@ public:
         done(job());
     }
 };
-
-// The key code of Enter, the one key Add handles.
-constexpr int32_t KeyEnter = 13;
-// The key codes of F2 and of the numeric keypad's "+": in the speed field they reach the next
-// waypoint, so that a traveller records with one hand on the keys.
-constexpr int32_t KeyF2 = 113;
-constexpr int32_t KeyKeypadPlus = 107;
 
 // The factor from km/h to m/s, held in 64 bits.
 constexpr double KilometresPerHour = 0.2777777777777777;
@@ -157,13 +174,14 @@ public:
     MeasurementWindowLogic(const MeasurementWindowLogic&) = delete;
     MeasurementWindowLogic& operator=(const MeasurementWindowLogic&) = delete;
 
-    TMeasurementRecord& Record;
-    const TRoute& Route;
+    const TMeasurementRecord& Record() const { return record_; }
+    const TRoute& Route() const { return route_; }
     // Index, in the chosen direction, of the route point to be reached next while recording.
-    int32_t NextIndex = 0;
+    int32_t NextIndex() const { return nextIndex_; }
     // The date, hour or minute field was edited since the window last showed the record's.
-    bool DateChangedFlag = false;
+    bool DateEdited() const { return dateEdited_; }
 
+    // What the window shows; the parts of a single update are never held.
     const TMeasurementWindowState& State() const { return state_; }
     const TControlStates& States() const { return state_.Controls; }
     bool Recording() const { return !state_.Controls.StartEnabled; }
@@ -197,19 +215,23 @@ public:
     // waits for the first waypoint. A log holding points is discarded only after the question
     // NewStartCaption is answered with Yes.
     void Start();
-    // "Erreiche Messpunkt": records the waypoint NextIndex with the speed typed in, if any, and
-    // moves on to the next named waypoint; the last one ends the recording.
-    void ReachPos();
-    // Key down in speedEdit: Enter records the speed typed in between waypoints, once the first
-    // waypoint is recorded. The key is never consumed.
-    void Add(int32_t key);
+    // "Erreiche Messpunkt": records the waypoint NextIndex with the speed typed in
+    // (`speedText`, the text of speedEdit, in km/h), if any, empties the speed field and gives
+    // it the focus, and moves on to the next named waypoint; the last one ends the recording.
+    void ReachPos(const std::string& speedText);
+    // Key down in speedEdit, whose text is `speedText`: Enter, the one key handled here, records
+    // the speed typed in between waypoints, once the first waypoint is recorded, and empties the
+    // field; a text that is no number is selected for retyping instead. The key is never
+    // consumed.
+    void Add(TKey key, const std::string& speedText);
     // Key down in speedEdit, before Add: while a recording runs, F2 and the keypad's "+" are
-    // "Erreiche Messpunkt" (ReachPos, with the speed typed so far) and are consumed, so that
-    // the "+" is not typed into the field. Returns whether the key was consumed; every other
-    // key, and every key while no recording runs, is left to Add and the field.
-    bool ReachPosKey(int32_t key);
+    // "Erreiche Messpunkt" (ReachPos, with the speed typed so far) and are consumed, so that a
+    // traveller records with one hand on the keys and the "+" is not typed into the field.
+    // Returns whether the key was consumed; every other key, and every key while no recording
+    // runs, is left to Add and the field.
+    bool ReachPosKey(TKey key, const std::string& speedText);
     // Appends one recorded point to the log and the memo and widens the view to it.
-    void AddPoint(const TMeasurePoint& point);
+    void AddPoint(const TMeasurePoint& point) { AddPoint(point, {}); }
     // "Messung Abbrechen" or the last waypoint: the recording ends (its points stay) and the log
     // is analysed.
     void Stopp();
@@ -220,12 +242,13 @@ public:
     void DateChanged();
     // The memo text changed by the user.
     void MessungChanged();
-    // "übernehmen": the edited date (if any) goes into the record; then the memo's lines, after
-    // the question "Ungültiger Messpunkt" (Abort or Ignore, with the time field selected) for
-    // each line without a valid time. Abort leaves the log as it was. An error of reading a
-    // line is raised at that line, before any later line is asked about. Does nothing while a
-    // recording runs.
-    void ApplyChanges();
+    // "übernehmen" with the date, hour and minute fields holding `date` and the memo `lines`
+    // (its own lines: they must stay as they are while the apply runs): the edited date (if
+    // any) goes into the record; then the memo's lines, after the question "Ungültiger
+    // Messpunkt" (Abort or Ignore, with the time field selected) for each line without a valid
+    // time. Abort leaves the log as it was. An error of reading a line is raised at that line,
+    // before any later line is asked about. Does nothing while a recording runs.
+    void ApplyChanges(const TDateFields& date, const TLineList& lines);
     // Either slider moved: the two tolerances are the positions over the maxima, and the log is
     // analysed again. Changes that come while earlier ones are still being handled are
     // gathered: the first change is analysed at once, and of the changes that arrive before
@@ -260,15 +283,24 @@ public:
     void ExportCurves();
 
 private:
+    // Hands the view the state, with the parts of this update, and forgets those parts.
     void ShowState();
-    // The title and, for a dated start, the date fields from the record.
+    // AddPoint, whose update also does `speedField` to the speed field. When the view cannot be
+    // widened (its error travels on), the update still appends the memo's line and leaves the
+    // speed field alone.
+    void AddPoint(const TMeasurePoint& point, TSpeedFieldAction speedField);
+    // The title and, for a dated start, the date fields from the record, for the next update.
+    void TakeTitle();
+    // The title and the date fields from the record, shown.
     void ShowTitle();
     void SetApplyEnabled(bool enabled);
     // The time of a point recorded now: 0 for the first, which sets StartTime; otherwise the
     // seconds since StartTime, narrowed to 32 bits.
     float TimeNow();
+    // Fits the view to the whole log, for the next update.
+    void FitViewRect();
     // Widens the view by the point just appended, or fits it to the whole log when the log or
-    // the analysis changed otherwise since the last fit.
+    // the analysis changed otherwise since the last fit; for the next update.
     void WidenViewRect();
     void AnalyseForSliders();
     void SettleSliders();
@@ -280,8 +312,12 @@ private:
     // The newest analysis; raises RequireAnalysis's error without one.
     const TAnalysis& Analysed() const;
 
+    TMeasurementRecord& record_;
+    const TRoute& route_;
     IMeasurementView& view_;
     TMeasurementWindowState state_;
+    int32_t nextIndex_ = 0;
+    bool dateEdited_ = false;
     std::shared_ptr<const TAnalysis> analysis_;
 
     // The view fitted so far: the points taken in and the computed power they were taken with.

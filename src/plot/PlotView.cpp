@@ -171,18 +171,18 @@ bool TPlotView::Wheel(int32_t delta, int32_t x, int32_t y) {
     return true;
 }
 
-void TPlotView::KeyDown(int32_t key, TModifiers modifiers) {
+void TPlotView::KeyDown(TKey key, TModifiers modifiers) {
     switch (key) {
-    case ArrowRight:
+    case TKey::Right:
         rightKey_ = true;
         break;
-    case ArrowLeft:
+    case TKey::Left:
         leftKey_ = true;
         break;
-    case ArrowUp:
+    case TKey::Up:
         upKey_ = true;
         break;
-    case ArrowDown:
+    case TKey::Down:
         downKey_ = true;
         break;
     default:
@@ -192,18 +192,18 @@ void TPlotView::KeyDown(int32_t key, TModifiers modifiers) {
     repeatTimerOn_ = true;
 }
 
-void TPlotView::KeyUp(int32_t key, TModifiers modifiers) {
+void TPlotView::KeyUp(TKey key, TModifiers modifiers) {
     switch (key) {
-    case ArrowRight:
+    case TKey::Right:
         rightKey_ = false;
         break;
-    case ArrowLeft:
+    case TKey::Left:
         leftKey_ = false;
         break;
-    case ArrowUp:
+    case TKey::Up:
         upKey_ = false;
         break;
-    case ArrowDown:
+    case TKey::Down:
         downKey_ = false;
         break;
     default:

@@ -4,6 +4,7 @@
 // the pixel size, the axes, and what the mouse, the wheel and the arrow keys do to the window.
 // Graph2D (plot/gui) shows it and forwards its events here.
 
+#include "foundation/Keys.h"
 #include "plot/Canvas.h"
 
 #include <cstdint>
@@ -20,12 +21,6 @@ struct TAxis {
     std::string Title; // at most 255 bytes are shown
     void Init() { *this = TAxis(); }
 };
-
-// Key codes of the arrow keys as the plot knows them; any other key is some other number.
-constexpr int32_t ArrowLeft = 37;
-constexpr int32_t ArrowUp = 38;
-constexpr int32_t ArrowRight = 39;
-constexpr int32_t ArrowDown = 40;
 
 struct TModifiers {
     bool Shift = false;
@@ -84,8 +79,8 @@ public:
     // Keys: every key down switches the repeat timer on; each tick of the timer moves or scales
     // the window by 10 pixels per held arrow key. RepeatTick returns true when the window
     // changed; when no arrow key is held it switches the timer off instead.
-    void KeyDown(int32_t key, TModifiers modifiers);
-    void KeyUp(int32_t key, TModifiers modifiers);
+    void KeyDown(TKey key, TModifiers modifiers);
+    void KeyUp(TKey key, TModifiers modifiers);
     bool RepeatTick();
     bool RepeatTimerOn() const { return repeatTimerOn_; }
 

@@ -75,7 +75,7 @@ int main(int argc, char** argv) {
                     std::fprintf(stderr, "Die Tabelle nach Ursachen blieb grau\n");
                 saved = Save(*window, folder, "messfenster.png") && saved;
                 // Its dialog "Fahrzeug…" with the measurement's vehicle.
-                VehicleDialog dialog(window->Logic.Record.Vehicle, window);
+                VehicleDialog dialog(window->Logic.Record().Vehicle, window);
                 dialog.show();
                 saved = Save(dialog, folder, "fahrzeug.png") && saved;
             } else {

@@ -545,7 +545,7 @@ void Tap(CountingWindowLogic& logic, TCountKey key) {
     logic.KeyDown(key);
     logic.KeyUp(key);
 }
-const TCountKey CtrlZKey{'Z', true};
+const TCountKey CtrlZKey{TKey::Z, true};
 
 // The first and the last cell of each row of the table (its start and its sum).
 std::vector<std::pair<std::string, std::string>> StartsAndSums(const TIntervalState& intervals) {
@@ -575,13 +575,13 @@ TEST_F(CountingLogic, IntervalTablesOfAScriptedCountOverMidnight) {
     EXPECT_EQ(view.Intervals.Header.at(3), "PKW\nmit");
     EXPECT_EQ(StartsAndSums(view.Intervals), (Rows{{"Summe", "0"}}));
     at(60.5);
-    Tap(logic, {'2'}); // a car with the route
+    Tap(logic, {TKey::Digit2}); // a car with the route
     at(599.5);
     logic.Add(1, TArrow::Right); // a car against it
     at(899.5);
-    Tap(logic, {'5'}); // a lorry with it
+    Tap(logic, {TKey::Digit5}); // a lorry with it
     at(901.5);
-    Tap(logic, {'R'}); // a van against it, in the second interval
+    Tap(logic, {TKey::R}); // a van against it, in the second interval
     at(905.5);
     Tap(logic, CtrlZKey);
     // While the count runs, the table reaches the time counted so far.
@@ -592,7 +592,7 @@ TEST_F(CountingLogic, IntervalTablesOfAScriptedCountOverMidnight) {
     EXPECT_EQ(StartsAndSums(view.Intervals),
               (Rows{{"23:50", "2"}, {"00:05", "0"}, {"Summe", "2"}}));
     at(1900.5);
-    Tap(logic, {'2'});
+    Tap(logic, {TKey::Digit2});
     at(2000.7);
     logic.StartStop();
     EXPECT_EQ(record.Duration, 2000);
@@ -650,7 +650,7 @@ TEST_F(CountingLogic, AWriteBackStoresTheMomentsSoFarAndTheCountGoesOn) {
     CountingWindowLogic logic(record, view);
     logic.StartStop();
     clock.Time = Start + 5.5 / SecondsPerDay;
-    Tap(logic, {'1'});
+    Tap(logic, {TKey::Digit1});
     clock.Time = Start + 42.7 / SecondsPerDay;
     logic.BeforeWriteBack();
     const std::unique_ptr<XML::TElement> saved = record.SaveToXML();
@@ -662,7 +662,7 @@ TEST_F(CountingLogic, AWriteBackStoresTheMomentsSoFarAndTheCountGoesOn) {
     EXPECT_EQ(logic.UndoDepth(), 1u);
 
     clock.Time = Start + 50.5 / SecondsPerDay;
-    Tap(logic, {'Q'});
+    Tap(logic, {TKey::Q});
     clock.Time = Start + 60.5 / SecondsPerDay;
     logic.StartStop();
     EXPECT_EQ(record.Duration, 60);
@@ -676,9 +676,9 @@ TEST_F(CountingLogic, TotalsTypedByHandKeepTheMomentsAndTheTableSaysSo) {
     logic.Open();
     logic.StartStop();
     clock.Time = Start + 10.5 / SecondsPerDay;
-    Tap(logic, {'2'});
+    Tap(logic, {TKey::Digit2});
     clock.Time = Start + 20.5 / SecondsPerDay;
-    Tap(logic, {'T'});
+    Tap(logic, {TKey::T});
     clock.Time = Start + 30.5 / SecondsPerDay;
     logic.StartStop();
     const std::vector<TCountMoment> moments = {{10, 2}, {20, 9}};
@@ -725,30 +725,29 @@ TEST(CountingKeys, WhatEachKeyDoes) {
         TKeyCommand Expected;
     };
     const Case cases[] = {
-        {"1", {'1'}, {K::Count, 0, true}},
-        {"2", {'2'}, {K::Count, 1, true}},
-        {"3", {'3'}, {K::Count, 2, true}},
-        {"4", {'4'}, {K::Count, 3, true}},
-        {"5", {'5'}, {K::Count, 4, true}},
-        {"Q", {'Q'}, {K::Count, 0, false}},
-        {"W", {'W'}, {K::Count, 1, false}},
-        {"E", {'E'}, {K::Count, 2, false}},
-        {"R", {'R'}, {K::Count, 3, false}},
-        {"T", {'T'}, {K::Count, 4, false}},
-        {"Shift+T", {'T', false, false, true}, {K::Count, 4, false}},
-        {"Ctrl+Z", {'Z', true}, {K::Undo}},
-        {"0", {'0'}, {}},
-        {"6", {'6'}, {}},
-        {"Z", {'Z'}, {}},
-        {"Y", {'Y'}, {}},
-        {"lower-case q is no key code", {'q'}, {}},
-        {"no code", {0}, {}},
-        {"Ctrl+1", {'1', true}, {}},
-        {"Alt+Q", {'Q', false, true}, {}},
-        {"Meta+2", {'2', false, false, false, true}, {}},
-        {"Ctrl+Shift+Z", {'Z', true, false, true}, {}},
-        {"Ctrl+Alt+Z", {'Z', true, true}, {}},
-        {"Ctrl+Meta+Z", {'Z', true, false, false, true}, {}},
+        {"1", {TKey::Digit1}, {K::Count, 0, true}},
+        {"2", {TKey::Digit2}, {K::Count, 1, true}},
+        {"3", {TKey::Digit3}, {K::Count, 2, true}},
+        {"4", {TKey::Digit4}, {K::Count, 3, true}},
+        {"5", {TKey::Digit5}, {K::Count, 4, true}},
+        {"Q", {TKey::Q}, {K::Count, 0, false}},
+        {"W", {TKey::W}, {K::Count, 1, false}},
+        {"E", {TKey::E}, {K::Count, 2, false}},
+        {"R", {TKey::R}, {K::Count, 3, false}},
+        {"T", {TKey::T}, {K::Count, 4, false}},
+        {"Shift+T", {TKey::T, false, false, true}, {K::Count, 4, false}},
+        {"Ctrl+Z", {TKey::Z, true}, {K::Undo}},
+        {"Z", {TKey::Z}, {}},
+        {"any other key (0, 6, Y, ...)", {TKey::Other}, {}},
+        {"Ctrl with any other key", {TKey::Other, true}, {}},
+        {"the keys of the measurement window", {TKey::Enter}, {}},
+        {"an arrow key", {TKey::Left}, {}},
+        {"Ctrl+1", {TKey::Digit1, true}, {}},
+        {"Alt+Q", {TKey::Q, false, true}, {}},
+        {"Meta+2", {TKey::Digit2, false, false, false, true}, {}},
+        {"Ctrl+Shift+Z", {TKey::Z, true, false, true}, {}},
+        {"Ctrl+Alt+Z", {TKey::Z, true, true}, {}},
+        {"Ctrl+Meta+Z", {TKey::Z, true, false, false, true}, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CountingWindowLogic::CommandOfKey(c.Key), c.Expected) << c.What;
@@ -772,21 +771,23 @@ struct KeyStep {
         Apply
     };
     TDo What;
-    int32_t Code = 0;
+    TKey Key = TKey::Other;
+    // The class of a click on an arrow button.
+    int32_t VehicleClass = 0;
 };
 using S = KeyStep::TDo;
 // A key pressed and released.
-constexpr KeyStep Key(char code) {
-    return {S::Tap, code};
+constexpr KeyStep Key(TKey key) {
+    return {S::Tap, key};
 }
-constexpr KeyStep Down(char code) {
-    return {S::Press, code};
+constexpr KeyStep Down(TKey key) {
+    return {S::Press, key};
 }
-constexpr KeyStep Up(char code) {
-    return {S::Release, code};
+constexpr KeyStep Up(TKey key) {
+    return {S::Release, key};
 }
-constexpr KeyStep Held(char code) {
-    return {S::Repeat, code};
+constexpr KeyStep Held(TKey key) {
+    return {S::Repeat, key};
 }
 constexpr KeyStep CtrlZ{S::PressCtrlZ};
 constexpr KeyStep LoseFocus{S::LoseFocus};
@@ -802,85 +803,111 @@ struct KeyCountCase {
 
 TEST_F(CountingLogic, KeysCountAndCtrlZTakesBack) {
     const KeyCountCase cases[] = {
-        {"keys before the first start", {Key('1'), Key('Q'), CtrlZ}, Loaded, 0, false},
+        {"keys before the first start", {Key(TKey::Digit1), Key(TKey::Q), CtrlZ}, Loaded, 0, false},
         {"1 to 5 with the route",
-         {Toggle, Key('1'), Key('2'), Key('3'), Key('4'), Key('5')},
+         {Toggle, Key(TKey::Digit1), Key(TKey::Digit2), Key(TKey::Digit3), Key(TKey::Digit4),
+          Key(TKey::Digit5)},
          {1, 0, 1, 0, 1, 0, 1, 0, 1, 0},
          5,
          true},
         {"Q W E R T against it",
-         {Toggle, Key('Q'), Key('W'), Key('E'), Key('R'), Key('T')},
+         {Toggle, Key(TKey::Q), Key(TKey::W), Key(TKey::E), Key(TKey::R), Key(TKey::T)},
          {0, 1, 0, 1, 0, 1, 0, 1, 0, 1},
          5,
          true},
         {"the direction button does not turn the keys",
-         {Toggle, {S::TurnArrow}, Key('2'), Key('W'), Key('W')},
+         {Toggle, {S::TurnArrow}, Key(TKey::Digit2), Key(TKey::W), Key(TKey::W)},
          {0, 0, 1, 2},
          3,
          true},
-        {"an unknown key while counting is passed on", {Toggle, Key('9')}, {}, 0, false},
-        {"undo takes back the last vehicle", {Toggle, Key('1'), Key('W'), CtrlZ}, {1}, 1, true},
+        {"an unknown key while counting is passed on", {Toggle, Key(TKey::Other)}, {}, 0, false},
+        {"undo takes back the last vehicle",
+         {Toggle, Key(TKey::Digit1), Key(TKey::W), CtrlZ},
+         {1},
+         1,
+         true},
         {"undo goes back step by step to the start",
-         {Toggle, Key('1'), Key('1'), Key('T'), CtrlZ, CtrlZ, CtrlZ},
+         {Toggle, Key(TKey::Digit1), Key(TKey::Digit1), Key(TKey::T), CtrlZ, CtrlZ, CtrlZ},
          {},
          0,
          true},
-        {"nothing to undo does nothing", {Toggle, Key('3'), CtrlZ, CtrlZ, CtrlZ}, {}, 0, true},
+        {"nothing to undo does nothing",
+         {Toggle, Key(TKey::Digit3), CtrlZ, CtrlZ, CtrlZ},
+         {},
+         0,
+         true},
         {"arrow buttons are undone as well",
-         {Toggle, {S::ClickLeft, 1}, {S::ClickRight, 4}, Key('5'), CtrlZ, CtrlZ},
+         {Toggle,
+          {S::ClickLeft, TKey::Other, 1},
+          {S::ClickRight, TKey::Other, 4},
+          Key(TKey::Digit5),
+          CtrlZ,
+          CtrlZ},
          {0, 0, 1},
          1,
          true},
         {"a held key counts once",
-         {Toggle, Down('2'), Held('2'), Held('2'), Held('2')},
+         {Toggle, Down(TKey::Digit2), Held(TKey::Digit2), Held(TKey::Digit2), Held(TKey::Digit2)},
          {0, 0, 1},
          1,
          true},
         {"repeats without the mark count once, too",
-         {Toggle, Down('2'), Down('2'), Down('2')},
+         {Toggle, Down(TKey::Digit2), Down(TKey::Digit2), Down(TKey::Digit2)},
          {0, 0, 1},
          1,
          true},
         {"marked repeats, releases included, count once",
          {Toggle,
-          Down('2'),
-          {S::RepeatRelease, '2'},
-          Held('2'),
-          {S::RepeatRelease, '2'},
-          Held('2'),
-          Down('2')},
+          Down(TKey::Digit2),
+          {S::RepeatRelease, TKey::Digit2},
+          Held(TKey::Digit2),
+          {S::RepeatRelease, TKey::Digit2},
+          Held(TKey::Digit2),
+          Down(TKey::Digit2)},
          {0, 0, 1},
          1,
          true},
         {"a release lets the key count again",
-         {Toggle, Down('2'), Down('2'), Up('2'), Down('2'), Down('2')},
+         {Toggle, Down(TKey::Digit2), Down(TKey::Digit2), Up(TKey::Digit2), Down(TKey::Digit2),
+          Down(TKey::Digit2)},
          {0, 0, 2},
          2,
          true},
         {"each key is down on its own",
-         {Toggle, Down('2'), Down('W'), Down('2'), Up('2'), Down('W'), Down('2')},
+         {Toggle, Down(TKey::Digit2), Down(TKey::W), Down(TKey::Digit2), Up(TKey::Digit2),
+          Down(TKey::W), Down(TKey::Digit2)},
          {0, 0, 2, 1},
          3,
          true},
         {"a key held when the count starts counts at its next press",
-         {Down('2'), Toggle, Down('2'), Up('2'), Down('2')},
+         {Down(TKey::Digit2), Toggle, Down(TKey::Digit2), Up(TKey::Digit2), Down(TKey::Digit2)},
          {0, 0, 1},
          1,
          true},
         {"the loss of the focus releases every key",
-         {Toggle, Down('2'), Down('Q'), LoseFocus, Down('2'), Down('Q'), Down('Q')},
+         {Toggle, Down(TKey::Digit2), Down(TKey::Q), LoseFocus, Down(TKey::Digit2), Down(TKey::Q),
+          Down(TKey::Q)},
          {0, 2, 2},
          4,
          true},
         {"a held Ctrl+Z undoes once",
-         {Toggle, Key('2'), Key('2'), {S::HoldCtrlZ}, Held('Z'), {S::HoldCtrlZ}},
+         {Toggle,
+          Key(TKey::Digit2),
+          Key(TKey::Digit2),
+          {S::HoldCtrlZ},
+          Held(TKey::Z),
+          {S::HoldCtrlZ}},
          {0, 0, 1},
          1,
          true},
-        {"a stop ends the history", {Toggle, Key('1'), Toggle, CtrlZ}, {1}, 0, false},
-        {"a new start ends the history", {Toggle, Key('1'), Toggle, Toggle, CtrlZ}, {}, 0, true},
+        {"a stop ends the history", {Toggle, Key(TKey::Digit1), Toggle, CtrlZ}, {1}, 0, false},
+        {"a new start ends the history",
+         {Toggle, Key(TKey::Digit1), Toggle, Toggle, CtrlZ},
+         {},
+         0,
+         true},
         {"an apply ends the history",
-         {Toggle, Key('1'), {S::Apply}, CtrlZ, Key('Q'), CtrlZ, CtrlZ},
+         {Toggle, Key(TKey::Digit1), {S::Apply}, CtrlZ, Key(TKey::Q), CtrlZ, CtrlZ},
          {5, 6},
          0,
          true},
@@ -891,18 +918,18 @@ TEST_F(CountingLogic, KeysCountAndCtrlZTakesBack) {
         CountingWindowLogic logic(item, view);
         bool consumed = false;
         for (const KeyStep& step : c.Steps) {
-            TCountKey repeat{step.Code, step.Code == 'Z'};
+            TCountKey repeat{step.Key, step.Key == TKey::Z};
             repeat.AutoRepeat = true;
             switch (step.What) {
             case S::Tap:
-                consumed = logic.KeyDown({step.Code});
-                logic.KeyUp({step.Code});
+                consumed = logic.KeyDown({step.Key});
+                logic.KeyUp({step.Key});
                 break;
             case S::Press:
-                consumed = logic.KeyDown({step.Code});
+                consumed = logic.KeyDown({step.Key});
                 break;
             case S::Release:
-                logic.KeyUp({step.Code});
+                logic.KeyUp({step.Key});
                 break;
             case S::Repeat:
                 consumed = logic.KeyDown(repeat);
@@ -914,17 +941,17 @@ TEST_F(CountingLogic, KeysCountAndCtrlZTakesBack) {
                 logic.KeysLost();
                 break;
             case S::PressCtrlZ:
-                consumed = logic.KeyDown({'Z', true});
-                logic.KeyUp({'Z', true});
+                consumed = logic.KeyDown({TKey::Z, true});
+                logic.KeyUp({TKey::Z, true});
                 break;
             case S::HoldCtrlZ:
-                consumed = logic.KeyDown({'Z', true});
+                consumed = logic.KeyDown({TKey::Z, true});
                 break;
             case S::ClickLeft:
-                logic.Add(step.Code, TArrow::Left);
+                logic.Add(step.VehicleClass, TArrow::Left);
                 break;
             case S::ClickRight:
-                logic.Add(step.Code, TArrow::Right);
+                logic.Add(step.VehicleClass, TArrow::Right);
                 break;
             case S::TurnArrow:
                 logic.TurnDirection();
@@ -951,10 +978,10 @@ TEST_F(CountingLogic, ACounterAtItsLimitLeavesNothingToUndo) {
     CountingWindowLogic logic(record, view);
     logic.StartStop();
     logic.SetData(view.Fields, {"PKW\t2147483647\t0"});
-    logic.KeyDown({'2'});
+    logic.KeyDown({TKey::Digit2});
     EXPECT_EQ(record.Counts[2], 2147483647);
     EXPECT_EQ(logic.UndoDepth(), 0u);
-    logic.KeyDown({'W'});
+    logic.KeyDown({TKey::W});
     logic.Undo();
     EXPECT_EQ(record.Counts, (Counts{0, 0, 2147483647, 0}));
 }

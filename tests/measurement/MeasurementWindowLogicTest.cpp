@@ -51,14 +51,16 @@ bool SameRanges(const TDiagramRanges& a, const TDiagramRanges& b) {
            SameBits(a.PowerMax, b.PowerMax) && SameBits(a.PowerScale, b.PowerScale);
 }
 
-// The window as the logic sees it: what it shows is kept in plain fields, and the calls that are
-// no state are listed in order.
+// The window as the logic sees it: what it shows is kept in plain fields, the memo, the date
+// fields and the speed field hold what the parts of the updates put there (and what a test
+// types), and the parts that change the memo, the date fields and the plots are listed in order.
 class FakeView : public IMeasurementView {
 public:
     FakeView(TMeasurementRecord& record, const TRoute& route) : Logic(record, route, *this) {}
 
     MeasurementWindowLogic Logic;
 
+    // The state last shown, without the parts of its update.
     TMeasurementWindowState Shown;
     int StatesShown = 0;
     std::string Speed;
@@ -78,13 +80,7 @@ public:
     };
     bool HoldAnalyses = false;
     std::deque<TJob> Jobs;
-    struct Selection {
-        std::size_t Line;
-        std::size_t Start;
-        std::size_t Length;
-        bool operator==(const Selection&) const = default;
-    };
-    std::vector<Selection> Selections;
+    std::vector<TMemoSelection> Selections;
     std::vector<std::string> Calls;
 
     // Runs the tasks asked for so far; those they ask for wait for the next round.
@@ -95,37 +91,39 @@ public:
             task();
     }
 
+    // The parts of an update in the order the window takes them.
     void ShowState(const TMeasurementWindowState& state) override {
-        Shown = state;
+        static_cast<TMeasurementWindowDisplay&>(Shown) = state;
         ++StatesShown;
-    }
-    std::string SpeedText() const override { return Speed; }
-    void ClearSpeedText() override { Speed.clear(); }
-    void FocusSpeedText() override { SpeedFocused = true; }
-    void SelectSpeedText() override { SpeedSelected = true; }
-    const TLineList& MemoLines() const override { return Memo; }
-    void SetMemoLines(const TLineList& lines) override {
-        Calls.push_back("SetMemoLines");
-        Memo = lines;
-    }
-    void AppendMemoLine(const std::string& line) override { Memo.push_back(line); }
-    void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) override {
-        Calls.push_back("SelectInMemo");
-        Selections.push_back({line, start, length});
-    }
-    TDateFields DateFields() const override { return Date; }
-    void ShowDateFields(const TDateFields& fields) override {
-        Calls.push_back("ShowDateFields");
-        Date = fields;
-    }
-    void ShowView(const TDiagramRanges& ranges) override {
-        Calls.push_back("ShowView");
-        View = ranges;
-        ++ViewsShown;
-    }
-    void RedrawPlots() override {
-        Calls.push_back("RedrawPlots");
-        ++Analyses;
+        if (state.MemoLines) {
+            Calls.push_back("SetMemoLines");
+            Memo = *state.MemoLines;
+        }
+        if (state.AppendedMemoLine)
+            Memo.push_back(*state.AppendedMemoLine);
+        if (state.MemoSelection) {
+            Calls.push_back("SelectInMemo");
+            Selections.push_back(*state.MemoSelection);
+        }
+        if (state.DateFields) {
+            Calls.push_back("ShowDateFields");
+            Date = *state.DateFields;
+        }
+        if (state.SpeedField.Clear)
+            Speed.clear();
+        if (state.SpeedField.Focus)
+            SpeedFocused = true;
+        if (state.SpeedField.SelectAll)
+            SpeedSelected = true;
+        if (state.ViewRanges) {
+            Calls.push_back("ShowView");
+            View = *state.ViewRanges;
+            ++ViewsShown;
+        }
+        if (state.RedrawPlots) {
+            Calls.push_back("RedrawPlots");
+            ++Analyses;
+        }
     }
     void RunLater(std::function<void()> task) override { Tasks.push_back(std::move(task)); }
     void RunAnalysis(std::function<TAnalysisFigures()> job,
@@ -156,13 +154,15 @@ protected:
     void ReachAt(double seconds, const std::string& speed = "") {
         clock.Time = Later(seconds);
         Type(speed);
-        Logic().ReachPos();
+        Logic().ReachPos(window->Speed);
     }
     void EnterAt(double seconds, const std::string& speed) {
         clock.Time = Later(seconds);
         Type(speed);
-        Logic().Add(KeyEnter);
+        Logic().Add(TKey::Enter, window->Speed);
     }
+    // "übernehmen" with what the date fields and the memo hold.
+    void Apply() { Logic().ApplyChanges(window->Date, window->Memo); }
     // A trip from A to B in 100 s with two speed readings and measured power between.
     static std::vector<TMeasurePoint> ShortTrip() {
         return {{0, 10, NaN32, "A", 0, 100},
@@ -266,7 +266,7 @@ TEST_F(RecordingTest, WaypointsInTheChosenDirection) {
         double seconds = 0;
         for (const Reached& expected : c.Waypoints) {
             ASSERT_TRUE(Logic().Recording());
-            EXPECT_EQ(Logic().NextIndex, expected.NextIndexBefore);
+            EXPECT_EQ(Logic().NextIndex(), expected.NextIndexBefore);
             EXPECT_EQ(Logic().States().NextWaypoint, expected.Label);
             ReachAt(seconds);
             seconds += 60;
@@ -277,7 +277,7 @@ TEST_F(RecordingTest, WaypointsInTheChosenDirection) {
             EXPECT_TRUE(PolynomF::IsNaN(point.Power));
         }
         EXPECT_FALSE(Logic().Recording()) << "the last named point ends the recording";
-        EXPECT_EQ(Logic().NextIndex, 6);
+        EXPECT_EQ(Logic().NextIndex(), 6);
         EXPECT_EQ(item.Points.size(), c.Waypoints.size());
     }
 }
@@ -318,7 +318,7 @@ TEST_F(RecordingTest, StartEmptiesTheLogAndTheMemoButKeepsTheAnalysis) {
     EXPECT_TRUE(item.Points.empty());
     EXPECT_TRUE(window->Memo.empty());
     EXPECT_EQ(item.StartTime, 0.0);
-    EXPECT_EQ(Logic().NextIndex, 0);
+    EXPECT_EQ(Logic().NextIndex(), 0);
     EXPECT_EQ(Logic().Analysis(), analysis);
     EXPECT_NE(Analysis().DistanceCurve, nullptr);
     EXPECT_NE(Analysis().EffectivePower, nullptr);
@@ -392,9 +392,10 @@ TEST_F(RecordingTest, SpeedTexts) {
 TEST_F(RecordingTest, OnlyEnterRecordsASpeed) {
     Logic().Start();
     ReachAt(0);
-    for (const int32_t key : {0, 9, 27, 65, 10}) {
+    for (const TKey key : {TKey::Other, TKey::F2, TKey::KeypadPlus, TKey::Left, TKey::Up,
+                           TKey::Right, TKey::Down, TKey::Digit1, TKey::Q, TKey::Z}) {
         Type("50");
-        Logic().Add(key);
+        Logic().Add(key, window->Speed);
     }
     EXPECT_EQ(item.Points.size(), 1u);
     EXPECT_EQ(window->Speed, "50");
@@ -405,19 +406,19 @@ TEST_F(RecordingTest, OnlyEnterRecordsASpeed) {
 TEST_F(RecordingTest, F2AndKeypadPlusReachTheNextWaypointWhileRecording) {
     struct Case {
         const char* What;
-        int32_t Key;
+        TKey Key;
         bool Recording;
         bool Consumed;
     };
     const Case cases[] = {
-        {"F2 while recording", KeyF2, true, true},
-        {"keypad + while recording", KeyKeypadPlus, true, true},
-        {"F2 while idle", KeyF2, false, false},
-        {"keypad + while idle", KeyKeypadPlus, false, false},
-        {"Enter while recording", KeyEnter, true, false},
-        {"F3 while recording", 114, true, false},
-        {"another key while recording", 65, true, false},
-        {"no key", 0, true, false},
+        {"F2 while recording", TKey::F2, true, true},
+        {"keypad + while recording", TKey::KeypadPlus, true, true},
+        {"F2 while idle", TKey::F2, false, false},
+        {"keypad + while idle", TKey::KeypadPlus, false, false},
+        {"Enter while recording", TKey::Enter, true, false},
+        {"an arrow key while recording", TKey::Right, true, false},
+        {"a letter while recording", TKey::Q, true, false},
+        {"any other key (F3 among them)", TKey::Other, true, false},
     };
     for (const Case& c : cases) {
         item.Points.clear();
@@ -425,7 +426,7 @@ TEST_F(RecordingTest, F2AndKeypadPlusReachTheNextWaypointWhileRecording) {
             Logic().Start();
         clock.Time = T0;
         Type("50");
-        EXPECT_EQ(Logic().ReachPosKey(c.Key), c.Consumed) << c.What;
+        EXPECT_EQ(Logic().ReachPosKey(c.Key, window->Speed), c.Consumed) << c.What;
         if (c.Consumed) {
             // Exactly what the button does: waypoint A with the speed typed, the field emptied.
             ASSERT_EQ(item.Points.size(), 1u) << c.What;
@@ -448,13 +449,14 @@ TEST_F(RecordingTest, F2AloneRecordsAWholeTrip) {
     Logic().Start();
     for (const double seconds : {0.0, 60.0, 120.0, 180.0}) {
         clock.Time = Later(seconds);
-        EXPECT_TRUE(Logic().ReachPosKey(KeyF2));
+        EXPECT_TRUE(Logic().ReachPosKey(TKey::F2, window->Speed));
     }
     EXPECT_FALSE(Logic().Recording());
     ASSERT_EQ(item.Points.size(), 4u);
     EXPECT_EQ(item.Points[3].Name, "D");
     EXPECT_EQ(item.Points[3].Time, 180.0f);
-    EXPECT_FALSE(Logic().ReachPosKey(KeyF2)) << "after the end F2 is an ordinary key again";
+    EXPECT_FALSE(Logic().ReachPosKey(TKey::F2, window->Speed))
+        << "after the end F2 is an ordinary key again";
     EXPECT_EQ(item.Points.size(), 4u);
 }
 
@@ -463,12 +465,12 @@ TEST_F(RecordingTest, F2AloneRecordsAWholeTrip) {
 TEST_F(RecordingTest, AConversionErrorRecordsNothing) {
     Logic().Start();
     Type("1E,5");
-    EXPECT_THROW(Logic().ReachPos(), ConversionError);
+    EXPECT_THROW(Logic().ReachPos(window->Speed), ConversionError);
     EXPECT_TRUE(item.Points.empty());
     EXPECT_EQ(item.StartTime, 0.0);
     ReachAt(0);
     Type("1E,5");
-    EXPECT_THROW(Logic().Add(KeyEnter), ConversionError);
+    EXPECT_THROW(Logic().Add(TKey::Enter, window->Speed), ConversionError);
     EXPECT_EQ(item.Points.size(), 1u);
 }
 
@@ -478,6 +480,7 @@ TEST_F(RecordingTest, AddPointAppendsTheLogLineAndTheFirstTitlesTheTrip) {
     item.SetTitle("alt");
     Logic().Start();
     EXPECT_EQ(window->Shown.Caption, "");
+    window->Calls.clear();
     ReachAt(0, "36");
     EXPECT_EQ(window->Memo, TLineList{"0\t10\t\tA\t0\t100"});
     EXPECT_EQ(item.Title(), "2024.05.14 08:12");
@@ -491,6 +494,8 @@ TEST_F(RecordingTest, AddPointAppendsTheLogLineAndTheFirstTitlesTheTrip) {
     EXPECT_EQ(window->Memo, (TLineList{"0\t10\t\tA\t0\t100", "12,5\t20\t\t\t\t"}));
     EXPECT_EQ(window->Memo, item.BuildText());
     EXPECT_EQ(window->Analyses, 0) << "recording does not analyse";
+    // Each point appends its line; the memo is not set anew.
+    EXPECT_EQ(window->Calls, (std::vector<std::string>{"ShowDateFields", "ShowView", "ShowView"}));
 }
 
 // "Messung Abbrechen" keeps the points, writes the log into the memo and analyses it.
@@ -534,7 +539,7 @@ TEST_F(RecordingTest, ApplyChangesRedatesAndParsesTheMemo) {
     window->Memo = {"0\t10\t\tA\t0\t100", "100\t10\t\tB\t1000\t120"};
     Logic().MessungChanged();
     EXPECT_TRUE(window->Shown.Controls.ApplyEnabled);
-    Logic().ApplyChanges();
+    Apply();
     EXPECT_EQ(item.StartTime, T0) << "no date edited";
     EXPECT_EQ(item.Points.size(), 2u);
     EXPECT_EQ(window->Analyses, 1);
@@ -543,9 +548,9 @@ TEST_F(RecordingTest, ApplyChangesRedatesAndParsesTheMemo) {
 
     window->Date = {2025, 1, 31, 17, 45};
     Logic().DateChanged();
-    EXPECT_TRUE(Logic().DateChangedFlag);
-    Logic().ApplyChanges();
-    EXPECT_FALSE(Logic().DateChangedFlag);
+    EXPECT_TRUE(Logic().DateEdited());
+    Apply();
+    EXPECT_FALSE(Logic().DateEdited());
     EXPECT_EQ(item.StartTime, EncodeDateTime(2025, 1, 31, 17, 45, 0, 0));
     EXPECT_EQ(item.Title(), "2025.01.31 17:45");
     EXPECT_EQ(window->Shown.Caption, "2025.01.31 17:45");
@@ -561,7 +566,7 @@ TEST_F(RecordingTest, AnAppliedLogWhoseAnalysisFailsIsTitledAndApplied) {
     // Two speed readings at one time: the analysis fails.
     window->Memo = {"0\t10\t\tA\t0\t100", "30\t11", "30\t12", "100\t10\t\tB\t1000\t120"};
     Logic().MessungChanged();
-    EXPECT_THROW(Logic().ApplyChanges(), FloatError);
+    EXPECT_THROW(Apply(), FloatError);
     EXPECT_EQ(item.Points.size(), 4u);
     EXPECT_EQ(item.Title(), "2024.05.14 08:12");
     EXPECT_EQ(window->Shown.Caption, item.Title());
@@ -579,14 +584,14 @@ TEST_F(RecordingTest, DateFieldsShownFromTheRecordClearTheFlag) {
     window->Date = {2025, 1, 31, 17, 45};
     Logic().DateChanged();
     Logic().Open(); // the log is still empty: the fields stay as they are
-    EXPECT_TRUE(Logic().DateChangedFlag);
+    EXPECT_TRUE(Logic().DateEdited());
     window->Memo = {"0\t10\t\tA\t0\t100"};
-    Logic().ApplyChanges(); // applies the date, then the memo's point retitles
+    Apply(); // applies the date, then the memo's point retitles
     EXPECT_EQ(item.Title(), "2025.01.31 17:45");
     window->Date = {2026, 2, 1, 1, 2};
     Logic().DateChanged();
     Logic().Open();
-    EXPECT_FALSE(Logic().DateChangedFlag);
+    EXPECT_FALSE(Logic().DateEdited());
     EXPECT_EQ(window->Date.Year, 2025);
 }
 
@@ -705,6 +710,8 @@ TEST_F(RecordingTest, OpenFillsTheWindowFromTheRecord) {
     Logic().Show();
     EXPECT_EQ(window->Calls, (std::vector<std::string>{"SetMemoLines", "ShowDateFields",
                                                        "RedrawPlots", "ShowView"}));
+    // The parts of an update are the update's: the state the logic keeps holds none of them.
+    EXPECT_EQ(Logic().State(), window->Shown);
     EXPECT_EQ(window->Memo, item.BuildText());
     EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
     EXPECT_EQ(window->Date.Hour, 8);
@@ -733,7 +740,7 @@ TEST_F(RecordingTest, ApplyAsksAboutEachBadLineAndIgnoreKeepsTheValidLines) {
     item.StartTime = T0;
     window->Memo = {"0\t\t\tA\t0\t250", "x\t5", "", "-3", "7,25\t12,5"};
 
-    Logic().ApplyChanges();
+    Apply();
 
     EXPECT_EQ(item.BuildText(), (TLineList{"0\t\t\tA\t0\t250", "7,25\t12,5\t\t\t\t"}));
     ASSERT_EQ(dialogs.Questions.size(), 2u);
@@ -750,7 +757,7 @@ TEST_F(RecordingTest, ApplyAsksAboutEachBadLineAndIgnoreKeepsTheValidLines) {
     EXPECT_EQ(window->Calls,
               (std::vector<std::string>{"SelectInMemo", "SelectInMemo", "ShowDateFields",
                                         "ShowView", "RedrawPlots"}));
-    EXPECT_EQ(window->Selections, (std::vector<FakeView::Selection>{{1, 0, 1}, {3, 0, 2}}));
+    EXPECT_EQ(window->Selections, (std::vector<TMemoSelection>{{1, 0, 1}, {3, 0, 2}}));
     EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
     EXPECT_EQ(window->Shown.Caption, "2024.05.14 08:12");
     EXPECT_EQ(window->Date.Hour, 8);
@@ -772,7 +779,7 @@ TEST_F(RecordingTest, ApplyAbortLeavesEverythingAsItWas) {
         window->Memo = {"3", "4", "nein", "5"};
         Logic().MessungChanged();
 
-        Logic().ApplyChanges();
+        Apply();
 
         EXPECT_EQ(item.BuildText(), (TLineList{"1\t\t\t\t\t", "2\t\t\t\t\t"}));
         EXPECT_EQ(item.Title(), "Alt");
@@ -790,7 +797,7 @@ TEST_F(RecordingTest, ApplySelectsTheTimeFieldOfEachBadLine) {
     struct Case {
         const char* what;
         TLineList lines;
-        std::vector<FakeView::Selection> expected;
+        std::vector<TMemoSelection> expected;
     };
     const Case cases[] = {
         {"second line", {"1", "abc\t2"}, {{1, 0, 3}}},
@@ -806,7 +813,7 @@ TEST_F(RecordingTest, ApplySelectsTheTimeFieldOfEachBadLine) {
         answers.Answers = {TAnswer::Ignore, TAnswer::Ignore};
         window->Selections.clear();
         window->Memo = c.lines;
-        Logic().ApplyChanges();
+        Apply();
         EXPECT_EQ(window->Selections, c.expected) << c.what;
     }
 }
@@ -833,14 +840,14 @@ TEST_F(RecordingTest, ApplyAsksInOrderUntilALineCannotBeRead) {
         answers.Answers.assign(5, TAnswer::Ignore);
         item.Points.clear();
         window->Memo = c.Lines;
-        EXPECT_THROW(Logic().ApplyChanges(), ConversionError) << c.What;
+        EXPECT_THROW(Apply(), ConversionError) << c.What;
         EXPECT_EQ(answers.Questions.size(), c.Questions) << c.What;
         EXPECT_TRUE(item.Points.empty()) << c.What;
     }
     ScriptedDialogs answers;
     answers.Answers.assign(5, TAnswer::Ignore);
     window->Memo = lines;
-    EXPECT_THROW(Logic().ApplyChanges(), ConversionError);
+    EXPECT_THROW(Apply(), ConversionError);
     ASSERT_EQ(answers.Questions.size(), invalid.size());
     for (std::size_t k = 0; k < invalid.size(); ++k)
         EXPECT_EQ(answers.Questions[k].Message, invalid[k].Question);
@@ -965,7 +972,7 @@ TEST_F(RecordingTest, RedatingIsRefusedWhileRecording) {
     window->Date = {2024, 5, 14, 9, 12};
     Logic().DateChanged();
     EXPECT_FALSE(window->Shown.Controls.ApplyEnabled);
-    Logic().ApplyChanges();
+    Apply();
     EXPECT_EQ(item.StartTime, T0);
     ReachAt(60);
     ASSERT_EQ(item.Points.size(), 2u);
@@ -1078,7 +1085,7 @@ TEST_F(RecordingTest, PendingWorkNamesWhatClosingWouldEndOrLose) {
     const std::vector<Step> steps = {
         {"shown", [&] { Logic().Show(); }, ""},
         {"memo edited", [&] { Logic().MessungChanged(); }, text},
-        {"applied", [&] { Logic().ApplyChanges(); }, ""},
+        {"applied", [&] { Apply(); }, ""},
         {"minute edited", [&] { Logic().DateChanged(); }, text},
         {"started", [&] { Logic().Start(); }, "die Aufzeichnung der Messung \"2024.05.14 08:12\""},
         {"first waypoint an hour later", [&] { ReachAt(3600); },

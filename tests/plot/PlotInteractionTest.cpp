@@ -141,25 +141,25 @@ TEST(PlotWheel, DeltaZeroKeepsTheWindowAndNoSizeDoesNothing) {
 
 TEST(PlotKeys, EachTickMovesOrScalesByTenPixels) {
     const struct {
-        std::vector<int32_t> keys;
+        std::vector<TKey> keys;
         bool ctrl;
         int32_t l, t, r, b; // pixel offsets of the edges
     } cases[] = {
-        {{ArrowRight}, false, 10, 0, 10, 0},
-        {{ArrowLeft}, false, -10, 0, -10, 0},
-        {{ArrowRight, ArrowLeft}, false, 10, 0, -10, 0},
-        {{ArrowRight, ArrowLeft}, true, -10, 0, 10, 0},
-        {{ArrowDown}, false, 0, 10, 0, 10},
-        {{ArrowUp}, false, 0, -10, 0, -10},
-        {{ArrowUp, ArrowDown}, false, 0, 10, 0, -10},
-        {{ArrowUp, ArrowDown}, true, 0, -10, 0, 10},
-        {{ArrowRight, ArrowUp}, false, 10, -10, 10, -10},
-        {{ArrowLeft, ArrowRight, ArrowUp, ArrowDown}, true, -10, -10, 10, 10},
-        {{ArrowRight}, true, 10, 0, 10, 0},
+        {{TKey::Right}, false, 10, 0, 10, 0},
+        {{TKey::Left}, false, -10, 0, -10, 0},
+        {{TKey::Right, TKey::Left}, false, 10, 0, -10, 0},
+        {{TKey::Right, TKey::Left}, true, -10, 0, 10, 0},
+        {{TKey::Down}, false, 0, 10, 0, 10},
+        {{TKey::Up}, false, 0, -10, 0, -10},
+        {{TKey::Up, TKey::Down}, false, 0, 10, 0, -10},
+        {{TKey::Up, TKey::Down}, true, 0, -10, 0, 10},
+        {{TKey::Right, TKey::Up}, false, 10, -10, 10, -10},
+        {{TKey::Left, TKey::Right, TKey::Up, TKey::Down}, true, -10, -10, 10, 10},
+        {{TKey::Right}, true, 10, 0, 10, 0},
     };
     for (const auto& c : cases) {
         TPlotView view = ViewOfSize(200, 100);
-        for (const int32_t key : c.keys)
+        for (const TKey key : c.keys)
             view.KeyDown(key, {false, c.ctrl, false});
         EXPECT_TRUE(view.RepeatTimerOn());
         const TPlotView before = view;
@@ -174,17 +174,17 @@ TEST(PlotKeys, TheTimerRunsUntilATickFindsNoArrowKey) {
     int changes = 0;
     view.OnViewChange = [&changes] { ++changes; };
 
-    view.KeyDown(65, {}); // any key switches the timer on
+    view.KeyDown(TKey::Other, {}); // any key switches the timer on
     EXPECT_TRUE(view.RepeatTimerOn());
     EXPECT_FALSE(view.RepeatTick());
     EXPECT_FALSE(view.RepeatTimerOn());
     EXPECT_EQ(changes, 0);
 
-    view.KeyDown(ArrowRight, {});
+    view.KeyDown(TKey::Right, {});
     EXPECT_TRUE(view.RepeatTick());
     EXPECT_TRUE(view.RepeatTick());
     ExpectWindow(view, {-4, 5, 6, -5});
-    view.KeyUp(ArrowRight, {});
+    view.KeyUp(TKey::Right, {});
     EXPECT_TRUE(view.RepeatTimerOn()); // a key up leaves the timer alone
     EXPECT_FALSE(view.RepeatTick());
     EXPECT_FALSE(view.RepeatTimerOn());
@@ -193,9 +193,9 @@ TEST(PlotKeys, TheTimerRunsUntilATickFindsNoArrowKey) {
 
 TEST(PlotKeys, TheLastKeyEventDecidesAboutCtrl) {
     TPlotView view = ViewOfSize(200, 100);
-    view.KeyDown(ArrowRight, {false, true, false});
-    view.KeyDown(ArrowLeft, {false, true, false});
-    view.KeyUp(17, {}); // Ctrl let go, both arrows still held: shrink
+    view.KeyDown(TKey::Right, {false, true, false});
+    view.KeyDown(TKey::Left, {false, true, false});
+    view.KeyUp(TKey::Other, {}); // Ctrl let go, both arrows still held: shrink
     const TPlotView before = view;
     view.RepeatTick();
     ExpectWindow(view, PixelWindow(before, 10, 0, 190, 100));

@@ -60,19 +60,17 @@ class TModel;
 // queue of tasks and the deferral timer, run when the model lets the events be handled.
 class TMeasurementView : public IMeasurementView {
 public:
-    void ShowState(const TMeasurementWindowState& state) override { State = state; }
-    std::string SpeedText() const override { return Speed; }
-    void ClearSpeedText() override { Speed.clear(); }
-    void FocusSpeedText() override {}
-    void SelectSpeedText() override {}
-    const TLineList& MemoLines() const override { return Memo; }
-    void SetMemoLines(const TLineList& lines) override { Memo = lines; }
-    void AppendMemoLine(const std::string& line) override { Memo.push_back(line); }
-    void SelectInMemo(std::size_t, std::size_t, std::size_t) override {}
-    TDateFields DateFields() const override { return Date; }
-    void ShowDateFields(const TDateFields& fields) override { Date = fields; }
-    void ShowView(const TDiagramRanges&) override {}
-    void RedrawPlots() override {}
+    void ShowState(const TMeasurementWindowState& state) override {
+        State = state;
+        if (state.MemoLines)
+            Memo = *state.MemoLines;
+        if (state.AppendedMemoLine)
+            Memo.push_back(*state.AppendedMemoLine);
+        if (state.DateFields)
+            Date = *state.DateFields;
+        if (state.SpeedField.Clear)
+            Speed.clear();
+    }
     void RunLater(std::function<void()> task) override { Later.push_back(std::move(task)); }
 
     TMeasurementWindowState State;
@@ -516,7 +514,7 @@ private:
         TMeasurementWindow& window = *open[Pick(static_cast<uint32_t>(open.size()))];
         MeasurementWindowLogic& logic = window.Logic;
         const TControlStates controls = logic.States();
-        Note("Messung \"" + logic.Record.Title() + "\": ");
+        Note("Messung \"" + logic.Record().Title() + "\": ");
         // A traveller mostly records once a recording runs, and mostly starts one otherwise.
         const uint32_t pick = Pick(10);
         const uint32_t action = controls.RecordingEnabled ? (pick < 4    ? 1
@@ -538,10 +536,10 @@ private:
             Note("Tempo \"" + window.View.Speed + "\" Enter");
             if (!controls.RecordingEnabled)
                 return;
-            const std::size_t before = logic.Record.Points.size();
-            logic.ReachPosKey(KeyEnter);
-            logic.Add(KeyEnter);
-            if (logic.Record.Points.size() > before)
+            const std::size_t before = logic.Record().Points.size();
+            logic.ReachPosKey(TKey::Enter, window.View.Speed);
+            logic.Add(TKey::Enter, window.View.Speed);
+            if (logic.Record().Points.size() > before)
                 ++points_;
             return;
         }
@@ -554,12 +552,12 @@ private:
             if (!controls.RecordingEnabled)
                 return;
             ownEnd_ = &window;
-            const std::size_t before = logic.Record.Points.size();
+            const std::size_t before = logic.Record().Points.size();
             if (key)
-                logic.ReachPosKey(KeyF2);
+                logic.ReachPosKey(TKey::F2, window.View.Speed);
             else
-                logic.ReachPos();
-            if (logic.Record.Points.size() > before)
+                logic.ReachPos(window.View.Speed);
+            if (logic.Record().Points.size() > before)
                 ++points_;
             return;
         }
@@ -589,7 +587,7 @@ private:
                 return;
             Note(", übernehmen");
             if (logic.States().ApplyEnabled)
-                logic.ApplyChanges();
+                logic.ApplyChanges(window.View.Date, window.View.Memo);
             return;
         }
         default:
@@ -621,7 +619,7 @@ private:
             return;
         Note(", übernehmen");
         if (logic.States().ApplyEnabled)
-            logic.ApplyChanges();
+            logic.ApplyChanges(window.View.Date, window.View.Memo);
     }
 
     // ------------------------------------------------------------------------------------
@@ -659,9 +657,9 @@ private:
             const auto vehicleClass = static_cast<std::size_t>(Pick(TCountRecord::ClassCount));
             const bool with = Pick(2) == 0;
             TCountKey key;
-            key.Code = with ? CountingWindowLogic::WithRouteKeys[vehicleClass]
-                            : CountingWindowLogic::AgainstRouteKeys[vehicleClass];
-            Note(std::string("Taste ") + static_cast<char>(key.Code));
+            key.Key = with ? CountingWindowLogic::WithRouteKeys[vehicleClass]
+                           : CountingWindowLogic::AgainstRouteKeys[vehicleClass];
+            Note(std::string("Taste ") + KeyCharacter(key.Key));
             logic.KeyDown(key);
             logic.KeyUp(key);
             return CheckOneCounted(logic, before, momentsBefore);
@@ -669,7 +667,7 @@ private:
         case 4: {
             Note("Strg+Z");
             TCountKey key;
-            key.Code = CountingWindowLogic::UndoKey;
+            key.Key = CountingWindowLogic::UndoKey;
             key.Ctrl = true;
             const bool undoable = logic.Counting() && logic.UndoDepth() > 0;
             logic.KeyDown(key);

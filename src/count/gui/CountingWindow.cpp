@@ -358,13 +358,41 @@ void CountingWindow::PlaceIntervalNote(bool tableShown) {
 
 namespace {
 
-// The key as the counting logic knows it: digits and letters by their character, from the
-// main keys or the keypad alike; every other key has no code.
+// The key the counting logic knows: the digits from the main keys or the keypad alike (Qt
+// tells them by the keypad modifier only), and the letters.
+TKey CountingKey(int qtKey) {
+    switch (qtKey) {
+    case Qt::Key_1:
+        return TKey::Digit1;
+    case Qt::Key_2:
+        return TKey::Digit2;
+    case Qt::Key_3:
+        return TKey::Digit3;
+    case Qt::Key_4:
+        return TKey::Digit4;
+    case Qt::Key_5:
+        return TKey::Digit5;
+    case Qt::Key_Q:
+        return TKey::Q;
+    case Qt::Key_W:
+        return TKey::W;
+    case Qt::Key_E:
+        return TKey::E;
+    case Qt::Key_R:
+        return TKey::R;
+    case Qt::Key_T:
+        return TKey::T;
+    case Qt::Key_Z:
+        return TKey::Z;
+    default:
+        return TKey::Other;
+    }
+}
+
+// The key and its modifiers as the counting logic knows them.
 TCountKey CountKeyOf(const QKeyEvent& event) {
     TCountKey key;
-    const int code = event.key();
-    if ((code >= Qt::Key_0 && code <= Qt::Key_9) || (code >= Qt::Key_A && code <= Qt::Key_Z))
-        key.Code = static_cast<int32_t>(code);
+    key.Key = CountingKey(event.key());
     const Qt::KeyboardModifiers modifiers = event.modifiers();
     key.Ctrl = modifiers.testFlag(Qt::ControlModifier);
     key.Alt = modifiers.testFlag(Qt::AltModifier);

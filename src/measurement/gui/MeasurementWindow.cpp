@@ -48,19 +48,19 @@ QFont SpeedFont(QFont font) {
     return font;
 }
 
-// The key code the logic knows for a key pressed in speedEdit; 0 for every other key. Only the "+"
-// of the numeric keypad is a key of its own, the one of the main keys is typed.
-int32_t SpeedFieldKeyCode(const QKeyEvent& event) {
+// The key the logic knows for a key pressed in speedEdit. Only the "+" of the numeric keypad is
+// a key of its own, the one of the main keys is typed.
+TKey SpeedFieldKey(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return KeyEnter;
+        return TKey::Enter;
     case Qt::Key_F2:
-        return KeyF2;
+        return TKey::F2;
     case Qt::Key_Plus:
-        return event.modifiers().testFlag(Qt::KeypadModifier) ? KeyKeypadPlus : 0;
+        return event.modifiers().testFlag(Qt::KeypadModifier) ? TKey::KeypadPlus : TKey::Other;
     default:
-        return 0;
+        return TKey::Other;
     }
 }
 
@@ -224,7 +224,8 @@ void MeasurementWindow::CreateControls() {
     window->addWidget(mainSplitter, 1);
 
     connect(startButton, &QPushButton::clicked, this, [this] { Logic.Start(); });
-    connect(reachWaypointButton, &QPushButton::clicked, this, [this] { Logic.ReachPos(); });
+    connect(reachWaypointButton, &QPushButton::clicked, this,
+            [this] { Logic.ReachPos(speedEdit->text().toStdString()); });
     connect(stopButton, &QPushButton::clicked, this, [this] { Logic.Stopp(); });
     speedEdit->installEventFilter(this);
     connect(reverseCheck, &QCheckBox::toggled, this, [this](bool checked) {
@@ -242,7 +243,8 @@ void MeasurementWindow::CreateControls() {
     connect(dateEdit, &QDateEdit::dateChanged, this, dateChanged);
     connect(hourEdit, &QSpinBox::valueChanged, this, dateChanged);
     connect(minuteEdit, &QSpinBox::valueChanged, this, dateChanged);
-    connect(applyButton, &QPushButton::clicked, this, [this] { Logic.ApplyChanges(); });
+    connect(applyButton, &QPushButton::clicked, this,
+            [this] { Logic.ApplyChanges(DateFields(), logMemo->Lines()); });
     const auto kompensateChanged = [this] {
         Logic.KompensateChanged(shapeSlider->value(), shapeSlider->maximum(), scaleSlider->value(),
                                 scaleSlider->maximum());
@@ -273,7 +275,7 @@ void MeasurementWindow::CreateAnalysisFigures(QWidget* parent) {
 }
 
 void MeasurementWindow::ChooseVehicle() {
-    auto* dialog = new VehicleDialog(Logic.Record.Vehicle, this);
+    auto* dialog = new VehicleDialog(Logic.Record().Vehicle, this);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     connect(dialog, &QDialog::accepted, this,
             [this, dialog] { Logic.SetVehicle(dialog->Vehicle()); });
@@ -304,7 +306,7 @@ TDiagram MeasurementWindow::DiagramOf(const Graph2D& plot) const {
 }
 
 void MeasurementWindow::PaintPoints(Graph2D& plot) {
-    ::PaintPoints(plot.View(), plot.Canvas(), DiagramOf(plot), Logic.Record.Points, PowerScale);
+    ::PaintPoints(plot.View(), plot.Canvas(), DiagramOf(plot), Logic.Record().Points, PowerScale);
 }
 
 void MeasurementWindow::PaintCurves(Graph2D& plot) {
@@ -330,6 +332,42 @@ void MeasurementWindow::EndPendingWork() {
 
 void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
     const QScopedValueRollback filling(filling_, true);
+    const TMeasurementWindowDisplay& display = state;
+    if (!displayShown_ || display != shown_) {
+        ShowDisplay(display);
+        shown_ = display;
+        displayShown_ = true;
+    }
+    if (state.MemoLines)
+        logMemo->SetLines(*state.MemoLines);
+    if (state.AppendedMemoLine) {
+        logMemo->AppendLine(*state.AppendedMemoLine);
+        // The line just recorded stays in sight.
+        QScrollBar* bar = logMemo->verticalScrollBar();
+        bar->setValue(bar->maximum());
+    }
+    if (state.MemoSelection) {
+        const TMemoSelection& selection = *state.MemoSelection;
+        logMemo->SelectBytes(selection.Line, selection.Start, selection.Length);
+    }
+    if (state.DateFields)
+        ShowDateFields(*state.DateFields);
+    // After the controls' states: the field takes the focus only while it is enabled.
+    if (state.SpeedField.Clear)
+        speedEdit->clear();
+    if (state.SpeedField.Focus)
+        speedEdit->setFocus();
+    if (state.SpeedField.SelectAll)
+        speedEdit->selectAll();
+    if (state.ViewRanges)
+        ShowView(*state.ViewRanges);
+    if (state.RedrawPlots) {
+        distancePlot->Redraw();
+        speedPlot->Redraw();
+    }
+}
+
+void MeasurementWindow::ShowDisplay(const TMeasurementWindowDisplay& state) {
     const TControlStates& controls = state.Controls;
     startButton->setEnabled(controls.StartEnabled);
     stopButton->setEnabled(controls.RecordingEnabled);
@@ -364,50 +402,12 @@ void MeasurementWindow::ShowState(const TMeasurementWindowState& state) {
     analysisErrorLabel->setVisible(!table);
 }
 
-std::string MeasurementWindow::SpeedText() const {
-    return speedEdit->text().toStdString();
-}
-
-void MeasurementWindow::ClearSpeedText() {
-    speedEdit->clear();
-}
-
-void MeasurementWindow::FocusSpeedText() {
-    speedEdit->setFocus();
-}
-
-void MeasurementWindow::SelectSpeedText() {
-    speedEdit->selectAll();
-}
-
-const TLineList& MeasurementWindow::MemoLines() const {
-    return logMemo->Lines();
-}
-
-void MeasurementWindow::SetMemoLines(const TLineList& lines) {
-    const QScopedValueRollback filling(filling_, true);
-    logMemo->SetLines(lines);
-}
-
-void MeasurementWindow::SelectInMemo(std::size_t line, std::size_t start, std::size_t length) {
-    logMemo->SelectBytes(line, start, length);
-}
-
-void MeasurementWindow::AppendMemoLine(const std::string& line) {
-    const QScopedValueRollback filling(filling_, true);
-    logMemo->AppendLine(line);
-    // The line just recorded stays in sight.
-    QScrollBar* bar = logMemo->verticalScrollBar();
-    bar->setValue(bar->maximum());
-}
-
 TDateFields MeasurementWindow::DateFields() const {
     const QDate date = dateEdit->date();
     return {date.year(), date.month(), date.day(), hourEdit->value(), minuteEdit->value()};
 }
 
 void MeasurementWindow::ShowDateFields(const TDateFields& fields) {
-    const QScopedValueRollback filling(filling_, true);
     dateEdit->setDate(QDate(fields.Year, fields.Month, fields.Day));
     hourEdit->setValue(fields.Hour);
     minuteEdit->setValue(fields.Minute);
@@ -418,11 +418,6 @@ void MeasurementWindow::ShowView(const TDiagramRanges& ranges) {
     speedPlot->Axes()[2].Scale = PowerScale;
     distancePlot->SetViewRect(ranges.TimeLow, ranges.LengthLow, ranges.TimeHigh, ranges.LengthHigh);
     speedPlot->SetViewRect(ranges.TimeLow, ranges.SpeedLow, ranges.TimeHigh, ranges.SpeedHigh);
-    distancePlot->Redraw();
-    speedPlot->Redraw();
-}
-
-void MeasurementWindow::RedrawPlots() {
     distancePlot->Redraw();
     speedPlot->Redraw();
 }
@@ -446,10 +441,11 @@ void MeasurementWindow::RunAnalysis(std::function<TAnalysisFigures()> job,
 
 bool MeasurementWindow::eventFilter(QObject* watched, QEvent* event) {
     if (watched == speedEdit && event->type() == QEvent::KeyPress) {
-        const int32_t key = SpeedFieldKeyCode(*static_cast<QKeyEvent*>(event));
-        if (Logic.ReachPosKey(key))
+        const TKey key = SpeedFieldKey(*static_cast<QKeyEvent*>(event));
+        const std::string speedText = speedEdit->text().toStdString();
+        if (Logic.ReachPosKey(key, speedText))
             return true;
-        Logic.Add(key);
+        Logic.Add(key, speedText);
         // Not consumed: the edit box gets the key as well.
     }
     return QWidget::eventFilter(watched, event);

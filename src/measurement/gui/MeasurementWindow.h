@@ -112,21 +112,16 @@ protected:
 private:
     // IMeasurementView
     void ShowState(const TMeasurementWindowState& state) override;
-    std::string SpeedText() const override;
-    void ClearSpeedText() override;
-    void FocusSpeedText() override;
-    void SelectSpeedText() override;
-    const TLineList& MemoLines() const override;
-    void SetMemoLines(const TLineList& lines) override;
-    void AppendMemoLine(const std::string& line) override;
-    void SelectInMemo(std::size_t line, std::size_t start, std::size_t length) override;
-    TDateFields DateFields() const override;
-    void ShowDateFields(const TDateFields& fields) override;
-    void ShowView(const TDiagramRanges& ranges) override;
-    void RedrawPlots() override;
     void RunLater(std::function<void()> task) override;
     void RunAnalysis(std::function<TAnalysisFigures()> job,
                      std::function<void(TAnalysisFigures)> done) override;
+
+    // What every update shows: the controls' states, the caption, the figures and the table.
+    void ShowDisplay(const TMeasurementWindowDisplay& state);
+    void ShowDateFields(const TDateFields& fields);
+    void ShowView(const TDiagramRanges& ranges);
+    // What the date, hour and minute fields hold.
+    TDateFields DateFields() const;
 
     void CreateControls();
     // vehicleButton: opens the dialog over the window, which stays usable for nothing else
@@ -138,6 +133,10 @@ private:
 
     // Set while the window itself fills its fields: their change events are then no user edits.
     bool filling_ = false;
+    // The display as it was shown last, so that an update that leaves it alone, as one
+    // recorded point does, sets no control.
+    TMeasurementWindowDisplay shown_;
+    bool displayShown_ = false;
     // The one worker thread of the analyses. The job gets copies of what it reads and hands
     // its immutable result back through this window's event loop; the window waits for a job
     // still running before it goes, so no result arrives at a window that is gone.

@@ -1,9 +1,9 @@
 #include "plot/gui/Graph2D.h"
 
+#include "files/SafeFile.h"
 #include "foundation/Services.h"
 #include "plot/PlotPainter.h"
 #include "plot/gui/QtCanvas.h"
-#include "files/SafeFile.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -36,18 +36,19 @@ constexpr int kRepeatInterval = 40; // ms
 // The focus holder lies this far above the plot, outside what is shown.
 constexpr int kFocusHolderOffset = 100;
 
-int32_t KeyCode(int qtKey) {
+// The key as the plot knows it: the arrow keys, and Other for every other key.
+TKey PlotKey(int qtKey) {
     switch (qtKey) {
     case Qt::Key_Left:
-        return ArrowLeft;
+        return TKey::Left;
     case Qt::Key_Up:
-        return ArrowUp;
+        return TKey::Up;
     case Qt::Key_Right:
-        return ArrowRight;
+        return TKey::Right;
     case Qt::Key_Down:
-        return ArrowDown;
+        return TKey::Down;
     default:
-        return 0;
+        return TKey::Other;
     }
 }
 
@@ -331,13 +332,13 @@ void Graph2D::wheelEvent(QWheelEvent* event) {
 // Other keys than the arrows pass on to the window after the plot has noted them.
 void Graph2D::keyPressEvent(QKeyEvent* event) {
     HandleKey(*event, true);
-    if (KeyCode(event->key()) == 0)
+    if (PlotKey(event->key()) == TKey::Other)
         event->ignore();
 }
 
 void Graph2D::keyReleaseEvent(QKeyEvent* event) {
     HandleKey(*event, false);
-    if (KeyCode(event->key()) == 0)
+    if (PlotKey(event->key()) == TKey::Other)
         event->ignore();
 }
 
@@ -350,7 +351,7 @@ bool Graph2D::eventFilter(QObject* watched, QEvent* event) {
             HandleKey(key, event->type() == QEvent::KeyPress);
             // The arrow keys belong to the plot; other keys go on to the field, so that Tab
             // still moves the focus on.
-            return KeyCode(key.key()) != 0;
+            return PlotKey(key.key()) != TKey::Other;
         }
         case QEvent::FocusIn:
         case QEvent::FocusOut:
@@ -365,12 +366,12 @@ bool Graph2D::eventFilter(QObject* watched, QEvent* event) {
 
 void Graph2D::HandleKey(const QKeyEvent& event, bool down) {
     if (down) {
-        View().KeyDown(KeyCode(event.key()), ModifiersOf(event));
+        View().KeyDown(PlotKey(event.key()), ModifiersOf(event));
         SyncRepeatTimer();
     } else if (!event.isAutoRepeat()) {
         // A held key repeats as release and press pairs; the key stays down until the real
         // release.
-        View().KeyUp(KeyCode(event.key()), ModifiersOf(event));
+        View().KeyUp(PlotKey(event.key()), ModifiersOf(event));
     }
 }
 

@@ -597,6 +597,11 @@ TEST_F(CountingWindowTest, KeysCountAndCtrlZTakesBackWhereverTheFocusIs) {
     EXPECT_EQ(record.Counts, Loaded);
 
     Click("startStopButton");
+    // Digits and letters that count no class count nothing, nor does Z without Ctrl.
+    for (const Qt::Key key : {Qt::Key_0, Qt::Key_6, Qt::Key_9, Qt::Key_A, Qt::Key_Y, Qt::Key_Z})
+        QTest::keyClick(&form, key);
+    EXPECT_EQ(record.Total(), 0);
+    EXPECT_EQ(form.Logic().UndoDepth(), 0u);
     // The start button has the focus now; the window itself and an arrow button take keys too.
     QTest::keyClick(form.startStopButton, Qt::Key_2);
     QTest::keyClick(&form, Qt::Key_W);

@@ -351,9 +351,10 @@ TEST_F(MeasurementWindowTest, F2AndKeypadPlusInTheSpeedFieldReachTheNextWaypoint
     EXPECT_EQ(w.speedEdit->text(), "") << "the keypad + is not typed";
     EXPECT_EQ(Text(w.nextWaypointLabel), "C");
 
-    // The "+" of the main keys is typed like any character and reaches nothing.
+    // The "+" of the main keys is typed like any character and reaches nothing, and so is F3.
     QTest::keyClick(w.speedEdit, Qt::Key_Plus);
     EXPECT_EQ(w.speedEdit->text(), "+");
+    QTest::keyClick(w.speedEdit, Qt::Key_F3);
     EXPECT_EQ(item->Points.size(), 3u);
     w.speedEdit->clear();
 
@@ -694,8 +695,8 @@ TEST_F(MeasurementWindowTest, TheFactoryMakesTheMeasurementWindow) {
     std::unique_ptr<IRecordWindow> made = CreateMeasurementWindow(*item, route);
     auto* w = dynamic_cast<MeasurementWindow*>(made.get());
     ASSERT_NE(w, nullptr);
-    EXPECT_EQ(&w->Logic.Record, item.get());
-    EXPECT_EQ(&w->Logic.Route, &route);
+    EXPECT_EQ(&w->Logic.Record(), item.get());
+    EXPECT_EQ(&w->Logic.Route(), &route);
     EXPECT_FALSE(w->isVisible());
 }
 
@@ -995,4 +996,46 @@ TEST_F(MeasurementWindowTest, AStateReachesItsControls) {
         for (QLabel* label :
              {w.causeNameLabels[cause], w.causeWorkLabels[cause], w.causeShareLabels[cause]})
             EXPECT_FALSE(label->isVisible());
+
+    // The parts of single updates: the memo's lines, the date fields and the plots' ranges,
+    // none of them an edit of the user's; then a line appended, a selection in the memo, and
+    // what the speed field does.
+    state.MemoLines = TLineList{"0\t10", "5\t12,5"};
+    state.DateFields = TDateFields{2023, 7, 9, 14, 35};
+    state.ViewRanges = TDiagramRanges{-10, 210, -50, 3050, -1, 31, 1000, 0.5};
+    view.ShowState(state);
+    EXPECT_EQ(w.logMemo->Lines(), (TLineList{"0\t10", "5\t12,5"}));
+    EXPECT_EQ(w.dateEdit->date(), QDate(2023, 7, 9));
+    EXPECT_EQ(w.hourEdit->value(), 14);
+    EXPECT_EQ(w.minuteEdit->value(), 35);
+    EXPECT_EQ(ViewOf(w.distancePlot), (std::vector<double>{-10, 3050, 210, -50}));
+    EXPECT_EQ(ViewOf(w.speedPlot), (std::vector<double>{-10, 31, 210, -1}));
+    EXPECT_EQ(w.PowerScale, 0.5);
+    EXPECT_EQ(w.speedPlot->Axes()[2].Scale, 0.5);
+    EXPECT_FALSE(w.Logic.DateEdited()) << "the fields filled are no edit";
+    EXPECT_FALSE(w.Logic.States().ApplyEnabled) << "the memo filled is no edit";
+
+    state = w.Logic.State();
+    state.Controls.RecordingEnabled = true;
+    state.AppendedMemoLine = "9\t13";
+    view.ShowState(state);
+    EXPECT_EQ(w.logMemo->Lines(), (TLineList{"0\t10", "5\t12,5", "9\t13"}));
+    EXPECT_EQ(w.hourEdit->value(), 14) << "the date fields keep what they hold";
+    EXPECT_EQ(ViewOf(w.distancePlot), (std::vector<double>{-10, 3050, 210, -50}));
+    state.AppendedMemoLine.reset();
+    state.MemoSelection = TMemoSelection{1, 2, 4};
+    view.ShowState(state);
+    EXPECT_EQ(w.logMemo->textCursor().selectedText().toStdString(), "12,5");
+    EXPECT_TRUE(w.logMemo->hasFocus());
+    state.MemoSelection.reset();
+
+    w.speedEdit->setText("42");
+    state.SpeedField.SelectAll = true;
+    view.ShowState(state);
+    EXPECT_EQ(w.speedEdit->selectedText().toStdString(), "42");
+    state.SpeedField = {.Clear = true, .Focus = true};
+    view.ShowState(state);
+    EXPECT_EQ(w.speedEdit->text().toStdString(), "");
+    EXPECT_TRUE(w.speedEdit->hasFocus());
+    EXPECT_EQ(w.logMemo->Lines(), (TLineList{"0\t10", "5\t12,5", "9\t13"}));
 }
