@@ -195,6 +195,11 @@ TStudyAnalyses AnalyseStudy(const std::vector<TStudyRun>& runs,
             pending.push_back(analyses.Runs.size());
         analyses.Runs.push_back(std::move(analysed));
     }
+    // The longest logs first, so that no long analysis starts last while the other threads
+    // have run out of work.
+    std::stable_sort(pending.begin(), pending.end(), [&](std::size_t a, std::size_t b) {
+        return analyses.Runs[a].Run->Log.size() > analyses.Runs[b].Run->Log.size();
+    });
     AnalyseInParallel(analyses.Runs, pending, routePoints, threads);
     return analyses;
 }

@@ -317,6 +317,27 @@ TEST(StudyRuns, ParallelAnalysesGiveTheFiguresOfOneThread) {
               StudyTableLines(StudyStatisticsRows(parallel), false));
 }
 
+// A changed setting takes the figures again from the analyses that are kept.
+TEST(StudyFigures, SettingsChangeTheFiguresNotTheAnalyses) {
+    const auto route = FourWaypoints();
+    const TStudyAnalyses analyses = AnalyseStudy(
+        {ScriptedRun(0, StandStill(false), route), ScriptedRun(1, Constant, route)}, route, false);
+    const TAnalysis* first = analyses.Runs[0].Analysis.get();
+    TStudySettings settings;
+    const TStudyFigures atFive = StudyFigures(analyses, settings);
+    // At 40 km/h the run at 36 km/h stands all the time: it begins stopped, without a stop.
+    settings.SetStopThreshold(40);
+    const TStudyFigures atForty = StudyFigures(analyses, settings);
+    EXPECT_EQ(analyses.Runs[0].Analysis.get(), first);
+    EXPECT_EQ(atFive.Runs[1].Segments[0].StoppedTime, 0);
+    EXPECT_NEAR(atForty.Runs[1].Segments[0].StoppedTime, atForty.Runs[1].Segments[0].TravelTime,
+                0.1);
+    EXPECT_EQ(atForty.Runs[1].Whole->Stops, 0);
+    EXPECT_EQ(atFive.Whole.TravelTime.Mean, atForty.Whole.TravelTime.Mean);
+    settings.SetLeftOut(1, "Fahrt 1", true);
+    EXPECT_EQ(StudyFigures(analyses, settings).Whole.Runs, 1u);
+}
+
 TEST(StudyInput, BadInputGivesAGermanMessageAndChangesNothing) {
     EXPECT_THROW(AnalyseStudy({}, std::vector<TRoutePoint>{{"A", 0, 0}, {"", 10, 0}}, false),
                  StudyError);
