@@ -168,12 +168,12 @@ void RequireStudyRoute(const std::vector<TRoutePoint>& routePoints) {
                          "nichts zu vergleichen.");
 }
 
-TStudyAnalyses AnalyseStudy(const std::vector<TStudyRun>& runs, const TRoute& route, bool reverse,
+TStudyAnalyses AnalyseStudy(std::vector<TStudyRun> runs, const TRoute& route, bool reverse,
                             unsigned threads) {
-    return AnalyseStudy(runs, PointsInDirection(route, reverse), reverse, threads);
+    return AnalyseStudy(std::move(runs), PointsInDirection(route, reverse), reverse, threads);
 }
 
-TStudyAnalyses AnalyseStudy(const std::vector<TStudyRun>& runs,
+TStudyAnalyses AnalyseStudy(std::vector<TStudyRun> runs,
                             const std::vector<TRoutePoint>& routePoints, bool reverse,
                             unsigned threads) {
     RequireStudyRoute(routePoints);
@@ -181,14 +181,14 @@ TStudyAnalyses AnalyseStudy(const std::vector<TStudyRun>& runs,
     analyses.Reverse = reverse;
     analyses.RoutePoints = routePoints;
     std::vector<std::size_t> pending;
-    for (const TStudyRun& run : runs) {
+    for (TStudyRun& run : runs) {
         if (run.Reverse != reverse)
             continue;
         TAnalysedRun analysed;
-        analysed.Run = std::make_shared<const TStudyRun>(run);
         analysed.Passes = WaypointPasses(run.Log);
-        if (!run.LoadError.empty())
-            analysed.Fault = run.LoadError;
+        analysed.Run = std::make_shared<const TStudyRun>(std::move(run));
+        if (!analysed.Run->LoadError.empty())
+            analysed.Fault = analysed.Run->LoadError;
         else if (analysed.Passes.empty())
             analysed.Fault = NoPassFault;
         else

@@ -88,11 +88,12 @@ void RequireStudyRoute(const std::vector<TRoutePoint>& routePoints);
 // `route`, each with Analyse(log, PointsInDirection(route, reverse), 0,1, 0,1, its vehicle), on
 // up to `threads` threads at once (0: one per core). A run without a waypoint pass, one that did
 // not load and one whose analysis fails get their fault; nothing is raised for them. Raises
-// StudyError (RequireStudyRoute) before anything is analysed.
-TStudyAnalyses AnalyseStudy(const std::vector<TStudyRun>& runs, const TRoute& route, bool reverse,
+// StudyError (RequireStudyRoute) before anything is analysed. The runs are taken over (a caller
+// that keeps them passes a copy), so their logs are not copied again.
+TStudyAnalyses AnalyseStudy(std::vector<TStudyRun> runs, const TRoute& route, bool reverse,
                             unsigned threads = 0);
 // The same for route points already in the direction of travel.
-TStudyAnalyses AnalyseStudy(const std::vector<TStudyRun>& runs,
+TStudyAnalyses AnalyseStudy(std::vector<TStudyRun> runs,
                             const std::vector<TRoutePoint>& routePoints, bool reverse,
                             unsigned threads = 0);
 
