@@ -1,7 +1,9 @@
 // verkehrsmessung-report study: the statistics, the runs and their CSV on a small document with
-// five runs in one direction and one against it (tests/data/study/Studie.xml: its settings leave
-// run 2 out and give every segment a reference speed of 50 km/h; run 5 ends before the last
-// waypoint, run 6 records no waypoint), compared with golden files; and the faults of a call.
+// six runs in the route's direction and one against it (tests/data/study/Studie.xml: its
+// settings leave run 2 out and give every segment a reference speed of 50 km/h; run 1 stands
+// 25 s before the traffic light, run 3 stands twice and creeps around the threshold, run 5 ends
+// before the last waypoint, run 6 records no waypoint), compared with golden files; and the
+// faults of a call.
 //
 // When an output is meant to change, write the new golden file with the program itself
 // (verkehrsmessung-report study tests/data/study/Studie.xml 0 ... > golden file) and review the
