@@ -9,6 +9,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang
     libpugixml-dev libgeographiclib-dev python3-geographiclib
+    libboost-math-dev
 )
 
 missing=()

@@ -15,6 +15,10 @@
 //      <ZEITPUNKTE>moment lines</ZEITPUNKTE>  the moment of each vehicle, when it has them
 //     </ZAEHLUNG>
 //    </ZAEHLUNGEN>
+//    <STUDIE stop="..." error="...">   the settings of the route's study, only when one
+//     <AUSGELASSEN index="..." title="..."/>       differs from its default: a run left out,
+//     <BEZUG from="..." to="..." speed="..."/>     the reference speed of a segment
+//    </STUDIE>
 //   </ROUTEDATA>
 //
 // The names are those of the files the program has always written; changing one would make
@@ -37,6 +41,11 @@ constexpr const char* MomentsElement = "ZEITPUNKTE";
 // attributes, no text. Readers that do not know it take the log lines all the same, since the
 // element adds no text to its measurement.
 constexpr const char* VehicleElement = "FAHRZEUG";
+// The settings of the study of the route (study/StudySettings.h), after the other children;
+// readers that do not know it pass over it, since they read the route's children by name.
+constexpr const char* StudyElement = "STUDIE";
+constexpr const char* LeftOutRunElement = "AUSGELASSEN";
+constexpr const char* ReferenceSpeedElement = "BEZUG";
 
 // Attributes.
 constexpr const char* TitleAttribute = "title";       // of a route, a measurement and a count
@@ -50,6 +59,15 @@ constexpr const char* NameAttribute = "name";
 constexpr const char* VehicleFigureAttributes[] = {"mass",          "frontalarea",    "cw",
                                                    "rolling0",      "rolling1",       "rolling2",
                                                    "lowefficiency", "highefficiency", "basedraw"};
+
+// Of the study: the stop threshold and the error margin in km/h; a run left out by its index in
+// MESSUNGEN (and its title); a segment by the names of its waypoints, its speed in km/h.
+constexpr const char* StopAttribute = "stop";
+constexpr const char* ErrorAttribute = "error";
+constexpr const char* IndexAttribute = "index";
+constexpr const char* FromAttribute = "from";
+constexpr const char* ToAttribute = "to";
+constexpr const char* SpeedAttribute = "speed";
 
 // The values of "reverse".
 constexpr const char* TrueValue = "true";

@@ -2,6 +2,7 @@
 
 #include "programs/report/Report.h"
 #include "programs/report/ReportDocument.h"
+#include "programs/report/ReportStudy.h"
 #include "routes/GpxRoute.h"
 
 #include <algorithm>
@@ -95,6 +96,35 @@ const TCommand CommandTable[] = {
          Counts(*OpenWithWarnings(positional[0], err), options, out);
          return ExitOk;
      }},
+    {"study", "study DATEI ROUTE [--reverse] [--runs] [--csv] [--stop KMH] [--error KMH]",
+     "Die Studie einer Route in einer Richtung: ihre Messungen dieser Richtung (--reverse:\n"
+     "gegen die Richtung der Route), jede ausgewertet wie bei summary (Toleranzen 0,1 und\n"
+     "0,1, ihr eigenes Fahrzeug) und in Abschnitte geteilt, von einem Wegpunkt, den das\n"
+     "Protokoll verzeichnet, zum nächsten. Je Abschnitt und für die ganze Route (Gesamt:\n"
+     "vom ersten bis zum letzten Wegpunkt, über die Fahrten, die beide erreichten) eine\n"
+     "Zeile: Abschnitt, von, bis, Länge/m, Fahrten, die Reisezeit in s (Mittel, Median,\n"
+     "Min, Max, Std, P85, P95; Perzentile wie PERZENTIL.INKL), der Pufferindex in %\n"
+     "((P95 - Mittel) / Mittel der Reisezeit), die mittlere Geschwindigkeit in km/h\n"
+     "ebenso, die Mittel von Haltezeit/s, Halte, Fahrzeit/s (Reisezeit ohne Haltezeit)\n"
+     "und Verlustzeit/s (gegen die Bezugsgeschwindigkeit des Abschnitts; leer ohne sie).\n"
+     "Danach die Zeile \"Benötigte Fahrten\" mit der Zahl der Fahrten, mit der die mittlere\n"
+     "Geschwindigkeit der ganzen Route bei 95 % Sicherheit auf ±E km/h genau ist\n"
+     "(t-Verteilung), oder dem Grund, warum es sie noch nicht gibt. Ein Halt beginnt unter\n"
+     "der Haltegrenze und endet erst 2 km/h darüber; die Haltezeit zählt jede\n"
+     "Zehntelsekunde unter ihr. --runs gibt statt dessen je Fahrt und Abschnitt eine Zeile\n"
+     "aus: Messung, Messtitel, Abschnitt, von, bis, Länge/m, Reisezeit/s, v/(km/h),\n"
+     "Haltezeit/s, Halte, Fahrzeit/s, Verlustzeit/s, Wmess/J, Wrech/J. Ausgelassene\n"
+     "Fahrten und solche ohne Wegpunkt oder mit gescheiterter Auswertung nennt die\n"
+     "Fehlerausgabe mit ihrem Grund. Es gelten die Einstellungen der Studie in der Route\n"
+     "(ausgelassene Fahrten, Haltegrenze, Bezugsgeschwindigkeiten, E); --stop und --error\n"
+     "ersetzen Haltegrenze (Vorgabe 5 km/h) und E (Vorgabe 2 km/h). --csv wie bei curves.\n",
+     [](const std::vector<std::string>& positional, const TOptions& options, std::ostream& out,
+        std::ostream& err) {
+         const int32_t route = IndexArgument("der Route", positional[1]);
+         const bool studied =
+             Study(*OpenWithWarnings(positional[0], err), route, options, out, err);
+         return studied ? ExitOk : ExitFindings;
+     }},
     {"check", "check DATEI",
      "Jede Meldung, die das Programm beim Öffnen der Datei und beim Wählen jeder Route\n"
      "zeigen würde (Syntaxfehler, ungültige Routentexte, Fehler beim Laden), und jede\n"
@@ -148,14 +178,21 @@ constexpr const char* HelpOptions =
     "  --causes    curves: die Spalten der errechneten Leistung nach Ursachen\n"
     "  --csv       curves: CSV für Tabellenkalkulationen (mit Ursachen und Wegpunkten);\n"
     "              counts: dieselben Tabellen als CSV\n"
+    "              study: die Tabelle als CSV\n"
     "  --intervals M\n"
     "              counts: die Fahrzeuge in Intervallen von M Minuten (5, 10, 15 oder 60)\n"
+    "  --reverse   study: die Messungen gegen die Richtung der Route\n"
+    "  --runs      study: eine Zeile je Fahrt und Abschnitt statt der Statistik\n"
+    "  --stop KMH  study: Haltegrenze in km/h, größer als 0 (Vorgabe 5)\n"
+    "  --error KMH study: Fehlergrenze E der benötigten Fahrten in km/h, größer als 0\n"
+    "              (Vorgabe 2)\n"
     "  --help      diese Hilfe\n"
     "  Werte dürfen mit Dezimalkomma oder -punkt geschrieben werden, auch als --shape=T.\n"
     "\n"
     "Rückgabewert:\n"
     "  0  ausgeführt; bei check: keine Meldung\n"
     "  1  check hat Meldungen gefunden, oder curves oder fit konnte die Messung nicht auswerten\n"
+    "     oder study die Route nicht (ungültiger Routentext, weniger als zwei Wegpunkte)\n"
     "  2  falscher Aufruf, ungültige Nummer oder Option, Datei nicht lesbar; bei gpx-route:\n"
     "     aus der Datei wird keine Route\n";
 
@@ -187,7 +224,8 @@ TOptionSet TCommand::Options() const {
     const std::string_view usage(Usage);
     return {usage.find("[--shape ") != std::string_view::npos,
             usage.find("[--step ") != std::string_view::npos,
-            usage.find("[--intervals ") != std::string_view::npos};
+            usage.find("[--intervals ") != std::string_view::npos,
+            usage.find("[--reverse]") != std::string_view::npos};
 }
 
 std::span<const TCommand> Commands() {

@@ -21,7 +21,7 @@ struct TCommand {
     // then the options in brackets. The arguments before the first bracket are the ones the
     // command expects; "--shape" in it means --shape and --scale, "--step" the options of the
     // curve table (--step, --causes, --csv), "--intervals" those of the counts (--intervals,
-    // --csv).
+    // --csv), "--reverse" those of the study (--reverse, --runs, --csv, --stop, --error).
     const char* Usage;
     // What the command prints, lines without indentation, each ending in a line break.
     const char* Help;

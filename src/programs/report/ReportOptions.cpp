@@ -37,8 +37,14 @@ TArguments ParseArguments(const std::string& command, const std::vector<std::str
         }
         // The switches of curves and counts take no value.
         if ((accepted.CurveTable && argument == "--causes") ||
-            ((accepted.CurveTable || accepted.Intervals) && argument == "--csv")) {
+            ((accepted.CurveTable || accepted.Intervals || accepted.Study) &&
+             argument == "--csv")) {
             (argument == "--causes" ? options.Causes : options.Csv) = true;
+            continue;
+        }
+        // Nor those of study.
+        if (accepted.Study && (argument == "--reverse" || argument == "--runs")) {
+            (argument == "--reverse" ? options.Reverse : options.Runs) = true;
             continue;
         }
         std::string value;
@@ -69,6 +75,12 @@ TArguments ParseArguments(const std::string& command, const std::vector<std::str
                 throw ReportError("Der Wert von --intervals muss 5, 10, 15 oder 60 sein: \"" +
                                   value + "\"");
             options.IntervalMinutes = minutes;
+        } else if (accepted.Study && (argument == "--stop" || argument == "--error")) {
+            const double kmh = OptionNumber(argument, value);
+            if (!(kmh > 0))
+                throw ReportError("Der Wert von " + argument +
+                                  " muss eine positive Zahl (km/h) sein: \"" + value + "\"");
+            (argument == "--stop" ? options.StopThreshold : options.ErrorMargin) = kmh;
         } else {
             throw ReportError("Unbekannte Option für " + command + ": " + argument);
         }

@@ -39,6 +39,13 @@ struct TOptions {
     // `counts`: the vehicles in intervals of this many minutes, one of the counting window's
     // lengths (--intervals); 0 for the totals. Its tables, or the totals, as CSV (--csv).
     int32_t IntervalMinutes = 0;
+    // `study`: the runs against the route's order (--reverse), a row per run and segment
+    // instead of the statistics (--runs), the stop threshold and the error margin in km/h
+    // (--stop, --error; 0: as the study's settings in the route say).
+    bool Reverse = false;
+    bool Runs = false;
+    double StopThreshold = 0;
+    double ErrorMargin = 0;
 };
 
 // The options a command takes beyond --help.
@@ -46,6 +53,7 @@ struct TOptionSet {
     bool Tolerances = false; // --shape, --scale
     bool CurveTable = false; // --step, --causes, --csv
     bool Intervals = false;  // --intervals, --csv
+    bool Study = false;      // --reverse, --runs, --csv, --stop, --error
 };
 
 // The arguments of a command split into its positional arguments and its options.
