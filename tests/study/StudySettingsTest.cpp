@@ -3,6 +3,7 @@
 // document byte for byte.
 #include "study/StudySettings.h"
 
+#include "DocumentLines.h"
 #include "DocumentRoundTrip.h"
 #include "files/SafeFile.h"
 #include "foundation/DocumentLayout.h"
@@ -117,14 +118,14 @@ TEST(StudySettings, SurviveOpenAndSaveByteForByte) {
     TDocument document;
     document.OpenLines(with);
     document.ChooseItem(0);
-    EXPECT_EQ(StudySettingsOfRoute(*document.Routes[0].Element), SomeSettings());
+    EXPECT_EQ(StudySettingsOfRoute(*document.Routes()[0].Element), SomeSettings());
 }
 
 TEST(StudySettings, TheExampleDocumentHasNoneAndKeepsItsBytes) {
     const TLineList lines = ReadDocumentLines(std::string(VM_EXAMPLES_DIR) + "/Beispiel.xml");
     TDocument document;
     document.OpenLines(lines);
-    for (const auto& route : document.Routes)
+    for (const auto& route : document.Routes())
         EXPECT_EQ(StudySettingsOfRoute(*route.Element), TStudySettings{});
     const auto result = document_round_trip::RoundTrip(lines, document_round_trip::EveryRoute);
     EXPECT_EQ(result.FirstSaved.find("STUDIE"), std::string::npos);

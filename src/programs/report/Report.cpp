@@ -70,22 +70,6 @@ std::string RouteTitle(const XML::TElement& route) {
     return route.GetAttribute(DocumentLayout::TitleAttribute);
 }
 
-// Loads a route's text into `into` as choosing the route does. Returns the messages the
-// program would show: the refusal of a text that fails validation, or the error dialog's text
-// of an error that ends the load. When the text is not taken over the route has no waypoints,
-// so nothing of the route read before reaches the analysis.
-std::vector<std::string> LoadRoute(const XML::TElement& route, TRoute& into) {
-    const XML::TElement* text = route.FindChild(DocumentLayout::RouteTextElement, 0);
-    try {
-        const TRouteTextResult result = into.LoadText(text ? text->TextContent(true) : TLineList{});
-        if (!result)
-            return {result.Fault};
-    } catch (const std::exception& error) {
-        return {ErrorDialogText(error.what())};
-    }
-    return {};
-}
-
 std::string JoinMessages(const std::vector<std::string>& messages) {
     std::string joined;
     for (const std::string& message : messages) {
@@ -201,6 +185,22 @@ bool LoadMeasurement(const TReportDocument& document, int32_t route, int32_t mea
 }
 
 } // namespace
+
+// Loads a route's text into `into` as choosing the route does. Returns the messages the
+// program would show: the refusal of a text that fails validation, or the error dialog's text
+// of an error that ends the load. When the text is not taken over the route has no waypoints,
+// so nothing of the route read before reaches the analysis.
+std::vector<std::string> LoadRoute(const XML::TElement& route, TRoute& into) {
+    const XML::TElement* text = route.FindChild(DocumentLayout::RouteTextElement, 0);
+    try {
+        const TRouteTextResult result = into.LoadText(text ? text->TextContent(true) : TLineList{});
+        if (!result)
+            return {result.Fault};
+    } catch (const std::exception& error) {
+        return {ErrorDialogText(error.what())};
+    }
+    return {};
+}
 
 void Summary(const TReportDocument& document, const TOptions& options, std::ostream& out) {
     MeasurementLines(document, options, out,

@@ -14,8 +14,17 @@
 #include <cstddef>
 #include <cstdint>
 #include <iosfwd>
+#include <string>
+#include <vector>
+
+class TRoute;
 
 namespace report {
+
+// Loads a route element's text into `into` as choosing the route does. Returns the messages the
+// program would show: the refusal of a text that fails validation, or the error dialog's text
+// of an error that ends the load; none when the text is taken over.
+std::vector<std::string> LoadRoute(const XML::TElement& route, TRoute& into);
 
 // The commands. Each loads the routes it reads into a route of its own and prints, where the
 // program would show a message while loading, that message: the refusal of a route text that

@@ -1,63 +1,17 @@
 #include "programs/report/ReportStudy.h"
 
-#include "foundation/DocumentLayout.h"
-#include "foundation/Services.h"
+#include "programs/report/Report.h"
+
 #include "routes/Route.h"
 #include "study/Study.h"
 #include "study/StudySettings.h"
 #include "study/StudyTable.h"
 
-#include <exception>
 #include <ostream>
 #include <string>
 #include <vector>
 
 namespace report {
-
-namespace {
-
-// The messages that loading the route text shows, collected while it loads.
-class RouteMessages : public IDialogs {
-public:
-    RouteMessages() : previous_(&Dialogs()) { SetDialogs(this); }
-    ~RouteMessages() override { SetDialogs(previous_); }
-    RouteMessages(const RouteMessages&) = delete;
-    RouteMessages& operator=(const RouteMessages&) = delete;
-
-    void ShowMessage(const std::string& text) override { Messages.push_back(text); }
-    TAnswer Ask(const std::string& caption, const std::string& message, TButtons buttons) override {
-        Messages.push_back(caption + ": " + message);
-        return AnswerWithoutUser(buttons);
-    }
-    bool ReportError(const std::string& text) override {
-        Messages.push_back(ErrorDialogText(text));
-        return true;
-    }
-    bool ChooseOpenFile(std::string&) override { return false; }
-    bool ChooseSaveFile(std::string&) override { return false; }
-
-    std::vector<std::string> Messages;
-
-private:
-    IDialogs* previous_;
-};
-
-// Loads the route text as choosing the route does; the messages when it is not taken over.
-std::vector<std::string> LoadStudyRoute(const XML::TElement& route, TRoute& into) {
-    RouteMessages collector;
-    const XML::TElement* text = route.FindChild(DocumentLayout::RouteTextElement, 0);
-    bool taken = false;
-    try {
-        taken = into.LoadText(text ? text->TextContent(true) : TLineList{});
-    } catch (const std::exception& error) {
-        collector.Messages.push_back(ErrorDialogText(error.what()));
-    }
-    if (!taken && collector.Messages.empty())
-        collector.Messages.push_back("Der Routentext wurde nicht übernommen.");
-    return collector.Messages;
-}
-
-} // namespace
 
 bool Study(const TReportDocument& document, int32_t route, const TOptions& options,
            std::ostream& out, std::ostream& err) {
@@ -66,7 +20,7 @@ bool Study(const TReportDocument& document, int32_t route, const TOptions& optio
                           std::to_string(document.Routes.size()) + " Route(n).");
     const XML::TElement& element = *document.Routes[static_cast<std::size_t>(route)];
     TRoute loaded;
-    const std::vector<std::string> messages = LoadStudyRoute(element, loaded);
+    const std::vector<std::string> messages = LoadRoute(element, loaded);
     if (!messages.empty()) {
         for (const std::string& message : messages)
             err << OneLine(message) << "\n";
