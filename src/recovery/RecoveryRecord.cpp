@@ -89,25 +89,39 @@ std::vector<std::string_view> Fields(std::string_view line) {
     }
 }
 
+// What tells a version of the document's file from another: its size and the time of its last
+// change, to the nanosecond; "-" when there is no such file.
+std::string FileStamp(const std::string& path) {
+    struct stat status {};
+    if (path.empty() || ::stat(path.c_str(), &status) != 0)
+        return "-";
+    return std::to_string(status.st_size) + ":" + std::to_string(status.st_mtim.tv_sec) + "." +
+           std::to_string(status.st_mtim.tv_nsec);
+}
+
 std::string HeaderLine(const std::string& documentPath, double now) {
     std::string payload(JournalMark);
-    payload += '\t';
-    payload += JournalVersion;
-    payload += '\t';
-    payload += RecoveryText::Escape(documentPath);
-    payload += '\t';
-    payload += std::to_string(::getpid());
-    payload += '\t';
-    payload += RecoveryText::DoubleBits(now);
+    for (const std::string& field :
+         {std::string(JournalVersion), RecoveryText::Escape(documentPath),
+          std::to_string(::getpid()), RecoveryText::DoubleBits(now), FileStamp(documentPath)}) {
+        payload += '\t';
+        payload += field;
+    }
     return RecoveryText::Sealed(payload);
 }
 
-std::optional<TRecoveryInfo> ReadHeader(std::string_view line) {
+// The header's fields, and the stamp of the document's file when the record began.
+struct THeader {
+    TRecoveryInfo Info;
+    std::string DocumentStamp;
+};
+
+std::optional<THeader> ReadHeader(std::string_view line) {
     const std::optional<std::string_view> payload = RecoveryText::Unsealed(line);
     if (!payload)
         return std::nullopt;
     const std::vector<std::string_view> fields = Fields(*payload);
-    if (fields.size() != 5 || fields[0] != JournalMark || fields[1] != JournalVersion)
+    if (fields.size() != 6 || fields[0] != JournalMark || fields[1] != JournalVersion)
         return std::nullopt;
     std::optional<std::string> path = RecoveryText::Unescape(fields[2]);
     const std::optional<double> time = RecoveryText::ParseDoubleBits(fields[4]);
@@ -116,13 +130,13 @@ std::optional<TRecoveryInfo> ReadHeader(std::string_view line) {
     const long long pid = std::strtoll(process.c_str(), &end, 10);
     if (!path || !time || process.empty() || *end != '\0')
         return std::nullopt;
-    return TRecoveryInfo{std::move(*path), pid, *time};
+    return THeader{TRecoveryInfo{std::move(*path), pid, *time}, std::string(fields[5])};
 }
 
 // A journal as read: the header, the events in order with their sequence numbers, and the
 // number of the first line that could not be read (0 when every line could).
 struct TJournalText {
-    std::optional<TRecoveryInfo> Info;
+    std::optional<THeader> Header;
     std::vector<std::pair<uint64_t, TRecoveryEvent>> Events;
     std::size_t DamagedLine = 0;
 };
@@ -140,8 +154,8 @@ TJournalText ReadJournal(std::string_view bytes) {
         const std::string_view line = bytes.substr(begin, end - begin);
         begin = end + 1;
         if (number == 1) {
-            journal.Info = ReadHeader(line);
-            if (!journal.Info) {
+            journal.Header = ReadHeader(line);
+            if (!journal.Header) {
                 journal.DamagedLine = number;
                 return journal;
             }
@@ -412,6 +426,9 @@ void TRecoveryJournal::Discard(const std::string& documentPath) {
         // The journal goes first: a copy without its journal is never offered.
         ::unlink(journalPath_.c_str());
         ::unlink(CopyPath().c_str());
+        // Once the save has returned, the record must not come back after a crash and offer
+        // what the file holds already.
+        SyncFolder(folder_);
         Close();
     }
     journalPath_.clear();
@@ -481,8 +498,16 @@ TRecoveredDocument TOrphanedRecord::Restore() const {
     }
     const std::string& documentPath = info_.DocumentPath;
     const bool documentExists = !documentPath.empty() && fs::is_regular_file(documentPath, error);
-    if (!copy && documentExists)
+    if (!copy && documentExists) {
         base = ReadDocumentLines(documentPath);
+        // The events continue the file as it was when the record began; a file saved or
+        // changed since may hold some of them already.
+        if (journal.Header && journal.Header->DocumentStamp != FileStamp(documentPath))
+            restored.Faults.push_back("Das Dokument „" + documentPath +
+                                      "“ wurde geändert, seit die Wiederherstellungsdaten "
+                                      "begonnen wurden; sie sind auf seinen jetzigen Stand "
+                                      "angewandt.");
+    }
     restored.FileName = documentExists ? documentPath : std::string();
 
     std::vector<std::unique_ptr<XML::TElement>> routes;
@@ -550,7 +575,9 @@ std::vector<TOrphanedRecord> FindOrphanedRecords(const std::string& folder) {
             const std::string bytes = ReadFileBytes(path);
             const std::size_t end = bytes.find('\n');
             if (end != std::string::npos)
-                info = ReadHeader(std::string_view(bytes).substr(0, end));
+                if (std::optional<THeader> header =
+                        ReadHeader(std::string_view(bytes).substr(0, end)))
+                    info = std::move(header->Info);
         } catch (const std::exception&) {
         }
         if (!info) {

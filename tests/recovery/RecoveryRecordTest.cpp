@@ -74,6 +74,17 @@ TEST(RecoveryRecord, EventsRestoreOnTheDocumentFile) {
                                 "die Aufzeichnung der Messung „2024.05.17 06:30“ mit 2 Punkten");
     EXPECT_TRUE(restored.Faults.empty());
 
+    // A file changed since the record began is named: it may hold some of the events already.
+    TRecords other;
+    Initial(other);
+    WriteDocumentLines(document, DocumentLines(other, "Strecke, gespeichert"));
+    const TRecoveredDocument again = orphans[0].Restore();
+    ASSERT_EQ(again.Faults.size(), 1u);
+    EXPECT_EQ(again.Faults[0], "Das Dokument „" + document +
+                                   "“ wurde geändert, seit die Wiederherstellungsdaten begonnen "
+                                   "wurden; sie sind auf seinen jetzigen Stand angewandt.");
+    EXPECT_EQ(again.Lines, DocumentLines(records, "Strecke, gespeichert"));
+
     orphans[0].Remove();
     EXPECT_TRUE(FindOrphanedRecords(folder / "state").empty());
     EXPECT_TRUE(fs::is_empty(folder / "state"));
