@@ -10,9 +10,11 @@ namespace {
 using TKind = TRecoveryEvent::TKind;
 
 // The word of each kind in a journal line, in the order of TKind.
-constexpr std::array<const char*, 7> KindWords = {"ZAEHLUNG-START", "FAHRZEUG",      "RUECKNAHME",
-                                                  "ZAEHLUNG-STOPP", "MESSUNG-START", "PUNKT",
-                                                  "MESSUNG-STOPP"};
+constexpr std::array<const char*, 8> KindWords = {
+    "ZAEHLUNG-START", "FAHRZEUG",      "RUECKNAHME", "ZAEHLUNG-STOPP",
+    "ZAEHLUNG-TEXT",  "MESSUNG-START", "PUNKT",      "MESSUNG-STOPP"};
+static_assert(KindWords.size() == static_cast<std::size_t>(TKind::RecordingStop) + 1,
+              "one word per kind of event");
 
 std::string FloatBits(float value) {
     constexpr char Digits[] = "0123456789abcdef";
@@ -72,6 +74,8 @@ std::size_t ArgumentCount(TKind kind) {
         return 3; // class, with the route, now
     case TKind::TakeBack:
         return 1; // entry
+    case TKind::CountApplied:
+        return 2 + TCountRecord::EntryCount; // start, duration, counters
     case TKind::RecordingStart:
         return 1; // reverse
     case TKind::Point:
@@ -94,7 +98,7 @@ TRecoveryEvent Event(TKind kind, TRecordPlace place, const TRecordItem& record) 
 
 bool TRecoveryEvent::OfCount() const {
     return Kind == TKind::CountStart || Kind == TKind::Vehicle || Kind == TKind::TakeBack ||
-           Kind == TKind::CountStop;
+           Kind == TKind::CountStop || Kind == TKind::CountApplied;
 }
 
 bool TRecoveryEvent::Starts() const {
@@ -132,6 +136,14 @@ TRecoveryEvent CountStopEvent(TRecordPlace place, const TCountRecord& record, do
     return event;
 }
 
+TRecoveryEvent CountAppliedEvent(TRecordPlace place, const TCountRecord& record) {
+    TRecoveryEvent event = Event(TKind::CountApplied, place, record);
+    event.Counts = record.Counts;
+    event.StartTime = record.StartTime;
+    event.Duration = record.Duration;
+    return event;
+}
+
 TRecoveryEvent RecordingStartEvent(TRecordPlace place, const TMeasurementRecord& record) {
     TRecoveryEvent event = Event(TKind::RecordingStart, place, record);
     event.Reverse = record.Reverse;
@@ -163,6 +175,13 @@ void ApplyEvent(const TRecoveryEvent& event, TCountRecord& record) {
         break;
     case TKind::CountStop:
         record.StopCount(event.Now);
+        break;
+    case TKind::CountApplied:
+        // The moments stay, as the apply leaves them.
+        record.Counts = event.Counts;
+        record.StartTime = event.StartTime;
+        record.Duration = event.Duration;
+        record.SetTitle(event.Title);
         break;
     default:
         break;
@@ -213,6 +232,12 @@ std::string EventLine(uint64_t sequence, const TRecoveryEvent& event) {
         break;
     case TKind::TakeBack:
         field(std::to_string(event.Entry));
+        break;
+    case TKind::CountApplied:
+        field(DoubleBits(event.StartTime));
+        field(std::to_string(event.Duration));
+        for (const int32_t count : event.Counts)
+            field(std::to_string(count));
         break;
     case TKind::RecordingStart:
         field(event.Reverse ? "1" : "0");
@@ -282,6 +307,21 @@ std::optional<TRecoveryEvent> ReadEventLine(std::string_view line, uint64_t& seq
         if (!entry || *entry < 0 || *entry >= TCountRecord::EntryCount)
             return std::nullopt;
         event.Entry = *entry;
+        break;
+    }
+    case TKind::CountApplied: {
+        const std::optional<double> start = ParseDoubleBits(arguments[0]);
+        const std::optional<int32_t> duration = ParseWhole<int32_t>(arguments[1]);
+        if (!start || !duration)
+            return std::nullopt;
+        for (std::size_t entry = 0; entry < event.Counts.size(); ++entry) {
+            const std::optional<int32_t> count = ParseWhole<int32_t>(arguments[2 + entry]);
+            if (!count)
+                return std::nullopt;
+            event.Counts[entry] = *count;
+        }
+        event.StartTime = *start;
+        event.Duration = *duration;
         break;
     }
     case TKind::RecordingStart: {

@@ -10,6 +10,7 @@
 #include "count/CountRecord.h"
 #include "measurement/MeasurementRecord.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,6 +31,7 @@ struct TRecoveryEvent {
         Vehicle,        // TCountRecord::CountVehicleAt(VehicleClass, WithRoute, Now)
         TakeBack,       // TCountRecord::TakeBackVehicle(Entry), Ctrl+Z
         CountStop,      // TCountRecord::StopCount(Now)
+        CountApplied,   // the window applied during a count: Counts, StartTime, Duration, Title
         RecordingStart, // the log emptied, StartTime 0, the direction Reverse
         Point,          // Point appended to the log, StartTime as the recording has it then
         RecordingStop,  // the recording ended; the record stays as it is
@@ -45,9 +47,13 @@ struct TRecoveryEvent {
     bool WithRoute = false;
     // TakeBack: the counter taken back (2k with the route, 2k + 1 against it).
     int32_t Entry = 0;
+    // CountApplied: the counters, the start and the duration as the apply left them.
+    std::array<int32_t, TCountRecord::EntryCount> Counts{};
+    int32_t Duration = 0;
     // RecordingStart: the direction of travel.
     bool Reverse = false;
-    // Point: the record's StartTime with the point taken (the first point sets it) and the point.
+    // Point: the record's StartTime with the point taken (the first point sets it) and the point;
+    // CountApplied: the count's StartTime.
     double StartTime = 0;
     TMeasurePoint Point;
 
@@ -70,6 +76,9 @@ TRecoveryEvent VehicleEvent(TRecordPlace place, const TCountRecord& record, int3
 TRecoveryEvent TakeBackEvent(TRecordPlace place, const TCountRecord& record, std::size_t entry);
 // After StopCount(now).
 TRecoveryEvent CountStopEvent(TRecordPlace place, const TCountRecord& record, double now);
+// After the counting window applied its fields while a count runs (SetData): the typed totals,
+// the start and the duration go on with the count.
+TRecoveryEvent CountAppliedEvent(TRecordPlace place, const TCountRecord& record);
 // After a recording's start emptied the log.
 TRecoveryEvent RecordingStartEvent(TRecordPlace place, const TMeasurementRecord& record);
 // After a point was appended to the log: the last point of the record.

@@ -46,6 +46,8 @@ public:
 struct TCountStep {
     double Seconds;
     std::function<void(CountingWindowLogic&)> Act;
+    // The step applies the window's fields.
+    bool Applies = false;
 };
 
 TEST(RecoveryEvents, CountEventsReproduceTheCountingWindow) {
@@ -81,6 +83,21 @@ TEST(RecoveryEvents, CountEventsReproduceTheCountingWindow) {
         {63, [](CountingWindowLogic& logic) { logic.Undo(); }},
         {64, [](CountingWindowLogic& logic) { logic.Undo(); }},
         {65, [](CountingWindowLogic& logic) { logic.Undo(); }},
+        // Totals and a start typed while the count runs, then applied.
+        {100,
+         [](CountingWindowLogic& logic) {
+             TCountTimeFields fields;
+             fields.Year = 2024;
+             fields.Month = 5;
+             fields.Day = 17;
+             fields.Hour = 6;
+             fields.Minute = 29;
+             fields.DurationText = "-5";
+             logic.DateChange();
+             logic.MemoChange();
+             logic.SetData(fields, {"Motorrad\t1\t2", "LKW\t-3\t9"});
+         },
+         true},
         {3599.7, key('2')},
         {3600.2, [](CountingWindowLogic& logic) { logic.StartStop(); }},
         // A second count over the first, asked about and started.
@@ -97,6 +114,10 @@ TEST(RecoveryEvents, CountEventsReproduceTheCountingWindow) {
         const bool counting = logic.Counting();
         const auto counts = live.Counts;
         step.Act(logic);
+        if (step.Applies) {
+            events.push_back(CountAppliedEvent(Place, live));
+            continue;
+        }
         if (logic.Counting() && !counting) {
             events.push_back(CountStartEvent(Place, live));
             continue;
@@ -113,7 +134,7 @@ TEST(RecoveryEvents, CountEventsReproduceTheCountingWindow) {
                 events.push_back(TakeBackEvent(Place, live, entry));
         }
     }
-    ASSERT_EQ(events.size(), 14u);
+    ASSERT_EQ(events.size(), 15u);
 
     TCountRecord restored;
     restored.LoadFromXML(*stored);
