@@ -39,7 +39,14 @@ public:
 
 // The recovery record of one open document, as the program keeps it. Everything happens on the
 // document's thread. Nothing is written before the first event or copy; a record that
-// Discard removed is started anew by the next one.
+// Discard removed is started anew by the next one. An event names its record by its place as
+// the document has it when the event is taken, and a restore finds it there in the copy (or
+// the file): after a change that moves records (a record or route deleted before it), a copy
+// is written before the next event, whatever CopyDue says.
+//
+// Append and WriteCopy raise TRecoveryError the first time the folder or a file cannot be
+// written ("Die Wiederherstellungsdaten können nicht geschrieben werden: REASON; die Arbeit
+// wird ohne Wiederherstellung fortgesetzt."); from then on they write nothing.
 class TRecoveryJournal {
 public:
     // A recovery copy is written at most this often while the document stays modified.
@@ -69,8 +76,9 @@ public:
     bool CopyDue(std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now()) const;
     std::optional<std::chrono::steady_clock::time_point> CopyDueAt() const;
 
-    // The document was saved as `documentPath` (a save or "Speichern unter"), or its unsaved
-    // work discarded with the user's consent: the record goes from the disk. The next event or
+    // The document was saved as `documentPath` (a save or "Speichern unter", once the file is
+    // written), or its unsaved work discarded with the user's consent, or another document
+    // took its place: the record goes from the disk. The next event or
     // copy begins a new record for the path.
     void Discard(const std::string& documentPath);
     void Discard() { Discard(documentPath_); }
@@ -119,8 +127,9 @@ struct TRecoveredDocument {
     // „2024.05.17 06:30“ mit 312 Fahrzeugen, die Aufzeichnung der Messung „…“ mit 41 Punkten,
     // weitere ungesicherte Änderungen"; empty when nothing is.
     std::string Summary;
-    // German sentences about what could not be restored (a damaged record, events of a
-    // record that the document does not have); empty when everything was.
+    // German sentences about what could not be restored or may be restored twice (a damaged
+    // journal or copy, events of a record the document does not have, a document's file
+    // changed since the record began); empty when everything was restored as it was.
     std::vector<std::string> Faults;
 };
 
@@ -135,7 +144,8 @@ public:
     const TRecoveryInfo& Info() const { return info_; }
     const std::string& JournalPath() const { return journalPath_; }
     // The document with the work restored: the copy (or the document's file, or nothing when
-    // there is neither), the journal's events after it applied to their records.
+    // there is neither), the journal's events after it applied to their records. A journal or
+    // copy that cannot be read at all raises the German message of ReadFileBytes.
     TRecoveredDocument Restore() const;
     // Removes the record from the disk (after it was restored into a document that keeps its
     // own record, or when the user declines it). Throws TRecoveryError when it cannot.
