@@ -296,6 +296,37 @@ TEST(RecoveryRecord, EventsOfARecordTheDocumentDoesNotHaveAreNamed) {
     EXPECT_NE(lines.find("PKW\t1\t0"), std::string::npos);
 }
 
+TEST(RecoveryRecord, ADamagedCopyFallsBackOnTheFileAndStraysAreRemoved) {
+    TScratchFolder folder;
+    const std::string document = folder / "Messungen.xml";
+    TRecords records;
+    Initial(records);
+    WriteDocumentLines(document, DocumentLines(records));
+    const std::vector<TRecoveryEvent> events = Work(records);
+    std::string copy;
+    {
+        TRecoveryJournal journal(folder / "state", document);
+        for (const TRecoveryEvent& event : events)
+            journal.Append(event, T0);
+        journal.WriteCopy({"<ROUTEDATA/>"}, T0);
+        copy = journal.CopyPath();
+    }
+    WriteFileBytes(copy, "kaputt\r\n<ROUTEDATA/>\r\n");
+    // A journal whose program was killed before it gave it its name.
+    const std::string stray = (folder.Path / "state" / ".1-2-3.journal.tmp").string();
+    WriteFileBytes(stray, "");
+
+    std::vector<TOrphanedRecord> orphans = FindOrphanedRecords(folder / "state");
+    EXPECT_FALSE(fs::exists(stray));
+    ASSERT_EQ(orphans.size(), 1u);
+    const TRecoveredDocument restored = orphans[0].Restore();
+    EXPECT_EQ(restored.Lines, DocumentLines(records));
+    EXPECT_EQ(restored.Faults,
+              std::vector<std::string>{"Die Wiederherstellungskopie konnte nicht gelesen werden."});
+    orphans[0].Remove();
+    EXPECT_FALSE(fs::exists(copy));
+}
+
 // Where the state folder cannot be written: the first event reports it, and the journal goes
 // on writing nothing.
 void ExpectReportedOnce(const std::string& state) {
