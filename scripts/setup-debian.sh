@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, when any is missing.
+# Installs the Debian 12 packages that building, running, testing and packaging (cpack -G DEB:
+# dpkg-shlibdeps of dpkg-dev, file) need, when any is missing.
 # Runs apt-get as root (directly, or through sudo when it is there).
 set -euo pipefail
 
@@ -9,6 +10,7 @@ packages=(
     libgtest-dev libgmock-dev libbenchmark-dev
     clang
     libpugixml-dev libgeographiclib-dev python3-geographiclib
+    dpkg-dev file
 )
 
 missing=()
