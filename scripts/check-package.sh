@@ -18,6 +18,7 @@ usr/bin/verkehrsmessung
 usr/bin/verkehrsmessung-report
 usr/share/applications/verkehrsmessung.desktop
 usr/share/icons/hicolor/scalable/apps/verkehrsmessung.svg
+usr/share/man/man1/verkehrsmessung.1
 usr/share/man/man1/verkehrsmessung-report.1
 $examples/Beispiel.xml
 $examples/Fahrzyklen.xml

@@ -3,7 +3,8 @@
 // A count's vehicles in intervals of time, from the moments the counting window stores: per
 // interval the vehicles of each class in each direction and their sum, the mean flow in vehicles
 // per hour, the peak hour (the busiest four consecutive 15-minute intervals) and the shares of
-// lorries and of vans and buses. The counting window shows the table and the report program
+// lorries and of vans and buses; beside them the peak hour factor of the peak hour and the
+// morning's and the afternoon's peak hours with theirs (PeakHours). The counting window shows the table and the report program
 // prints it (`counts --intervals`); both take its texts from IntervalTable.
 //
 // The intervals are counted from the count's start: interval i holds the vehicles whose moment

@@ -29,6 +29,7 @@ set(programs verkehrsmessung-report)
 if(GUI)
     list(APPEND expected
         "${BINDIR}/verkehrsmessung"
+        "${MANDIR}/man1/verkehrsmessung.1"
         "${DATADIR}/applications/verkehrsmessung.desktop"
         "${DATADIR}/icons/hicolor/scalable/apps/verkehrsmessung.svg")
     list(APPEND programs verkehrsmessung)
