@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that building, running and testing need, when any is missing.
+# Installs the Debian 12 packages that building, running, testing and packaging (cpack -G DEB:
+# dpkg-shlibdeps of dpkg-dev, file) need, when any is missing.
 # Runs apt-get as root (directly, or through sudo when it is there).
 set -euo pipefail
 
@@ -10,6 +11,7 @@ packages=(
     clang
     libpugixml-dev libgeographiclib-dev python3-geographiclib
     libboost-math-dev
+    dpkg-dev file
 )
 
 missing=()

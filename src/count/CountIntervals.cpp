@@ -132,6 +132,61 @@ TCountIntervals CountIntervals(std::span<const TCountMoment> moments, int64_t en
     return result;
 }
 
+namespace {
+
+// The second of the day at the date-time `start`; 0 outside the calendar.
+int64_t SecondOfDay(double start) {
+    if (!InCalendar(start))
+        return 0;
+    const TDateParts parts = DecodeDateTime(start);
+    return int64_t{parts.Hour} * 3600 + int64_t{parts.Minute} * 60 + parts.Second;
+}
+
+constexpr int64_t Noon = SecondsOfDay / 2;
+
+} // namespace
+
+TPeakHours PeakHours(std::span<const TCountMoment> moments, int64_t begin, int64_t end,
+                     double startTime) {
+    TPeakHours result;
+    // The quarters as PeakHour takes them: from the first that starts within the count to the
+    // last that ends within it.
+    const int64_t first = CeilDiv(begin, PeakIntervalSeconds);
+    const int64_t quarters = FloorDiv(end, PeakIntervalSeconds) - first;
+    if (quarters < PeakIntervalsPerHour || quarters > MaxIntervalRows)
+        return result;
+    std::vector<int64_t> vehicles(static_cast<std::size_t>(quarters), 0);
+    for (const TCountMoment& moment : moments) {
+        const int64_t quarter = FloorDiv(moment.Second, PeakIntervalSeconds) - first;
+        if (IsEntry(moment.Entry) && quarter >= 0 && quarter < quarters)
+            ++vehicles[static_cast<std::size_t>(quarter)];
+    }
+    const int64_t startOfDay = SecondOfDay(startTime);
+    const auto keepBusier = [](std::optional<TPeakHourFactor>& best, const TPeakHourFactor& hour) {
+        if (!best || hour.Hour.Vehicles > best->Hour.Vehicles)
+            best = hour;
+    };
+    for (int64_t q = 0; q + PeakIntervalsPerHour <= quarters; ++q) {
+        TPeakHourFactor hour;
+        hour.Hour.Start = (first + q) * PeakIntervalSeconds;
+        for (int64_t k = q; k < q + PeakIntervalsPerHour; ++k) {
+            const int64_t quarter = vehicles[static_cast<std::size_t>(k)];
+            hour.Hour.Vehicles += quarter;
+            hour.BusiestQuarter = std::max(hour.BusiestQuarter, quarter);
+        }
+        if (hour.BusiestQuarter > 0)
+            hour.Factor = static_cast<double>(hour.Hour.Vehicles) /
+                          (static_cast<double>(PeakIntervalsPerHour) *
+                           static_cast<double>(hour.BusiestQuarter));
+        keepBusier(result.Whole, hour);
+        int64_t clock = (startOfDay + hour.Hour.Start) % SecondsOfDay;
+        if (clock < 0)
+            clock += SecondsOfDay;
+        keepBusier(clock < Noon ? result.Morning : result.Afternoon, hour);
+    }
+    return result;
+}
+
 std::string IntervalClockText(double start, int64_t offset) {
     int64_t secondOfDay = 0;
     bool withSeconds = false;
@@ -170,6 +225,71 @@ std::string ValueText(const TIntervalFigure& figure) {
 }
 
 } // namespace
+
+namespace {
+
+// The peak figures of IntervalTable, in their order: the factor of the whole count's peak hour,
+// then start, vehicles and factor of the morning's and of the afternoon's.
+enum TPeakFigureIndex : std::size_t {
+    WholeFactor,
+    MorningStart,
+    MorningVehicles,
+    MorningFactor,
+    AfternoonStart,
+    AfternoonVehicles,
+    AfternoonFactor,
+    PeakFigureCount
+};
+
+// A peak hour factor with two decimals, "0,83", "1,00"; empty for none. Written from whole
+// hundredths, so no locale of the C library can change its decimal comma.
+std::string FactorText(const std::optional<TPeakHourFactor>& peak) {
+    if (!peak || !peak->Factor)
+        return {};
+    const auto hundredths = static_cast<int64_t>(std::llround(*peak->Factor * 100.0));
+    return std::to_string(hundredths / 100) + "," + TwoDigits(hundredths % 100);
+}
+
+// The figures of a morning's or an afternoon's peak hour, named `name`.
+void AppendPeakFigures(std::vector<TIntervalFigure>& figures, const std::string& name,
+                       const std::optional<TPeakHourFactor>& peak, double startTime) {
+    figures.push_back(
+        {name + " ab", "", peak ? IntervalClockText(startTime, peak->Hour.Start) : ""});
+    figures.push_back({name, "Fz/h", peak ? std::to_string(peak->Hour.Vehicles) : ""});
+    figures.push_back({"Spitzenstundenfaktor der " + name, "", FactorText(peak)});
+}
+
+// The line of a morning's or an afternoon's peak hour; `missing` says why there is none.
+std::string PeakLine(const std::vector<TIntervalFigure>& f, std::size_t start,
+                     const std::string& name, const std::string& missing) {
+    if (f[start].Value.empty())
+        return name + ": – (" + missing + ")";
+    std::string line = name + " ab " + f[start].Value + ": " + ValueText(f[start + 1]);
+    if (!f[start + 2].Value.empty())
+        line += ", PHF " + f[start + 2].Value;
+    return line;
+}
+
+} // namespace
+
+std::vector<std::string> PeakHourLines(const TIntervalTable& table) {
+    const auto& f = table.PeakFigures;
+    if (f.size() < PeakFigureCount)
+        return {};
+    return {f[WholeFactor].Label + ": " + ValueText(f[WholeFactor]),
+            PeakLine(f, MorningStart, "Morgenspitze",
+                     "keine volle Stunde der Zählung beginnt vor 12:00"),
+            PeakLine(f, AfternoonStart, "Nachmittagsspitze",
+                     "keine volle Stunde der Zählung beginnt ab 12:00")};
+}
+
+std::vector<TIntervalFigure> FiguresWithPeakHours(const TIntervalTable& table) {
+    std::vector<TIntervalFigure> figures = table.Figures;
+    if (figures.size() > PeakShare)
+        figures.insert(figures.begin() + PeakShare + 1, table.PeakFigures.begin(),
+                       table.PeakFigures.end());
+    return figures;
+}
 
 std::vector<std::string> IntervalFigureLines(const TIntervalTable& table) {
     if (table.Figures.size() <= VanShare)
@@ -235,5 +355,10 @@ TIntervalTable IntervalTable(const TCountRecord& record, int64_t end, int32_t mi
         {"Anteil LKW", "%", TenthText(intervals.TruckShare)},
         {"Anteil Transporter/Bus", "%", TenthText(intervals.VanShare)},
     };
+    const TPeakHours peaks =
+        PeakHours(*record.Moments, intervals.Begin, intervals.End, record.StartTime);
+    table.PeakFigures.push_back({"Spitzenstundenfaktor", "", FactorText(peaks.Whole)});
+    AppendPeakFigures(table.PeakFigures, "Morgenspitze", peaks.Morning, record.StartTime);
+    AppendPeakFigures(table.PeakFigures, "Nachmittagsspitze", peaks.Afternoon, record.StartTime);
     return table;
 }

@@ -3,7 +3,8 @@
 // A count's vehicles in intervals of time, from the moments the counting window stores: per
 // interval the vehicles of each class in each direction and their sum, the mean flow in vehicles
 // per hour, the peak hour (the busiest four consecutive 15-minute intervals) and the shares of
-// lorries and of vans and buses. The counting window shows the table and the report program
+// lorries and of vans and buses; beside them the peak hour factor of the peak hour and the
+// morning's and the afternoon's peak hours with theirs (PeakHours). The counting window shows the table and the report program
 // prints it (`counts --intervals`); both take its texts from IntervalTable.
 //
 // The intervals are counted from the count's start: interval i holds the vehicles whose moment
@@ -43,6 +44,26 @@ struct TPeakHour {
     int64_t Vehicles = 0; // in that hour, and so its flow in vehicles per hour
 };
 
+// A peak hour with its busiest quarter and its peak hour factor PHF = V / (4 V15,max), V the
+// vehicles of the hour and V15,max those of its busiest quarter: 1 when the four quarters carry
+// the same, 0,25 when one quarter carries all.
+struct TPeakHourFactor {
+    TPeakHour Hour;
+    int64_t BusiestQuarter = 0; // vehicles, V15,max
+    // None when the hour has no vehicle.
+    std::optional<double> Factor;
+};
+
+// The peak hour of the whole count and, apart, the morning's and the afternoon's: the busiest
+// hour of four consecutive quarters, within the time covered, that starts before 12:00 of the
+// clock, and the busiest that starts at 12:00 or later (a count over midnight starts its next
+// morning at 00:00). Each is none where the count covers no such hour; the earliest of equals.
+struct TPeakHours {
+    std::optional<TPeakHourFactor> Whole;
+    std::optional<TPeakHourFactor> Morning;
+    std::optional<TPeakHourFactor> Afternoon;
+};
+
 struct TCountIntervals {
     int32_t Length = PeakIntervalSeconds; // s
     // Every interval from the one of the earliest moment (or the start) to the one of the latest
@@ -74,6 +95,15 @@ struct TCountIntervals {
 // an entry outside the counters are not counted.
 TCountIntervals CountIntervals(std::span<const TCountMoment> moments, int64_t end, int32_t length);
 
+// The peak hours of a count that covers [begin, end] s from its start (TCountIntervals::Begin
+// and End) and started at the date-time `startTime` (a start outside the calendar counts from
+// midnight, as IntervalClockText does). The factor is defined on quarters, so the hours are
+// always made of the 15-minute intervals from the count's start, as PeakHour is, whatever the
+// length of the table beside them: 5-minute rows, 10-minute rows and hours give the same peaks
+// and factors. Whole is the same hour as TCountIntervals::PeakHour.
+TPeakHours PeakHours(std::span<const TCountMoment> moments, int64_t begin, int64_t end,
+                     double startTime);
+
 // The table as texts, for the window and the report alike.
 struct TIntervalFigure {
     std::string Label; // "Verkehrsstärke"
@@ -96,6 +126,10 @@ struct TIntervalTable {
     // Verkehrsstärke (Fz/h), Spitzenstunde ab, Spitzenstunde (Fz/h), Anteil der Spitzenstunde
     // (%), Anteil LKW (%), Anteil Transporter/Bus (%); rounded to a tenth. Empty without moments.
     std::vector<TIntervalFigure> Figures;
+    // The peak hours (PeakHours) apart from Figures: Spitzenstundenfaktor, then Morgenspitze ab,
+    // Morgenspitze (Fz/h), Spitzenstundenfaktor der Morgenspitze and the same three of the
+    // Nachmittagsspitze; the factors with two decimals. Empty without moments.
+    std::vector<TIntervalFigure> PeakFigures;
     friend bool operator==(const TIntervalTable&, const TIntervalTable&) = default;
 };
 
@@ -120,6 +154,14 @@ std::string IntervalClockText(double start, int64_t offset);
 // "Anteil LKW: 4,1 %, Anteil Transporter/Bus: 6 %"; a figure that has no value shows "–". Empty
 // when the table has no figures.
 std::vector<std::string> IntervalFigureLines(const TIntervalTable& table);
+
+// The peak hours' figures as lines in the style of IntervalFigureLines: "Spitzenstundenfaktor:
+// 0,83", "Morgenspitze ab 07:00: 488 Fz/h, PHF 0,83", "Nachmittagsspitze: – (keine volle Stunde
+// der Zählung beginnt ab 12:00)". Empty when the table has no peak figures.
+std::vector<std::string> PeakHourLines(const TIntervalTable& table);
+
+// The figures as the report prints them: Figures with PeakFigures after the peak hour's share.
+std::vector<TIntervalFigure> FiguresWithPeakHours(const TIntervalTable& table);
 
 // A figure as the report prints it: its value after the label with its unit, "Anteil LKW/%",
 // "Verkehrsstärke/(Fz/h)", "Spitzenstunde ab".

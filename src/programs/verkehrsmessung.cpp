@@ -1,16 +1,24 @@
 // verkehrsmessung: the desktop program. Its only argument, when given and not empty, is the
-// document to open at start-up.
+// document to open at start-up; --version prints the version instead and opens no window.
 #include "document/WindowService.h"
 #include "document/gui/MainWindow.h"
 #include "document/gui/QtWindows.h"
 #include "foundation/gui/QtDialogs.h"
 #include "foundation/gui/VmApplication.h"
+#include "programs/Version.h"
 
 #include <QTimer>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 int main(int argc, char** argv) {
+    // Answered before the application exists, so it needs no display.
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("verkehrsmessung %s\n", VersionNumber);
+        return 0;
+    }
     VmApplication app(argc, argv);
     QtDialogs dialogs;
     SetDialogs(&dialogs);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -146,6 +147,147 @@ TEST(CountIntervals, PeakHourIsTheBusiestFourQuartersWithinTheCount) {
     }
 }
 
+struct PeakFactorCase {
+    const char* What;
+    std::vector<int32_t> Quarters; // cars in each 15-minute interval from the start
+    int64_t End;
+    // Start, vehicles, busiest quarter and factor of the whole count's peak hour.
+    std::optional<std::tuple<int64_t, int64_t, int64_t, double>> Peak;
+    const char* FactorText;
+};
+
+// The peak hour factor PHF = V / (4 V15,max) of the peak hour, from the quarters whatever the
+// length of the table, and its text with two decimals.
+TEST(CountIntervals, PeakHourFactorOfTheBusiestHour) {
+    using Peak = std::tuple<int64_t, int64_t, int64_t, double>;
+    const PeakFactorCase cases[] = {
+        {"the worked table", {100, 120, 150, 130}, 3600, Peak{0, 500, 150, 500.0 / 600}, "0,83"},
+        {"even quarters", {0, 7, 7, 7, 7}, 4500, Peak{900, 28, 7, 1.0}, "1,00"},
+        {"one quarter carries all", {0, 0, 0, 0, 40, 0, 0}, 6300, Peak{900, 40, 40, 0.25}, "0,25"},
+        {"rounded to hundredths", {1, 2, 3, 4}, 3600, Peak{0, 10, 4, 0.625}, "0,63"},
+        {"a later hour busier",
+         {30, 20, 40, 50, 60, 10},
+         5400,
+         Peak{900, 170, 60, 170.0 / 240},
+         "0,71"},
+        {"an hour without vehicles", {0, 0, 0, 0}, 3600, Peak{0, 0, 0, 0.0}, ""},
+        {"shorter than an hour", {50, 60, 70}, 3599, std::nullopt, ""},
+    };
+    const double start = EncodeDateTime(2024, 5, 17, 7, 0, 0, 0);
+    for (const PeakFactorCase& c : cases) {
+        const Moments moments = CarsPerQuarter(c.Quarters);
+        const TCountIntervals intervals = CountIntervals(moments, c.End, 900);
+        const TPeakHours peaks = PeakHours(moments, intervals.Begin, intervals.End, start);
+        ASSERT_EQ(peaks.Whole.has_value(), c.Peak.has_value()) << c.What;
+        TCountRecord record;
+        record.StartTime = start;
+        record.Duration = c.End;
+        record.Moments = moments;
+        record.Counts[PkwWith] = static_cast<int32_t>(moments.size());
+        for (const int32_t minutes : {5, 10, 15, 60}) {
+            const TIntervalTable table = IntervalTable(record, c.End, minutes);
+            ASSERT_EQ(table.PeakFigures.size(), 7u) << c.What;
+            EXPECT_EQ(table.PeakFigures[0],
+                      (TIntervalFigure{"Spitzenstundenfaktor", "", c.FactorText}))
+                << c.What << " " << minutes;
+            EXPECT_EQ(PeakHourLines(table)[0],
+                      std::string("Spitzenstundenfaktor: ") + (*c.FactorText ? c.FactorText : "–"))
+                << c.What;
+        }
+        if (!c.Peak) {
+            EXPECT_FALSE(peaks.Morning || peaks.Afternoon) << c.What;
+            continue;
+        }
+        const auto& [peakStart, vehicles, busiest, factor] = *c.Peak;
+        // The same hour as the peak hour of the table.
+        ASSERT_TRUE(intervals.PeakHour) << c.What;
+        EXPECT_EQ(peaks.Whole->Hour.Start, intervals.PeakHour->Start) << c.What;
+        EXPECT_EQ(peaks.Whole->Hour.Start, peakStart) << c.What;
+        EXPECT_EQ(peaks.Whole->Hour.Vehicles, vehicles) << c.What;
+        EXPECT_EQ(peaks.Whole->BusiestQuarter, busiest) << c.What;
+        ASSERT_EQ(peaks.Whole->Factor.has_value(), busiest > 0) << c.What;
+        if (busiest > 0) {
+            EXPECT_DOUBLE_EQ(*peaks.Whole->Factor, factor) << c.What;
+        }
+        // A count from 07:00 ending before noon has only a morning.
+        EXPECT_FALSE(peaks.Afternoon) << c.What;
+        ASSERT_TRUE(peaks.Morning) << c.What;
+        EXPECT_EQ(peaks.Morning->Hour.Start, peakStart) << c.What;
+    }
+}
+
+struct MorningAfternoonCase {
+    const char* What;
+    double Start;
+    std::vector<int32_t> Quarters;
+    int64_t End;
+    // The figures after the whole count's factor: start, vehicles and factor of the morning's
+    // and the afternoon's peak hour.
+    std::vector<std::string> Values;
+    std::vector<std::string> Lines;
+};
+
+// The morning's peak hour starts before 12:00, the afternoon's at 12:00 or later; each only
+// where the count covers a whole hour of quarters that starts then.
+TEST(IntervalTable, MorningAndAfternoonPeakHours) {
+    const MorningAfternoonCase cases[] = {
+        {"11:00 to 13:30",
+         EncodeDateTime(2024, 5, 17, 11, 0, 0, 0),
+         // 11:00 11:15 11:30 11:45 12:00 12:15 12:30 12:45 13:00 13:15
+         {10, 40, 50, 60, 30, 20, 10, 30, 40, 45},
+         9000,
+         {"11:15", "180", "0,75", "12:30", "125", "0,69"},
+         {"Spitzenstundenfaktor: 0,75", "Morgenspitze ab 11:15: 180 Fz/h, PHF 0,75",
+          "Nachmittagsspitze ab 12:30: 125 Fz/h, PHF 0,69"}},
+        {"the hour from 11:45 is the morning's",
+         EncodeDateTime(2024, 5, 17, 11, 0, 0, 0),
+         {0, 0, 0, 10, 10, 10, 10, 0},
+         7200,
+         {"11:45", "40", "1,00", "12:00", "30", "0,75"},
+         {"Spitzenstundenfaktor: 1,00", "Morgenspitze ab 11:45: 40 Fz/h, PHF 1,00",
+          "Nachmittagsspitze ab 12:00: 30 Fz/h, PHF 0,75"}},
+        {"an afternoon only",
+         EncodeDateTime(2024, 5, 17, 15, 30, 0, 0),
+         {5, 6, 7, 8, 9},
+         4500,
+         {"", "", "", "15:45", "30", "0,83"},
+         {"Spitzenstundenfaktor: 0,83",
+          "Morgenspitze: – (keine volle Stunde der Zählung beginnt vor 12:00)",
+          "Nachmittagsspitze ab 15:45: 30 Fz/h, PHF 0,83"}},
+        {"over midnight the next morning",
+         EncodeDateTime(2015, 6, 28, 23, 0, 0, 0),
+         {1, 1, 1, 1, 8, 8, 8, 8},
+         7200,
+         {"00:00", "32", "1,00", "23:45", "25", "0,78"},
+         {"Spitzenstundenfaktor: 1,00", "Morgenspitze ab 00:00: 32 Fz/h, PHF 1,00",
+          "Nachmittagsspitze ab 23:45: 25 Fz/h, PHF 0,78"}},
+        {"less than an hour",
+         EncodeDateTime(2024, 5, 17, 11, 30, 0, 0),
+         {5, 6, 7},
+         3000,
+         {"", "", "", "", "", ""},
+         {"Spitzenstundenfaktor: –",
+          "Morgenspitze: – (keine volle Stunde der Zählung beginnt vor 12:00)",
+          "Nachmittagsspitze: – (keine volle Stunde der Zählung beginnt ab 12:00)"}},
+    };
+    for (const MorningAfternoonCase& c : cases) {
+        TCountRecord record;
+        record.StartTime = c.Start;
+        record.Duration = c.End;
+        record.Moments = CarsPerQuarter(c.Quarters);
+        record.Counts[PkwWith] = static_cast<int32_t>(record.Moments->size());
+        for (const int32_t minutes : {5, 10, 15, 60}) {
+            const TIntervalTable table = IntervalTable(record, c.End, minutes);
+            ASSERT_EQ(table.PeakFigures.size(), 7u) << c.What;
+            std::vector<std::string> values;
+            for (std::size_t i = 1; i < table.PeakFigures.size(); ++i)
+                values.push_back(table.PeakFigures[i].Value);
+            EXPECT_EQ(values, c.Values) << c.What << " " << minutes;
+            EXPECT_EQ(PeakHourLines(table), c.Lines) << c.What << " " << minutes;
+        }
+    }
+}
+
 TEST(CountIntervals, SharesOfLorriesAndOfVansAndBuses) {
     Moments moments = Cars({1, 2, 3, 4, 5, 6});
     moments.push_back({7, TruckWith});
@@ -238,6 +380,22 @@ TEST(IntervalTable, TextsOfACountOverMidnight) {
     EXPECT_EQ(FigureCaption(figures[0]), "Verkehrsstärke/(Fz/h)");
     EXPECT_EQ(FigureCaption(figures[1]), "Spitzenstunde ab");
     EXPECT_EQ(FigureCaption(figures[5]), "Anteil Transporter/Bus/%");
+    // A count of 66 minutes: one hour of quarters, from 23:50, so an afternoon's.
+    const std::vector<TIntervalFigure> peakFigures = {
+        {"Spitzenstundenfaktor", "", "0,38"},
+        {"Morgenspitze ab", "", ""},
+        {"Morgenspitze", "Fz/h", ""},
+        {"Spitzenstundenfaktor der Morgenspitze", "", ""},
+        {"Nachmittagsspitze ab", "", "23:50"},
+        {"Nachmittagsspitze", "Fz/h", "3"},
+        {"Spitzenstundenfaktor der Nachmittagsspitze", "", "0,38"},
+    };
+    EXPECT_EQ(table.PeakFigures, peakFigures);
+    // The report's figures: the peak hours after the peak hour's share.
+    std::vector<TIntervalFigure> reported = figures;
+    reported.insert(reported.begin() + 4, peakFigures.begin(), peakFigures.end());
+    EXPECT_EQ(FiguresWithPeakHours(table), reported);
+    EXPECT_EQ(FigureCaption(peakFigures[2]), "Morgenspitze/(Fz/h)");
 
     // 60-minute rows; the peak hour stays that of the quarters.
     const TIntervalTable hours = IntervalTable(record, record.Duration, 60);
@@ -260,6 +418,9 @@ TEST(IntervalTable, NotesForTotalsTypedByHand) {
     EXPECT_TRUE(none.Rows.empty());
     EXPECT_TRUE(none.Figures.empty());
     EXPECT_TRUE(IntervalFigureLines(none).empty());
+    EXPECT_TRUE(none.PeakFigures.empty());
+    EXPECT_TRUE(PeakHourLines(none).empty());
+    EXPECT_TRUE(FiguresWithPeakHours(none).empty());
 
     record.Moments = Moments{{10, 0}, {20, 1}, {30, 1}, {40, 2}, {50, 2}};
     EXPECT_EQ(IntervalTable(record, record.Duration, 15).Note,

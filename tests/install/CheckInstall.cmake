@@ -1,6 +1,7 @@
 # Installs the build into STAGE as `DESTDIR=STAGE cmake --install BUILD_DIR --prefix /usr` does
 # for a package, then compares the installed files with the expected list.
-# Arguments: BUILD_DIR, STAGE, GUI (ON/OFF), BINDIR, DATADIR, MANDIR (relative to the prefix).
+# Arguments: BUILD_DIR, STAGE, GUI (ON/OFF), BINDIR, DATADIR, MANDIR, EXAMPLESDIR (relative to
+# the prefix).
 cmake_minimum_required(VERSION 3.25)
 set(prefix /usr)
 file(REMOVE_RECURSE "${STAGE}")
@@ -18,10 +19,17 @@ set(root "${STAGE}${prefix}")
 set(expected
     "${BINDIR}/verkehrsmessung-report"
     "${MANDIR}/man1/verkehrsmessung-report.1")
+foreach(example Beispiel.xml Fahrzyklen.xml
+        gpx/LICENSE gpx/README.md gpx/cerknicko-jezero.gpx gpx/cerknicko-jezero.txt
+        drive-cycles/LICENSE drive-cycles/README.md drive-cycles/hwfet.csv drive-cycles/udds.csv
+        drive-cycles/us06.csv drive-cycles/wltc_3b.csv)
+    list(APPEND expected "${EXAMPLESDIR}/${example}")
+endforeach()
 set(programs verkehrsmessung-report)
 if(GUI)
     list(APPEND expected
         "${BINDIR}/verkehrsmessung"
+        "${MANDIR}/man1/verkehrsmessung.1"
         "${DATADIR}/applications/verkehrsmessung.desktop"
         "${DATADIR}/icons/hicolor/scalable/apps/verkehrsmessung.svg")
     list(APPEND programs verkehrsmessung)

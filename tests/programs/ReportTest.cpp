@@ -5,6 +5,7 @@
 #include "TestFiles.h"
 #include "count/CountIntervals.h"
 #include "measurement/Analysis.h"
+#include "programs/Version.h"
 #include "programs/report/ReportCommands.h"
 
 #include "files/SafeFile.h"
@@ -342,9 +343,10 @@ TEST(ReportExample, IntervalTablesAgreeWithTheTotals) {
         EXPECT_EQ(lines[2], "");
         EXPECT_EQ(lines[9], "Route 1 (Ortsdurchfahrt Süd), Zählung 1 (2024.05.17 06:30)");
         EXPECT_EQ(Fields(lines[10])[0], "Beginn");
-        // 7200 s in intervals, then the sum, an empty line and six figures.
+        // 7200 s in intervals, then the sum, an empty line and six figures with the seven of
+        // the peak hours after the fourth.
         const std::size_t rows = 7200 / (60 * std::stoul(minutes));
-        ASSERT_EQ(lines.size(), 11 + rows + 1 + 1 + 6) << minutes;
+        ASSERT_EQ(lines.size(), 11 + rows + 1 + 1 + 6 + 7) << minutes;
         EXPECT_EQ(Fields(lines[11])[0], "06:30");
         std::vector<int64_t> sums(11, 0);
         for (std::size_t r = 0; r < rows; ++r) {
@@ -366,6 +368,18 @@ TEST(ReportExample, IntervalTablesAgreeWithTheTotals) {
         }
         EXPECT_EQ(lines[13 + rows], "Verkehrsstärke/(Fz/h)\t372,5");
         EXPECT_EQ(Fields(lines[14 + rows])[0], "Spitzenstunde ab");
+        // The peak hours come from quarters whatever the length of the intervals: the count
+        // from 06:30 to 08:30 has its morning's peak hour from 07:00 and no afternoon.
+        const std::vector<std::string> peakLines(lines.begin() + 17 + rows,
+                                                 lines.begin() + 24 + rows);
+        EXPECT_EQ(peakLines,
+                  (std::vector<std::string>{"Spitzenstundenfaktor\t0,83", "Morgenspitze ab\t07:00",
+                                            "Morgenspitze/(Fz/h)\t488",
+                                            "Spitzenstundenfaktor der Morgenspitze\t0,83",
+                                            "Nachmittagsspitze ab\t", "Nachmittagsspitze/(Fz/h)\t",
+                                            "Spitzenstundenfaktor der Nachmittagsspitze\t"}))
+            << minutes;
+        EXPECT_EQ(Fields(lines[24 + rows])[0], "Anteil LKW/%");
 
         const RunResult csv = RunReport({"counts", Example, "--intervals", minutes, "--csv"});
         std::string expected = "\xEF\xBB\xBF";
@@ -385,10 +399,23 @@ TEST(ReportExample, IntervalTablesAgreeWithTheTotals) {
 TEST(ReportCommandLine, HelpExplainsEveryCommandAndOption) {
     const RunResult result = RunReport({"--help"});
     EXPECT_EQ(result.Status, report::ExitOk);
-    for (const char* word : {"summary", "curves", "counts", "check", "breakdown", "fit", "--shape",
-                             "--scale", "--step", "--causes", "--csv", "ROUTE", "MESSUNG"})
+    for (const char* word :
+         {"summary", "curves", "counts", "check", "breakdown", "fit", "--shape", "--scale",
+          "--step", "--causes", "--csv", "--version", "ROUTE", "MESSUNG"})
         EXPECT_NE(result.Out.find(word), std::string::npos) << word;
     EXPECT_EQ(RunReport({"curves", "--help"}).Status, report::ExitOk);
+}
+
+// --version prints the project's version, alone or beside other arguments, and nothing else.
+TEST(ReportCommandLine, VersionPrintsTheProjectVersion) {
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--version"}, {"counts", Example, "--version"}}) {
+        const RunResult result = RunReport(arguments);
+        EXPECT_EQ(result.Status, report::ExitOk);
+        EXPECT_EQ(result.Out, std::string("verkehrsmessung-report ") + VM_VERSION + "\n");
+        EXPECT_EQ(result.Err, "");
+    }
+    EXPECT_EQ(report::VersionLine(), std::string("verkehrsmessung-report ") + VersionNumber);
 }
 
 // The whole help, byte for byte.
@@ -783,7 +810,9 @@ TEST(ReportHostile, CheckNamesMomentLinesThatArePassedOver) {
     options.IntervalMinutes = 5;
     report::Counts(document, options, counts);
     const auto lines = Lines(counts.str());
-    ASSERT_EQ(lines.size(), 2u + 3u + 1u + 1u + 6u);
+    // The heading, the note, three rows, the sum, an empty line, six figures and the seven of
+    // the peak hours.
+    ASSERT_EQ(lines.size(), 2u + 3u + 1u + 1u + 6u + 7u);
     EXPECT_EQ(lines[0], "Route 0 (R), Zählung 0 (Z)");
     EXPECT_EQ(Fields(lines[2])[0], "12:00");
     EXPECT_EQ(Fields(lines[4])[0], "12:10");

@@ -359,7 +359,7 @@ std::vector<TCells> CountIntervalLines(const TReportDocument& document, int32_t 
             lines.insert(lines.end(), table.Rows.begin(), table.Rows.end());
             if (!table.Figures.empty())
                 lines.emplace_back();
-            for (const TIntervalFigure& figure : table.Figures)
+            for (const TIntervalFigure& figure : FiguresWithPeakHours(table))
                 lines.push_back({FigureCaption(figure), figure.Value});
         }
     }

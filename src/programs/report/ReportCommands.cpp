@@ -86,8 +86,13 @@ const TCommand CommandTable[] = {
      "15 oder 60) seinen Beginn als Uhrzeit, die zehn Zähler und die Summe, eine Zeile\n"
      "Summe und nach einer Leerzeile die Verkehrsstärke in Fz/h, den Beginn der\n"
      "Spitzenstunde (der stärksten vier aufeinander folgenden Viertelstunden), ihre\n"
-     "Fahrzeuge und ihren Anteil an der Zählung und die Anteile von LKW und\n"
-     "Transporter/Bus in %, auf Zehntel gerundet. Eine Zählung ohne Zeitpunkte (von Hand\n"
+     "Fahrzeuge, ihren Anteil an der Zählung und ihren Spitzenstundenfaktor (PHF: ihre\n"
+     "Fahrzeuge durch das Vierfache ihrer stärksten Viertelstunde, mit zwei Dezimalen),\n"
+     "Beginn, Fahrzeuge und PHF der Morgenspitze (der stärksten Stunde, die vor 12:00\n"
+     "beginnt) und der Nachmittagsspitze (ab 12:00; leer, wo die Zählung keine solche\n"
+     "Stunde umfasst), dann die Anteile von LKW und Transporter/Bus in %, auf Zehntel\n"
+     "gerundet. Die Spitzen bestehen stets aus Viertelstunden ab dem Beginn der Zählung,\n"
+     "wie lang die Intervalle der Tabelle auch sind. Eine Zählung ohne Zeitpunkte (von Hand\n"
      "eingegeben) hat nur eine Zeile, die das sagt; passen die Summen nicht mehr zu den\n"
      "Zeitpunkten, sagt es eine Zeile vor der Tabelle. Leerzeilen trennen die Zählungen.\n"
      "--csv gibt dieselben Zeilen als CSV aus, wie curves --csv.\n",
@@ -187,6 +192,7 @@ constexpr const char* HelpOptions =
     "  --error KMH study: Fehlergrenze E der benötigten Fahrten in km/h, größer als 0\n"
     "              (Vorgabe 2)\n"
     "  --help      diese Hilfe\n"
+    "  --version   die Version des Programms\n"
     "  Werte dürfen mit Dezimalkomma oder -punkt geschrieben werden, auch als --shape=T.\n"
     "\n"
     "Rückgabewert:\n"
@@ -254,6 +260,10 @@ int Run(const std::vector<std::string>& arguments, std::ostream& out, std::ostre
                 return a == "--help" || a == "-h";
             }) != arguments.end()) {
             out << HelpText();
+            return ExitOk;
+        }
+        if (std::find(arguments.begin(), arguments.end(), "--version") != arguments.end()) {
+            out << VersionLine() << "\n";
             return ExitOk;
         }
         if (arguments.empty())

@@ -1,6 +1,7 @@
 #include "programs/report/ReportOptions.h"
 
 #include "count/CountIntervals.h"
+#include "programs/Version.h"
 
 #include <algorithm>
 #include <charconv>
@@ -86,6 +87,10 @@ TArguments ParseArguments(const std::string& command, const std::vector<std::str
         }
     }
     return result;
+}
+
+std::string VersionLine() {
+    return std::string(ProgramName) + " " + VersionNumber;
 }
 
 int32_t IndexArgument(const std::string& what, const std::string& text) {

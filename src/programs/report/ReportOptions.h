@@ -68,6 +68,9 @@ struct TArguments {
 TArguments ParseArguments(const std::string& command, const std::vector<std::string>& arguments,
                           TOptionSet accepted);
 
+// The line of --version: "verkehrsmessung-report 0.1", the project's version.
+std::string VersionLine();
+
 // A route or measurement number: a whole number from 0; `what` names it in the message.
 int32_t IndexArgument(const std::string& what, const std::string& text);
 
