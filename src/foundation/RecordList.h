@@ -1,11 +1,8 @@
 #pragma once
 
-// The record lists of the chosen route, without any window. A TRecordList is bound to one
-// element of the document ("MESSUNGEN" or "ZAEHLUNGEN") and holds one TRecordItem per child
-// element: binding it to another element (or to none) first writes every item back into the old
-// element and destroys the items; between these moments the items, not the tree, hold the data.
-// The list knows nothing of its items' kind (a factory creates them) nor of their windows
-// (hooks tell the document). The widgets RecordListPanel and RecordRow (foundation/gui) show it.
+// The record lists of the chosen route, without any window: a TRecordList bound to "MESSUNGEN" or
+// "ZAEHLUNGEN" holds one item per child element. Between binding and the next write-back the
+// items, not the tree, hold the data; the list knows neither its items' kind nor their windows.
 
 #include "xml/XmlTree.h"
 

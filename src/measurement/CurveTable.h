@@ -1,14 +1,9 @@
 #pragma once
 
-// The analysed curves of a measurement as a table: one row per sampling time from the first to
-// the last log time, and (for spreadsheets) one row at each waypoint's time marked with its
-// name. The report program prints it tab-separated (`curves`) or as CSV (`curves --csv`), and
-// the measurement window exports the CSV ("Exportieren…"); all of them build their rows here.
-//
-// The CSV is made for spreadsheets with German settings (LibreOffice Calc, Excel), which open it
-// without an import dialog: cells separated by semicolons, numbers with the decimal comma of the
-// system's number text, empty cells for missing values, UTF-8 with a byte order mark in front,
-// so that Excel reads the units' and names' umlauts, and lines ending in CR LF.
+// The analysed curves of a measurement as a table: a row per sampling time and one at each
+// waypoint, printed by the report program and exported by the measurement window. The CSV is made
+// for spreadsheets with German settings, which open it without an import dialog: semicolons, the
+// decimal comma, a UTF-8 byte order mark (for Excel's umlauts) and CR LF.
 
 #include "measurement/Analysis.h"
 #include "measurement/VehicleModel.h"

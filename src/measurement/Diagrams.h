@@ -1,10 +1,8 @@
 #pragma once
 
-// The two diagrams of a measurement without their widgets: GraphW shows distance and altitude
-// over time, GraphV speed and power over time (the power on a third axis at the right edge,
-// in kW scaled onto the speed axis). What is fitted to the log and what is drawn are computed
-// here against a TPlotView and drawn onto an ICanvas; the measurement window owns the two
-// plots and calls these from their paint handlers.
+// The two diagrams of a measurement without their widgets: distance and altitude over time
+// (GraphW), speed and power over time (GraphV, the power on a third axis). What is fitted and
+// drawn is computed here onto an ICanvas, so it is tested without a display.
 
 #include "measurement/Analysis.h"
 #include "measurement/MeasurementRecord.h"

@@ -1,10 +1,8 @@
 #pragma once
 
-// The widgets of the record lists of the main window: RecordListPanel, a panel that shows one
-// TRecordList (foundation/RecordList.h), and RecordRow, the row of one record. They show the list's
-// state and forward the user's clicks to it; what a click changes is the list's business. A row
-// is the same for every kind of record: the record's title as plain text, "..." to open the
-// record's window and "-" to delete it.
+// The widgets of the record lists: RecordListPanel shows one TRecordList, RecordRow one record
+// (its title, "..." to open its window, "-" to delete it). They forward clicks; what a click
+// changes is the list's business.
 
 #include "foundation/RecordList.h"
 

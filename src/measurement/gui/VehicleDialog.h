@@ -1,11 +1,8 @@
 #pragma once
 
-// VehicleDialog: "Fahrzeug…" of the measurement window. One field per figure of the vehicle
-// model with its German label (VehicleFigureLabel), and the name. OK reads the fields through
-// VehicleFromTexts (measurement core): a field that is no number or makes no physical sense is
-// named in a message (IDialogs::ShowMessage) and gets the focus, and the dialog stays open;
-// otherwise the dialog closes accepted with the vehicle read. Cancel closes it and changes
-// nothing.
+// VehicleDialog: "Fahrzeug…" of the measurement window, a field per figure of the vehicle model.
+// OK reads them through VehicleFromTexts; a field that makes no sense is named in a message and
+// gets the focus, and the dialog stays open.
 
 #include "measurement/VehicleModel.h"
 

@@ -1,10 +1,8 @@
 #pragma once
 
-// Graph2D: the interactive two-axis plot control. It shows the window of its TPlotView onto
-// the (x, y) plane, draws the axes, then lets its owner draw through paint handlers; dragging
-// with the mouse, the wheel and the arrow keys (Ctrl to enlarge) move and scale the window.
-// Its context menu saves the diagram as a PNG or SVG picture. All arithmetic lives in
-// TPlotView and PlotPainter; this widget forwards events and paints with a QPainter.
+// Graph2D: the interactive two-axis plot control: the axes, then its owner's paint handlers;
+// dragging, the wheel and the arrow keys move and scale the view, and its context menu saves a
+// PNG or SVG picture. The arithmetic lives in TPlotView and PlotPainter.
 
 #include "plot/Canvas.h"
 #include "plot/PlotView.h"

@@ -1,12 +1,8 @@
 #pragma once
 
-// verkehrsmessung-report: reads a document file the way the desktop program reads it (the same
-// reader, the same route, measurement and count records, the same analysis) without opening a
-// window and without writing anything, and prints what it finds. Every command writes to the
-// streams it is given, so the whole program is testable without a process.
-//
-// This header declares what the commands print; ReportCommands.h holds the command table and
-// the program's entry, ReportOptions.h the command line, ReportDocument.h the reading.
+// verkehrsmessung-report: reads a document as the desktop program reads it, without a window and
+// without writing anything, and prints what it finds. Every command writes to the streams it is
+// given, so the program is tested without a process.
 
 #include "programs/report/ReportDocument.h"
 #include "programs/report/ReportOptions.h"

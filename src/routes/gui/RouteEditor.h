@@ -1,10 +1,8 @@
 #pragma once
 
-// RouteEditor: the small window in which the user edits the waypoints of the chosen route as
-// text, one waypoint per line, and applies it with "Übernehmen". The document creates it through
-// its window service on the first "Route Bearbeiten", owns it and destroys it when the route is
-// bound anew; closing the window only hides it, with the text it holds. What the window does is
-// decided by RouteEditorLogic; the widget forwards the click and shows the text.
+// RouteEditor: the window in which the user edits the chosen route's waypoints as text and
+// applies them with "Übernehmen". Closing only hides it, with the text it holds; RouteEditorLogic
+// decides what it does.
 
 #include "foundation/RecordList.h"
 #include "routes/RouteEditorLogic.h"
