@@ -52,7 +52,7 @@
 // Release build: each figure the median over 10 rounds, each round running the four programs
 // once in random order, each program the median of 5 repetitions; wall time in ms, CPU time in
 // brackets. "Before" is the code of the figures above, "blocks" the integral in blocks of plain
-// arithmetic checked through the status flags (VehicleModel.cpp), "one pass" with the work by
+// arithmetic checked through the status flags (now WorkIntegral.cpp), "one pass" with the work by
 // cause taken in the pass of Wrech (EnergyBreakdown then reads it), "now" with a vehicle of each
 // measurement, the taps summed without a branch and the runs of a piece found by a search.
 //
@@ -73,6 +73,7 @@
 #include "measurement/FitDiagnostics.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
+#include "measurement/WorkIntegral.h"
 #include "routes/Route.h"
 
 #include "BenchTrips.h"

@@ -2,6 +2,7 @@
 // acceleration, altitude and power curves of the trip and the two work figures.
 #include "measurement/Analysis.h"
 
+#include "measurement/WorkIntegral.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"

@@ -5,7 +5,7 @@
 // immutable and shared read-only by the window, its figures and the report.
 
 #include "measurement/MeasurementRecord.h"
-#include "measurement/VehicleModel.h"
+#include "measurement/PowerModel.h"
 #include "numerics/Polynom.h"
 #include "routes/Route.h"
 

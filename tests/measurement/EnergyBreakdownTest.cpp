@@ -8,6 +8,7 @@
 #include "FloatErrorExpectations.h"
 #include "PieceSplines.h"
 #include "measurement/VehicleModel.h"
+#include "measurement/WorkIntegral.h"
 #include "numerics/FloatError.h"
 #include "routes/Route.h"
 
