@@ -83,8 +83,8 @@ void AnalyseLog(TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
     for (const TRoutePoint& routePoint : routePoints) {
         if (!routePoint.Name.empty())
             continue;
-        const double passed = analysis.DistanceCurve->Solve(routePoint.Distance, tmin, tmax,
-                                                            analysis.SpeedCurve.get());
+        const double passed =
+            analysis.DistanceCurve->Solve(routePoint.Distance, tmin, tmax, *analysis.SpeedCurve);
         altitudeSamples.push_back({passed, routePoint.Altitude, 0});
     }
     std::erase_if(altitudeSamples, [](const TSample& s) { return PolynomD::IsNaN(s.X); });

@@ -11,44 +11,27 @@ using namespace power_formula;
 
 namespace {
 
-// The curves of an analysis read at one moment, each reading through a cursor of its own that
-// starts at the first piece.
+// The curves of an analysis read at one moment, each reading through a piece of the cursor of
+// its own: the speed, the acceleration at each tap, the distance and the altitude at each side.
 class TCurveCursors {
 public:
-    explicit TCurveCursors(const TAnalysis& analysis) : analysis_(analysis) {}
-    double Speed(double t) { return CurveAt(analysis_.SpeedCurve.get(), t, speed_); }
+    TCurveCursors(const TAnalysis& analysis, TCursor& cursor)
+        : analysis_(analysis), pieces_(cursor.Pieces) {}
+    double Speed(double t) { return CurveAt(analysis_.SpeedCurve.get(), t, pieces_[0]); }
     double Acceleration(int tap, double t) {
-        return CurveAt(analysis_.AccelerationCurve.get(), t, acceleration_[tap]);
+        return CurveAt(analysis_.AccelerationCurve.get(), t, pieces_[1 + tap]);
     }
     double Distance(int side, double t) {
-        return CurveAt(analysis_.DistanceCurve.get(), t, distance_[side]);
+        return CurveAt(analysis_.DistanceCurve.get(), t, pieces_[1 + SmoothingTaps + side]);
     }
     double Altitude(int side, double t) {
-        return CurveAt(analysis_.AltitudeCurve.get(), t, altitude_[side]);
+        return CurveAt(analysis_.AltitudeCurve.get(), t, pieces_[3 + SmoothingTaps + side]);
     }
 
 private:
+    static_assert(TCursor::Count >= 5 + SmoothingTaps);
     const TAnalysis& analysis_;
-    uint32_t speed_ = 0;
-    uint32_t acceleration_[SmoothingTaps] = {};
-    uint32_t distance_[2] = {};
-    uint32_t altitude_[2] = {};
-};
-
-// The same readings through the curves' own Evaluate, which moves each spline's LastIndex.
-class TAnalysisCurves {
-public:
-    explicit TAnalysisCurves(const TAnalysis& analysis) : analysis_(analysis) {}
-    double Speed(double t) { return At(analysis_.SpeedCurve.get(), t); }
-    double Acceleration(int, double t) { return At(analysis_.AccelerationCurve.get(), t); }
-    double Distance(int, double t) { return At(analysis_.DistanceCurve.get(), t); }
-    double Altitude(int, double t) { return At(analysis_.AltitudeCurve.get(), t); }
-
-private:
-    static double At(PolynomD::TPolySpline* curve, double t) {
-        return curve ? curve->Evaluate(t) : PolynomD::NaN();
-    }
-    const TAnalysis& analysis_;
+    uint32_t* pieces_;
 };
 
 } // namespace
@@ -63,8 +46,13 @@ float InputPower(const TVehicleModel& m, float force, float v, float a) {
     return DrawnPower(form, m, force, v, a, perEfficiency).Value();
 }
 
-double TEffectivePower::Evaluate(double t) {
-    TAnalysisCurves curves(Analysis);
+double TEffectivePower::Evaluate(double t) const {
+    TCursor cursor;
+    return EvaluateAlong(t, cursor);
+}
+
+double TEffectivePower::EvaluateAlong(double t, TCursor& cursor) const {
+    TCurveCursors curves(Analysis, cursor);
     return PowerAt(Analysis.Vehicle, t, curves);
 }
 
@@ -85,14 +73,16 @@ const char* CauseName(TCause cause) {
 }
 
 TCauseShares PowerSharesAt(const TAnalysis& analysis, double t) {
-    TCurveCursors curves(analysis);
+    TCursor cursor;
+    TCurveCursors curves(analysis, cursor);
     TCauseShares shares;
     PowerAt(analysis.Vehicle, t, curves, &shares);
     return shares;
 }
 
 std::optional<TModelInputs> ModelInputsAt(const TAnalysis& analysis, double t) {
-    TCurveCursors curves(analysis);
+    TCursor cursor;
+    TCurveCursors curves(analysis, cursor);
     std::optional<TModelInputs> inputs;
     PowerAt(analysis.Vehicle, t, curves, nullptr, nullptr, &inputs);
     return inputs;

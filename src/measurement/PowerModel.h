@@ -31,7 +31,9 @@ public:
     explicit TEffectivePower(const TAnalysis& analysis) : Analysis(analysis) {}
     // The power drawn at t (s since the start) in W, or the marker where the altitude is missing
     // (distance known at t ± 0.5 s, altitude not) or the model gives none.
-    double Evaluate(double t) override;
+    double Evaluate(double t) const override;
+    // The same, each curve read at each of its times through a piece of `cursor` of its own.
+    double EvaluateAlong(double t, TCursor& cursor) const override;
 
     // The trapezoid integral of Evaluate from a to b with n steps (WorkIntegral.cpp): bit for
     // bit the value of Integrate(a, b, n), and the same error where one arises, with each inner

@@ -286,8 +286,7 @@ private:
         }
         std::unique_ptr<TPolynom> reused = std::move(spare_.back());
         spare_.pop_back();
-        reused->Coefficients.assign(1, T(0));
-        reused->Degree = 0;
+        reused->Reset();
         return reused;
     }
 

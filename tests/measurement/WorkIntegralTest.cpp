@@ -12,9 +12,11 @@
 #include <cfenv>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -104,10 +106,7 @@ const double Infinity = std::numeric_limits<double>::infinity();
 
 // A polynomial with the coefficients as given, NaN included (SetCoefficient compares them).
 std::unique_ptr<PolynomD::TPolynom> RawPolynom(std::vector<double> coefficients) {
-    auto func = std::make_unique<PolynomD::TPolynom>();
-    func->Degree = static_cast<uint32_t>(coefficients.size() - 1);
-    func->Coefficients = std::move(coefficients);
-    return func;
+    return std::make_unique<PolynomD::TPolynom>(std::move(coefficients));
 }
 
 // The outcome of an integral: its bits, or the kind of its error.
@@ -175,7 +174,7 @@ void ChangeFrom(std::unique_ptr<PolynomD::TPolySpline>& curve, double from,
                 std::vector<double> coefficients) {
     auto changed = std::make_unique<PolynomD::TPolySpline>();
     const PolynomD::TPolySplinePart& part = curve->GetPart(0);
-    changed->AppendPart(RawPolynom(part.Func->Coefficients), part.StartX, from);
+    changed->AppendPart(RawPolynom(part.Func->Coefficients()), part.StartX, from);
     changed->AppendPart(RawPolynom(std::move(coefficients)), from, 1000);
     curve = std::move(changed);
 }
