@@ -11,27 +11,33 @@ using namespace power_formula;
 
 namespace {
 
-// The curves of an analysis read at one moment, each reading through a piece of the cursor of
-// its own: the speed, the acceleration at each tap, the distance and the altitude at each side.
+// The curves of an analysis read at one moment through the pieces of a cursor: one per curve
+// (a walk along the time: the readings of one moment lie close together, so each finds its
+// piece where the one before ended), or one per curve and time read (each reading from a cursor
+// of its own, as the work integral's walkers read).
 class TCurveCursors {
 public:
-    TCurveCursors(const TAnalysis& analysis, TCursor& cursor)
-        : analysis_(analysis), pieces_(cursor.Pieces) {}
+    enum TLayout { PerCurve, PerReading };
+    TCurveCursors(const TAnalysis& analysis, TCursor& cursor, TLayout layout)
+        : analysis_(analysis), pieces_(cursor.Pieces), perReading_(layout == PerReading) {}
     double Speed(double t) { return CurveAt(analysis_.SpeedCurve.get(), t, pieces_[0]); }
     double Acceleration(int tap, double t) {
-        return CurveAt(analysis_.AccelerationCurve.get(), t, pieces_[1 + tap]);
+        return CurveAt(analysis_.AccelerationCurve.get(), t, pieces_[perReading_ ? 1 + tap : 1]);
     }
     double Distance(int side, double t) {
-        return CurveAt(analysis_.DistanceCurve.get(), t, pieces_[1 + SmoothingTaps + side]);
+        return CurveAt(analysis_.DistanceCurve.get(), t,
+                       pieces_[perReading_ ? 1 + SmoothingTaps + side : 2]);
     }
     double Altitude(int side, double t) {
-        return CurveAt(analysis_.AltitudeCurve.get(), t, pieces_[3 + SmoothingTaps + side]);
+        return CurveAt(analysis_.AltitudeCurve.get(), t,
+                       pieces_[perReading_ ? 3 + SmoothingTaps + side : 3]);
     }
 
 private:
     static_assert(TCursor::Count >= 5 + SmoothingTaps);
     const TAnalysis& analysis_;
     uint32_t* pieces_;
+    bool perReading_;
 };
 
 } // namespace
@@ -52,7 +58,7 @@ double TEffectivePower::Evaluate(double t) const {
 }
 
 double TEffectivePower::EvaluateAlong(double t, TCursor& cursor) const {
-    TCurveCursors curves(Analysis, cursor);
+    TCurveCursors curves(Analysis, cursor, TCurveCursors::PerCurve);
     return PowerAt(Analysis.Vehicle, t, curves);
 }
 
@@ -74,7 +80,7 @@ const char* CauseName(TCause cause) {
 
 TCauseShares PowerSharesAt(const TAnalysis& analysis, double t) {
     TCursor cursor;
-    TCurveCursors curves(analysis, cursor);
+    TCurveCursors curves(analysis, cursor, TCurveCursors::PerReading);
     TCauseShares shares;
     PowerAt(analysis.Vehicle, t, curves, &shares);
     return shares;
@@ -82,7 +88,7 @@ TCauseShares PowerSharesAt(const TAnalysis& analysis, double t) {
 
 std::optional<TModelInputs> ModelInputsAt(const TAnalysis& analysis, double t) {
     TCursor cursor;
-    TCurveCursors curves(analysis, cursor);
+    TCurveCursors curves(analysis, cursor, TCurveCursors::PerReading);
     std::optional<TModelInputs> inputs;
     PowerAt(analysis.Vehicle, t, curves, nullptr, nullptr, &inputs);
     return inputs;

@@ -32,7 +32,7 @@ public:
     // The power drawn at t (s since the start) in W, or the marker where the altitude is missing
     // (distance known at t ± 0.5 s, altitude not) or the model gives none.
     double Evaluate(double t) const override;
-    // The same, each curve read at each of its times through a piece of `cursor` of its own.
+    // The same, each curve read through a piece of `cursor` of its own.
     double EvaluateAlong(double t, TCursor& cursor) const override;
 
     // The trapezoid integral of Evaluate from a to b with n steps (WorkIntegral.cpp): bit for
