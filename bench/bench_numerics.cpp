@@ -1,6 +1,6 @@
 // Speed of the numerics the analysis rests on: spline evaluation (in walking order, as the plot
-// draws a curve, and at random abscissas), the trapezoid rule with the analysis's 100,000 steps,
-// and both spline builders at two sizes each to show that they grow linearly.
+// draws a curve, and at random abscissas) and both spline builders at two sizes each to show
+// that they grow linearly. The work integral has its own figures in bench_analysis.cpp.
 //
 // Figures for the branch-free piece search with prefetch that TPolySpline::Evaluate used
 // before (it tried the last piece and its right neighbour, then bisected over all pieces
@@ -109,16 +109,6 @@ void BM_SplineEvaluateRandom(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SplineEvaluateRandom);
-
-void BM_Integrate100000Steps(benchmark::State& state) {
-    auto spline = TenThousandPieces();
-    const double from = spline->GetPart(0).StartX;
-    const double to = spline->GetPart(spline->PartCount() - 1).EndX;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(spline->Integrate(from, to, 100000));
-    }
-}
-BENCHMARK(BM_Integrate100000Steps)->Unit(benchmark::kMillisecond);
 
 void BM_CubicSpline(benchmark::State& state) {
     const Points samples = CurveSamples(static_cast<int>(state.range(0)));

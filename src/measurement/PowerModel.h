@@ -35,9 +35,9 @@ public:
     // The same, each curve read through a piece of `cursor` of its own.
     double EvaluateAlong(double t, TCursor& cursor) const override;
 
-    // The trapezoid integral of Evaluate from a to b with n steps (WorkIntegral.cpp): bit for
-    // bit the value of Integrate(a, b, n), and the same error where one arises, with each inner
-    // point evaluated once and the curves read through cursors of its own.
+    // The trapezoid integral of Evaluate from a to b with n steps, steps of the marker left out
+    // (WorkIntegral.cpp): bit for bit the plain rule (tests/support/TrapezoidRule.h), and the
+    // same error where one arises, with each inner point evaluated once.
     double IntegrateExactly(double a, double b, int32_t n) const;
 
     const TAnalysis& Analysis;

@@ -1,4 +1,4 @@
-// The work integral in blocks. The integral takes the steps of Integrate in blocks of BlockSize
+// The work integral in blocks. The integral takes the trapezoid steps in blocks of BlockSize
 // abscissae. Each block runs first in the plain form (PowerFormula.h): every curve reading of
 // the block into arrays, one curve after the other, then the model's arithmetic over the arrays
 // and the trapezoid steps, with the operations of the checked form in the same order and width.
@@ -229,7 +229,7 @@ private:
         }
     }
 
-    // The power at the abscissa a + i * h, computed afresh from a, i and h as Integrate does,
+    // The power at the abscissa a + i * h, computed afresh from a, i and h as the rule does,
     // and while the causes are integrated its split into `shares`.
     double PowerAtStep(int32_t i, TCauseShares& shares) {
         const double t = StepTime<TCheckedForm>(a_, i, h_).Value();

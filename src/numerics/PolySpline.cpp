@@ -83,6 +83,4 @@ Polynom<T>::TPolySpline::Antiderivative(T c) const {
 }
 
 template struct Polynom<double>::TPolySplinePart;
-template struct Polynom<float>::TPolySplinePart;
 template class Polynom<double>::TPolySpline;
-template class Polynom<float>::TPolySpline;

@@ -1,5 +1,5 @@
 // The polynomial part of the numerics: the value text, the function objects' common operations
-// (Integrate, Newton, Solve) and TPolynom. Every formula is written with Checked<T>
+// (Newton, Solve) and TPolynom. Every formula is written with Checked<T>
 // (CheckedFloat.h), which raises the floating-point errors of the system and keeps the order of
 // operations as written; every figure of the analysis depends on that order.
 
@@ -28,31 +28,6 @@ template <typename T> std::string Polynom<T>::ValueText(T x) {
 
 template <typename T> T Polynom<T>::IFunction::EvaluateAlong(T x, TCursor&) const {
     return Evaluate(x);
-}
-
-template <typename T> T Polynom<T>::IFunction::Integrate(T a, T b, int32_t n) const {
-    using C = Checked<T>;
-    if (n < 1) {
-        return 0;
-    }
-    const C h = (C(b) - a) / static_cast<T>(n);
-    C sum = 0;
-    TCursor cursor; // the walk from a to b
-    for (int32_t i = 1; i <= n; ++i) {
-        // Both abscissas afresh from a, i and h (no running sum), so every inner point is
-        // evaluated twice with the same value.
-        const C left = C(a) + C(static_cast<T>(i - 1)) * h;
-        const C right = C(a) + C(static_cast<T>(i)) * h;
-        const C fLeft = EvaluateAlong(left.Value(), cursor);
-        const C fRight = EvaluateAlong(right.Value(), cursor);
-        // A marker from f passes through these operations unchanged, so such a step is the
-        // marker and is left out.
-        const C t = (fLeft + fRight) * 0.5 * h;
-        if (!IsNaN(t.Value())) {
-            sum = sum + t;
-        }
-    }
-    return sum.Value();
 }
 
 template <typename T>
@@ -189,17 +164,14 @@ Polynom<T>::TPolynom::Antiderivative(T c) const {
     return AntiderivativePolynom(c);
 }
 
-// The members defined here and the marker's, for both widths; PolySpline.cpp and
-// SplineBuilders.cpp instantiate theirs.
+// The members defined here for the analysis's width, and the marker for both widths (the float
+// marker is that of the 32-bit values measurements store); PolySpline.cpp and SplineBuilders.cpp
+// instantiate theirs.
 template double Polynom<double>::NaN();
 template float Polynom<float>::NaN();
 template bool Polynom<double>::IsNaN(double);
 template bool Polynom<float>::IsNaN(float);
 template std::string Polynom<double>::ValueText(double);
-template std::string Polynom<float>::ValueText(float);
 template class Polynom<double>::IFunction;
-template class Polynom<float>::IFunction;
 template class Polynom<double>::IDifferentiable;
-template class Polynom<float>::IDifferentiable;
 template class Polynom<double>::TPolynom;
-template class Polynom<float>::TPolynom;

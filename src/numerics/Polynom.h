@@ -5,7 +5,7 @@
 // instance serves only the marker of the 32-bit values that measurements store.
 //
 // Where to find what:
-//   Polynom.cpp        the value text, IFunction (Integrate, Newton, Solve), IDifferentiable,
+//   Polynom.cpp        the value text, IFunction (Newton, Solve), IDifferentiable,
 //                      TPolynom
 //   PolySpline.cpp     TPolySpline: its pieces, evaluation, derivative and antiderivative
 //   SplineBuilders.cpp SortPoints, CubicSpline, SplineFromDerivatives
@@ -96,8 +96,6 @@ public:
     // the same value as Evaluate (for splines whose pieces follow each other in order).
     virtual T EvaluateAlong(T x, TCursor& cursor) const;
 
-    // Trapezoid rule with n steps; steps that are the marker are left out.
-    T Integrate(T a, T b, int32_t n) const;
     // Improves x until f(x) is close to y; raises FloatError (or fails) when it cannot.
     void Newton(T y, const IFunction& derivative, T& x) const;
     // x in [a, b] with f(x) = y, or the marker.
@@ -271,7 +269,7 @@ template <typename T>
     return PolynomialValue(c.data(), c.size(), (C(x) - part.StartX).Value());
 }
 
-// The members defined out of line are instantiated for both widths in Polynom.cpp,
-// PolySpline.cpp and SplineBuilders.cpp. There is no extern template declaration of the whole
+// The members defined out of line are instantiated for double in Polynom.cpp, PolySpline.cpp
+// and SplineBuilders.cpp. There is no extern template declaration of the whole
 // class: with one, clang leaves out the vtables of the nested classes even where they are
 // explicitly instantiated.

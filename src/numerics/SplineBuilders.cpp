@@ -317,14 +317,9 @@ Polynom<T>::SplineFromDerivatives(std::vector<TInterpolatePoint>& points, T a, T
     return spline;
 }
 
-// The builders for both widths.
+// The builders for the analysis's width.
 template void PolynomD::SortPoints(std::vector<PolynomD::TInterpolatePoint>&, int32_t, int32_t);
-template void PolynomF::SortPoints(std::vector<PolynomF::TInterpolatePoint>&, int32_t, int32_t);
 template std::unique_ptr<PolynomD::TPolySpline>
 PolynomD::CubicSpline(std::vector<PolynomD::TInterpolatePoint>&);
-template std::unique_ptr<PolynomF::TPolySpline>
-PolynomF::CubicSpline(std::vector<PolynomF::TInterpolatePoint>&);
 template std::unique_ptr<PolynomD::TPolySpline>
 PolynomD::SplineFromDerivatives(std::vector<PolynomD::TInterpolatePoint>&, double, double);
-template std::unique_ptr<PolynomF::TPolySpline>
-PolynomF::SplineFromDerivatives(std::vector<PolynomF::TInterpolatePoint>&, float, float);

@@ -3,6 +3,7 @@
 
 #include "ExampleTrips.h"
 #include "PieceSplines.h"
+#include "TrapezoidRule.h"
 #include "measurement/Analysis.h"
 #include "numerics/FloatError.h"
 
@@ -37,7 +38,7 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateBitForBit) {
     curves.AccelerationCurve = MakeSpline({{0, 7, {1.0, -0.06}}, {7, 15, {0.58}}});
     curves.AltitudeCurve = MakeSpline({{0, 4, {100, 0.3, 0.01}}, {4, 11, {101.36, 0.38}}});
     TEffectivePower power(curves);
-    const double expected = power.Integrate(-1.5, 16.25, 1000);
+    const double expected = Integrate(power, -1.5, 16.25, 1000);
     const double fast = power.IntegrateExactly(-1.5, 16.25, 1000);
     EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(expected));
     EXPECT_EQ(power.IntegrateExactly(0, 10, 0), 0.0);
@@ -53,7 +54,7 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateAtTheEndsOfAGap) {
     curves.AccelerationCurve = MakeSpline({{0, 15, {0}}});
     curves.AltitudeCurve = MakeSpline({{0, 4, {100, 0.5}}, {5, 11, {102, 0.25}}});
     TEffectivePower power(curves);
-    const double expected = power.Integrate(0, 12, 48);
+    const double expected = Integrate(power, 0, 12, 48);
     EXPECT_EQ(std::bit_cast<uint64_t>(power.IntegrateExactly(0, 12, 48)),
               std::bit_cast<uint64_t>(expected));
 }
@@ -88,7 +89,7 @@ TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfTheEarliestPoint) {
         ADD_FAILURE() << "no error";
         return FloatError::Kind::InvalidOperation;
     };
-    EXPECT_EQ(kindOf([&] { power.Integrate(49, 52, 12); }), FloatError::Kind::DivisionByZero);
+    EXPECT_EQ(kindOf([&] { Integrate(power, 49, 52, 12); }), FloatError::Kind::DivisionByZero);
     EXPECT_EQ(kindOf([&] { power.IntegrateExactly(49, 52, 12); }),
               FloatError::Kind::DivisionByZero);
     // Where only the overflow remains, it is raised.
@@ -134,7 +135,7 @@ template <typename F> Outcome OutcomeOf(F&& integrate) {
 void ExpectTheStepsOfIntegrate(TAnalysis& curves, double h, int32_t n, const char* name) {
     TEffectivePower power(curves);
     const auto reference = [&](int32_t steps) {
-        return OutcomeOf([&] { return power.Integrate(0, h * steps, steps); });
+        return OutcomeOf([&] { return Integrate(power, 0, h * steps, steps); });
     };
     const auto batched = [&](int32_t steps) {
         return OutcomeOf([&] { return power.IntegrateExactly(0, h * steps, steps); });
@@ -332,7 +333,7 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateOnRandomCurves) {
         const double a = uniform(-10, 60);
         const double b = chance(0.2) ? a - uniform(0, 40) : a + uniform(0, 150);
         const int32_t n = 1 + static_cast<int32_t>(uniform(0, 2000));
-        const Outcome expected = OutcomeOf([&] { return power.Integrate(a, b, n); });
+        const Outcome expected = OutcomeOf([&] { return Integrate(power, a, b, n); });
         const Outcome actual = OutcomeOf([&] { return power.IntegrateExactly(a, b, n); });
         EXPECT_EQ(actual.Raised, expected.Raised) << trip;
         if (expected.Raised) {
@@ -367,7 +368,7 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateOnTheExampleTrips) {
             const double last = static_cast<double>(range.Last);
             TEffectivePower& power = *trip.Analysis->EffectivePower;
             const double batched = power.IntegrateExactly(first, last, WorkIntegrationSteps);
-            const double plain = power.Integrate(first, last, WorkIntegrationSteps);
+            const double plain = Integrate(power, first, last, WorkIntegrationSteps);
             EXPECT_EQ(std::bit_cast<uint64_t>(batched), std::bit_cast<uint64_t>(plain))
                 << trip.Name;
             EXPECT_EQ(NarrowToSingle(batched), trip.Analysis->Wrech) << trip.Name;

@@ -1,5 +1,6 @@
 #include "numerics/Polynom.h"
 #include "FloatErrorExpectations.h"
+#include "TrapezoidRule.h"
 #include "numerics/FloatError.h"
 
 #include <gtest/gtest.h>
@@ -73,9 +74,10 @@ TEST(Marker, ProcessorArithmeticPassesItOn) {
     EXPECT_TRUE(P::IsNaN(2 * marker));
 }
 
-TEST(Marker, ValueTextFormatsItsOwnWidth) {
+// The shortest text of the double it is given; a 32-bit value widened keeps its binary digits
+// (32-bit texts: FormatFloat, NumberTextTest.cpp).
+TEST(Marker, ValueTextFormatsTheDoubleItIsGiven) {
     EXPECT_EQ(P::ValueText(0.1), "0,1");
-    EXPECT_EQ(PolynomF::ValueText(0.1f), "0,1");
     EXPECT_EQ(P::ValueText(static_cast<double>(0.1f)), "0,10000000149011612");
 }
 
@@ -169,12 +171,12 @@ TEST(IFunction, HasNoValueOrDerivativeOfItsOwn) {
 
 TEST(Integrate, TrapezoidRule) {
     auto one = MakePolynom({1});
-    EXPECT_EQ(one->Integrate(0, 10, 4), 10);
-    EXPECT_EQ(one->Integrate(0, 10, 0), 0);
-    EXPECT_EQ(one->Integrate(0, 10, -3), 0);
-    EXPECT_EQ(one->Integrate(10, 0, 4), -10);
+    EXPECT_EQ(Integrate(*one, 0, 10, 4), 10);
+    EXPECT_EQ(Integrate(*one, 0, 10, 0), 0);
+    EXPECT_EQ(Integrate(*one, 0, 10, -3), 0);
+    EXPECT_EQ(Integrate(*one, 10, 0, 4), -10);
     auto square = MakePolynom({0, 0, 1});
-    EXPECT_EQ(square->Integrate(0, 1, 2), 0.375); // (0 + 0,25) / 4 + (0,25 + 1) / 4
+    EXPECT_EQ(Integrate(*square, 0, 1, 2), 0.375); // (0 + 0,25) / 4 + (0,25 + 1) / 4
     // Abscissas come afresh from a + i * h, not from a running sum.
     auto identity = MakePolynom({0, 1});
     double expected = 0;
@@ -182,15 +184,15 @@ TEST(Integrate, TrapezoidRule) {
     for (int i = 1; i <= 7; ++i) {
         expected += ((0.1 + (i - 1) * h) + (0.1 + i * h)) * 0.5 * h;
     }
-    EXPECT_EQ(identity->Integrate(0.1, 1.0, 7), expected);
+    EXPECT_EQ(Integrate(*identity, 0.1, 1.0, 7), expected);
 }
 
 TEST(Integrate, LeavesOutStepsThatMeetTheMarker) {
     // 1 on [0, 1] only: the steps beyond 1 evaluate to the marker and drop out.
     P::TPolySpline spline;
     spline.Parts.push_back({MakePolynom({1}), 0, 1});
-    EXPECT_EQ(spline.Integrate(0, 2, 4), 1);
-    EXPECT_EQ(spline.Integrate(2, 0, 4), -1); // a negative h keeps the marker a marker
+    EXPECT_EQ(Integrate(spline, 0, 2, 4), 1);
+    EXPECT_EQ(Integrate(spline, 2, 0, 4), -1); // a negative h keeps the marker a marker
 }
 
 TEST(Solve, FindsARootInsideTheInterval) {
