@@ -318,8 +318,9 @@ Polynom<T>::SplineFromDerivatives(std::vector<TInterpolatePoint>& points, T a, T
 }
 
 // The builders for the analysis's width.
-template void PolynomD::SortPoints(std::vector<PolynomD::TInterpolatePoint>&, int32_t, int32_t);
+template void Polynom<double>::SortPoints(std::vector<PolynomD::TInterpolatePoint>&, int32_t,
+                                          int32_t);
 template std::unique_ptr<PolynomD::TPolySpline>
-PolynomD::CubicSpline(std::vector<PolynomD::TInterpolatePoint>&);
+Polynom<double>::CubicSpline(std::vector<PolynomD::TInterpolatePoint>&);
 template std::unique_ptr<PolynomD::TPolySpline>
-PolynomD::SplineFromDerivatives(std::vector<PolynomD::TInterpolatePoint>&, double, double);
+Polynom<double>::SplineFromDerivatives(std::vector<PolynomD::TInterpolatePoint>&, double, double);
