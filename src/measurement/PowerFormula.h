@@ -184,7 +184,8 @@ template <typename Form> struct TModelStep {
 };
 
 // The traction force from the speed v, the smoothed acceleration a and the slope, and the power
-// drawn for it (Ends where the model gives none).
+// drawn for it: the marker where the model gives none (the plain form: where it ends, or where
+// the power is the marker).
 template <typename Form>
 [[gnu::always_inline]] inline TModelStep<Form> ModelStep(Form& form, const TVehicleModel& m,
                                                          typename Form::F64 v, typename Form::F64 a,
@@ -213,7 +214,6 @@ template <typename Form>
     step.Acceleration = Form::Narrow(a);
     step.Force = Form::Narrow(step.TractionForce);
     step.Power = DrawnPower(form, m, step.Force, v32, step.Acceleration, step.PerEfficiency);
-    form.Ends(IsMarker(step.Power.Value()));
     return step;
 }
 

@@ -2,6 +2,15 @@
 
 // The power model: the power a vehicle draws at any moment of an analysed trip, and its split
 // by cause.
+//
+// The model draws the base power at any time and, for a positive traction force F at the speed
+// v, the traction power F v / η on top. F is the sum of the inertia (mass times the smoothed
+// acceleration), the climbing force (mass times gravity times the slope), the rolling
+// resistance RollingBase + RollingScale / (RollingOffset + v) and the air drag (drag
+// coefficient times frontal area over 2 times the air density times v²). The efficiency η lies
+// between LowEfficiency, where the share c of the low efficiency is 1, and HighEfficiency,
+// where it is 0: c = 48 / (v² + 60) + (8,8 / (11 + v) + 0,2) · 0,3 · a / (2 + a), so it rises
+// with the acceleration a and falls with the speed.
 
 #include "measurement/VehicleModel.h"
 #include "numerics/Polynom.h"

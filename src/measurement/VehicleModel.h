@@ -1,23 +1,14 @@
 #pragma once
 
-// A vehicle: its name and the figures of the power model (PowerModel.h), plain data that a
-// measurement stores; the texts of the dialog "Fahrzeug…" and the judgement of its fields.
+// A vehicle: its name and the figures of the power model (PowerModel.h); the texts of the dialog
+// "Fahrzeug…" and the judgement of its fields.
 
 #include <array>
 #include <cstddef>
 #include <string>
 
-// A vehicle: its name and the figures of the model, plain data that a measurement stores.
-//
-// The model draws the base power at any time and, for a positive traction force F at the speed
-// v, the traction power F v / η on top. F is the sum of the inertia (mass times the smoothed
-// acceleration), the climbing force (mass times gravity times the slope), the rolling
-// resistance RollingBase + RollingScale / (RollingOffset + v) and the air drag (drag
-// coefficient times frontal area over 2 times the air density times v²). The efficiency η lies
-// between LowEfficiency, where the share c of the low efficiency is 1, and HighEfficiency,
-// where it is 0: c = 48 / (v² + 60) + (8,8 / (11 + v) + 0,2) · 0,3 · a / (2 + a), so it rises
-// with the acceleration a and falls with the speed. The widths are part of every figure: the
-// figures of 32 bits are used in 32-bit steps as declared here, the efficiencies in 64 bits.
+// The vehicle a measurement stores. The widths are part of every figure the model gives: the
+// 32-bit figures are used in 32-bit steps, the efficiencies in 64 bits.
 struct TVehicleModel {
     std::string Name = "Standard";
     float Mass = 1400.0f;          // kg

@@ -441,6 +441,7 @@ private:
             const TModelStep<TPlainForm> step =
                 ModelStep(form, model_, block.Speed[k], block.Acceleration[k], block.Slope[k]);
             comparedNaN = comparedNaN | form.comparedNaN;
+            form.Ends(IsMarker(step.Power.Value()));
             block.Power[k] = form.ended ? marker : Widen<TPlainForm>(step.Power).Value();
             if (!Split) {
                 continue;
