@@ -68,6 +68,23 @@
 // took 35 ms, now 7. In
 // Analyse at 0,1/0,1 the integral with the causes is about half; the rest is the distance fit
 // and the splines (SplineFromDerivatives and its polynomials), which dominate at 1,0/1,0.
+//
+// The power model's arithmetic written once over its form (PowerFormula.h), evaluation const with
+// walks through cursors, taken on 2027-01-03 in a RelWithDebInfo build (load average 7 to 10:
+// other builds ran). Medians of 3 interleaved rounds, each the median of 9 repetitions, CPU ms
+// (BM_PaintCurves in us): before, then now.
+//
+//   BM_PaintCurves (both diagrams, 1000 columns)   291    292
+//   BM_WorkIntegral                                3,10   3,09
+//   BM_WorkAndCauses                               3,98   4,08
+//   BM_AnalyseTwoHours_Tolerance01                 6,19   6,32
+//   BM_AnalyseTwoHours_Tolerance10                 13,2   13,8 (the third round 12,3 and 12,2)
+//
+// The work by cause in its pass costs about 2 % more in the shared form; the rest is within the
+// noise of these runs. Painting the computed power reads each curve through one cursor piece,
+// as the spline's own cursor did: with a piece per reading it took 6 % longer (each of the ten
+// readings of a column searched its way anew).
+
 #include "measurement/Analysis.h"
 #include "measurement/Diagrams.h"
 #include "measurement/EnergyBreakdown.h"

@@ -17,6 +17,20 @@
 // saved 2 us of a curve's 12,6 (17 %), and in Analyse it bought nothing measurable
 // (bench_analysis.cpp). Only random abscissas gain from it, and nothing in the program
 // evaluates a curve in random order.
+//
+// Evaluation const, a walk keeping its place in a cursor (EvaluateAlong) instead of the spline's
+// LastIndex, taken on 2027-01-03 (load average 7 to 10), medians of 3 interleaved rounds of 5
+// repetitions: before, then now.
+//
+//   BM_SplineEvaluateIncreasing          5,59 ns    5,31 ns
+//   BM_SplinePlotWalk/0, whole trip      13,4 us    13,0 us
+//   BM_SplinePlotWalk/1, ten minutes      7,0 us     6,6 us
+//   BM_SplineEvaluateRandom              91,0 ns    82,4 ns
+//   BM_SplineFromDerivatives/7200        4,61 ms    4,31 ms
+//
+// BM_Integrate100000Steps is gone with the trapezoid rule, now only the tests' reference for
+// the work integral (tests/support/TrapezoidRule.h); the integral's figures are in
+// bench_analysis.cpp.
 
 #include "numerics/Polynom.h"
 
