@@ -5,10 +5,14 @@
 // measured, and the fast paths they kept or removed, are in docs/benchmarks.md.
 
 #include "measurement/Analysis.h"
+#include "measurement/Diagrams.h"
 #include "measurement/EnergyBreakdown.h"
 #include "measurement/FitDiagnostics.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
+#include "measurement/WorkIntegral.h"
+#include "plot/Canvas.h"
+#include "plot/PlotView.h"
 #include "routes/Route.h"
 
 #include "BenchTrips.h"
@@ -17,6 +21,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,8 +83,56 @@ void BM_EnergyBreakdown(benchmark::State& state) {
         benchmark::DoNotOptimize(EnergyBreakdown(*analysis, log).Energy.Total);
 }
 
+// A canvas that draws nothing, so that the paint measures the curves' evaluation.
+class TNullCanvas : public ICanvas {
+public:
+    void SetPenColor(TColor color) override { pen_ = color; }
+    void SetFillColor(TColor color) override { fill_ = color; }
+    void SetTextColor(TColor) override {}
+    TColor PenColor() const override { return pen_; }
+    TColor FillColor() const override { return fill_; }
+    void MoveTo(int32_t x, int32_t y) override { Count(x, y); }
+    void LineTo(int32_t x, int32_t y) override { Count(x, y); }
+    void SetPixel(int32_t x, int32_t y, TColor) override { Count(x, y); }
+    void FillRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void FrameRect(int32_t, int32_t, int32_t, int32_t) override {}
+    void Polygon(const std::vector<TPixel>&) override {}
+    void Ellipse(int32_t, int32_t, int32_t, int32_t) override {}
+    void TextOut(int32_t, int32_t, const std::string&) override {}
+    int64_t Drawn = 0;
+
+private:
+    void Count(int32_t x, int32_t y) { Drawn += x + y; }
+    TColor pen_{};
+    TColor fill_{};
+};
+
+// Both diagrams of the measurement window painted with the curves of the 2-hour trip, 1000
+// pixels wide, as a repaint draws them: GraphW the distance and the altitude, GraphV the speed
+// and both powers.
+void BM_PaintCurves(benchmark::State& state) {
+    const std::vector<TMeasurePoint> log = TwoHourTrip().Log;
+    const std::shared_ptr<const TAnalysis> analysis = AnalyseTrip();
+    const TDiagramRanges ranges = FitDiagramRanges(log, analysis->EffectivePower.get());
+    TPlotView lengths;
+    TPlotView speeds;
+    SetUpDiagramAxes(lengths.Axes, TDiagram::GraphW);
+    SetUpDiagramAxes(speeds.Axes, TDiagram::GraphV);
+    lengths.SetSize(1000, 400);
+    speeds.SetSize(1000, 400);
+    lengths.SetViewRect(ranges.TimeLow, ranges.LengthHigh, ranges.TimeHigh, ranges.LengthLow);
+    speeds.SetViewRect(ranges.TimeLow, ranges.SpeedHigh, ranges.TimeHigh, ranges.SpeedLow);
+    TNullCanvas canvas;
+    for (auto _ : state) {
+        PaintCurves(lengths, canvas, TDiagram::GraphW, analysis.get(), ranges.PowerScale);
+        PaintCurves(speeds, canvas, TDiagram::GraphV, analysis.get(), ranges.PowerScale);
+    }
+    benchmark::DoNotOptimize(canvas.Drawn);
+}
+
 } // namespace
 
+BENCHMARK(BM_PaintCurves)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_FitDiagnostics)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)

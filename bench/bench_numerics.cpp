@@ -1,7 +1,6 @@
 // Speed of the numerics the analysis rests on: spline evaluation (in walking order, as the plot
-// draws a curve, and at random abscissas), the trapezoid rule with the analysis's 100,000 steps,
-// and both spline builders at two sizes each to show that they grow linearly. Figures, and the
-// piece search they removed, in docs/benchmarks.md.
+// draws a curve, and at random abscissas) and both spline builders at two sizes each to show
+// that they grow linearly. Figures, and the piece search they removed, in docs/benchmarks.md.
 
 #include "numerics/Polynom.h"
 
@@ -40,9 +39,11 @@ void BM_SplineEvaluateIncreasing(benchmark::State& state) {
     for (size_t i = 0; i < xs.size(); ++i) {
         xs[i] = from + (to - from) * static_cast<double>(i) / static_cast<double>(xs.size() - 1);
     }
+    const P::IFunction& curve = *spline;
+    TCursor cursor;
     size_t i = 0;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(spline->Evaluate(xs[i]));
+        benchmark::DoNotOptimize(curve.EvaluateAlong(xs[i], cursor));
         if (++i == xs.size()) {
             i = 0;
         }
@@ -50,7 +51,7 @@ void BM_SplineEvaluateIncreasing(benchmark::State& state) {
 }
 BENCHMARK(BM_SplineEvaluateIncreasing);
 
-// The walk of the measurement window's plot: one Evaluate per pixel column, from left to right,
+// The walk of the measurement window's plot: one evaluation per pixel column, from left to right,
 // across a curve like the distance curve of a 2-hour trip (a piece every 2 s). Argument 0: the
 // whole trip in 1000 columns (several pieces per column); argument 1: ten minutes of it in 1000
 // columns (several columns per piece). One iteration draws the curve once.
@@ -64,10 +65,12 @@ void BM_SplinePlotWalk(benchmark::State& state) {
     const double from = state.range(0) == 0 ? 0 : 3000;
     const double to = state.range(0) == 0 ? 7200 : 3600;
     constexpr int Columns = 1000;
+    const P::IFunction& curve = *spline;
     for (auto _ : state) {
+        TCursor cursor;
         for (int c = 0; c < Columns; ++c) {
-            benchmark::DoNotOptimize(
-                spline->Evaluate(from + (to - from) * static_cast<double>(c) / (Columns - 1)));
+            benchmark::DoNotOptimize(curve.EvaluateAlong(
+                from + (to - from) * static_cast<double>(c) / (Columns - 1), cursor));
         }
     }
 }
@@ -90,16 +93,6 @@ void BM_SplineEvaluateRandom(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SplineEvaluateRandom);
-
-void BM_Integrate100000Steps(benchmark::State& state) {
-    auto spline = TenThousandPieces();
-    const double from = spline->GetPart(0).StartX;
-    const double to = spline->GetPart(spline->PartCount() - 1).EndX;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(spline->Integrate(from, to, 100000));
-    }
-}
-BENCHMARK(BM_Integrate100000Steps)->Unit(benchmark::kMillisecond);
 
 void BM_CubicSpline(benchmark::State& state) {
     const Points samples = CurveSamples(static_cast<int>(state.range(0)));

@@ -2,6 +2,7 @@
 // acceleration, altitude and power curves of the trip and the two work figures.
 #include "measurement/Analysis.h"
 
+#include "measurement/WorkIntegral.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"
@@ -82,8 +83,8 @@ void AnalyseLog(TAnalysis& analysis, const std::vector<TMeasurePoint>& log,
     for (const TRoutePoint& routePoint : routePoints) {
         if (!routePoint.Name.empty())
             continue;
-        const double passed = analysis.DistanceCurve->Solve(routePoint.Distance, tmin, tmax,
-                                                            analysis.SpeedCurve.get());
+        const double passed =
+            analysis.DistanceCurve->Solve(routePoint.Distance, tmin, tmax, *analysis.SpeedCurve);
         altitudeSamples.push_back({passed, routePoint.Altitude, 0});
     }
     std::erase_if(altitudeSamples, [](const TSample& s) { return PolynomD::IsNaN(s.X); });

@@ -5,7 +5,7 @@
 // immutable and shared read-only by the window, its figures and the report.
 
 #include "measurement/MeasurementRecord.h"
-#include "measurement/VehicleModel.h"
+#include "measurement/PowerModel.h"
 #include "numerics/Polynom.h"
 #include "routes/Route.h"
 
@@ -18,9 +18,8 @@
 
 // The result of one analysis: the curves (none where not built), the computed power, and the
 // two work figures in J; or, when an error ended it, that error and the curves built before.
-// Shared as const, it is not changed after Analyse; evaluating a curve through its own Evaluate
-// (the plots, the computed power) only moves the curve's search start (LastIndex), never a
-// value.
+// Not changed after Analyse, and shared as const: evaluating a curve changes nothing (a walk
+// along one keeps its place in a cursor of its own).
 struct TAnalysis {
     // The vehicle is copied: the result owns every input it reads later.
     explicit TAnalysis(const TVehicleModel& vehicle) : Vehicle(vehicle) {}

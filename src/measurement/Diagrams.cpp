@@ -99,7 +99,7 @@ void SetUpDiagramAxes(std::vector<TAxis>& axes, TDiagram diagram) {
     axes.push_back(power);
 }
 
-void TDiagramFit::Take(const TMeasurePoint& point, PolynomD::IFunction* effectivePower) {
+void TDiagramFit::Take(const TMeasurePoint& point, const PolynomD::IFunction* effectivePower) {
     TDiagramRanges& r = taken_;
     Widen(r.TimeLow, r.TimeHigh, point.Time);
     Widen(r.LengthLow, r.LengthHigh, point.Distance);
@@ -107,7 +107,8 @@ void TDiagramFit::Take(const TMeasurePoint& point, PolynomD::IFunction* effectiv
     if (!PolynomF::IsNaN(point.Power))
         Raise(r.PowerMax, static_cast<double>(point.Power));
     if (effectivePower && !PolynomF::IsNaN(point.Time)) {
-        const double power = effectivePower->Evaluate(static_cast<double>(point.Time));
+        const double power =
+            effectivePower->EvaluateAlong(static_cast<double>(point.Time), cursor_);
         if (!PolynomD::IsNaN(power))
             Raise(r.PowerMax, power);
     }
@@ -123,7 +124,7 @@ TDiagramRanges TDiagramFit::Ranges() const {
 }
 
 TDiagramRanges FitDiagramRanges(const std::vector<TMeasurePoint>& log,
-                                PolynomD::IFunction* effectivePower) {
+                                const PolynomD::IFunction* effectivePower) {
     TDiagramFit fit;
     for (const TMeasurePoint& point : log)
         fit.Take(point, effectivePower);
@@ -179,8 +180,8 @@ void PaintPoints(const TPlotView& view, ICanvas& canvas, TDiagram diagram,
     }
 }
 
-void DrawCurve(const TPlotView& view, ICanvas& canvas, PolynomD::IFunction* f, std::size_t axis,
-               bool dashed, double scale) {
+void DrawCurve(const TPlotView& view, ICanvas& canvas, const PolynomD::IFunction* f,
+               std::size_t axis, bool dashed, double scale) {
     if (!f)
         return;
     UseAxisColor(view, canvas, axis);
@@ -190,8 +191,9 @@ void DrawCurve(const TPlotView& view, ICanvas& canvas, PolynomD::IFunction* f, s
     bool penLifted = true;
     TPixel last;
     int64_t n = 0;
+    TCursor cursor;
     for (int32_t c = 0; c < width; ++c) {
-        const double y = f->Evaluate(view.PixelToX(c));
+        const double y = f->EvaluateAlong(view.PixelToX(c), cursor);
         if (PolynomD::IsNaN(y)) {
             penLifted = true;
             continue;
@@ -218,7 +220,7 @@ void DrawCurve(const TPlotView& view, ICanvas& canvas, PolynomD::IFunction* f, s
 void PaintCurves(const TPlotView& view, ICanvas& canvas, TDiagram diagram,
                  const TAnalysis* analysis, double powerScale) {
     // A curve of the analysis, or none.
-    const auto curve = [analysis](const auto& member) -> PolynomD::IFunction* {
+    const auto curve = [analysis](const auto& member) -> const PolynomD::IFunction* {
         return analysis ? (analysis->*member).get() : nullptr;
     };
     if (diagram == TDiagram::GraphW) {

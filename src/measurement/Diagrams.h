@@ -40,7 +40,7 @@ struct TDiagramRanges {
 // computed power at each point's Time. Raises FloatError where the arithmetic traps, for a
 // value that is a NaN other than the marker for one.
 TDiagramRanges FitDiagramRanges(const std::vector<TMeasurePoint>& log,
-                                PolynomD::IFunction* effectivePower);
+                                const PolynomD::IFunction* effectivePower);
 
 // The same fit taken in one log point at a time. FitDiagramRanges is this fit over the whole
 // log, so a fit that has taken in the points of a log in order and then the points appended to
@@ -50,12 +50,13 @@ class TDiagramFit {
 public:
     // Widens the ranges by the point as FitDiagramRanges does. Raises what FitDiagramRanges
     // raises; the fit is then partly widened and should be started anew.
-    void Take(const TMeasurePoint& point, PolynomD::IFunction* effectivePower);
+    void Take(const TMeasurePoint& point, const PolynomD::IFunction* effectivePower);
     // The ranges taken in so far, grown by 5 % at both ends, with their PowerScale.
     TDiagramRanges Ranges() const;
 
 private:
     TDiagramRanges taken_; // not yet grown; PowerScale unused
+    TCursor cursor_;       // the walk along the computed power, whose times grow
 };
 
 // The markers of the log points: on GraphW a square of 8 x 8 pixels at the distance and one at
@@ -71,8 +72,8 @@ void PaintPoints(const TPlotView& view, ICanvas& canvas, TDiagram diagram,
 // (or a value that cannot be placed), so a gap leaves two pieces. A dashed curve is painted
 // pixel by pixel along the straight lines between the columns, three pixels on and three off,
 // counted along the whole curve. Nothing for a null f.
-void DrawCurve(const TPlotView& view, ICanvas& canvas, PolynomD::IFunction* f, std::size_t axis,
-               bool dashed, double scale);
+void DrawCurve(const TPlotView& view, ICanvas& canvas, const PolynomD::IFunction* f,
+               std::size_t axis, bool dashed, double scale);
 
 // The curves of the analysis: on GraphW the distance (solid) and the altitude (dashed); on
 // GraphV the speed (solid), the measured power (solid) and the computed power (dashed), the

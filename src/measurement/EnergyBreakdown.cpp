@@ -1,5 +1,6 @@
 #include "measurement/EnergyBreakdown.h"
 
+#include "measurement/WorkIntegral.h"
 #include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 #include "numerics/NumberText.h"

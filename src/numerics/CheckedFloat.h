@@ -16,11 +16,13 @@
 //
 // Checked<T> wraps a value so that a formula reads as written and keeps its order of
 // operations; every operator is forced inline, so the inner loops of the analysis use these
-// same checks at the cost of one test of the result. The work integral (VehicleModel.cpp) runs
-// its steps in blocks of plain arithmetic instead and reads the processor's status flags (never
-// traps) after each block: a division by zero, an overflow or an invalid operation sets one, and
-// the comparisons of the rule are tested for a NaN explicitly. A block where either happened
-// runs again through these operators, which raise the error at its operation.
+// same checks at the cost of one test of the result. Plain<T> has the same arithmetic without
+// the checks and without comparisons: a formula written once over its number type runs in both
+// forms with the same operations in the same order. The work integral (WorkIntegral.cpp) runs
+// its blocks in the plain form and reads the processor's status flags afterwards (never traps):
+// a division by zero, an overflow or an invalid operation sets one, and the comparisons of the
+// rule are tested for a NaN explicitly. A block where either happened runs again in the checked
+// form, which raises the error at its operation.
 
 #include "numerics/FloatError.h"
 
@@ -108,6 +110,25 @@ public:
     }
     // Exact match for a plain value, so that C++20's reversed candidates stay unambiguous.
     [[gnu::always_inline]] friend bool operator==(Checked a, T b) { return a == Checked(b); }
+
+private:
+    T value_;
+};
+
+// The arithmetic of Checked<T> without its checks, for the plain form of a formula written over
+// its number type. It has no comparisons: the formula compares through its caller, which in the
+// plain form tests the compared values for a NaN itself.
+template <typename T> class Plain {
+public:
+    constexpr Plain(T value) : value_(value) {}
+
+    constexpr T Value() const { return value_; }
+
+    [[gnu::always_inline]] friend Plain operator+(Plain a, Plain b) { return a.value_ + b.value_; }
+    [[gnu::always_inline]] friend Plain operator-(Plain a, Plain b) { return a.value_ - b.value_; }
+    [[gnu::always_inline]] friend Plain operator*(Plain a, Plain b) { return a.value_ * b.value_; }
+    [[gnu::always_inline]] friend Plain operator/(Plain a, Plain b) { return a.value_ / b.value_; }
+    [[gnu::always_inline]] friend Plain operator-(Plain a) { return -a.value_; }
 
 private:
     T value_;

@@ -29,8 +29,13 @@ template <typename T> std::string Polynom<T>::TPolySpline::ToString() const {
     return text;
 }
 
-template <typename T> T Polynom<T>::TPolySpline::Evaluate(T x) {
-    return EvaluateFrom(x, LastIndex);
+template <typename T> T Polynom<T>::TPolySpline::Evaluate(T x) const {
+    uint32_t cursor = 0;
+    return EvaluateFrom(x, cursor);
+}
+
+template <typename T> T Polynom<T>::TPolySpline::EvaluateAlong(T x, TCursor& cursor) const {
+    return EvaluateFrom(x, cursor.Pieces[0]);
 }
 
 template <typename T>
@@ -61,22 +66,21 @@ Polynom<T>::TPolySpline::AntiderivativeSpline(T c) const {
             parts[i - 1].Func->Evaluate((C(parts[i].StartX) - parts[i - 1].StartX).Value());
         const C d = leftEnd - parts[i].Func->Evaluate(0);
         TPolynom& func = *parts[i].Func;
-        func.SetCoefficient(0, (C(func.Coefficients[0]) + d).Value());
+        func.SetCoefficient(0, (C(func.Coefficient(0)) + d).Value());
     }
     return result;
 }
 
 template <typename T>
-std::unique_ptr<typename Polynom<T>::IFunction> Polynom<T>::TPolySpline::Derivative() const {
+std::unique_ptr<typename Polynom<T>::IDifferentiable> Polynom<T>::TPolySpline::Derivative() const {
     return DerivativeSpline();
 }
 
 template <typename T>
-std::unique_ptr<typename Polynom<T>::IFunction> Polynom<T>::TPolySpline::Antiderivative(T c) const {
+std::unique_ptr<typename Polynom<T>::IDifferentiable>
+Polynom<T>::TPolySpline::Antiderivative(T c) const {
     return AntiderivativeSpline(c);
 }
 
 template struct Polynom<double>::TPolySplinePart;
-template struct Polynom<float>::TPolySplinePart;
 template class Polynom<double>::TPolySpline;
-template class Polynom<float>::TPolySpline;

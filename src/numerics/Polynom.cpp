@@ -1,5 +1,5 @@
 // The polynomial part of the numerics: the value text, the function objects' common operations
-// (Integrate, Newton, Solve) and TPolynom. Every formula is written with Checked<T>
+// (Newton, Solve) and TPolynom. Every formula is written with Checked<T>
 // (CheckedFloat.h), which raises the floating-point errors of the system and keeps the order of
 // operations as written; every figure of the analysis depends on that order.
 
@@ -8,6 +8,7 @@
 #include "numerics/NumberText.h"
 
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -25,63 +26,29 @@ template <typename T> std::string Polynom<T>::ValueText(T x) {
 // ---------------------------------------------------------------------------------------------
 // IFunction
 
-template <typename T> std::string Polynom<T>::IFunction::ToString() const {
-    return "IFunction";
-}
-
-template <typename T> T Polynom<T>::IFunction::Evaluate(T) {
-    return NaN();
+template <typename T> T Polynom<T>::IFunction::EvaluateAlong(T x, TCursor&) const {
+    return Evaluate(x);
 }
 
 template <typename T>
-std::unique_ptr<typename Polynom<T>::IFunction> Polynom<T>::IFunction::Derivative() const {
-    throw std::runtime_error("Abstract Error");
-}
-
-template <typename T>
-std::unique_ptr<typename Polynom<T>::IFunction> Polynom<T>::IFunction::Antiderivative(T) const {
-    throw std::runtime_error("Abstract Error");
-}
-
-template <typename T> T Polynom<T>::IFunction::Integrate(T a, T b, int32_t n) {
+void Polynom<T>::IFunction::Newton(T y, const IFunction& derivative, T& x) const {
     using C = Checked<T>;
-    if (n < 1) {
-        return 0;
-    }
-    const C h = (C(b) - a) / static_cast<T>(n);
-    C sum = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        // Both abscissas afresh from a, i and h (no running sum), so every inner point is
-        // evaluated twice with the same value.
-        const C left = C(a) + C(static_cast<T>(i - 1)) * h;
-        const C right = C(a) + C(static_cast<T>(i)) * h;
-        const C fLeft = Evaluate(left.Value());
-        const C fRight = Evaluate(right.Value());
-        // A marker from f passes through these operations unchanged, so such a step is the
-        // marker and is left out.
-        const C t = (fLeft + fRight) * 0.5 * h;
-        if (!IsNaN(t.Value())) {
-            sum = sum + t;
-        }
-    }
-    return sum.Value();
-}
-
-template <typename T> void Polynom<T>::IFunction::Newton(T y, IFunction& derivative, T& x) {
-    using C = Checked<T>;
-    C e = C(Evaluate(x)) - y;
+    // The iterates stay close to each other: each function keeps its place in a cursor.
+    TCursor cursor;
+    TCursor derivativeCursor;
+    C e = C(EvaluateAlong(x, cursor)) - y;
     // A value that is no number fails this comparison with the invalid-operation error.
     for (int step = 0; e * e > C(1e-8); ++step) {
         if (step == kNewtonMaxSteps) {
             throw std::runtime_error(kNewtonFailed);
         }
-        const C s = -e / derivative.Evaluate(x);
+        const C s = -e / derivative.EvaluateAlong(x, derivativeCursor);
         C c = 1;
         C next = x;
         C eNext = e;
         for (;;) {
             next = C(x) + c * s;
-            eNext = C(Evaluate(next.Value())) - y;
+            eNext = C(EvaluateAlong(next.Value(), cursor)) - y;
             if ((C(1) - C(0.001) * c) * (e * e) >= eNext * eNext) {
                 break;
             }
@@ -97,16 +64,12 @@ template <typename T> void Polynom<T>::IFunction::Newton(T y, IFunction& derivat
     }
 }
 
-template <typename T> T Polynom<T>::IFunction::Solve(T y, T a, T b, IFunction* derivative) {
+template <typename T>
+T Polynom<T>::IFunction::Solve(T y, T a, T b, const IFunction& derivative) const {
     using C = Checked<T>;
-    std::unique_ptr<IFunction> ownDerivative;
-    if (derivative == nullptr) {
-        ownDerivative = Derivative();
-        derivative = ownDerivative.get();
-    }
     T x = ((C(a) + b) * 0.5).Value();
     try {
-        Newton(y, *derivative, x);
+        Newton(y, derivative, x);
         if (C(x) < a || C(x) > b) {
             return NaN();
         }
@@ -118,30 +81,39 @@ template <typename T> T Polynom<T>::IFunction::Solve(T y, T a, T b, IFunction* d
     }
 }
 
+template <typename T> T Polynom<T>::IDifferentiable::Solve(T y, T a, T b) const {
+    return IFunction::Solve(y, a, b, *Derivative());
+}
+
 // ---------------------------------------------------------------------------------------------
 // TPolynom
 
-template <typename T> Polynom<T>::TPolynom::TPolynom() : Coefficients{0}, Degree(0) {}
+template <typename T> Polynom<T>::TPolynom::TPolynom() : coefficients_{0} {}
+
+template <typename T>
+Polynom<T>::TPolynom::TPolynom(TVector coefficients) : coefficients_(std::move(coefficients)) {}
 
 template <typename T> void Polynom<T>::TPolynom::SetCoefficient(uint32_t index, T value) {
-    if (index > Degree) {
-        Coefficients.resize(static_cast<std::size_t>(index) + 1, T(0));
-        Degree = index;
+    if (index > Degree()) {
+        coefficients_.resize(static_cast<std::size_t>(index) + 1, T(0));
     }
-    Coefficients[index] = value;
+    coefficients_[index] = value;
     // The zero tests compare, so a NaN here raises the invalid-operation error.
-    if (index == Degree && Checked<T>(value) == T(0)) {
-        while (Degree > 0 && Checked<T>(Coefficients[Degree]) == T(0)) {
-            Coefficients.pop_back();
-            --Degree;
+    if (index == Degree() && Checked<T>(value) == T(0)) {
+        while (Degree() > 0 && Checked<T>(coefficients_.back()) == T(0)) {
+            coefficients_.pop_back();
         }
     }
 }
 
+template <typename T> void Polynom<T>::TPolynom::Reset() {
+    coefficients_.assign(1, T(0));
+}
+
 template <typename T> std::string Polynom<T>::TPolynom::ToString() const {
     std::string text;
-    for (std::size_t i = Coefficients.size(); i-- > 0;) {
-        const T c = Coefficients[i];
+    for (std::size_t i = coefficients_.size(); i-- > 0;) {
+        const T c = coefficients_[i];
         if (Checked<T>(c) < T(0)) {
             text += " - ";
             text += ValueText(-c);
@@ -155,14 +127,14 @@ template <typename T> std::string Polynom<T>::TPolynom::ToString() const {
     return text;
 }
 
-template <typename T> T Polynom<T>::TPolynom::Evaluate(T x) {
-    return PolynomialValue(Coefficients.data(), Coefficients.size(), x);
+template <typename T> T Polynom<T>::TPolynom::Evaluate(T x) const {
+    return PolynomialValue(coefficients_.data(), coefficients_.size(), x);
 }
 
 template <typename T>
 std::unique_ptr<typename Polynom<T>::TPolynom> Polynom<T>::TPolynom::DerivativePolynom() const {
     auto result = std::make_unique<TPolynom>();
-    const TVector& c = Coefficients;
+    const TVector& c = coefficients_;
     for (uint32_t i = static_cast<uint32_t>(c.size()) - 1; i >= 1; --i) {
         result->SetCoefficient(i - 1, (Checked<T>(static_cast<T>(i)) * c[i]).Value());
     }
@@ -173,7 +145,7 @@ template <typename T>
 std::unique_ptr<typename Polynom<T>::TPolynom>
 Polynom<T>::TPolynom::AntiderivativePolynom(T constant) const {
     auto result = std::make_unique<TPolynom>();
-    const TVector& c = Coefficients;
+    const TVector& c = coefficients_;
     for (uint32_t i = static_cast<uint32_t>(c.size()); i-- > 0;) {
         result->SetCoefficient(i + 1, (Checked<T>(c[i]) / static_cast<T>(i + 1)).Value());
     }
@@ -182,24 +154,24 @@ Polynom<T>::TPolynom::AntiderivativePolynom(T constant) const {
 }
 
 template <typename T>
-std::unique_ptr<typename Polynom<T>::IFunction> Polynom<T>::TPolynom::Derivative() const {
+std::unique_ptr<typename Polynom<T>::IDifferentiable> Polynom<T>::TPolynom::Derivative() const {
     return DerivativePolynom();
 }
 
 template <typename T>
-std::unique_ptr<typename Polynom<T>::IFunction> Polynom<T>::TPolynom::Antiderivative(T c) const {
+std::unique_ptr<typename Polynom<T>::IDifferentiable>
+Polynom<T>::TPolynom::Antiderivative(T c) const {
     return AntiderivativePolynom(c);
 }
 
-// The members defined here and the marker's, for both widths; PolySpline.cpp and
-// SplineBuilders.cpp instantiate theirs.
+// The members defined here for the analysis's width, and the marker for both widths (the float
+// marker is that of the 32-bit values measurements store); PolySpline.cpp and SplineBuilders.cpp
+// instantiate theirs.
 template double Polynom<double>::NaN();
 template float Polynom<float>::NaN();
 template bool Polynom<double>::IsNaN(double);
 template bool Polynom<float>::IsNaN(float);
 template std::string Polynom<double>::ValueText(double);
-template std::string Polynom<float>::ValueText(float);
 template class Polynom<double>::IFunction;
-template class Polynom<float>::IFunction;
+template class Polynom<double>::IDifferentiable;
 template class Polynom<double>::TPolynom;
-template class Polynom<float>::TPolynom;

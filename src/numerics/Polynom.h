@@ -5,7 +5,8 @@
 // instance serves only the marker of the 32-bit values that measurements store.
 //
 // Where to find what:
-//   Polynom.cpp        the value text, IFunction (Integrate, Newton, Solve), TPolynom
+//   Polynom.cpp        the value text, IFunction (Newton, Solve), IDifferentiable,
+//                      TPolynom
 //   PolySpline.cpp     TPolySpline: its pieces, evaluation, derivative and antiderivative
 //   SplineBuilders.cpp SortPoints, CubicSpline, SplineFromDerivatives
 //   this header        the marker test, the polynomial value and the piece search, inline
@@ -37,6 +38,7 @@ public:
     static std::string ValueText(T x);
 
     class IFunction;
+    class IDifferentiable;
     class TPolynom;
     class TPolySpline;
 
@@ -72,6 +74,15 @@ private:
     static_assert(sizeof(T) == sizeof(Bits));
 };
 
+// Where a walk along functions stands between evaluations: the pieces at which their searches
+// ended, one for a spline and one per curve and time read for the computed power. A walk with
+// growing x then finds each piece at the first probe.
+struct TCursor {
+    static constexpr std::size_t Count = 16;
+    uint32_t Pieces[Count] = {};
+};
+
+// A function of one variable. Evaluation changes nothing: a walk keeps its place in a cursor.
 template <typename T> class Polynom<T>::IFunction {
 public:
     IFunction() = default;
@@ -79,61 +90,83 @@ public:
     IFunction(const IFunction&) = delete;
     IFunction& operator=(const IFunction&) = delete;
 
-    virtual std::string ToString() const;
-    // The value at x; the base gives the marker. Not const: a spline remembers the piece it found.
-    virtual T Evaluate(T x);
-    // The first derivative; raises an error in classes that do not provide it.
-    virtual std::unique_ptr<IFunction> Derivative() const;
-    // An antiderivative with the constant c; raises an error in classes that do not provide it.
-    virtual std::unique_ptr<IFunction> Antiderivative(T c) const;
+    // The value at x.
+    virtual T Evaluate(T x) const = 0;
+    // The value at x, the searches starting where `cursor` says and leaving it where they ended;
+    // the same value as Evaluate (for splines whose pieces follow each other in order).
+    virtual T EvaluateAlong(T x, TCursor& cursor) const;
 
-    // Trapezoid rule with n steps; steps that are the marker are left out.
-    T Integrate(T a, T b, int32_t n);
     // Improves x until f(x) is close to y; raises FloatError (or fails) when it cannot.
-    void Newton(T y, IFunction& derivative, T& x);
-    // x in [a, b] with f(x) = y, or the marker. `derivative` may be null.
-    T Solve(T y, T a, T b, IFunction* derivative = nullptr);
+    void Newton(T y, const IFunction& derivative, T& x) const;
+    // x in [a, b] with f(x) = y, or the marker.
+    T Solve(T y, T a, T b, const IFunction& derivative) const;
 };
 
-template <typename T> class Polynom<T>::TPolynom : public Polynom<T>::IFunction {
+// A function with a derivative and an antiderivative of its own kind: polynomials and splines.
+template <typename T> class Polynom<T>::IDifferentiable : public Polynom<T>::IFunction {
+public:
+    virtual std::string ToString() const = 0;
+    virtual std::unique_ptr<IDifferentiable> Derivative() const = 0;
+    // An antiderivative with the constant c.
+    virtual std::unique_ptr<IDifferentiable> Antiderivative(T c) const = 0;
+
+    using IFunction::Solve;
+    // Solve with the function's own derivative.
+    T Solve(T y, T a, T b) const;
+};
+
+template <typename T> class Polynom<T>::TPolynom : public Polynom<T>::IDifferentiable {
 public:
     TPolynom(); // the zero polynomial
+    // The polynomial with these coefficients, lowest power first, as given: nothing compared, so
+    // a NaN stays, and nothing trimmed.
+    explicit TPolynom(TVector coefficients);
 
-    TVector Coefficients; // lowest power first
-    uint32_t Degree = 0;
+    // Lowest power first; the degree is their count less one.
+    const TVector& Coefficients() const { return coefficients_; }
+    T Coefficient(uint32_t index) const { return coefficients_[index]; }
+    uint32_t Degree() const { return static_cast<uint32_t>(coefficients_.size() - 1); }
 
+    // Sets a coefficient, growing the degree up to it; a zero leading coefficient lowers the
+    // degree to the highest non-zero one.
     void SetCoefficient(uint32_t index, T value);
+    // The zero polynomial again, keeping the storage.
+    void Reset();
+
     std::string ToString() const override;
-    T Evaluate(T x) override;
-    std::unique_ptr<IFunction> Derivative() const override;
-    std::unique_ptr<IFunction> Antiderivative(T c) const override;
+    T Evaluate(T x) const override;
+    std::unique_ptr<IDifferentiable> Derivative() const override;
+    std::unique_ptr<IDifferentiable> Antiderivative(T c) const override;
 
     // The same as Derivative and Antiderivative, typed as polynomials.
     std::unique_ptr<TPolynom> DerivativePolynom() const;
     std::unique_ptr<TPolynom> AntiderivativePolynom(T c) const;
+
+private:
+    TVector coefficients_;
 };
 
-template <typename T> class Polynom<T>::TPolySpline : public Polynom<T>::IFunction {
+template <typename T> class Polynom<T>::TPolySpline : public Polynom<T>::IDifferentiable {
 public:
     TPolySpline() = default;
     ~TPolySpline() override;
 
     std::vector<TPolySplinePart> Parts;
-    uint32_t LastIndex = 0;
 
     uint32_t PartCount() const { return static_cast<uint32_t>(Parts.size()); }
     const TPolySplinePart& GetPart(uint32_t index) const { return Parts[index]; }
 
     std::string ToString() const override;
-    // EvaluateFrom with LastIndex as the cursor.
-    T Evaluate(T x) override;
-    std::unique_ptr<IFunction> Derivative() const override;
-    std::unique_ptr<IFunction> Antiderivative(T c) const override;
+    // EvaluateFrom with a cursor of its own.
+    T Evaluate(T x) const override;
+    // EvaluateFrom with the cursor's first piece.
+    T EvaluateAlong(T x, TCursor& cursor) const override;
+    std::unique_ptr<IDifferentiable> Derivative() const override;
+    std::unique_ptr<IDifferentiable> Antiderivative(T c) const override;
 
     // The value at x, the piece search starting at `cursor` and leaving the piece where it
     // ended there; the marker outside every piece. Several cursors can walk one spline at once
-    // (the work integral reads the same curve at several moments), and the spline stays
-    // untouched.
+    // (the work integral reads the same curve at several moments).
     T EvaluateFrom(T x, uint32_t& cursor) const;
     // The index of the piece for x as the search finds it from `cursor`, which takes that index;
     // the spline must have a piece. The rule is with its definition below.
@@ -231,11 +264,11 @@ template <typename T>
         return NaN();
     }
     // The piece's polynomial at x - StartX, as ValueAt gives it, without the virtual call.
-    const TVector& c = part.Func->Coefficients;
+    const TVector& c = part.Func->Coefficients();
     return PolynomialValue(c.data(), c.size(), (C(x) - part.StartX).Value());
 }
 
-// The members defined out of line are instantiated for both widths in Polynom.cpp,
-// PolySpline.cpp and SplineBuilders.cpp. There is no extern template declaration of the whole
+// The members defined out of line are instantiated for double in Polynom.cpp, PolySpline.cpp
+// and SplineBuilders.cpp. There is no extern template declaration of the whole
 // class: with one, clang leaves out the vtables of the nested classes even where they are
 // explicitly instantiated.

@@ -286,8 +286,7 @@ private:
         }
         std::unique_ptr<TPolynom> reused = std::move(spare_.back());
         spare_.pop_back();
-        reused->Coefficients.assign(1, T(0));
-        reused->Degree = 0;
+        reused->Reset();
         return reused;
     }
 
@@ -318,14 +317,10 @@ Polynom<T>::SplineFromDerivatives(std::vector<TInterpolatePoint>& points, T a, T
     return spline;
 }
 
-// The builders for both widths.
-template void PolynomD::SortPoints(std::vector<PolynomD::TInterpolatePoint>&, int32_t, int32_t);
-template void PolynomF::SortPoints(std::vector<PolynomF::TInterpolatePoint>&, int32_t, int32_t);
+// The builders for the analysis's width.
+template void Polynom<double>::SortPoints(std::vector<PolynomD::TInterpolatePoint>&, int32_t,
+                                          int32_t);
 template std::unique_ptr<PolynomD::TPolySpline>
-PolynomD::CubicSpline(std::vector<PolynomD::TInterpolatePoint>&);
-template std::unique_ptr<PolynomF::TPolySpline>
-PolynomF::CubicSpline(std::vector<PolynomF::TInterpolatePoint>&);
+Polynom<double>::CubicSpline(std::vector<PolynomD::TInterpolatePoint>&);
 template std::unique_ptr<PolynomD::TPolySpline>
-PolynomD::SplineFromDerivatives(std::vector<PolynomD::TInterpolatePoint>&, double, double);
-template std::unique_ptr<PolynomF::TPolySpline>
-PolynomF::SplineFromDerivatives(std::vector<PolynomF::TInterpolatePoint>&, float, float);
+Polynom<double>::SplineFromDerivatives(std::vector<PolynomD::TInterpolatePoint>&, double, double);

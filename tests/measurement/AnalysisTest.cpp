@@ -3,6 +3,7 @@
 // against the plain trapezoid rule.
 #include "measurement/Analysis.h"
 
+#include "TrapezoidRule.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/VehicleModel.h"
 #include "numerics/FloatError.h"
@@ -352,7 +353,7 @@ TEST_F(Analysis, FastWorkIntegralIsTheTrapezoidRuleBitForBit) {
 
     const double tmin = 0;
     const double tmax = 721;
-    const double plain = result->EffectivePower->Integrate(tmin, tmax, 100000);
+    const double plain = Integrate(*result->EffectivePower, tmin, tmax, 100000);
     const double fast = result->EffectivePower->IntegrateExactly(tmin, tmax, 100000);
     EXPECT_EQ(std::bit_cast<uint64_t>(fast), std::bit_cast<uint64_t>(plain));
     EXPECT_EQ(result->Wrech, NarrowToSingle(plain));

@@ -27,11 +27,11 @@ TMeasurePoint TimeOnly(float time) {
 class Curve : public PolynomD::IFunction {
 public:
     explicit Curve(std::function<double(double)> f) : f_(std::move(f)) {}
-    double Evaluate(double x) override {
+    double Evaluate(double x) const override {
         ++Evaluations;
         return f_(x);
     }
-    int Evaluations = 0;
+    mutable int Evaluations = 0; // counted, though evaluation changes nothing else
 
 private:
     std::function<double(double)> f_;

@@ -7,7 +7,9 @@
 #include "ExampleTrips.h"
 #include "FloatErrorExpectations.h"
 #include "PieceSplines.h"
+#include "TrapezoidRule.h"
 #include "measurement/VehicleModel.h"
+#include "measurement/WorkIntegral.h"
 #include "numerics/FloatError.h"
 #include "routes/Route.h"
 
@@ -389,7 +391,7 @@ TEST(EnergyBreakdown, OnePassGivesTheWorkAndTheCausesOfTheTrapezoidRules) {
         const auto n = static_cast<int32_t>(uniform(1, 3000));
         const TWorkAndCauses work = IntegrateWorkAndCauses(curves, from, to, n);
         EXPECT_EQ(work.CausesError, nullptr) << trip;
-        EXPECT_TRUE(SameBits(work.Work, curves.EffectivePower->Integrate(from, to, n))) << trip;
+        EXPECT_TRUE(SameBits(work.Work, Integrate(*curves.EffectivePower, from, to, n))) << trip;
         ExpectSameBits(work.Causes, PlainWorkByCause(curves, from, to, n), std::to_string(trip));
         ExpectSameBits(IntegratePowerShares(curves, from, to, n), work.Causes,
                        std::to_string(trip));
@@ -408,7 +410,7 @@ TEST(EnergyBreakdown, AnErrorOfTheCausesAloneLeavesTheWork) {
     TAnalysis& curves = trip.Curves;
     const TWorkAndCauses work = IntegrateWorkAndCauses(curves, 0, 100, 1000);
     EXPECT_TRUE(SameBits(work.Work, curves.EffectivePower->IntegrateExactly(0, 100, 1000)));
-    EXPECT_TRUE(SameBits(work.Work, curves.EffectivePower->Integrate(0, 100, 1000)));
+    EXPECT_TRUE(SameBits(work.Work, Integrate(*curves.EffectivePower, 0, 100, 1000)));
     ASSERT_NE(work.CausesError, nullptr);
     ExpectFloatError(FloatError::Kind::InvalidOperation,
                      [&] { std::rethrow_exception(work.CausesError); });

@@ -51,19 +51,22 @@ TEST(TPolySpline, SharedEndPointBelongsToTheRightHandPiece) {
     // The search result must not depend on where the previous call ended.
     for (uint32_t start : {0u, 1u, 7u}) {
         for (const auto& c : cases) {
-            spline.LastIndex = start;
-            const double value = spline.Evaluate(c.x);
+            uint32_t cursor = start;
+            const double value = spline.EvaluateFrom(c.x, cursor);
             if (std::isnan(c.expected)) {
                 EXPECT_TRUE(P::IsNaN(value)) << c.x;
+                EXPECT_TRUE(P::IsNaN(spline.Evaluate(c.x))) << c.x;
             } else {
                 EXPECT_EQ(value, c.expected) << c.x;
+                EXPECT_EQ(spline.Evaluate(c.x), c.expected) << c.x;
             }
         }
     }
-    spline.Evaluate(1.5);
-    EXPECT_EQ(spline.LastIndex, 1u);
-    spline.Evaluate(-5);
-    EXPECT_EQ(spline.LastIndex, 0u);
+    uint32_t cursor = 0;
+    spline.EvaluateFrom(1.5, cursor);
+    EXPECT_EQ(cursor, 1u);
+    spline.EvaluateFrom(-5, cursor);
+    EXPECT_EQ(cursor, 0u);
 }
 
 // Wherever the search starts (the piece of the previous x), it ends at the piece that holds x and
@@ -93,9 +96,10 @@ TEST(TPolySpline, SearchFindsThePieceThatHoldsX) {
         xs.push_back(std::nextafter(p.X, 1e9));
     }
     const uint32_t last = spline->PartCount() - 1;
+    uint32_t cursor = 0;
     for (double x : xs) {
-        const double value = spline->Evaluate(x);
-        const uint32_t found = spline->LastIndex;
+        const double value = spline->EvaluateFrom(x, cursor);
+        const uint32_t found = cursor;
         ASSERT_LE(found, last) << x;
         const auto& part = spline->Parts[found];
         if (x < from || x > to) {
@@ -115,16 +119,19 @@ TEST(TPolySpline, SearchFindsThePieceThatHoldsX) {
         ASSERT_EQ(spline->Parts[k - 1].EndX, spline->Parts[k].StartX) << k;
 }
 
-// The work integral reads the curves through cursors of its own. Such a cursor must end at the
-// piece where the spline's own search ends, with the same value, also at joints, at the ends of
-// a gap and outside, and it leaves the spline's LastIndex alone.
-TEST(TPolySpline, ACursorOfItsOwnEndsWhereLastIndexEnds) {
-    P::TPolySpline spline;
-    AddPart(spline, {1, 2}, 0, 1);
-    AddPart(spline, {3, -1}, 1, 2.5);
-    AddPart(spline, {-4, 0.5, 0.25}, 2.5, 3);
-    AddPart(spline, {7}, 4, 6); // a gap from 3 to 4
-    AddPart(spline, {8, 1}, 6, 7);
+// Evaluation changes nothing: a walk keeps its place in a cursor. A walk through a cursor of its
+// own (EvaluateFrom, as the work integral reads the curves) and one through a TCursor
+// (EvaluateAlong, as the diagrams draw them) end at the same piece with the same value, also at
+// joints, at the ends of a gap and outside; and they give the value of a fresh search
+// (Evaluate) but at the right end of a piece before a gap, which a search from the right ends in.
+TEST(TPolySpline, WalksThroughCursorsGiveTheValuesOfAFreshSearch) {
+    P::TPolySpline curve;
+    AddPart(curve, {1, 2}, 0, 1);
+    AddPart(curve, {3, -1}, 1, 2.5);
+    AddPart(curve, {-4, 0.5, 0.25}, 2.5, 3);
+    AddPart(curve, {7}, 4, 6); // a gap from 3 to 4
+    AddPart(curve, {8, 1}, 6, 7);
+    const P::TPolySpline& spline = curve;
     std::vector<double> xs = {0, 0.5, 1, 2.5, 3, 3.5, 4, 6, 7, 7.5, -1, 3, 2.9, 3, 4, 1, 6.5, 3};
     std::mt19937_64 random(13);
     std::uniform_real_distribution<double> pick(-1, 8);
@@ -132,13 +139,16 @@ TEST(TPolySpline, ACursorOfItsOwnEndsWhereLastIndexEnds) {
         xs.push_back(i % 3 == 0 ? std::round(pick(random) * 2) / 2 : pick(random));
     }
     uint32_t cursor = 0;
+    TCursor walk;
     for (double x : xs) {
-        const uint32_t lastIndex = spline.LastIndex;
         const double own = spline.EvaluateFrom(x, cursor);
-        ASSERT_EQ(spline.LastIndex, lastIndex) << x;
+        const double along = spline.EvaluateAlong(x, walk);
         const double value = spline.Evaluate(x);
-        ASSERT_EQ(std::bit_cast<uint64_t>(own), std::bit_cast<uint64_t>(value)) << x;
-        ASSERT_EQ(cursor, spline.LastIndex) << x;
+        ASSERT_EQ(std::bit_cast<uint64_t>(own), std::bit_cast<uint64_t>(along)) << x;
+        ASSERT_EQ(cursor, walk.Pieces[0]) << x;
+        if (x != 3) {
+            ASSERT_EQ(std::bit_cast<uint64_t>(own), std::bit_cast<uint64_t>(value)) << x;
+        }
     }
 }
 

@@ -1,5 +1,6 @@
 #include "numerics/Polynom.h"
 #include "FloatErrorExpectations.h"
+#include "TrapezoidRule.h"
 #include "numerics/FloatError.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -26,8 +28,8 @@ std::unique_ptr<TPolynom> MakePolynom(std::initializer_list<double> lowestFirst)
     return p;
 }
 
-TPolynom& AsPolynom(const std::unique_ptr<P::IFunction>& f) {
-    auto* p = dynamic_cast<TPolynom*>(f.get());
+const TPolynom& AsPolynom(const std::unique_ptr<P::IDifferentiable>& f) {
+    const auto* p = dynamic_cast<const TPolynom*>(f.get());
     EXPECT_NE(p, nullptr);
     return *p;
 }
@@ -36,11 +38,19 @@ TPolynom& AsPolynom(const std::unique_ptr<P::IFunction>& f) {
 class Linear : public P::IFunction {
 public:
     Linear(double slope, double offset) : slope_(slope), offset_(offset) {}
-    double Evaluate(double x) override { return slope_ * x + offset_; }
+    double Evaluate(double x) const override { return slope_ * x + offset_; }
 
 private:
     double slope_;
     double offset_;
+};
+
+template <typename F> constexpr bool HasDerivative = requires(const F& f) {
+    f.Derivative();
+    f.Antiderivative(0.0);
+};
+template <typename F> constexpr bool SolvesAlone = requires(const F& f) {
+    f.Solve(1.0, 0.0, 10.0);
 };
 
 TEST(Marker, IsTheValueWithEveryBitSet) {
@@ -64,37 +74,38 @@ TEST(Marker, ProcessorArithmeticPassesItOn) {
     EXPECT_TRUE(P::IsNaN(2 * marker));
 }
 
-TEST(Marker, ValueTextFormatsItsOwnWidth) {
+// The shortest text of the double it is given; a 32-bit value widened keeps its binary digits
+// (32-bit texts: FormatFloat, NumberTextTest.cpp).
+TEST(Marker, ValueTextFormatsTheDoubleItIsGiven) {
     EXPECT_EQ(P::ValueText(0.1), "0,1");
-    EXPECT_EQ(PolynomF::ValueText(0.1f), "0,1");
     EXPECT_EQ(P::ValueText(static_cast<double>(0.1f)), "0,10000000149011612");
 }
 
 TEST(TPolynom, NewIsTheZeroPolynomial) {
     TPolynom zero;
-    EXPECT_EQ(zero.Degree, 0u);
-    EXPECT_EQ(zero.Coefficients, std::vector<double>{0});
+    EXPECT_EQ(zero.Degree(), 0u);
+    EXPECT_EQ(zero.Coefficients(), std::vector<double>{0});
     EXPECT_EQ(zero.Evaluate(123.5), 0);
     EXPECT_EQ(zero.ToString(), " + 0 X^0");
-    EXPECT_EQ(AsPolynom(zero.Derivative()).Coefficients, std::vector<double>{0});
-    EXPECT_EQ(AsPolynom(zero.Antiderivative(5)).Coefficients, std::vector<double>{5});
+    EXPECT_EQ(AsPolynom(zero.Derivative()).Coefficients(), std::vector<double>{0});
+    EXPECT_EQ(AsPolynom(zero.Antiderivative(5)).Coefficients(), std::vector<double>{5});
 }
 
 TEST(TPolynom, SetCoefficientGrowsAndTrims) {
     TPolynom p;
     p.SetCoefficient(4, 2);
-    EXPECT_EQ(p.Degree, 4u);
-    EXPECT_EQ(p.Coefficients, (std::vector<double>{0, 0, 0, 0, 2}));
+    EXPECT_EQ(p.Degree(), 4u);
+    EXPECT_EQ(p.Coefficients(), (std::vector<double>{0, 0, 0, 0, 2}));
     p.SetCoefficient(4, 0);
-    EXPECT_EQ(p.Degree, 0u);
-    EXPECT_EQ(p.Coefficients, std::vector<double>{0});
+    EXPECT_EQ(p.Degree(), 0u);
+    EXPECT_EQ(p.Coefficients(), std::vector<double>{0});
 
     auto q = MakePolynom({1, 3, 2});
     q->SetCoefficient(1, 0); // a lower coefficient trims nothing
-    EXPECT_EQ(q->Degree, 2u);
-    EXPECT_EQ(q->Coefficients, (std::vector<double>{1, 0, 2}));
+    EXPECT_EQ(q->Degree(), 2u);
+    EXPECT_EQ(q->Coefficients(), (std::vector<double>{1, 0, 2}));
     q->SetCoefficient(2, -0.0); // negative zero is zero
-    EXPECT_EQ(q->Degree, 0u);
+    EXPECT_EQ(q->Degree(), 0u);
 }
 
 TEST(TPolynom, SetCoefficientComparesTheTopValue) {
@@ -102,7 +113,7 @@ TEST(TPolynom, SetCoefficientComparesTheTopValue) {
     ExpectFloatError(FloatError::Kind::InvalidOperation, [&] { p.SetCoefficient(0, P::NaN()); });
     auto q = MakePolynom({1, 3, 2});
     q->SetCoefficient(1, P::NaN()); // not the top index: no comparison, no error
-    EXPECT_TRUE(P::IsNaN(q->Coefficients[1]));
+    EXPECT_TRUE(P::IsNaN(q->Coefficient(1)));
     // Trimming down to it compares it.
     ExpectFloatError(FloatError::Kind::InvalidOperation, [&] { q->SetCoefficient(2, 0); });
 }
@@ -121,9 +132,8 @@ TEST(TPolynom, EvaluateSumsWithARunningPower) {
 TEST(TPolynom, EvaluatePropagatesNaNAndReportsOverflow) {
     auto p = MakePolynom({1, 3, 2});
     EXPECT_TRUE(P::IsNaN(p->Evaluate(P::NaN())));
-    auto withNaN = MakePolynom({1, 3, 2});
-    withNaN->Coefficients[1] = P::NaN();
-    EXPECT_TRUE(P::IsNaN(withNaN->Evaluate(2)));
+    const TPolynom withNaN({1, P::NaN(), 2});
+    EXPECT_TRUE(P::IsNaN(withNaN.Evaluate(2)));
     ExpectFloatError(FloatError::Kind::Overflow, [&] { p->Evaluate(1e200); });
     // The running power goes one step beyond the degree; that step overflows too.
     auto line = MakePolynom({0, 1});
@@ -132,38 +142,41 @@ TEST(TPolynom, EvaluatePropagatesNaNAndReportsOverflow) {
 
 TEST(TPolynom, DerivativeAndAntiderivative) {
     auto p = MakePolynom({1, 3, 2});
-    EXPECT_EQ(AsPolynom(p->Derivative()).Coefficients, (std::vector<double>{3, 4}));
+    EXPECT_EQ(AsPolynom(p->Derivative()).Coefficients(), (std::vector<double>{3, 4}));
     auto q = MakePolynom({3, 4});
     const auto anti = q->Antiderivative(7);
-    EXPECT_EQ(AsPolynom(anti).Coefficients, (std::vector<double>{7, 3, 2}));
-    EXPECT_EQ(AsPolynom(anti).Degree, 2u);
-    EXPECT_EQ(AsPolynom(MakePolynom({4})->Derivative()).Coefficients, std::vector<double>{0});
+    EXPECT_EQ(AsPolynom(anti).Coefficients(), (std::vector<double>{7, 3, 2}));
+    EXPECT_EQ(AsPolynom(anti).Degree(), 2u);
+    EXPECT_EQ(AsPolynom(MakePolynom({4})->Derivative()).Coefficients(), std::vector<double>{0});
 }
 
 TEST(TPolynom, ToStringWritesEveryCoefficientHighestFirst) {
     EXPECT_EQ(MakePolynom({1, 3, 2})->ToString(), " + 2 X^2 + 3 X^1 + 1 X^0");
     EXPECT_EQ(MakePolynom({-0.5, 1})->ToString(), " + 1 X^1 - 0,5 X^0");
     EXPECT_EQ(MakePolynom({0, 0, -1.25e-7})->ToString(), " - 1,25E-7 X^2 + 0 X^1 + 0 X^0");
-    auto withNaN = MakePolynom({1, 3, 2});
-    withNaN->Coefficients[0] = P::NaN();
-    ExpectFloatError(FloatError::Kind::InvalidOperation, [&] { withNaN->ToString(); });
+    const TPolynom withNaN({P::NaN(), 3, 2});
+    ExpectFloatError(FloatError::Kind::InvalidOperation, [&] { withNaN.ToString(); });
 }
 
-TEST(IFunction, BaseGivesTheMarkerAndHasNoDerivative) {
-    P::IFunction base;
-    EXPECT_TRUE(P::IsNaN(base.Evaluate(1)));
-    EXPECT_THROW(base.Derivative(), std::runtime_error);
-    EXPECT_THROW(base.Antiderivative(0), std::runtime_error);
+// A function is only what it can do: evaluation alone, and a derivative only for the
+// differentiable ones.
+TEST(IFunction, HasNoValueOrDerivativeOfItsOwn) {
+    static_assert(std::is_abstract_v<P::IFunction>);
+    static_assert(!HasDerivative<P::IFunction> && !HasDerivative<Linear>);
+    static_assert(HasDerivative<P::IDifferentiable> && HasDerivative<TPolynom>);
+    const Linear identity(1, 0);
+    TCursor cursor;
+    EXPECT_EQ(identity.EvaluateAlong(3, cursor), 3); // the default walk evaluates
 }
 
 TEST(Integrate, TrapezoidRule) {
     auto one = MakePolynom({1});
-    EXPECT_EQ(one->Integrate(0, 10, 4), 10);
-    EXPECT_EQ(one->Integrate(0, 10, 0), 0);
-    EXPECT_EQ(one->Integrate(0, 10, -3), 0);
-    EXPECT_EQ(one->Integrate(10, 0, 4), -10);
+    EXPECT_EQ(Integrate(*one, 0, 10, 4), 10);
+    EXPECT_EQ(Integrate(*one, 0, 10, 0), 0);
+    EXPECT_EQ(Integrate(*one, 0, 10, -3), 0);
+    EXPECT_EQ(Integrate(*one, 10, 0, 4), -10);
     auto square = MakePolynom({0, 0, 1});
-    EXPECT_EQ(square->Integrate(0, 1, 2), 0.375); // (0 + 0,25) / 4 + (0,25 + 1) / 4
+    EXPECT_EQ(Integrate(*square, 0, 1, 2), 0.375); // (0 + 0,25) / 4 + (0,25 + 1) / 4
     // Abscissas come afresh from a + i * h, not from a running sum.
     auto identity = MakePolynom({0, 1});
     double expected = 0;
@@ -171,15 +184,15 @@ TEST(Integrate, TrapezoidRule) {
     for (int i = 1; i <= 7; ++i) {
         expected += ((0.1 + (i - 1) * h) + (0.1 + i * h)) * 0.5 * h;
     }
-    EXPECT_EQ(identity->Integrate(0.1, 1.0, 7), expected);
+    EXPECT_EQ(Integrate(*identity, 0.1, 1.0, 7), expected);
 }
 
 TEST(Integrate, LeavesOutStepsThatMeetTheMarker) {
     // 1 on [0, 1] only: the steps beyond 1 evaluate to the marker and drop out.
     P::TPolySpline spline;
     spline.Parts.push_back({MakePolynom({1}), 0, 1});
-    EXPECT_EQ(spline.Integrate(0, 2, 4), 1);
-    EXPECT_EQ(spline.Integrate(2, 0, 4), -1); // a negative h keeps the marker a marker
+    EXPECT_EQ(Integrate(spline, 0, 2, 4), 1);
+    EXPECT_EQ(Integrate(spline, 2, 0, 4), -1); // a negative h keeps the marker a marker
 }
 
 TEST(Solve, FindsARootInsideTheInterval) {
@@ -188,7 +201,7 @@ TEST(Solve, FindsARootInsideTheInterval) {
     EXPECT_LE((x * x - 4) * (x * x - 4), 1e-8);
     EXPECT_NEAR(x, 2, 1e-4);
     auto derivative = square->Derivative();
-    EXPECT_EQ(square->Solve(4, 0, 10, derivative.get()), x);
+    EXPECT_EQ(square->Solve(4, 0, 10, *derivative), x);
 }
 
 TEST(Solve, GivesTheMarkerWhenThereIsNoSolution) {
@@ -208,14 +221,13 @@ TEST(Solve, EndsWhenTheDerivativeDoesNotMatch) {
     // where it is, which must end the iteration instead of repeating it for ever.
     Linear f(1, 0);
     Linear wrongDerivative(-1, 0);
-    EXPECT_TRUE(P::IsNaN(f.Solve(1, 0, 10, &wrongDerivative)));
+    EXPECT_TRUE(P::IsNaN(f.Solve(1, 0, 10, wrongDerivative)));
     Linear rightDerivative(0, 1);
-    EXPECT_EQ(f.Solve(1, 0, 10, &rightDerivative), 1);
+    EXPECT_EQ(f.Solve(1, 0, 10, rightDerivative), 1);
 }
 
-TEST(Solve, ReportsAFunctionWithoutDerivative) {
-    Linear f(1, 0);
-    EXPECT_THROW(f.Solve(1, 0, 10), std::runtime_error);
+TEST(Solve, NeedsADerivativeWhereTheFunctionHasNone) {
+    static_assert(!SolvesAlone<Linear> && SolvesAlone<TPolynom>);
 }
 
 TEST(Newton, ErrorsReachTheCaller) {

@@ -1,5 +1,6 @@
 // The spline builders: SortPoints, CubicSpline and SplineFromDerivatives (the distance fit).
 #include "FloatErrorExpectations.h"
+#include "TrapezoidRule.h"
 #include "numerics/FloatError.h"
 #include "numerics/Polynom.h"
 
@@ -209,7 +210,7 @@ TEST(CubicSpline, DerivativeAndAntiderivativeAgreeWithTheCurve) {
         EXPECT_NEAR(slope->GetPart(i - 1).ValueAt(right.StartX), slope->Evaluate(right.StartX),
                     1e-9);
     }
-    EXPECT_NEAR(area->Evaluate(to) - area->Evaluate(from), spline->Integrate(from, to, 20000),
+    EXPECT_NEAR(area->Evaluate(to) - area->Evaluate(from), Integrate(*spline, from, to, 20000),
                 1e-4);
 }
 
