@@ -3,11 +3,7 @@
 // takes it. Goal: at most 1 ms median on the machine's disk. The journal is written in a folder
 // under the working directory (the build folder, on the disk; /tmp may be memory), or under
 // VM_BENCH_FOLDER when that is set. Each iteration is timed alone; the counters give the median
-// and the 99th percentile in microseconds.
-//
-// Measured 2027-01-03 on the 15-core development machine (ext4 on a virtual disk, load average
-// about 8 from other builds), three runs of 2000 events: median 194, 206 and 197 µs, 99th
-// percentile 380 to 477 µs.
+// and the 99th percentile in microseconds. Figures in docs/benchmarks.md.
 
 #include "recovery/RecoveryRecord.h"
 

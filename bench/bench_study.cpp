@@ -4,25 +4,8 @@
 // (StudyFigures: segments, stops sampled every 0,1 s, statistics), which is all that a changed
 // setting reruns.
 //
-// Figures taken on 2027-01-02 on this machine (15 cores, virtual, shared with five other
-// developers' builds: load average 6 to 12 during the runs), RelWithDebInfo, medians of 3
-// repetitions, wall time (process CPU time in brackets):
-//
-//   one run's analysis (BM_StudyOneRunAnalysis)                5,7 to 6,0 ms
-//   50 runs on 1 thread                                        308 to 315 ms (308 to 315)
-//   50 runs on 2 threads                                       181 to 194 ms (333 to 339)
-//   50 runs on 4 threads                                       107 to 154 ms (338 to 364)
-//   50 runs on 8 threads                                        73 to 124 ms (356 to 375)
-//   50 runs on every core (15 threads)                          71 to 124 ms (352 to 391)
-//   the figures of the 50 analyses (BM_StudyFigures)            23 ms
-//
-// The target, twice one run's analysis × 50 / cores, is 2 × 5,8 × 50 / 15 = 39 ms on this
-// machine; the parallel analyses reach 2,5 to 4,3 times the speed of one thread, not the 7,5
-// the target asks for. No thread waits on another (232 voluntary context switches in a 2 s run,
-// the work taken from one atomic counter), so the shortfall is the machine: the other builds
-// hold 6 to 12 of the 15 cores, and each analysis takes 10 to 25 % more processor time beside
-// others (page faults of the 95 MB that 50 results hold, shared caches). With 2 and 4 threads
-// the target (295 and 147 ms) is met. A changed setting reruns only the figures: 23 ms.
+// Target: the 50 analyses in at most twice one run's analysis × 50 / cores. Figures in
+// docs/benchmarks.md.
 
 #include "BenchTrips.h"
 #include "study/Study.h"
