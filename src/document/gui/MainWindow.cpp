@@ -175,14 +175,20 @@ void MainWindow::LayOutControls() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The selection that moves while a key is handled is the user's choice of route.
+    // The selection that moves while the list handles a key is the user's choice of route. The
+    // list handles the key here, so the choice is open exactly while it does: a key whose
+    // release goes to a dialog shown meanwhile must not leave it open, or the first entry that
+    // the list makes current when the focus comes back after the dialog (a newly opened
+    // document's first route) would be chosen without the user asking.
     if (watched == routeList && event->type() == QEvent::KeyPress) {
-        keyboardSelection_ = true;
-        const bool handled = QMainWindow::eventFilter(watched, event);
-        return handled;
+        // Closed again also when choosing raises an error.
+        struct TKeyScope {
+            bool& open;
+            explicit TKeyScope(bool& flag) : open(flag) { open = true; }
+            ~TKeyScope() { open = false; }
+        } scope(keyboardSelection_);
+        return static_cast<QObject*>(routeList)->event(event);
     }
-    if (watched == routeList && event->type() == QEvent::KeyRelease)
-        keyboardSelection_ = false;
     return QMainWindow::eventFilter(watched, event);
 }
 

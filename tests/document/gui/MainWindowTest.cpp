@@ -528,3 +528,91 @@ TEST_F(MainWindowTest, AGpxTrackBecomesANewRouteInTheEditor) {
     EXPECT_EQ(Editor()->textMemo->Lines(), expected.Text);
     EXPECT_TRUE(dialogs.Messages.empty());
 }
+
+namespace {
+
+// Dialogs that take the keyboard while they are up, as modal dialogs do: the main window loses
+// the focus to a window of their own and gets it back when they go, and keys released
+// meanwhile reach that window.
+class FocusTakingDialogs : public ScriptedDialogs {
+public:
+    explicit FocusTakingDialogs(QWidget& main) : main_(main) {}
+    void ShowMessage(const std::string& text) override {
+        ScriptedDialogs::ShowMessage(text);
+        TakeFocus();
+    }
+    TAnswer Ask(const std::string& caption, const std::string& message, TButtons buttons) override {
+        const TAnswer answer = ScriptedDialogs::Ask(caption, message, buttons);
+        TakeFocus();
+        return answer;
+    }
+    bool ChooseOpenFile(std::string& fileName) override {
+        const bool chosen = ScriptedDialogs::ChooseOpenFile(fileName);
+        TakeFocus();
+        return chosen;
+    }
+    QWidget Box;
+
+private:
+    void TakeFocus() {
+        Box.show();
+        Box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Box));
+        Box.hide();
+        main_.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main_));
+    }
+    QWidget& main_;
+};
+
+// Ctrl+O pressed in the route list opens a document through dialogs that take the keyboard, so
+// the keys' releases never reach the list. The route list of the new document gets the focus
+// back with no route chosen; nothing of it is chosen until the user chooses, so its damaged
+// count raises nothing, and the next Ctrl+O asks its question first.
+TEST(MainWindowDialogs, OpeningWithTheKeyboardChoosesNoRouteOfTheNewDocument) {
+    QtWindows windows;
+    SetWindows(&windows);
+    const fs::path folder =
+        fs::temp_directory_path() / ("vm-main-dialogs-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    // The first count is cut off right after "start=": it has no duration.
+    const fs::path damaged = folder / "kaputt.xml";
+    WriteBytes(damaged, "<ROUTEDATA title=\"A\">\r\n <ROUTE>\r\n </ROUTE>\r\n <ZAEHLUNGEN>\r\n"
+                        "  <ZAEHLUNG title=\"x\" start=");
+    {
+        MainWindow form;
+        FocusTakingDialogs dialogs(form);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.OpenCommandLineFile(damaged.string());
+        QTest::mouseClick(form.routeList->viewport(), Qt::LeftButton, {},
+                          form.routeList->visualItemRect(form.routeList->item(0)).center());
+        ASSERT_EQ(dialogs.Errors, std::vector<std::string>{"\"\" is an invalid integer."});
+        ASSERT_TRUE(form.routeList->hasFocus());
+
+        dialogs.Answers = {TAnswer::Yes};
+        dialogs.OpenFileAnswers = {damaged.string()};
+        QTest::keyPress(form.routeList, Qt::Key_Control);
+        QTest::keyPress(form.routeList, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(&dialogs.Box, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(&dialogs.Box, Qt::Key_Control);
+        EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"open"});
+        EXPECT_EQ(form.Document.Chosen(), TDocument::NoRoute);
+        EXPECT_EQ(dialogs.Errors.size(), 1u);
+
+        const std::size_t asked = dialogs.Questions.size();
+        dialogs.Answers = {TAnswer::Abort};
+        QTest::keyPress(form.routeList, Qt::Key_Control);
+        QTest::keyPress(form.routeList, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(&dialogs.Box, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(&dialogs.Box, Qt::Key_Control);
+        EXPECT_EQ(dialogs.Errors.size(), 1u);
+        EXPECT_EQ(dialogs.FileDialogs.size(), 1u);
+        EXPECT_EQ(form.Document.Chosen(), TDocument::NoRoute);
+        EXPECT_EQ(dialogs.Questions.size(), asked + 1);
+    }
+    SetWindows(nullptr);
+    fs::remove_all(folder);
+}
+
+} // namespace
