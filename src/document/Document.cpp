@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -179,33 +180,38 @@ void TDocument::WriteBack() {
 
 namespace {
 
-// A fingerprint of a document's lines (FNV-1a over the bytes of the file they make).
-uint64_t Fingerprint(const TLineList& lines) {
-    uint64_t hash = 14695981039346656037ULL;
-    const auto add = [&hash](char c) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    };
+// Whether the lines make exactly these bytes as a file: CR LF after every line, the last one
+// too (WriteDocumentLines).
+bool LinesMakeBytes(const TLineList& lines, std::string_view bytes) {
+    std::size_t at = 0;
     for (const std::string& line : lines) {
-        for (const char c : line)
-            add(c);
-        add('\r');
-        add('\n');
+        if (bytes.size() - at < line.size() + 2 || bytes.compare(at, line.size(), line) != 0 ||
+            bytes.compare(at + line.size(), 2, "\r\n") != 0)
+            return false;
+        at += line.size() + 2;
     }
-    return hash;
+    return at == bytes.size();
 }
 
 } // namespace
 
 bool TDocument::HasUnsavedWork() {
-    if (modified_)
-        return true;
-    // Saved while a route stayed chosen, the document changes through the windows of its
-    // records without telling anyone: what would be written now is compared with what was.
-    if (!savedFingerprint_)
+    // Nothing changed since the file was read or written, and no route is chosen whose records
+    // could change through their windows without telling anyone.
+    if (!modified_ && chosen_ == NoRoute)
         return false;
-    WriteBack();
-    return Fingerprint(DocumentLines()) != *savedFingerprint_;
+    if (fileName_.empty())
+        return true;
+    // Otherwise there is something to lose exactly when a save would write other bytes than
+    // the file holds: merely choosing a route, or a change undone, loses nothing. Whatever
+    // keeps the comparison from being made (a window that fails to store its state, a file
+    // that cannot be read) counts as a difference, so the question is asked.
+    try {
+        WriteBack();
+        return !LinesMakeBytes(DocumentLines(), ReadFileBytes(fileName_));
+    } catch (...) {
+        return true;
+    }
 }
 
 void TDocument::ChooseItem(std::size_t index) {
@@ -322,16 +328,34 @@ void TDocument::EditRoute() {
     routeEditor_->Show();
 }
 
-bool TDocument::MayDiscard(const char* caption) {
+bool TDocument::MayDiscard(const char* caption, const char* question) {
     // What runs in a window is named first; the windows go with the document, so whatever runs
     // in them ends with it.
-    return MayEndPendingWork(caption) &&
-           (!HasUnsavedWork() ||
-            Consents(Dialogs().Ask(caption, UnsavedChanges, TButtons::YesAbort), TAnswer::Abort));
+    if (!MayEndPendingWork(caption))
+        return false;
+    if (!HasUnsavedWork())
+        return true;
+    const TAnswer answer = Dialogs().Ask(caption, question, TButtons::YesSaveAbort);
+    if (answer == TAnswer::Save)
+        return SaveBeforeGoingOn();
+    return Consents(answer, TAnswer::Abort);
+}
+
+bool TDocument::SaveBeforeGoingOn() {
+    // A save that fails is said in a message of its own, since the command that asked may run
+    // where no error can travel (the end of the program from the error dialog); the command
+    // then goes on not, and neither does it when "Speichern unter..." is cancelled.
+    try {
+        Save();
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(ErrorDialogText(error.what()));
+        return false;
+    }
+    return !fileName_.empty() && !modified_;
 }
 
 void TDocument::NewFile() {
-    if (!MayDiscard("Neu"))
+    if (!MayDiscard("Neu", UnsavedChanges))
         return;
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
@@ -340,7 +364,7 @@ void TDocument::NewFile() {
 }
 
 void TDocument::OpenFileWithDialog() {
-    if (!MayDiscard("Öffnen"))
+    if (!MayDiscard("Öffnen", UnsavedChanges))
         return;
     std::string chosen = fileName_;
     if (!Dialogs().ChooseOpenFile(chosen))
@@ -432,9 +456,6 @@ void TDocument::Save() {
     // was.
     WriteDocumentLines(fileName_, lines);
     modified_ = false;
-    savedFingerprint_.reset();
-    if (chosen_ != NoRoute)
-        savedFingerprint_ = Fingerprint(lines);
 }
 
 void TDocument::SaveAs() {
@@ -450,16 +471,8 @@ void TDocument::SaveAs(const std::string& fileName) {
 }
 
 bool TDocument::FormClose() {
-    if (!MayEndPendingWork("Schließen"))
-        return false;
-    if (HasUnsavedWork() &&
-        !Consents(Dialogs().Ask("Schließen",
-                                "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem "
-                                "Schließen?",
-                                TButtons::YesAbort),
-                  TAnswer::Abort))
-        return false;
-    return true;
+    return MayDiscard("Schließen",
+                      "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem Schließen?");
 }
 
 void TDocument::ClearRoutes() {
@@ -467,7 +480,6 @@ void TDocument::ClearRoutes() {
     routes.swap(routes_);
     routes.clear();
     chosen_ = NoRoute;
-    savedFingerprint_.reset();
     if (view_)
         view_->RouteListChanged();
 }

@@ -252,9 +252,14 @@ TEST_F(MainWindowTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {
     EXPECT_TRUE(form.Document.Modified());
 }
 
-TEST_F(MainWindowTest, CloseAsksOnlyAfterARouteWasChosen) {
+// Merely choosing routes loses nothing; a record added is asked about.
+TEST_F(MainWindowTest, CloseAsksOnlyWhenSomethingWouldBeLost) {
     OpenTwoRoutes();
+    ClickRoute(1);
     ClickRoute(0);
+    EXPECT_TRUE(form.Document.FormClose());
+    EXPECT_TRUE(dialogs.Questions.empty());
+    QTest::mouseClick(form.measurementList->addButton, Qt::LeftButton);
     dialogs.Answers = {TAnswer::Abort};
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.isVisible());
@@ -287,6 +292,7 @@ TEST_F(MainWindowTest, NewAndOpenWithUnsavedWorkAnsweredBothWays) {
     const fs::path other = folder / "anders.xml";
     WriteBytes(other, "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n");
     ClickRoute(0);
+    QTest::mouseClick(form.measurementList->addButton, Qt::LeftButton);
 
     dialogs.Answers = {TAnswer::Abort};
     form.newAction->trigger();
