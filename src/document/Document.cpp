@@ -35,6 +35,20 @@ TDocument::TDocument() {
     }
 }
 
+void TDocument::SetModified(bool modified) {
+    const bool changed = modified != modified_;
+    modified_ = modified;
+    if (changed && view_)
+        view_->FileStateChanged();
+}
+
+void TDocument::SetFileName(const std::string& fileName) {
+    const bool changed = fileName != fileName_;
+    fileName_ = fileName;
+    if (changed && view_)
+        view_->FileStateChanged();
+}
+
 TDocument::~TDocument() {
     // The windows go first, while what they show is whole. The route forgets its element
     // before the elements go, so nothing is ever written into a destroyed element; the lists
@@ -220,7 +234,7 @@ void TDocument::ChooseItem(std::size_t index) {
         view_->ChoiceChanged();
     // Set before the exchange: an error while the chosen route loads leaves the route chosen
     // before written back into the tree, and closing must still ask about it.
-    modified_ = true;
+    SetModified(true);
     routeEditor_.reset();
     // The choice is made whole even when a part of the route cannot be read (a number of its
     // text or of a record that does not convert): every part is bound to the chosen route, so
@@ -281,7 +295,7 @@ void TDocument::AppendRoute(const std::string& title) {
         element->AppendChild(XML::TElement::Create())->name = name;
     }
     routes_.push_back({title, std::move(element)});
-    modified_ = true;
+    SetModified(true);
     if (view_)
         view_->RouteListChanged();
 }
@@ -307,7 +321,7 @@ void TDocument::RouteTitleChanged(const std::string& text) {
         return;
     TRouteEntry& entry = routes_[chosen_];
     if (entry.Text != text)
-        modified_ = true;
+        SetModified(true);
     entry.Text = text;
     entry.Element->SetAttribute(DocumentLayout::TitleAttribute, text);
     if (view_)
@@ -360,7 +374,8 @@ void TDocument::NewFile() {
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
-    fileName_.clear();
+    SetFileName(std::string());
+    SetModified(false);
 }
 
 void TDocument::OpenFileWithDialog() {
@@ -373,10 +388,12 @@ void TDocument::OpenFileWithDialog() {
 }
 
 void TDocument::OpenFile(const std::string& fileName) {
-    fileName_ = fileName;
+    SetFileName(fileName);
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
     ClearRoutes();
+    // The document is what the file holds (or, when it cannot be read, empty): nothing unsaved.
+    SetModified(false);
     // The file's bytes are read once and become the tree's.
     TakeRoutes(ReadDocumentBytes(ReadFileBytes(fileName_)));
 }
@@ -455,7 +472,7 @@ void TDocument::Save() {
     // A failed write raises its error and leaves the document modified; the old file stays as it
     // was.
     WriteDocumentLines(fileName_, lines);
-    modified_ = false;
+    SetModified(false);
 }
 
 void TDocument::SaveAs() {
@@ -466,7 +483,7 @@ void TDocument::SaveAs() {
 }
 
 void TDocument::SaveAs(const std::string& fileName) {
-    fileName_ = fileName;
+    SetFileName(fileName);
     Save();
 }
 

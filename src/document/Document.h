@@ -33,6 +33,8 @@ public:
     // The chosen route changed: the selection of the route list, the name box (its text and
     // whether it is enabled) and the edit button.
     virtual void ChoiceChanged() = 0;
+    // The file name or the modified flag changed: FileName(), Modified().
+    virtual void FileStateChanged() {}
 };
 
 class TDocument {
@@ -62,8 +64,9 @@ public:
     // The file that Save writes; empty for a document that has none yet.
     const std::string& FileName() const { return fileName_; }
     // The document may hold unsaved changes: set by every change (a new or renamed route, and
-    // every ChooseItem, since the records of a chosen route may change), cleared only by a
-    // successful Save.
+    // every ChooseItem, since the records of a chosen route may change), cleared by a
+    // successful Save, by "Neu" and by opening a file. The title's mark shows it;
+    // HasUnsavedWork tells whether there is anything to lose.
     bool Modified() const { return modified_; }
     // The window that shows the document, told of every change of the route list and the
     // choice; none (nullptr) before it is made and after it is gone.
@@ -157,6 +160,9 @@ public:
     void ClearRoutes();
 
 private:
+    // Set the flag and the name, telling the view when they change.
+    void SetModified(bool modified);
+    void SetFileName(const std::string& fileName);
     // Appends a route with the three empty child elements; it is not chosen.
     void AppendRoute(const std::string& title);
     void CloseWindowOf(const TRecordItem& record);

@@ -439,8 +439,8 @@ TEST_F(DocumentTest, NewAndOpenAskAboutUnsavedWork) {
         EXPECT_EQ(document.Chosen(), TDocument::NoRoute) << command;
         EXPECT_FALSE(document.NameEnabled()) << command;
         EXPECT_FALSE(document.Messungen.CanAdd()) << command;
-        // The choice was ended, so the document counts as modified.
-        EXPECT_TRUE(document.Modified()) << command;
+        // A document just made or read holds nothing unsaved.
+        EXPECT_FALSE(document.Modified()) << command;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -38,7 +39,6 @@ constexpr int Gap = 6;
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle("Verkehrsmessung");
 
     fileMenu = menuBar()->addMenu("Datei");
     newAction = fileMenu->addAction("Neu");
@@ -103,6 +103,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                .expandedTo(minimumSizeHint()));
     splitter->setSizes({DividerAtStart, ClientHeight - DividerAtStart - splitter->handleWidth()});
     Document.SetView(this);
+    ShowFileState();
 }
 
 MainWindow::~MainWindow() {
@@ -216,6 +217,20 @@ void MainWindow::RouteTextChanged(std::size_t index) {
 
 void MainWindow::ChoiceChanged() {
     ShowChoice();
+}
+
+void MainWindow::FileStateChanged() {
+    ShowFileState();
+}
+
+// The title names the document's file, as desktop programs do, and "[*]" is where Qt puts the
+// mark of a modified document; the program's name ends it, so no platform adds it again.
+void MainWindow::ShowFileState() {
+    const QString path = QString::fromStdString(Document.FileName());
+    setWindowFilePath(path);
+    setWindowTitle((path.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(path).fileName()) +
+                   QStringLiteral("[*] — Verkehrsmessung"));
+    setWindowModified(Document.Modified());
 }
 
 void MainWindow::ShowChoice() {

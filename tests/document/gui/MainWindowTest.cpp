@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -122,7 +123,8 @@ protected:
 };
 
 TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
-    EXPECT_EQ(form.windowTitle(), "Verkehrsmessung");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Unbenannt[*] — Verkehrsmessung");
+    EXPECT_FALSE(form.isWindowModified());
     EXPECT_EQ(form.centralWidget()->size(), QSize(782, 571));
     EXPECT_EQ(form.splitter->sizes().front(), 144);
     EXPECT_EQ(form.fileMenu->title(), "Datei");
@@ -168,6 +170,38 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     // Closing at once asks nothing.
     EXPECT_TRUE(form.close());
     EXPECT_TRUE(dialogs.Questions.empty());
+}
+
+// The title names the document's file and marks it while it is modified, as Qt shows it.
+TEST_F(MainWindowTest, TheTitleNamesTheFileAndMarksChanges) {
+    const auto shown = [this] { return form.windowHandle()->title().toStdString(); };
+    EXPECT_EQ(shown(), "Unbenannt — Verkehrsmessung");
+    EXPECT_TRUE(form.windowFilePath().isEmpty());
+    QTest::mouseClick(form.addRouteButton, Qt::LeftButton);
+    EXPECT_TRUE(form.isWindowModified());
+    EXPECT_EQ(shown(), "Unbenannt* — Verkehrsmessung");
+
+    const fs::path path = folder / "neu.xml";
+    dialogs.SaveFileAnswers = {path.string()};
+    form.saveAction->trigger();
+    EXPECT_EQ(form.windowFilePath().toStdString(), path.string());
+    EXPECT_EQ(form.windowTitle().toStdString(), "neu.xml[*] — Verkehrsmessung");
+    EXPECT_FALSE(form.isWindowModified());
+    EXPECT_EQ(shown(), "neu.xml — Verkehrsmessung");
+    form.routeList->setFocus();
+    ClickRoute(0);
+    form.routeNameEdit->selectAll();
+    QTest::keyClicks(form.routeNameEdit, "Ost");
+    EXPECT_EQ(shown(), "neu.xml* — Verkehrsmessung");
+
+    OpenTwoRoutes();
+    EXPECT_EQ(form.windowFilePath().toStdString(), (folder / "zwei.xml").string());
+    EXPECT_EQ(shown(), "zwei.xml — Verkehrsmessung");
+    form.saveAsAction->trigger();
+    EXPECT_EQ(shown(), "zwei.xml — Verkehrsmessung") << "cancelled";
+    dialogs.Answers = {TAnswer::Yes};
+    form.newAction->trigger();
+    EXPECT_EQ(shown(), "Unbenannt — Verkehrsmessung");
 }
 
 TEST_F(MainWindowTest, ThreeNewRoutesAndTheNameAfterADeletion) {
@@ -574,7 +608,8 @@ private:
 // Ctrl+O pressed in the route list opens a document through dialogs that take the keyboard, so
 // the keys' releases never reach the list. The route list of the new document gets the focus
 // back with no route chosen; nothing of it is chosen until the user chooses, so its damaged
-// count raises nothing, and the next Ctrl+O asks its question first.
+// count raises nothing, and the next Ctrl+O, with nothing to lose, shows the file dialog at
+// once.
 TEST(MainWindowDialogs, OpeningWithTheKeyboardChoosesNoRouteOfTheNewDocument) {
     QtWindows windows;
     SetWindows(&windows);
@@ -607,15 +642,14 @@ TEST(MainWindowDialogs, OpeningWithTheKeyboardChoosesNoRouteOfTheNewDocument) {
         EXPECT_EQ(dialogs.Errors.size(), 1u);
 
         const std::size_t asked = dialogs.Questions.size();
-        dialogs.Answers = {TAnswer::Abort};
         QTest::keyPress(form.routeList, Qt::Key_Control);
         QTest::keyPress(form.routeList, Qt::Key_O, Qt::ControlModifier);
         QTest::keyRelease(&dialogs.Box, Qt::Key_O, Qt::ControlModifier);
         QTest::keyRelease(&dialogs.Box, Qt::Key_Control);
         EXPECT_EQ(dialogs.Errors.size(), 1u);
-        EXPECT_EQ(dialogs.FileDialogs.size(), 1u);
+        EXPECT_EQ(dialogs.FileDialogs.size(), 2u);
         EXPECT_EQ(form.Document.Chosen(), TDocument::NoRoute);
-        EXPECT_EQ(dialogs.Questions.size(), asked + 1);
+        EXPECT_EQ(dialogs.Questions.size(), asked);
     }
     SetWindows(nullptr);
     fs::remove_all(folder);

@@ -996,3 +996,25 @@ TEST_F(MeasurementWindowTest, AStateReachesItsControls) {
              {w.causeNameLabels[cause], w.causeWorkLabels[cause], w.causeShareLabels[cause]})
             EXPECT_FALSE(label->isVisible());
 }
+
+namespace {
+
+// Beside "Fahrzeug…" the window names the vehicle its figures are computed with.
+TEST_F(MeasurementWindowTest, TheWindowNamesTheVehicleItComputesWith) {
+    item->StartTime = T0;
+    item->ParseText(TripLog());
+    MeasurementWindow& w = Open();
+    const auto* caption = w.findChild<QLabel*>("vehicleCaption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(Text(caption), "Fahrzeug: Standard");
+    EXPECT_GT(caption->mapTo(&w, QPoint()).y(), w.vehicleButton->mapTo(&w, QPoint()).y());
+    TVehicleModel transporter = DefaultVehicle;
+    transporter.Name = "Transporter";
+    w.Logic.SetVehicle(transporter);
+    Settle(w);
+    EXPECT_EQ(Text(caption), "Fahrzeug: Transporter");
+    EXPECT_GE(caption->width(), caption->sizeHint().width()) << "the name is read whole";
+}
+
+} // namespace
