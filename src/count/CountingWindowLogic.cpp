@@ -2,6 +2,7 @@
 
 #include "foundation/DateTime.h"
 #include "foundation/Services.h"
+#include "numerics/ParseNumber.h"
 
 #include <algorithm>
 #include <iterator>
@@ -238,9 +239,12 @@ void CountingWindowLogic::MemoChange() {
 }
 
 void CountingWindowLogic::SetData(const TCountTimeFields& fields, const TLineList& memoLines) {
-    // What the user would not want applied is settled before anything changes.
+    // What the user would not want applied, and what cannot be applied, is settled before
+    // anything changes: a failed apply leaves the record, the caption and the edits as they were.
     int32_t duration = 0;
-    if (durationChanged_ && ParseInt32(fields.DurationText, duration) && duration < 0) {
+    if (durationChanged_ && !ParseInt32(fields.DurationText, duration))
+        throw ConversionError::InvalidInteger(fields.DurationText);
+    if (durationChanged_ && duration < 0) {
         Dialogs().ShowMessage(NegativeDurationMessage);
         return;
     }

@@ -210,16 +210,16 @@ public:
     void DurationChange();
     // The user edited the memo.
     void MemoChange();
-    // Applies the window. First, before anything changes: an edited duration that is negative
-    // is refused (NegativeDurationMessage) and the apply ends; then each line of the memo that
-    // would be passed over (InvalidCountLines) is asked about (InvalidLineCaption,
-    // Abort/Ignore): Ignore goes on, Abort or a closed dialog ends the apply with nothing
-    // changed. Then, when the date, hour or minute was edited, the start from those fields
-    // (seconds 0), the title from it and the caption; when the duration was edited, the
-    // duration text (ConversionError when it is no signed 32-bit whole number: the start and
-    // the title are set then, TimeChanged is false and nothing else has changed); then the
-    // counters from the memo lines, also while counting. Nothing is left to undo afterwards,
-    // even after the error. The moments stay as they were: totals typed by hand that differ from
+    // Applies the window. First, before anything changes: an edited duration that is no signed
+    // 32-bit whole number raises ConversionError (invalid integer), and one that is negative is
+    // refused (NegativeDurationMessage); either ends the apply with nothing changed, the edits
+    // still not applied. Then each line of the memo that would be passed over
+    // (InvalidCountLines) is asked about (InvalidLineCaption, Abort/Ignore): Ignore goes on,
+    // Abort or a closed dialog ends the apply with nothing changed. Then, when the date, hour
+    // or minute was edited, the start from those fields (seconds 0), the title from it and the
+    // caption; when the duration was edited, the duration; then the counters from the memo
+    // lines, also while counting. Nothing is left to undo after an apply that was made. The
+    // moments stay as they were: totals typed by hand that differ from
     // them are what the count holds, and the interval table says that its moments no longer
     // account for the totals. A new start of the date moves the intervals' times with it.
     void SetData(const TCountTimeFields& fields, const TLineList& memoLines);

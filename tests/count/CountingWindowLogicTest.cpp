@@ -499,32 +499,48 @@ TEST_F(CountingLogic, AnApplyWithoutAnEditKeepsTheDurationOfACount) {
     EXPECT_EQ(record.StartTime, EncodeDateTime(2015, 6, 28, 10, 0, 40, 0));
 }
 
-TEST_F(CountingLogic, ADurationThatIsNoNumberEndsTheApplyHalfWay) {
-    for (const char* duration : {"abc", "", "1,5", "2147483648", "90 "}) {
-        TCountRecord item;
-        item.Counts = Loaded;
-        item.Duration = 77;
-        CountingWindowLogic logic(item, view);
-        const std::string caption = view.Caption;
-        logic.DateChange();
-        logic.DurationChange();
-        try {
-            logic.SetData({2015, 6, 28, 14, 5, duration}, {"PKW\t3\t4"});
-            ADD_FAILURE() << "no error for \"" << duration << '"';
-        } catch (const ConversionError& error) {
-            EXPECT_EQ(error.what(), '"' + std::string(duration) + "\" is an invalid integer");
-        }
-        EXPECT_EQ(item.StartTime, EncodeDateTime(2015, 6, 28, 14, 5, 0, 0)) << duration;
-        EXPECT_EQ(item.Title(), "2015.06.28 14:05") << duration;
-        EXPECT_EQ(item.Duration, 77) << duration;
-        EXPECT_EQ(view.Caption, caption) << duration;
-        EXPECT_EQ(item.Counts, Loaded) << duration;
-        EXPECT_EQ(view.Total, "55") << duration;
-        EXPECT_FALSE(logic.TimeChanged()) << duration;
+// A duration that is no number raises before anything changes: the start, the title, the
+// counters and the caption (also at the next update) stay, and the edits are still pending, so
+// the next apply with a number applies them all. So after a start, too.
+TEST_F(CountingLogic, ADurationThatIsNoNumberChangesNothing) {
+    for (const bool started : {false, true}) {
+        for (const char* duration : {"abc", "", "1,5", "2147483648", "90 "}) {
+            TCountRecord item;
+            item.Counts = Loaded;
+            item.Duration = 77;
+            CountingWindowLogic logic(item, view);
+            if (started) {
+                logic.StartStop();
+                logic.StartStop();
+                item.Counts = Loaded;
+            }
+            const std::string caption = view.Caption;
+            const std::string title = item.Title();
+            const double start = item.StartTime;
+            const int32_t counted = item.Duration;
+            logic.DateChange();
+            logic.DurationChange();
+            try {
+                logic.SetData({2015, 6, 28, 14, 5, duration}, {"PKW\t3\t4"});
+                ADD_FAILURE() << "no error for \"" << duration << '"';
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(error.what(), '"' + std::string(duration) + "\" is an invalid integer");
+            }
+            EXPECT_EQ(item.StartTime, start) << duration;
+            EXPECT_EQ(item.Title(), title) << duration;
+            EXPECT_EQ(item.Duration, counted) << duration;
+            EXPECT_EQ(item.Counts, Loaded) << duration;
+            EXPECT_TRUE(logic.TimeChanged()) << duration;
+            // An unrelated update shows the caption as it was.
+            logic.TurnDirection();
+            EXPECT_EQ(view.Caption, caption) << duration;
 
-        // The next apply finds no changed time field and only reads the memo.
-        logic.SetData({2015, 6, 28, 14, 5, duration}, {"PKW\t3\t4"});
-        EXPECT_EQ(item.Counts, (Counts{0, 0, 3, 4})) << duration;
+            logic.SetData({2015, 6, 28, 14, 5, "120"}, {"PKW\t3\t4"});
+            EXPECT_EQ(item.StartTime, EncodeDateTime(2015, 6, 28, 14, 5, 0, 0)) << duration;
+            EXPECT_EQ(view.Caption, "2015.06.28 14:05") << duration;
+            EXPECT_EQ(item.Duration, 120) << duration;
+            EXPECT_EQ(item.Counts, (Counts{0, 0, 3, 4})) << duration;
+        }
     }
 }
 

@@ -521,8 +521,8 @@ TEST_F(CountingWindowTest, ANegativeDurationIsRefused) {
     EXPECT_TRUE(dialogs.Errors.empty());
 }
 
-// The error reaches the error net; the start and the title are set by then, the caption, the
-// counters and the total are not, and the fields no longer count as changed.
+// The error reaches the error net before anything changes: the start, the title, the counters
+// and the total stay, and the fields still count as changed.
 TEST_F(CountingWindowTest, ADurationThatIsNoNumberEndsTheApplyThroughTheErrorNet) {
     CountingWindow& form = Open();
     Retype(form.durationEdit, "abc");
@@ -535,11 +535,13 @@ TEST_F(CountingWindowTest, ADurationThatIsNoNumberEndsTheApplyThroughTheErrorNet
     EXPECT_EQ(record.Duration, 3600);
     EXPECT_EQ(record.Counts, Loaded);
     EXPECT_EQ(Text(form.totalLabel->text()), "55");
-    EXPECT_FALSE(form.Logic().TimeChanged());
+    EXPECT_TRUE(form.Logic().TimeChanged());
 
-    // The same apply again reads only the memo.
+    // With a number the apply takes the duration and the memo.
+    Retype(form.durationEdit, "90");
     Click("applyButton");
     EXPECT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_EQ(record.Duration, 90);
     EXPECT_EQ(record.Counts, (Counts{0, 0, 3, 4}));
     EXPECT_EQ(Text(form.totalLabel->text()), "7");
 }
