@@ -571,6 +571,26 @@ std::vector<std::pair<std::string, std::string>> StartsAndSums(const TIntervalSt
     return rows;
 }
 
+// A count running for a few seconds shows no flow: one vehicle in four seconds would read 900
+// vehicles per hour. The flow comes once the count covers a whole 15-minute interval.
+TEST_F(CountingLogic, TheFlowWaitsForAWholeInterval) {
+    const auto at = [&](double seconds) { clock.Time = Start + seconds / SecondsPerDay; };
+    CountingWindowLogic logic(record, view);
+    logic.StartStop();
+    at(2.5);
+    logic.Add(1, TArrow::Left);
+    at(4.5);
+    logic.TurnDirection();
+    ASSERT_FALSE(view.Intervals.FigureLines.empty());
+    EXPECT_EQ(view.Intervals.FigureLines[0], "Verkehrsstärke: –");
+    at(899.5);
+    logic.TurnDirection();
+    EXPECT_EQ(view.Intervals.FigureLines[0], "Verkehrsstärke: –");
+    at(900.5);
+    logic.TurnDirection();
+    EXPECT_EQ(view.Intervals.FigureLines[0], "Verkehrsstärke: 4 Fz/h");
+}
+
 // A count over midnight on the scripted clock, with keys and arrows at chosen seconds and two
 // undos, the second of a vehicle in the interval before the one the clock is in; then the table
 // in each length the window offers.
