@@ -30,11 +30,18 @@ void CountingWindowLogic::Update(std::optional<TLineList> memoLines,
     view_.Show(state);
 }
 
+bool CountingWindowLogic::NeverStarted() const {
+    return !counting_ && !record_.Moments && !record_.HoldsData() && record_.StartTime == 0;
+}
+
 TIntervalState CountingWindowLogic::Intervals() const {
-    const int64_t end = counting_ ? record_.SecondsSince(Clock().Now()) : record_.Duration;
-    TIntervalTable table = IntervalTable(record_, end, intervalMinutes_);
     TIntervalState state;
     state.Minutes = intervalMinutes_;
+    // Nothing to tabulate and nothing typed by hand to tell about.
+    if (NeverStarted())
+        return state;
+    const int64_t end = counting_ ? record_.SecondsSince(Clock().Now()) : record_.Duration;
+    TIntervalTable table = IntervalTable(record_, end, intervalMinutes_);
     state.FigureLines = IntervalFigureLines(table);
     state.Note = std::move(table.Note);
     state.Header = std::move(table.Header);
@@ -87,6 +94,7 @@ void CountingWindowLogic::EndPendingWork() {
 
 TCountTimeFields CountingWindowLogic::TimeFieldsOfRecord() const {
     TCountTimeFields fields;
+    fields.StartEmpty = NeverStarted();
     // A start outside the calendar has no date, and DecodeDateTime would raise; the fields
     // then keep the date-time 0 of the default TCountTimeFields.
     if (InCalendar(record_.StartTime)) {

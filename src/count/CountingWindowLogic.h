@@ -21,9 +21,11 @@
 #include <vector>
 
 // The contents of the date, hour and minute fields (the date-time 0 by default) and of the
-// duration field.
+// duration field. StartEmpty: the date, hour and minute fields show nothing (a count never
+// started has no start to show); the date-time 0 stands in them.
 struct TCountTimeFields : TDateFields {
     std::string DurationText = "0";
+    bool StartEmpty = false;
 };
 
 // Which way a clicked arrow button points.
@@ -153,8 +155,9 @@ public:
     // The window is shown. The first time it fills the time fields with the record's StartTime
     // (date, hour and minute of the time of day) and Duration; a window shown again keeps what
     // the user typed. A start the date field cannot show (outside the calendar, as in a damaged
-    // file, or before the year 100) shows as the date-time 0, 30.12.1899 00:00, the start of a
-    // count that never ran. Fields the logic fills are no edit of the user's.
+    // file, or before the year 100) shows as the date-time 0, 30.12.1899 00:00. A count never
+    // started (NeverStarted) shows empty start fields. Fields the logic fills are no edit of
+    // the user's.
     void Open();
     // The document is about to store the record: a running count stores the time counted so
     // far (as the stop computes it) in Duration and goes on; the window shows what it showed.
@@ -200,6 +203,10 @@ public:
     // does nothing while no count runs). A stop, a new start and an apply (SetData) end the
     // history: what was counted before them is taken back only by typing the totals.
     void Undo();
+    // The record is a new count that nothing was counted or typed into yet: no start, no
+    // duration, no vehicle and no moments. Its window shows empty start fields and no interval
+    // note, since nothing was typed by hand.
+    bool NeverStarted() const;
     // How many vehicles Undo can take back.
     std::size_t UndoDepth() const { return counted_.size(); }
     // The tooltip of an arrow button in the present direction.

@@ -68,6 +68,41 @@ protected:
     RecordingView view;
 };
 
+// A new count that nothing was counted or typed into shows empty start fields and no note that
+// its totals were typed by hand; counting or typing brings both back as for any count.
+TEST_F(CountingLogic, ANewCountShowsNoStartAndNoNoteUntilSomethingIsCountedOrTyped) {
+    TCountRecord fresh;
+    {
+        CountingWindowLogic logic(fresh, view);
+        logic.Open();
+        EXPECT_TRUE(logic.NeverStarted());
+        EXPECT_TRUE(view.Fields.StartEmpty);
+        EXPECT_EQ(view.Fields.DurationText, "0");
+        EXPECT_EQ(view.Intervals.Note, "");
+        EXPECT_TRUE(view.Intervals.Rows.empty());
+        EXPECT_TRUE(view.Intervals.FigureLines.empty());
+        // Typed totals are totals typed by hand.
+        logic.MemoChange();
+        logic.SetData(view.Fields, {"PKW\t1\t0"});
+        EXPECT_FALSE(logic.NeverStarted());
+        EXPECT_EQ(view.Intervals.Note, NoMomentsNote);
+    }
+    TCountRecord started;
+    CountingWindowLogic logic(started, view);
+    logic.Open();
+    logic.StartStop();
+    EXPECT_FALSE(logic.NeverStarted());
+    EXPECT_FALSE(view.Fields.StartEmpty);
+    EXPECT_EQ(view.Fields.Year, 2015);
+    EXPECT_EQ(view.Intervals.Note, "");
+    EXPECT_FALSE(view.Intervals.Header.empty());
+    // A stored count with totals only still says so.
+    CountingWindowLogic loaded(record, view);
+    loaded.Open();
+    EXPECT_FALSE(view.Fields.StartEmpty);
+    EXPECT_EQ(view.Intervals.Note, NoMomentsNote);
+}
+
 TEST_F(CountingLogic, ANewWindowShowsTheRecordIdleAndTurnedLeft) {
     CountingWindowLogic logic(record, view);
     EXPECT_FALSE(logic.Counting());
