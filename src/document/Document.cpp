@@ -368,12 +368,28 @@ bool TDocument::SaveBeforeGoingOn() {
     return !fileName_.empty() && !modified_;
 }
 
+void TDocument::CloseRoutes() {
+    // The document goes, after the question or with nothing to lose: an error while its chosen
+    // route is written back (a window that fails to store its state) is the going document's
+    // and must not stop, nor be raised by, the command that replaces it.
+    if (chosen_ != NoRoute) {
+        try {
+            ChooseItem(NoRoute);
+        } catch (...) {
+            // The windows go without storing anything, and the records, plain data now, let go
+            // of the elements before the elements go.
+            windows_.clear();
+            routeEditor_.reset();
+            ChooseItem(NoRoute);
+        }
+    }
+    ClearRoutes();
+}
+
 void TDocument::NewFile() {
     if (!MayDiscard("Neu", UnsavedChanges))
         return;
-    if (chosen_ != NoRoute)
-        ChooseItem(NoRoute);
-    ClearRoutes();
+    CloseRoutes();
     SetFileName(std::string());
     SetModified(false);
 }
@@ -388,10 +404,8 @@ void TDocument::OpenFileWithDialog() {
 }
 
 void TDocument::OpenFile(const std::string& fileName) {
+    CloseRoutes();
     SetFileName(fileName);
-    if (chosen_ != NoRoute)
-        ChooseItem(NoRoute);
-    ClearRoutes();
     // The document is what the file holds (or, when it cannot be read, empty): nothing unsaved.
     SetModified(false);
     // The file's bytes are read once and become the tree's.
@@ -399,9 +413,7 @@ void TDocument::OpenFile(const std::string& fileName) {
 }
 
 void TDocument::OpenLines(const TLineList& lines) {
-    if (chosen_ != NoRoute)
-        ChooseItem(NoRoute);
-    ClearRoutes();
+    CloseRoutes();
     TakeRoutes(ReadDocumentTree(lines));
 }
 

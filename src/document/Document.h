@@ -178,6 +178,9 @@ private:
     bool MayDiscard(const char* caption, const char* question);
     // Saves for the question of MayDiscard: whether the document was written.
     bool SaveBeforeGoingOn();
+    // Ends the choice and destroys every route, for a document that goes ("Neu", opening);
+    // errors of its write-back are dropped with it.
+    void CloseRoutes();
     // Takes the routes of a document read, shows them and then the reader's messages.
     void TakeRoutes(TDocumentTree tree);
     void ShowSyntaxMessages(const std::vector<std::string>& messages);

@@ -751,6 +751,8 @@ public:
     void Show() override { Log.push_back("show"); }
     void BeforeWriteBack() override {
         Log.push_back("write");
+        if (FailToWrite)
+            throw std::runtime_error("Floating point overflow");
         if (Running)
             Record.Duration += 10; // the time counted so far
     }
@@ -766,7 +768,8 @@ public:
     TCountRecord& Record;
     std::vector<std::string>& Log;
     bool Running = true;
-    bool FailToEnd = false; // as a recording whose analysis fails when it stops
+    bool FailToEnd = false;   // as a recording whose analysis fails when it stops
+    bool FailToWrite = false; // as a window that cannot store its state
 };
 
 class DocumentWithWindows : public testing::Test {
@@ -960,6 +963,33 @@ TEST_F(DocumentWithWindows, AnErrorWhileWorkEndsDoesNotStopTheChoice) {
     EXPECT_THROW(document.ChooseRoute(1), std::runtime_error);
     EXPECT_EQ(document.Chosen(), 1u);
     EXPECT_EQ(log, (std::vector<std::string>{"end", "write", "close"}));
+}
+
+// Opening or "Neu" never raises an error of the document that goes: a window that cannot store
+// its state is asked about (there may be something to lose), then the document goes with it.
+TEST_F(DocumentWithWindows, OpeningNeverRaisesAnErrorOfTheDocumentThatGoes) {
+    const fs::path other = folder.Path / "anders.xml";
+    WriteBytes(other, "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n");
+    count->FailToWrite = true;
+    dialogs.Answers = {TAnswer::Yes, TAnswer::Yes};
+    dialogs.OpenFileAnswers = {other.string()};
+    EXPECT_NO_THROW(document.OpenFileWithDialog());
+    ASSERT_EQ(document.Routes().size(), 1u);
+    EXPECT_EQ(document.Routes()[0].Text, "Anders");
+    EXPECT_EQ(document.FileName(), other.string());
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[1].Message,
+              "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem fortfahren?");
+    EXPECT_EQ(log.back(), "close");
+    EXPECT_TRUE(document.Zaehlungen.Items().empty());
+
+    document.ChooseItem(0);
+    TRecordItem* record = document.Zaehlungen.AddItem();
+    document.Zaehlungen.Open(*record);
+    count->FailToWrite = true;
+    dialogs.Answers = {TAnswer::Yes, TAnswer::Yes};
+    EXPECT_NO_THROW(document.NewFile());
+    EXPECT_TRUE(document.Routes().empty());
 }
 
 // A record of the chosen route that cannot be read never blocks "Neu", "Öffnen" or closing.
