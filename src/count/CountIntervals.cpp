@@ -118,7 +118,10 @@ TCountIntervals CountIntervals(std::span<const TCountMoment> moments, int64_t en
         }
     }
 
-    if (result.End > result.Begin)
+    // A rate taken over less than one interval says little (a vehicle in the first seconds
+    // would read thousands per hour), so the flow waits until the count covers a whole
+    // 15-minute interval, the interval of the figures, whatever the length of the table.
+    if (result.End - result.Begin >= PeakIntervalSeconds)
         result.Flow = static_cast<double>(result.Total) * SecondsPerHour /
                       static_cast<double>(result.End - result.Begin);
     result.PeakHour = PeakHour(moments, result.Begin, result.End);

@@ -78,7 +78,8 @@ struct TCountIntervals {
     // after a clock set back) to its end (or a later moment, as after a duration typed by hand).
     int64_t Begin = 0;
     int64_t End = 0;
-    // Vehicles per hour over that time; none when it is no time at all.
+    // Vehicles per hour over that time; none while it is shorter than one 15-minute interval
+    // (PeakIntervalSeconds), whatever the length of the rows.
     std::optional<double> Flow;
     // The four consecutive 15-minute intervals, within the time covered, with the most vehicles
     // (the earliest of equals); none when the count covers less than an hour.

@@ -2,6 +2,7 @@
 
 #include "foundation/DateTime.h"
 #include "foundation/Services.h"
+#include "numerics/ParseNumber.h"
 
 #include <algorithm>
 #include <iterator>
@@ -29,11 +30,18 @@ void CountingWindowLogic::Update(std::optional<TLineList> memoLines,
     view_.Show(state);
 }
 
+bool CountingWindowLogic::NeverStarted() const {
+    return !counting_ && !record_.Moments && !record_.HoldsData() && record_.StartTime == 0;
+}
+
 TIntervalState CountingWindowLogic::Intervals() const {
-    const int64_t end = counting_ ? record_.SecondsSince(Clock().Now()) : record_.Duration;
-    TIntervalTable table = IntervalTable(record_, end, intervalMinutes_);
     TIntervalState state;
     state.Minutes = intervalMinutes_;
+    // Nothing to tabulate and nothing typed by hand to tell about.
+    if (NeverStarted())
+        return state;
+    const int64_t end = counting_ ? record_.SecondsSince(Clock().Now()) : record_.Duration;
+    TIntervalTable table = IntervalTable(record_, end, intervalMinutes_);
     state.FigureLines = IntervalFigureLines(table);
     state.Note = std::move(table.Note);
     state.Header = std::move(table.Header);
@@ -86,6 +94,7 @@ void CountingWindowLogic::EndPendingWork() {
 
 TCountTimeFields CountingWindowLogic::TimeFieldsOfRecord() const {
     TCountTimeFields fields;
+    fields.StartEmpty = NeverStarted();
     // A start outside the calendar has no date, and DecodeDateTime would raise; the fields
     // then keep the date-time 0 of the default TCountTimeFields.
     if (InCalendar(record_.StartTime)) {
@@ -239,9 +248,12 @@ void CountingWindowLogic::MemoChange() {
 }
 
 void CountingWindowLogic::SetData(const TCountTimeFields& fields, const TLineList& memoLines) {
-    // What the user would not want applied is settled before anything changes.
+    // What the user would not want applied, and what cannot be applied, is settled before
+    // anything changes: a failed apply leaves the record, the caption and the edits as they were.
     int32_t duration = 0;
-    if (durationChanged_ && ParseInt32(fields.DurationText, duration) && duration < 0) {
+    if (durationChanged_ && !ParseInt32(fields.DurationText, duration))
+        throw ConversionError::InvalidInteger(fields.DurationText);
+    if (durationChanged_ && duration < 0) {
         Dialogs().ShowMessage(NegativeDurationMessage);
         return;
     }

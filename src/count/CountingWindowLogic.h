@@ -22,9 +22,11 @@
 #include <vector>
 
 // The contents of the date, hour and minute fields (the date-time 0 by default) and of the
-// duration field.
+// duration field. StartEmpty: the date, hour and minute fields show nothing (a count never
+// started has no start to show); the date-time 0 stands in them.
 struct TCountTimeFields : TDateFields {
     std::string DurationText = "0";
+    bool StartEmpty = false;
 };
 
 // Which way a clicked arrow button points.
@@ -153,8 +155,9 @@ public:
     // The window is shown. The first time it fills the time fields with the record's StartTime
     // (date, hour and minute of the time of day) and Duration; a window shown again keeps what
     // the user typed. A start the date field cannot show (outside the calendar, as in a damaged
-    // file, or before the year 100) shows as the date-time 0, 30.12.1899 00:00, the start of a
-    // count that never ran. Fields the logic fills are no edit of the user's.
+    // file, or before the year 100) shows as the date-time 0, 30.12.1899 00:00. A count never
+    // started (NeverStarted) shows empty start fields. Fields the logic fills are no edit of
+    // the user's.
     void Open();
     // The document is about to store the record: a running count stores the time counted so
     // far (as the stop computes it) in Duration and goes on; the window shows what it showed.
@@ -200,6 +203,10 @@ public:
     // does nothing while no count runs). A stop, a new start and an apply (SetData) end the
     // history: what was counted before them is taken back only by typing the totals.
     void Undo();
+    // The record is a new count that nothing was counted or typed into yet: no start, no
+    // duration, no vehicle and no moments. Its window shows empty start fields and no interval
+    // note, since nothing was typed by hand.
+    bool NeverStarted() const;
     // How many vehicles Undo can take back.
     std::size_t UndoDepth() const { return counted_.size(); }
     // The tooltip of an arrow button in the present direction.
@@ -210,16 +217,16 @@ public:
     void DurationChange();
     // The user edited the memo.
     void MemoChange();
-    // Applies the window. First, before anything changes: an edited duration that is negative
-    // is refused (NegativeDurationMessage) and the apply ends; then each line of the memo that
-    // would be passed over (InvalidCountLines) is asked about (InvalidLineCaption,
-    // Abort/Ignore): Ignore goes on, Abort or a closed dialog ends the apply with nothing
-    // changed. Then, when the date, hour or minute was edited, the start from those fields
-    // (seconds 0), the title from it and the caption; when the duration was edited, the
-    // duration text (ConversionError when it is no signed 32-bit whole number: the start and
-    // the title are set then, TimeChanged is false and nothing else has changed); then the
-    // counters from the memo lines, also while counting. Nothing is left to undo afterwards,
-    // even after the error. The moments stay as they were: totals typed by hand that differ from
+    // Applies the window. First, before anything changes: an edited duration that is no signed
+    // 32-bit whole number raises ConversionError (invalid integer), and one that is negative is
+    // refused (NegativeDurationMessage); either ends the apply with nothing changed, the edits
+    // still not applied. Then each line of the memo that would be passed over
+    // (InvalidCountLines) is asked about (InvalidLineCaption, Abort/Ignore): Ignore goes on,
+    // Abort or a closed dialog ends the apply with nothing changed. Then, when the date, hour
+    // or minute was edited, the start from those fields (seconds 0), the title from it and the
+    // caption; when the duration was edited, the duration; then the counters from the memo
+    // lines, also while counting. Nothing is left to undo after an apply that was made. The
+    // moments stay as they were: totals typed by hand that differ from
     // them are what the count holds, and the interval table says that its moments no longer
     // account for the totals. A new start of the date moves the intervals' times with it.
     void SetData(const TCountTimeFields& fields, const TLineList& memoLines);

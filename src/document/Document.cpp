@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <stdexcept>
+#include <string_view>
 
 namespace {
 
@@ -38,6 +39,20 @@ TDocument::TDocument() {
         };
         list->OnDestroyItem = [this](TRecordItem& record) { CloseWindowOf(record); };
     }
+}
+
+void TDocument::SetModified(bool modified) {
+    const bool changed = modified != modified_;
+    modified_ = modified;
+    if (changed && view_)
+        view_->FileStateChanged();
+}
+
+void TDocument::SetFileName(const std::string& fileName) {
+    const bool changed = fileName != fileName_;
+    fileName_ = fileName;
+    if (changed && view_)
+        view_->FileStateChanged();
 }
 
 TDocument::~TDocument() {
@@ -185,33 +200,38 @@ void TDocument::WriteBack() {
 
 namespace {
 
-// A fingerprint of a document's lines (FNV-1a over the bytes of the file they make).
-uint64_t Fingerprint(const TLineList& lines) {
-    uint64_t hash = 14695981039346656037ULL;
-    const auto add = [&hash](char c) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ULL;
-    };
+// Whether the lines make exactly these bytes as a file: CR LF after every line, the last one
+// too (WriteDocumentLines).
+bool LinesMakeBytes(const TLineList& lines, std::string_view bytes) {
+    std::size_t at = 0;
     for (const std::string& line : lines) {
-        for (const char c : line)
-            add(c);
-        add('\r');
-        add('\n');
+        if (bytes.size() - at < line.size() + 2 || bytes.compare(at, line.size(), line) != 0 ||
+            bytes.compare(at + line.size(), 2, "\r\n") != 0)
+            return false;
+        at += line.size() + 2;
     }
-    return hash;
+    return at == bytes.size();
 }
 
 } // namespace
 
 bool TDocument::HasUnsavedWork() {
-    if (modified_)
-        return true;
-    // Saved while a route stayed chosen, the document changes through the windows of its
-    // records without telling anyone: what would be written now is compared with what was.
-    if (!savedFingerprint_)
+    // Nothing changed since the file was read or written, and no route is chosen whose records
+    // could change through their windows without telling anyone.
+    if (!modified_ && chosen_ == NoRoute)
         return false;
-    WriteBack();
-    return Fingerprint(DocumentLines()) != *savedFingerprint_;
+    if (fileName_.empty())
+        return true;
+    // Otherwise there is something to lose exactly when a save would write other bytes than
+    // the file holds: merely choosing a route, or a change undone, loses nothing. Whatever
+    // keeps the comparison from being made (a window that fails to store its state, a file
+    // that cannot be read) counts as a difference, so the question is asked.
+    try {
+        WriteBack();
+        return !LinesMakeBytes(DocumentLines(), ReadFileBytes(fileName_));
+    } catch (...) {
+        return true;
+    }
 }
 
 void TDocument::ChooseItem(std::size_t index) {
@@ -220,7 +240,7 @@ void TDocument::ChooseItem(std::size_t index) {
         view_->ChoiceChanged();
     // Set before the exchange: an error while the chosen route loads leaves the route chosen
     // before written back into the tree, and closing must still ask about it.
-    modified_ = true;
+    SetModified(true);
     routeEditor_.reset();
     // The choice is made whole even when a part of the route cannot be read (a number of its
     // text or of a record that does not convert): every part is bound to the chosen route, so
@@ -283,7 +303,7 @@ void TDocument::AppendRoute(const std::string& title) {
         element->AppendChild(XML::TElement::Create())->name = name;
     }
     routes_.push_back({title, std::move(element)});
-    modified_ = true;
+    SetModified(true);
     if (view_)
         view_->RouteListChanged();
 }
@@ -309,7 +329,7 @@ void TDocument::RouteTitleChanged(const std::string& text) {
         return;
     TRouteEntry& entry = routes_[chosen_];
     if (entry.Text != text)
-        modified_ = true;
+        SetModified(true);
     entry.Text = text;
     entry.Element->SetAttribute(DocumentLayout::TitleAttribute, text);
     if (view_)
@@ -332,25 +352,60 @@ void TDocument::EditRoute() {
     routeEditor_->Show();
 }
 
-bool TDocument::MayDiscard(const char* caption) {
+bool TDocument::MayDiscard(const char* caption, const char* question) {
     // What runs in a window is named first; the windows go with the document, so whatever runs
     // in them ends with it.
-    return MayEndPendingWork(caption) &&
-           (!HasUnsavedWork() ||
-            Consents(Dialogs().Ask(caption, UnsavedChanges, TButtons::YesAbort), TAnswer::Abort));
+    if (!MayEndPendingWork(caption))
+        return false;
+    if (!HasUnsavedWork())
+        return true;
+    const TAnswer answer = Dialogs().Ask(caption, question, TButtons::YesSaveAbort);
+    if (answer == TAnswer::Save)
+        return SaveBeforeGoingOn();
+    return Consents(answer, TAnswer::Abort);
+}
+
+bool TDocument::SaveBeforeGoingOn() {
+    // A save that fails is said in a message of its own, since the command that asked may run
+    // where no error can travel (the end of the program from the error dialog); the command
+    // then goes on not, and neither does it when "Speichern unter..." is cancelled.
+    try {
+        Save();
+    } catch (const std::exception& error) {
+        Dialogs().ShowMessage(ErrorDialogText(error.what()));
+        return false;
+    }
+    return !fileName_.empty() && !modified_;
+}
+
+void TDocument::CloseRoutes() {
+    // The document goes, after the question or with nothing to lose: an error while its chosen
+    // route is written back (a window that fails to store its state) is the going document's
+    // and must not stop, nor be raised by, the command that replaces it.
+    if (chosen_ != NoRoute) {
+        try {
+            ChooseItem(NoRoute);
+        } catch (...) {
+            // The windows go without storing anything, and the records, plain data now, let go
+            // of the elements before the elements go.
+            windows_.clear();
+            routeEditor_.reset();
+            ChooseItem(NoRoute);
+        }
+    }
+    ClearRoutes();
 }
 
 void TDocument::NewFile() {
-    if (!MayDiscard("Neu"))
+    if (!MayDiscard("Neu", UnsavedChanges))
         return;
-    if (chosen_ != NoRoute)
-        ChooseItem(NoRoute);
-    ClearRoutes();
-    fileName_.clear();
+    CloseRoutes();
+    SetFileName(std::string());
+    SetModified(false);
 }
 
 void TDocument::OpenFileWithDialog() {
-    if (!MayDiscard("Öffnen"))
+    if (!MayDiscard("Öffnen", UnsavedChanges))
         return;
     std::string chosen = fileName_;
     if (!Dialogs().ChooseOpenFile(chosen))
@@ -359,18 +414,16 @@ void TDocument::OpenFileWithDialog() {
 }
 
 void TDocument::OpenFile(const std::string& fileName) {
-    fileName_ = fileName;
-    if (chosen_ != NoRoute)
-        ChooseItem(NoRoute);
-    ClearRoutes();
+    CloseRoutes();
+    SetFileName(fileName);
+    // The document is what the file holds (or, when it cannot be read, empty): nothing unsaved.
+    SetModified(false);
     // The file's bytes are read once and become the tree's.
     TakeRoutes(ReadDocumentBytes(ReadFileBytes(fileName_)));
 }
 
 void TDocument::OpenLines(const TLineList& lines) {
-    if (chosen_ != NoRoute)
-        ChooseItem(NoRoute);
-    ClearRoutes();
+    CloseRoutes();
     TakeRoutes(ReadDocumentTree(lines));
 }
 
@@ -441,10 +494,7 @@ void TDocument::Save() {
     // A failed write raises its error and leaves the document modified; the old file stays as it
     // was.
     WriteDocumentLines(fileName_, lines);
-    modified_ = false;
-    savedFingerprint_.reset();
-    if (chosen_ != NoRoute)
-        savedFingerprint_ = Fingerprint(lines);
+    SetModified(false);
 }
 
 void TDocument::SaveAs() {
@@ -455,21 +505,13 @@ void TDocument::SaveAs() {
 }
 
 void TDocument::SaveAs(const std::string& fileName) {
-    fileName_ = fileName;
+    SetFileName(fileName);
     Save();
 }
 
 bool TDocument::FormClose() {
-    if (!MayEndPendingWork("Schließen"))
-        return false;
-    if (HasUnsavedWork() &&
-        !Consents(Dialogs().Ask("Schließen",
-                                "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem "
-                                "Schließen?",
-                                TButtons::YesAbort),
-                  TAnswer::Abort))
-        return false;
-    return true;
+    return MayDiscard("Schließen",
+                      "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem Schließen?");
 }
 
 void TDocument::ClearRoutes() {
@@ -477,7 +519,6 @@ void TDocument::ClearRoutes() {
     routes.swap(routes_);
     routes.clear();
     chosen_ = NoRoute;
-    savedFingerprint_.reset();
     if (view_)
         view_->RouteListChanged();
 }

@@ -16,10 +16,8 @@
 #include "xml/XmlTree.h"
 
 #include <cstddef>
-#include <cstdint>
 #include <exception>
 #include <memory>
-#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -35,6 +33,8 @@ public:
     // The chosen route changed: the selection of the route list, the name box (its text and
     // whether it is enabled) and the edit button.
     virtual void ChoiceChanged() = 0;
+    // The file name or the modified flag changed: FileName(), Modified().
+    virtual void FileStateChanged() {}
 };
 
 class TDocument {
@@ -64,8 +64,9 @@ public:
     // The file that Save writes; empty for a document that has none yet.
     const std::string& FileName() const { return fileName_; }
     // The document may hold unsaved changes: set by every change (a new or renamed route, and
-    // every ChooseItem, since the records of a chosen route may change), cleared only by a
-    // successful Save.
+    // every ChooseItem, since the records of a chosen route may change), cleared by a
+    // successful Save, by "Neu" and by opening a file. The title's mark shows it;
+    // HasUnsavedWork tells whether there is anything to lose.
     bool Modified() const { return modified_; }
     // The window that shows the document, told of every change of the route list and the
     // choice; none (nullptr) before it is made and after it is gone.
@@ -92,8 +93,10 @@ public:
     // Writes the chosen route's live state into the tree (the route text, every record after
     // its window's BeforeWriteBack) and keeps everything bound and open.
     void WriteBack();
-    // Whether the document may differ from its file: Modified, or, after a save that left a
-    // route chosen, the document as it would be written now differs from what was written.
+    // Whether closing the document would lose something: when it is Modified or a route is
+    // chosen, whether it has no file yet or a save would write other bytes than its file holds
+    // (the chosen route written back first, as a save does). Merely choosing a route loses
+    // nothing.
     bool HasUnsavedWork();
     // What runs or is typed but not applied in the windows of the chosen route, named for a
     // question; empty when nothing.
@@ -150,12 +153,16 @@ public:
     void SaveAs(const std::string& fileName);
     // The lines of the document file: every route element as the writer makes it.
     TLineList DocumentLines() const;
-    // The window may close: after the question when there may be unsaved changes.
+    // The window may close: after the question when there is unsaved work (HasUnsavedWork),
+    // "Speichern" saving first.
     bool FormClose();
     // Destroys every route element and empties the route list.
     void ClearRoutes();
 
 private:
+    // Set the flag and the name, telling the view when they change.
+    void SetModified(bool modified);
+    void SetFileName(const std::string& fileName);
     // Appends a route with the three empty child elements; it is not chosen.
     void AppendRoute(const std::string& title);
     void CloseWindowOf(const TRecordItem& record);
@@ -165,8 +172,15 @@ private:
     // Ends the pending work of every window (running recordings and counts stop); the first
     // error a window raised meanwhile, or none.
     std::exception_ptr EndPendingWork();
-    // Asks before unsaved work is thrown away; false when the user declines.
-    bool MayDiscard(const char* caption);
+    // Asks, when there is unsaved work, whether to throw it away ("Ja"), to save it first
+    // ("Speichern") or to keep it ("Abbrechen", the default); false when the user keeps it or
+    // the save does not happen.
+    bool MayDiscard(const char* caption, const char* question);
+    // Saves for the question of MayDiscard: whether the document was written.
+    bool SaveBeforeGoingOn();
+    // Ends the choice and destroys every route, for a document that goes ("Neu", opening);
+    // errors of its write-back are dropped with it.
+    void CloseRoutes();
     // Takes the routes of a document read, shows them and then the reader's messages.
     void TakeRoutes(TDocumentTree tree);
     void ShowSyntaxMessages(const std::vector<std::string>& messages);
@@ -181,6 +195,4 @@ private:
     std::size_t chosen_ = NoRoute;
     std::unordered_map<const TRecordItem*, std::unique_ptr<IRecordWindow>> windows_;
     std::unique_ptr<IRecordWindow> routeEditor_;
-    // The fingerprint of the lines last saved while a route stayed chosen (HasUnsavedWork).
-    std::optional<uint64_t> savedFingerprint_;
 };

@@ -11,22 +11,26 @@
 
 #include <string>
 
-// The fixed pairs of buttons a confirmation dialog offers.
-enum class TButtons { YesNo, YesAbort, AbortIgnore };
+// The fixed sets of buttons a confirmation dialog offers. YesSaveAbort is the question before
+// unsaved work would be lost: "Ja" goes on and throws it away, "Speichern" saves first and then
+// goes on, "Abbrechen" (the default button) changes nothing.
+enum class TButtons { YesNo, YesAbort, AbortIgnore, YesSaveAbort };
 
 // What the user did with a confirmation dialog. Closed: the dialog went away without a button.
-enum class TAnswer { Yes, No, Abort, Ignore, Closed };
+enum class TAnswer { Yes, No, Abort, Ignore, Save, Closed };
 
 // A question is answered by a button: only the declining button that the caller names declines,
-// the other one consents. A dialog closed without an answer (Escape, the window's close button)
-// declines too: nothing may happen that the user did not choose.
+// the other ones consent (a caller that offers Save tells it from Yes itself). A dialog closed
+// without an answer (Escape, the window's close button) declines too: nothing may happen that
+// the user did not choose.
 inline bool Consents(TAnswer answer, TAnswer declining) {
     return answer != declining && answer != TAnswer::Closed;
 }
 
-// The answer of a service that cannot ask anyone (no window layer, a benchmark): Yes to Yes/No
-// and Yes/Abort, so the command is carried out as it would be without the question, and Abort to
-// Abort/Ignore, so a faulty log line stops the reading instead of being passed over.
+// The answer of a service that cannot ask anyone (no window layer, a benchmark): Yes to Yes/No,
+// Yes/Abort and Yes/Save/Abort, so the command is carried out as it would be without the
+// question, and Abort to Abort/Ignore, so a faulty log line stops the reading instead of being
+// passed over.
 inline TAnswer AnswerWithoutUser(TButtons buttons) {
     return buttons == TButtons::AbortIgnore ? TAnswer::Abort : TAnswer::Yes;
 }
@@ -36,7 +40,7 @@ public:
     virtual ~IDialogs() = default;
     // A modal message box with an OK button.
     virtual void ShowMessage(const std::string& text) = 0;
-    // A modal confirmation dialog with a caption, a message and a fixed pair of buttons.
+    // A modal confirmation dialog with a caption, a message and a fixed set of buttons.
     virtual TAnswer Ask(const std::string& caption, const std::string& message,
                         TButtons buttons) = 0;
     // The error dialog of the error net: the text and the choice between going on (true) and

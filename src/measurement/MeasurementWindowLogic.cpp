@@ -47,6 +47,7 @@ TRoutePoint MeasurementWindowLogic::ChosenPoint(int32_t index) const {
 }
 
 void MeasurementWindowLogic::ShowState() {
+    state_.Vehicle = "Fahrzeug: " + record_.Vehicle.Name;
     view_.ShowState(state_);
     state_.MemoLines.reset();
     state_.AppendedMemoLine.reset();

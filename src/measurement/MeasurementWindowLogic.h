@@ -66,6 +66,8 @@ struct TSpeedFieldAction {
 struct TMeasurementWindowDisplay {
     TControlStates Controls;
     std::string Caption;
+    // Beside "Fahrzeug…": the vehicle the figures are computed with ("Fahrzeug: NAME").
+    std::string Vehicle;
     // workMeasuredLabel and workComputedLabel: the work figures of the last complete analysis.
     std::string WorkMeasured;
     std::string WorkComputed;

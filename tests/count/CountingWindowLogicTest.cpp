@@ -68,6 +68,41 @@ protected:
     RecordingView view;
 };
 
+// A new count that nothing was counted or typed into shows empty start fields and no note that
+// its totals were typed by hand; counting or typing brings both back as for any count.
+TEST_F(CountingLogic, ANewCountShowsNoStartAndNoNoteUntilSomethingIsCountedOrTyped) {
+    TCountRecord fresh;
+    {
+        CountingWindowLogic logic(fresh, view);
+        logic.Open();
+        EXPECT_TRUE(logic.NeverStarted());
+        EXPECT_TRUE(view.Fields.StartEmpty);
+        EXPECT_EQ(view.Fields.DurationText, "0");
+        EXPECT_EQ(view.Intervals.Note, "");
+        EXPECT_TRUE(view.Intervals.Rows.empty());
+        EXPECT_TRUE(view.Intervals.FigureLines.empty());
+        // Typed totals are totals typed by hand.
+        logic.MemoChange();
+        logic.SetData(view.Fields, {"PKW\t1\t0"});
+        EXPECT_FALSE(logic.NeverStarted());
+        EXPECT_EQ(view.Intervals.Note, NoMomentsNote);
+    }
+    TCountRecord started;
+    CountingWindowLogic logic(started, view);
+    logic.Open();
+    logic.StartStop();
+    EXPECT_FALSE(logic.NeverStarted());
+    EXPECT_FALSE(view.Fields.StartEmpty);
+    EXPECT_EQ(view.Fields.Year, 2015);
+    EXPECT_EQ(view.Intervals.Note, "");
+    EXPECT_FALSE(view.Intervals.Header.empty());
+    // A stored count with totals only still says so.
+    CountingWindowLogic loaded(record, view);
+    loaded.Open();
+    EXPECT_FALSE(view.Fields.StartEmpty);
+    EXPECT_EQ(view.Intervals.Note, NoMomentsNote);
+}
+
 TEST_F(CountingLogic, ANewWindowShowsTheRecordIdleAndTurnedLeft) {
     CountingWindowLogic logic(record, view);
     EXPECT_FALSE(logic.Counting());
@@ -499,32 +534,48 @@ TEST_F(CountingLogic, AnApplyWithoutAnEditKeepsTheDurationOfACount) {
     EXPECT_EQ(record.StartTime, EncodeDateTime(2015, 6, 28, 10, 0, 40, 0));
 }
 
-TEST_F(CountingLogic, ADurationThatIsNoNumberEndsTheApplyHalfWay) {
-    for (const char* duration : {"abc", "", "1,5", "2147483648", "90 "}) {
-        TCountRecord item;
-        item.Counts = Loaded;
-        item.Duration = 77;
-        CountingWindowLogic logic(item, view);
-        const std::string caption = view.Caption;
-        logic.DateChange();
-        logic.DurationChange();
-        try {
-            logic.SetData({2015, 6, 28, 14, 5, duration}, {"PKW\t3\t4"});
-            ADD_FAILURE() << "no error for \"" << duration << '"';
-        } catch (const ConversionError& error) {
-            EXPECT_EQ(error.what(), '"' + std::string(duration) + "\" is an invalid integer");
-        }
-        EXPECT_EQ(item.StartTime, EncodeDateTime(2015, 6, 28, 14, 5, 0, 0)) << duration;
-        EXPECT_EQ(item.Title(), "2015.06.28 14:05") << duration;
-        EXPECT_EQ(item.Duration, 77) << duration;
-        EXPECT_EQ(view.Caption, caption) << duration;
-        EXPECT_EQ(item.Counts, Loaded) << duration;
-        EXPECT_EQ(view.Total, "55") << duration;
-        EXPECT_FALSE(logic.TimeChanged()) << duration;
+// A duration that is no number raises before anything changes: the start, the title, the
+// counters and the caption (also at the next update) stay, and the edits are still pending, so
+// the next apply with a number applies them all. So after a start, too.
+TEST_F(CountingLogic, ADurationThatIsNoNumberChangesNothing) {
+    for (const bool started : {false, true}) {
+        for (const char* duration : {"abc", "", "1,5", "2147483648", "90 "}) {
+            TCountRecord item;
+            item.Counts = Loaded;
+            item.Duration = 77;
+            CountingWindowLogic logic(item, view);
+            if (started) {
+                logic.StartStop();
+                logic.StartStop();
+                item.Counts = Loaded;
+            }
+            const std::string caption = view.Caption;
+            const std::string title = item.Title();
+            const double start = item.StartTime;
+            const int32_t counted = item.Duration;
+            logic.DateChange();
+            logic.DurationChange();
+            try {
+                logic.SetData({2015, 6, 28, 14, 5, duration}, {"PKW\t3\t4"});
+                ADD_FAILURE() << "no error for \"" << duration << '"';
+            } catch (const ConversionError& error) {
+                EXPECT_EQ(error.what(), '"' + std::string(duration) + "\" is an invalid integer");
+            }
+            EXPECT_EQ(item.StartTime, start) << duration;
+            EXPECT_EQ(item.Title(), title) << duration;
+            EXPECT_EQ(item.Duration, counted) << duration;
+            EXPECT_EQ(item.Counts, Loaded) << duration;
+            EXPECT_TRUE(logic.TimeChanged()) << duration;
+            // An unrelated update shows the caption as it was.
+            logic.TurnDirection();
+            EXPECT_EQ(view.Caption, caption) << duration;
 
-        // The next apply finds no changed time field and only reads the memo.
-        logic.SetData({2015, 6, 28, 14, 5, duration}, {"PKW\t3\t4"});
-        EXPECT_EQ(item.Counts, (Counts{0, 0, 3, 4})) << duration;
+            logic.SetData({2015, 6, 28, 14, 5, "120"}, {"PKW\t3\t4"});
+            EXPECT_EQ(item.StartTime, EncodeDateTime(2015, 6, 28, 14, 5, 0, 0)) << duration;
+            EXPECT_EQ(view.Caption, "2015.06.28 14:05") << duration;
+            EXPECT_EQ(item.Duration, 120) << duration;
+            EXPECT_EQ(item.Counts, (Counts{0, 0, 3, 4})) << duration;
+        }
     }
 }
 
@@ -553,6 +604,26 @@ std::vector<std::pair<std::string, std::string>> StartsAndSums(const TIntervalSt
     for (const std::vector<std::string>& row : intervals.Rows)
         rows.emplace_back(row.front(), row.back());
     return rows;
+}
+
+// A count running for a few seconds shows no flow: one vehicle in four seconds would read 900
+// vehicles per hour. The flow comes once the count covers a whole 15-minute interval.
+TEST_F(CountingLogic, TheFlowWaitsForAWholeInterval) {
+    const auto at = [&](double seconds) { clock.Time = Start + seconds / SecondsPerDay; };
+    CountingWindowLogic logic(record, view);
+    logic.StartStop();
+    at(2.5);
+    logic.Add(1, TArrow::Left);
+    at(4.5);
+    logic.TurnDirection();
+    ASSERT_FALSE(view.Intervals.FigureLines.empty());
+    EXPECT_EQ(view.Intervals.FigureLines[0], "Verkehrsstärke: –");
+    at(899.5);
+    logic.TurnDirection();
+    EXPECT_EQ(view.Intervals.FigureLines[0], "Verkehrsstärke: –");
+    at(900.5);
+    logic.TurnDirection();
+    EXPECT_EQ(view.Intervals.FigureLines[0], "Verkehrsstärke: 4 Fz/h");
 }
 
 // A count over midnight on the scripted clock, with keys and arrows at chosen seconds and two

@@ -393,7 +393,7 @@ TEST_F(DocumentTest, CloseAsksOnlyWhenModified) {
     EXPECT_EQ(dialogs.Questions[0].Caption, "Schließen");
     EXPECT_EQ(dialogs.Questions[0].Message,
               "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem Schließen?");
-    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesAbort);
+    EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesSaveAbort);
     dialogs.Answers = {TAnswer::Yes};
     EXPECT_TRUE(document.FormClose());
 }
@@ -407,6 +407,7 @@ TEST_F(DocumentTest, NewAndOpenAskAboutUnsavedWork) {
         const std::string old = (folder.Path / "alt.xml").string();
         document.SaveAs(old);
         document.ChooseItem(0);
+        document.Messungen.AddItem();
         dialogs.Questions.clear();
         dialogs.FileDialogs.clear();
 
@@ -420,7 +421,7 @@ TEST_F(DocumentTest, NewAndOpenAskAboutUnsavedWork) {
         EXPECT_EQ(dialogs.Questions[0].Caption, command);
         EXPECT_EQ(dialogs.Questions[0].Message,
                   "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem fortfahren?");
-        EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesAbort);
+        EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesSaveAbort);
         EXPECT_TRUE(dialogs.FileDialogs.empty()) << command;
         EXPECT_EQ(RouteNames(), (std::vector<std::string>{"Nord", "Süd"})) << command;
         EXPECT_EQ(document.Chosen(), 0u) << command;
@@ -439,8 +440,123 @@ TEST_F(DocumentTest, NewAndOpenAskAboutUnsavedWork) {
         EXPECT_EQ(document.Chosen(), TDocument::NoRoute) << command;
         EXPECT_FALSE(document.NameEnabled()) << command;
         EXPECT_FALSE(document.Messungen.CanAdd()) << command;
-        // The choice was ended, so the document counts as modified.
-        EXPECT_TRUE(document.Modified()) << command;
+        // A document just made or read holds nothing unsaved.
+        EXPECT_FALSE(document.Modified()) << command;
+    }
+}
+
+// The three commands that ask before unsaved work is lost; whether each went on ("Öffnen"
+// opens a document of the one route "Anders").
+bool RunCommand(TDocument& document, const std::string& command) {
+    if (command == "Schließen")
+        return document.FormClose();
+    if (command == "Neu") {
+        document.NewFile();
+        return document.Routes().empty();
+    }
+    document.OpenFileWithDialog();
+    return document.Routes().size() == 1 && document.Routes()[0].Text == "Anders";
+}
+
+constexpr const char* OtherDocument = "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n";
+
+const char* const AskingCommands[] = {"Neu", "Öffnen", "Schließen"};
+
+// Choosing routes of a document read from its file, or a change undone, leaves nothing that a
+// save would write differently: no command asks. A change that a save would write is asked
+// about, with "Ja", "Speichern" and "Abbrechen".
+TEST_F(DocumentTest, OnlyWorkThatASaveWouldWriteIsAskedAbout) {
+    const fs::path path = folder.Path / "doc.xml";
+    const fs::path other = folder.Path / "anders.xml";
+    WriteBytes(path, JoinLines(TwoRoutes));
+    WriteBytes(other, OtherDocument);
+    for (const char* command : AskingCommands) {
+        document.OpenFile(path.string());
+        document.ChooseRoute(1);
+        document.ChooseRoute(0);
+        document.RouteTitleChanged("Nordost");
+        document.RouteTitleChanged("Nord");
+        dialogs.Questions.clear();
+        dialogs.OpenFileAnswers = {other.string()};
+        EXPECT_TRUE(RunCommand(document, command)) << command;
+        EXPECT_TRUE(dialogs.Questions.empty()) << command;
+
+        document.OpenFile(path.string());
+        document.ChooseRoute(0);
+        document.Zaehlungen.AddItem();
+        dialogs.Answers = {TAnswer::Abort};
+        EXPECT_FALSE(RunCommand(document, command)) << command;
+        ASSERT_EQ(dialogs.Questions.size(), 1u) << command;
+        EXPECT_EQ(dialogs.Questions[0].Caption, command);
+        EXPECT_EQ(dialogs.Questions[0].Buttons, TButtons::YesSaveAbort);
+        EXPECT_EQ(FileBytes(path), JoinLines(TwoRoutes)) << command;
+    }
+}
+
+// "Speichern" in the question saves, then the command goes on. Without a file name it is
+// "Speichern unter...": cancelled, the command goes on not. A save that fails is said, the file
+// stays as it was and the command goes on not.
+TEST(DocumentQuestion, SavingInTheQuestionSavesThenGoesOn) {
+    ScriptedDialogs dialogs;
+    TemporaryFolder folder;
+    const fs::path path = folder.Path / "doc.xml";
+    const fs::path other = folder.Path / "anders.xml";
+    WriteBytes(other, OtherDocument);
+    for (const char* command : AskingCommands) {
+        const bool open = std::string(command) == "Öffnen";
+        fs::remove_all(path);
+        dialogs.Messages.clear();
+        TDocument document;
+        document.OpenLines(TwoRoutes);
+        document.ChooseRoute(0);
+        document.Zaehlungen.AddItem()->SetTitle("neu");
+        // No file name: the save dialog, cancelled.
+        dialogs.Answers = {TAnswer::Save};
+        dialogs.SaveFileAnswers = {std::nullopt};
+        dialogs.OpenFileAnswers = {other.string()};
+        dialogs.FileDialogs.clear();
+        EXPECT_FALSE(RunCommand(document, command)) << command;
+        EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"save"}) << command;
+        EXPECT_EQ(document.Zaehlungen.Items().size(), 1u) << command;
+        EXPECT_FALSE(fs::exists(path));
+
+        // A name chosen: saved there, then the command goes on.
+        dialogs.Answers = {TAnswer::Save};
+        dialogs.SaveFileAnswers = {path.string()};
+        dialogs.OpenFileAnswers = {other.string()};
+        dialogs.FileDialogs.clear();
+        EXPECT_TRUE(RunCommand(document, command)) << command;
+        EXPECT_EQ(dialogs.FileDialogs, open ? (std::vector<std::string>{"save", "open"})
+                                            : std::vector<std::string>{"save"})
+            << command;
+        EXPECT_NE(FileBytes(path).find("<ZAEHLUNG title=\"neu\""), std::string::npos) << command;
+
+        // With a file name "Speichern" saves there without a dialog.
+        document.OpenFile(path.string());
+        document.ChooseRoute(0);
+        document.Messungen.AddItem()->SetTitle("dazu");
+        dialogs.Answers = {TAnswer::Save};
+        dialogs.OpenFileAnswers = {other.string()};
+        dialogs.FileDialogs.clear();
+        EXPECT_TRUE(RunCommand(document, command)) << command;
+        EXPECT_NE(FileBytes(path).find("<MESSUNG title=\"dazu\""), std::string::npos) << command;
+        EXPECT_EQ(dialogs.FileDialogs.size(), open ? 1u : 0u) << command;
+
+        // The file has become a folder: the save fails, is said, and the command goes on not.
+        document.OpenFile(path.string());
+        document.ChooseRoute(0);
+        document.Messungen.AddItem();
+        fs::remove(path);
+        fs::create_directory(path);
+        dialogs.Answers = {TAnswer::Save};
+        dialogs.OpenFileAnswers = {other.string()};
+        EXPECT_FALSE(RunCommand(document, command)) << command;
+        ASSERT_EQ(dialogs.Messages.size(), 1u) << command;
+        EXPECT_NE(dialogs.Messages[0].find(path.string()), std::string::npos)
+            << dialogs.Messages[0];
+        EXPECT_EQ(dialogs.Messages[0].back(), '.');
+        EXPECT_EQ(document.Messungen.Items().size(), 3u) << command;
+        EXPECT_TRUE(fs::is_directory(path));
     }
 }
 
@@ -636,6 +752,8 @@ public:
     void Show() override { Log.push_back("show"); }
     void BeforeWriteBack() override {
         Log.push_back("write");
+        if (FailToWrite)
+            throw std::runtime_error("Floating point overflow");
         if (Running)
             Record.Duration += 10; // the time counted so far
     }
@@ -651,7 +769,8 @@ public:
     TCountRecord& Record;
     std::vector<std::string>& Log;
     bool Running = true;
-    bool FailToEnd = false; // as a recording whose analysis fails when it stops
+    bool FailToEnd = false;   // as a recording whose analysis fails when it stops
+    bool FailToWrite = false; // as a window that cannot store its state
 };
 
 class DocumentWithWindows : public testing::Test {
@@ -845,6 +964,33 @@ TEST_F(DocumentWithWindows, AnErrorWhileWorkEndsDoesNotStopTheChoice) {
     EXPECT_THROW(document.ChooseRoute(1), std::runtime_error);
     EXPECT_EQ(document.Chosen(), 1u);
     EXPECT_EQ(log, (std::vector<std::string>{"end", "write", "close"}));
+}
+
+// Opening or "Neu" never raises an error of the document that goes: a window that cannot store
+// its state is asked about (there may be something to lose), then the document goes with it.
+TEST_F(DocumentWithWindows, OpeningNeverRaisesAnErrorOfTheDocumentThatGoes) {
+    const fs::path other = folder.Path / "anders.xml";
+    WriteBytes(other, "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n");
+    count->FailToWrite = true;
+    dialogs.Answers = {TAnswer::Yes, TAnswer::Yes};
+    dialogs.OpenFileAnswers = {other.string()};
+    EXPECT_NO_THROW(document.OpenFileWithDialog());
+    ASSERT_EQ(document.Routes().size(), 1u);
+    EXPECT_EQ(document.Routes()[0].Text, "Anders");
+    EXPECT_EQ(document.FileName(), other.string());
+    ASSERT_EQ(dialogs.Questions.size(), 2u);
+    EXPECT_EQ(dialogs.Questions[1].Message,
+              "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem fortfahren?");
+    EXPECT_EQ(log.back(), "close");
+    EXPECT_TRUE(document.Zaehlungen.Items().empty());
+
+    document.ChooseItem(0);
+    TRecordItem* record = document.Zaehlungen.AddItem();
+    document.Zaehlungen.Open(*record);
+    count->FailToWrite = true;
+    dialogs.Answers = {TAnswer::Yes, TAnswer::Yes};
+    EXPECT_NO_THROW(document.NewFile());
+    EXPECT_TRUE(document.Routes().empty());
 }
 
 // A record of the chosen route that cannot be read never blocks "Neu", "Öffnen" or closing.

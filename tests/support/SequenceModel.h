@@ -199,6 +199,8 @@ public:
             return "Abbrechen";
         case TAnswer::Ignore:
             return "Ignorieren";
+        case TAnswer::Save:
+            return "Speichern";
         case TAnswer::Closed:
             return "geschlossen";
         }

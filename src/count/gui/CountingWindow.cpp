@@ -151,14 +151,19 @@ void CountingWindow::CreateControls() {
     dateEdit->setLocale(QLocale(QLocale::German, QLocale::Germany));
     dateEdit->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
     dateEdit->setCalendarPopup(true);
-    dateEdit->setDateRange(QDate(CountingWindowLogic::FirstFieldYear, 1, 1),
+    // The day before the first date it shows, and -1 for the hour and the minute, are the
+    // empty fields of a count never started.
+    dateEdit->setDateRange(QDate(CountingWindowLogic::FirstFieldYear - 1, 12, 31),
                            QDate(CountingWindowLogic::LastFieldYear, 12, 31));
+    dateEdit->setSpecialValueText(" ");
     hourEdit = new QSpinBox(this);
     hourEdit->setObjectName("hourEdit");
-    hourEdit->setRange(0, 23);
+    hourEdit->setRange(-1, 23);
+    hourEdit->setSpecialValueText(" ");
     minuteEdit = new QSpinBox(this);
     minuteEdit->setObjectName("minuteEdit");
-    minuteEdit->setRange(0, 59);
+    minuteEdit->setRange(-1, 59);
+    minuteEdit->setSpecialValueText(" ");
 
     durationLabel = NamedLabel("durationLabel", QStringLiteral("Dauer: "), this);
     durationEdit = new QLineEdit(this);
@@ -445,12 +450,15 @@ void CountingWindow::hideEvent(QHideEvent* event) {
 
 TCountTimeFields CountingWindow::FieldContents() const {
     TCountTimeFields fields;
+    // A field left empty reads as that part of the date-time 0.
     const QDate date = dateEdit->date();
-    fields.Year = date.year();
-    fields.Month = date.month();
-    fields.Day = date.day();
-    fields.Hour = hourEdit->value();
-    fields.Minute = minuteEdit->value();
+    if (date != dateEdit->minimumDate()) {
+        fields.Year = date.year();
+        fields.Month = date.month();
+        fields.Day = date.day();
+    }
+    fields.Hour = std::max(hourEdit->value(), 0);
+    fields.Minute = std::max(minuteEdit->value(), 0);
     fields.DurationText = durationEdit->text().toStdString();
     return fields;
 }
@@ -495,9 +503,11 @@ void CountingWindow::Show(const TCountingWindowState& state) {
     }
     if (state.TimeFields) {
         const TCountTimeFields& fields = *state.TimeFields;
-        dateEdit->setDate(QDate(fields.Year, fields.Month, fields.Day));
-        hourEdit->setValue(fields.Hour);
-        minuteEdit->setValue(fields.Minute);
+        // Empty start fields show their least values, which read as nothing.
+        dateEdit->setDate(fields.StartEmpty ? dateEdit->minimumDate()
+                                            : QDate(fields.Year, fields.Month, fields.Day));
+        hourEdit->setValue(fields.StartEmpty ? hourEdit->minimum() : fields.Hour);
+        minuteEdit->setValue(fields.StartEmpty ? minuteEdit->minimum() : fields.Minute);
         durationEdit->setText(QString::fromStdString(fields.DurationText));
     }
     ShowIntervals(state.Intervals);

@@ -5,6 +5,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QKeySequence>
 #include <QLabel>
@@ -38,7 +39,6 @@ constexpr int Gap = 6;
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle("Verkehrsmessung");
 
     fileMenu = menuBar()->addMenu("Datei");
     newAction = fileMenu->addAction("Neu");
@@ -103,6 +103,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                .expandedTo(minimumSizeHint()));
     splitter->setSizes({DividerAtStart, ClientHeight - DividerAtStart - splitter->handleWidth()});
     Document.SetView(this);
+    ShowFileState();
 }
 
 MainWindow::~MainWindow() {
@@ -175,14 +176,20 @@ void MainWindow::LayOutControls() {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // The selection that moves while a key is handled is the user's choice of route.
+    // The selection that moves while the list handles a key is the user's choice of route. The
+    // list handles the key here, so the choice is open exactly while it does: a key whose
+    // release goes to a dialog shown meanwhile must not leave it open, or the first entry that
+    // the list makes current when the focus comes back after the dialog (a newly opened
+    // document's first route) would be chosen without the user asking.
     if (watched == routeList && event->type() == QEvent::KeyPress) {
-        keyboardSelection_ = true;
-        const bool handled = QMainWindow::eventFilter(watched, event);
-        return handled;
+        // Closed again also when choosing raises an error.
+        struct TKeyScope {
+            bool& open;
+            explicit TKeyScope(bool& flag) : open(flag) { open = true; }
+            ~TKeyScope() { open = false; }
+        } scope(keyboardSelection_);
+        return static_cast<QObject*>(routeList)->event(event);
     }
-    if (watched == routeList && event->type() == QEvent::KeyRelease)
-        keyboardSelection_ = false;
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -210,6 +217,20 @@ void MainWindow::RouteTextChanged(std::size_t index) {
 
 void MainWindow::ChoiceChanged() {
     ShowChoice();
+}
+
+void MainWindow::FileStateChanged() {
+    ShowFileState();
+}
+
+// The title names the document's file, as desktop programs do, and "[*]" is where Qt puts the
+// mark of a modified document; the program's name ends it, so no platform adds it again.
+void MainWindow::ShowFileState() {
+    const QString path = QString::fromStdString(Document.FileName());
+    setWindowFilePath(path);
+    setWindowTitle((path.isEmpty() ? QStringLiteral("Unbenannt") : QFileInfo(path).fileName()) +
+                   QStringLiteral("[*] — Verkehrsmessung"));
+    setWindowModified(Document.Modified());
 }
 
 void MainWindow::ShowChoice() {

@@ -72,7 +72,9 @@ private:
     void RouteListChanged() override;
     void RouteTextChanged(std::size_t index) override;
     void ChoiceChanged() override;
+    void FileStateChanged() override;
     void ShowChoice();
+    void ShowFileState();
 
     bool keyboardSelection_ = false;
 };

@@ -3,11 +3,29 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
 QWidget* DialogParent() {
     return QApplication::activeWindow();
+}
+
+TAnswer AnswerOf(QMessageBox::StandardButton button) {
+    switch (button) {
+    case QMessageBox::Yes:
+        return TAnswer::Yes;
+    case QMessageBox::No:
+        return TAnswer::No;
+    case QMessageBox::Abort:
+        return TAnswer::Abort;
+    case QMessageBox::Ignore:
+        return TAnswer::Ignore;
+    case QMessageBox::Save:
+        return TAnswer::Save;
+    default:
+        return TAnswer::Closed;
+    }
 }
 
 } // namespace
@@ -18,26 +36,31 @@ void QtDialogs::ShowMessage(const std::string& text) {
 }
 
 TAnswer QtDialogs::Ask(const std::string& caption, const std::string& message, TButtons buttons) {
+    if (buttons == TButtons::YesSaveAbort)
+        return AskYesSaveAbort(caption, message);
     QMessageBox::StandardButtons pair = QMessageBox::Yes | QMessageBox::No;
     if (buttons == TButtons::YesAbort)
         pair = QMessageBox::Yes | QMessageBox::Abort;
     else if (buttons == TButtons::AbortIgnore)
         pair = QMessageBox::Abort | QMessageBox::Ignore;
-    const auto answer =
-        QMessageBox::question(DialogParent(), QString::fromStdString(caption),
-                              QString::fromStdString(message), pair, QMessageBox::NoButton);
-    switch (answer) {
-    case QMessageBox::Yes:
-        return TAnswer::Yes;
-    case QMessageBox::No:
-        return TAnswer::No;
-    case QMessageBox::Abort:
-        return TAnswer::Abort;
-    case QMessageBox::Ignore:
-        return TAnswer::Ignore;
-    default:
-        return TAnswer::Closed;
-    }
+    return AnswerOf(QMessageBox::question(DialogParent(), QString::fromStdString(caption),
+                                          QString::fromStdString(message), pair,
+                                          QMessageBox::NoButton));
+}
+
+TAnswer QtDialogs::AskYesSaveAbort(const std::string& caption, const std::string& message) {
+    // The texts are set here, whatever translation Qt loaded; "Abbrechen" is the default, so
+    // Enter never throws work away, and Escape answers it too.
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                    QString::fromStdString(message),
+                    QMessageBox::Yes | QMessageBox::Save | QMessageBox::Abort, DialogParent());
+    box.button(QMessageBox::Yes)->setText("Ja");
+    box.button(QMessageBox::Save)->setText("Speichern");
+    box.button(QMessageBox::Abort)->setText("Abbrechen");
+    box.setDefaultButton(QMessageBox::Abort);
+    box.setEscapeButton(QMessageBox::Abort);
+    box.exec();
+    return AnswerOf(box.standardButton(box.clickedButton()));
 }
 
 bool QtDialogs::ReportError(const std::string& text) {

@@ -13,4 +13,8 @@ public:
     bool ReportError(const std::string& text) override;
     bool ChooseOpenFile(std::string& fileName) override;
     bool ChooseSaveFile(std::string& fileName) override;
+
+private:
+    // The question before unsaved work is lost: "Ja", "Speichern", "Abbrechen" (the default).
+    static TAnswer AskYesSaveAbort(const std::string& caption, const std::string& message);
 };

@@ -30,6 +30,9 @@
 
 namespace {
 
+// The label beside "Fahrzeug…" that names the vehicle of the figures.
+constexpr const char* VehicleCaptionName = "vehicleCaption";
+
 // The window at design, and the two panes the splitters make at first.
 constexpr int DesignWidth = 928;
 constexpr int DesignHeight = 634;
@@ -199,6 +202,11 @@ void MeasurementWindow::CreateControls() {
     viewRow->addWidget(vehicleButton);
     viewRow->addStretch(1);
     left->addLayout(viewRow);
+    // Below the buttons, on a line of its own, so a long name never widens the pane.
+    auto* vehicleCaption = new QLabel(leftPane);
+    vehicleCaption->setObjectName(VehicleCaptionName);
+    vehicleCaption->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    left->addWidget(vehicleCaption);
     left->addLayout(workRow);
     auto* causeTable = new QGridLayout;
     causeTable->setHorizontalSpacing(16);
@@ -385,6 +393,9 @@ void MeasurementWindow::ShowDisplay(const TMeasurementWindowDisplay& state) {
     vehicleButton->setEnabled(controls.StartEnabled);
     SetText(nextWaypointLabel, controls.NextWaypoint);
     setWindowTitle(QString::fromStdString(state.Caption));
+    // Beside "Fahrzeug…": the vehicle the figures are computed with.
+    if (auto* vehicleCaption = findChild<QLabel*>(VehicleCaptionName))
+        SetText(vehicleCaption, state.Vehicle);
     SetText(workMeasuredLabel, state.WorkMeasured);
     SetText(workComputedLabel, state.WorkComputed);
     SetText(deviationLabel, state.Deviation);

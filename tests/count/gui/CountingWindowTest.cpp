@@ -145,10 +145,15 @@ TEST_F(CountingWindowTest, EveryControlHasItsNameKindAndCaption) {
 
     EXPECT_TRUE(form.dateEdit->calendarPopup());
     EXPECT_EQ(form.dateEdit->displayFormat(), "dd.MM.yyyy");
-    EXPECT_EQ(form.hourEdit->minimum(), 0);
+    // The least value of each start field is its empty field.
+    EXPECT_EQ(form.hourEdit->minimum(), -1);
     EXPECT_EQ(form.hourEdit->maximum(), 23);
-    EXPECT_EQ(form.minuteEdit->minimum(), 0);
+    EXPECT_EQ(form.minuteEdit->minimum(), -1);
     EXPECT_EQ(form.minuteEdit->maximum(), 59);
+    EXPECT_EQ(form.dateEdit->minimumDate(), QDate(99, 12, 31));
+    for (const QAbstractSpinBox* field : std::initializer_list<const QAbstractSpinBox*>{
+             form.dateEdit, form.hourEdit, form.minuteEdit})
+        EXPECT_EQ(field->specialValueText(), " ");
     EXPECT_EQ(form.memo->lineWrapMode(), QPlainTextEdit::NoWrap);
     EXPECT_DOUBLE_EQ(form.memo->tabStopDistance(),
                      12.5 * QFontMetricsF(form.memo->font()).averageCharWidth());
@@ -521,8 +526,8 @@ TEST_F(CountingWindowTest, ANegativeDurationIsRefused) {
     EXPECT_TRUE(dialogs.Errors.empty());
 }
 
-// The error reaches the error net; the start and the title are set by then, the caption, the
-// counters and the total are not, and the fields no longer count as changed.
+// The error reaches the error net before anything changes: the start, the title, the counters
+// and the total stay, and the fields still count as changed.
 TEST_F(CountingWindowTest, ADurationThatIsNoNumberEndsTheApplyThroughTheErrorNet) {
     CountingWindow& form = Open();
     Retype(form.durationEdit, "abc");
@@ -535,11 +540,13 @@ TEST_F(CountingWindowTest, ADurationThatIsNoNumberEndsTheApplyThroughTheErrorNet
     EXPECT_EQ(record.Duration, 3600);
     EXPECT_EQ(record.Counts, Loaded);
     EXPECT_EQ(Text(form.totalLabel->text()), "55");
-    EXPECT_FALSE(form.Logic().TimeChanged());
+    EXPECT_TRUE(form.Logic().TimeChanged());
 
-    // The same apply again reads only the memo.
+    // With a number the apply takes the duration and the memo.
+    Retype(form.durationEdit, "90");
     Click("applyButton");
     EXPECT_EQ(dialogs.Errors.size(), 1u);
+    EXPECT_EQ(record.Duration, 90);
     EXPECT_EQ(record.Counts, (Counts{0, 0, 3, 4}));
     EXPECT_EQ(Text(form.totalLabel->text()), "7");
 }
@@ -862,6 +869,35 @@ TEST_F(CountingWindowTest, TheIntervalTableFollowsTheCountCtrlZAndTheLengthChose
     EXPECT_TRUE(Text(form.intervalNoteLabel->text()).starts_with("Die Summen wurden von Hand"));
     EXPECT_FALSE(form.intervalTable->isHidden());
     EXPECT_EQ(record.Moments->size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+// A new count never started shows empty start fields and no note about totals typed by hand;
+// the start fills them, and an apply of the untouched fields leaves the start unset.
+TEST_F(CountingWindowTest, ANewCountShowsEmptyStartFieldsUntilItStarts) {
+    record.Counts = {};
+    record.StartTime = 0;
+    record.Duration = 0;
+    record.SetTitle("");
+    CountingWindow& form = Open();
+    EXPECT_EQ(Text(form.dateEdit->text()), " ");
+    EXPECT_EQ(Text(form.hourEdit->text()), " ");
+    EXPECT_EQ(Text(form.minuteEdit->text()), " ");
+    EXPECT_EQ(Text(form.durationEdit->text()), "0");
+    EXPECT_EQ(Text(form.intervalNoteLabel->text()), "");
+    Click("applyButton");
+    EXPECT_EQ(record.StartTime, 0);
+    EXPECT_EQ(Text(form.dateEdit->text()), " ");
+
+    Click("startStopButton");
+    EXPECT_EQ(Text(form.dateEdit->text()), "28.06.2015");
+    EXPECT_EQ(Text(form.hourEdit->text()), "14");
+    EXPECT_EQ(Text(form.minuteEdit->text()), "5");
+    EXPECT_EQ(Text(form.intervalNoteLabel->text()), "");
+    EXPECT_TRUE(dialogs.Errors.empty());
 }
 
 } // namespace

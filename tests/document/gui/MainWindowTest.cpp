@@ -30,6 +30,7 @@
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -122,7 +123,8 @@ protected:
 };
 
 TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
-    EXPECT_EQ(form.windowTitle(), "Verkehrsmessung");
+    EXPECT_EQ(form.windowTitle().toStdString(), "Unbenannt[*] — Verkehrsmessung");
+    EXPECT_FALSE(form.isWindowModified());
     EXPECT_EQ(form.centralWidget()->size(), QSize(782, 571));
     EXPECT_EQ(form.splitter->sizes().front(), 144);
     EXPECT_EQ(form.fileMenu->title(), "Datei");
@@ -168,6 +170,38 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     // Closing at once asks nothing.
     EXPECT_TRUE(form.close());
     EXPECT_TRUE(dialogs.Questions.empty());
+}
+
+// The title names the document's file and marks it while it is modified, as Qt shows it.
+TEST_F(MainWindowTest, TheTitleNamesTheFileAndMarksChanges) {
+    const auto shown = [this] { return form.windowHandle()->title().toStdString(); };
+    EXPECT_EQ(shown(), "Unbenannt — Verkehrsmessung");
+    EXPECT_TRUE(form.windowFilePath().isEmpty());
+    QTest::mouseClick(form.addRouteButton, Qt::LeftButton);
+    EXPECT_TRUE(form.isWindowModified());
+    EXPECT_EQ(shown(), "Unbenannt* — Verkehrsmessung");
+
+    const fs::path path = folder / "neu.xml";
+    dialogs.SaveFileAnswers = {path.string()};
+    form.saveAction->trigger();
+    EXPECT_EQ(form.windowFilePath().toStdString(), path.string());
+    EXPECT_EQ(form.windowTitle().toStdString(), "neu.xml[*] — Verkehrsmessung");
+    EXPECT_FALSE(form.isWindowModified());
+    EXPECT_EQ(shown(), "neu.xml — Verkehrsmessung");
+    form.routeList->setFocus();
+    ClickRoute(0);
+    form.routeNameEdit->selectAll();
+    QTest::keyClicks(form.routeNameEdit, "Ost");
+    EXPECT_EQ(shown(), "neu.xml* — Verkehrsmessung");
+
+    OpenTwoRoutes();
+    EXPECT_EQ(form.windowFilePath().toStdString(), (folder / "zwei.xml").string());
+    EXPECT_EQ(shown(), "zwei.xml — Verkehrsmessung");
+    form.saveAsAction->trigger();
+    EXPECT_EQ(shown(), "zwei.xml — Verkehrsmessung") << "cancelled";
+    dialogs.Answers = {TAnswer::Yes};
+    form.newAction->trigger();
+    EXPECT_EQ(shown(), "Unbenannt — Verkehrsmessung");
 }
 
 TEST_F(MainWindowTest, ThreeNewRoutesAndTheNameAfterADeletion) {
@@ -252,9 +286,14 @@ TEST_F(MainWindowTest, SaveAsOntoAnExistingFileAnsweredNoChangesNothing) {
     EXPECT_TRUE(form.Document.Modified());
 }
 
-TEST_F(MainWindowTest, CloseAsksOnlyAfterARouteWasChosen) {
+// Merely choosing routes loses nothing; a record added is asked about.
+TEST_F(MainWindowTest, CloseAsksOnlyWhenSomethingWouldBeLost) {
     OpenTwoRoutes();
+    ClickRoute(1);
     ClickRoute(0);
+    EXPECT_TRUE(form.Document.FormClose());
+    EXPECT_TRUE(dialogs.Questions.empty());
+    QTest::mouseClick(form.measurementList->addButton, Qt::LeftButton);
     dialogs.Answers = {TAnswer::Abort};
     EXPECT_FALSE(form.close());
     EXPECT_TRUE(form.isVisible());
@@ -287,6 +326,7 @@ TEST_F(MainWindowTest, NewAndOpenWithUnsavedWorkAnsweredBothWays) {
     const fs::path other = folder / "anders.xml";
     WriteBytes(other, "<ROUTEDATA title=\"Anders\">\r\n</ROUTEDATA>\r\n");
     ClickRoute(0);
+    QTest::mouseClick(form.measurementList->addButton, Qt::LeftButton);
 
     dialogs.Answers = {TAnswer::Abort};
     form.newAction->trigger();
@@ -528,3 +568,91 @@ TEST_F(MainWindowTest, AGpxTrackBecomesANewRouteInTheEditor) {
     EXPECT_EQ(Editor()->textMemo->Lines(), expected.Text);
     EXPECT_TRUE(dialogs.Messages.empty());
 }
+
+namespace {
+
+// Dialogs that take the keyboard while they are up, as modal dialogs do: the main window loses
+// the focus to a window of their own and gets it back when they go, and keys released
+// meanwhile reach that window.
+class FocusTakingDialogs : public ScriptedDialogs {
+public:
+    explicit FocusTakingDialogs(QWidget& main) : main_(main) {}
+    void ShowMessage(const std::string& text) override {
+        ScriptedDialogs::ShowMessage(text);
+        TakeFocus();
+    }
+    TAnswer Ask(const std::string& caption, const std::string& message, TButtons buttons) override {
+        const TAnswer answer = ScriptedDialogs::Ask(caption, message, buttons);
+        TakeFocus();
+        return answer;
+    }
+    bool ChooseOpenFile(std::string& fileName) override {
+        const bool chosen = ScriptedDialogs::ChooseOpenFile(fileName);
+        TakeFocus();
+        return chosen;
+    }
+    QWidget Box;
+
+private:
+    void TakeFocus() {
+        Box.show();
+        Box.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&Box));
+        Box.hide();
+        main_.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&main_));
+    }
+    QWidget& main_;
+};
+
+// Ctrl+O pressed in the route list opens a document through dialogs that take the keyboard, so
+// the keys' releases never reach the list. The route list of the new document gets the focus
+// back with no route chosen; nothing of it is chosen until the user chooses, so its damaged
+// count raises nothing, and the next Ctrl+O, with nothing to lose, shows the file dialog at
+// once.
+TEST(MainWindowDialogs, OpeningWithTheKeyboardChoosesNoRouteOfTheNewDocument) {
+    QtWindows windows;
+    SetWindows(&windows);
+    const fs::path folder =
+        fs::temp_directory_path() / ("vm-main-dialogs-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    // The first count is cut off right after "start=": it has no duration.
+    const fs::path damaged = folder / "kaputt.xml";
+    WriteBytes(damaged, "<ROUTEDATA title=\"A\">\r\n <ROUTE>\r\n </ROUTE>\r\n <ZAEHLUNGEN>\r\n"
+                        "  <ZAEHLUNG title=\"x\" start=");
+    {
+        MainWindow form;
+        FocusTakingDialogs dialogs(form);
+        form.show();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+        form.OpenCommandLineFile(damaged.string());
+        QTest::mouseClick(form.routeList->viewport(), Qt::LeftButton, {},
+                          form.routeList->visualItemRect(form.routeList->item(0)).center());
+        ASSERT_EQ(dialogs.Errors, std::vector<std::string>{"\"\" is an invalid integer."});
+        ASSERT_TRUE(form.routeList->hasFocus());
+
+        dialogs.Answers = {TAnswer::Yes};
+        dialogs.OpenFileAnswers = {damaged.string()};
+        QTest::keyPress(form.routeList, Qt::Key_Control);
+        QTest::keyPress(form.routeList, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(&dialogs.Box, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(&dialogs.Box, Qt::Key_Control);
+        EXPECT_EQ(dialogs.FileDialogs, std::vector<std::string>{"open"});
+        EXPECT_EQ(form.Document.Chosen(), TDocument::NoRoute);
+        EXPECT_EQ(dialogs.Errors.size(), 1u);
+
+        const std::size_t asked = dialogs.Questions.size();
+        QTest::keyPress(form.routeList, Qt::Key_Control);
+        QTest::keyPress(form.routeList, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(&dialogs.Box, Qt::Key_O, Qt::ControlModifier);
+        QTest::keyRelease(&dialogs.Box, Qt::Key_Control);
+        EXPECT_EQ(dialogs.Errors.size(), 1u);
+        EXPECT_EQ(dialogs.FileDialogs.size(), 2u);
+        EXPECT_EQ(form.Document.Chosen(), TDocument::NoRoute);
+        EXPECT_EQ(dialogs.Questions.size(), asked);
+    }
+    SetWindows(nullptr);
+    fs::remove_all(folder);
+}
+
+} // namespace

@@ -1039,3 +1039,25 @@ TEST_F(MeasurementWindowTest, AStateReachesItsControls) {
     EXPECT_TRUE(w.speedEdit->hasFocus());
     EXPECT_EQ(w.logMemo->Lines(), (TLineList{"0\t10", "5\t12,5", "9\t13"}));
 }
+
+namespace {
+
+// Beside "Fahrzeug…" the window names the vehicle its figures are computed with.
+TEST_F(MeasurementWindowTest, TheWindowNamesTheVehicleItComputesWith) {
+    item->StartTime = T0;
+    item->ParseText(TripLog());
+    MeasurementWindow& w = Open();
+    const auto* caption = w.findChild<QLabel*>("vehicleCaption");
+    ASSERT_NE(caption, nullptr);
+    EXPECT_TRUE(caption->isVisible());
+    EXPECT_EQ(Text(caption), "Fahrzeug: Standard");
+    EXPECT_GT(caption->mapTo(&w, QPoint()).y(), w.vehicleButton->mapTo(&w, QPoint()).y());
+    TVehicleModel transporter = DefaultVehicle;
+    transporter.Name = "Transporter";
+    w.Logic.SetVehicle(transporter);
+    Settle(w);
+    EXPECT_EQ(Text(caption), "Fahrzeug: Transporter");
+    EXPECT_GE(caption->width(), caption->sizeHint().width()) << "the name is read whole";
+}
+
+} // namespace
