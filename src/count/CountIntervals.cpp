@@ -309,6 +309,20 @@ std::vector<std::string> IntervalFigureLines(const TIntervalTable& table) {
                 ": " + ValueText(f[VanShare])};
 }
 
+std::vector<std::string> WindowFigureLines(const TIntervalTable& table) {
+    std::vector<std::string> lines = IntervalFigureLines(table);
+    const auto& f = table.PeakFigures;
+    if (lines.size() < 2 || f.size() < PeakFigureCount || table.Figures[PeakStart].Value.empty())
+        return lines;
+    std::vector<std::string> peaks = {f[WholeFactor].Label + ": " + ValueText(f[WholeFactor])};
+    if (!f[MorningStart].Value.empty())
+        peaks.push_back(PeakLine(f, MorningStart, "Morgenspitze", ""));
+    if (!f[AfternoonStart].Value.empty())
+        peaks.push_back(PeakLine(f, AfternoonStart, "Nachmittagsspitze", ""));
+    lines.insert(lines.begin() + 2, peaks.begin(), peaks.end());
+    return lines;
+}
+
 TIntervalTable IntervalTable(const TCountRecord& record, int64_t end, int32_t minutes) {
     TIntervalTable table;
     if (!record.Moments) {

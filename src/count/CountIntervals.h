@@ -4,8 +4,9 @@
 // interval the vehicles of each class in each direction and their sum, the mean flow in vehicles
 // per hour, the peak hour (the busiest four consecutive 15-minute intervals) and the shares of
 // lorries and of vans and buses; beside them the peak hour factor of the peak hour and the
-// morning's and the afternoon's peak hours with theirs (PeakHours). The counting window shows the table and the report program
-// prints it (`counts --intervals`); both take its texts from IntervalTable.
+// morning's and the afternoon's peak hours with theirs (PeakHours). The counting window shows the
+// table and the report program prints it (`counts --intervals`); both take its texts from
+// IntervalTable.
 //
 // The intervals are counted from the count's start: interval i holds the vehicles whose moment
 // (whole seconds since the start) lies in [i L, (i + 1) L). Their starts are shown as the time of
@@ -160,6 +161,11 @@ std::vector<std::string> IntervalFigureLines(const TIntervalTable& table);
 // 0,83", "Morgenspitze ab 07:00: 488 Fz/h, PHF 0,83", "Nachmittagsspitze: – (keine volle Stunde
 // der Zählung beginnt ab 12:00)". Empty when the table has no peak figures.
 std::vector<std::string> PeakHourLines(const TIntervalTable& table);
+
+// The lines under the counting window's table: IntervalFigureLines with, after the peak hour's
+// line, its peak hour factor and the morning's and the afternoon's peak hours the count covers
+// (PeakHourLines without the lines of "–"); without a peak hour just IntervalFigureLines.
+std::vector<std::string> WindowFigureLines(const TIntervalTable& table);
 
 // The figures as the report prints them: Figures with PeakFigures after the peak hour's share.
 std::vector<TIntervalFigure> FiguresWithPeakHours(const TIntervalTable& table);

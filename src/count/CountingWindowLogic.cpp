@@ -42,7 +42,7 @@ TIntervalState CountingWindowLogic::Intervals() const {
         return state;
     const int64_t end = counting_ ? record_.SecondsSince(Clock().Now()) : record_.Duration;
     TIntervalTable table = IntervalTable(record_, end, intervalMinutes_);
-    state.FigureLines = IntervalFigureLines(table);
+    state.FigureLines = WindowFigureLines(table);
     state.Note = std::move(table.Note);
     state.Header = std::move(table.Header);
     // "PKW mit" over two lines keeps the columns narrow.

@@ -72,7 +72,7 @@ struct TIntervalState {
     std::vector<std::string> Header;
     // One row per interval, then the sum row.
     std::vector<std::vector<std::string>> Rows;
-    // The lines below the table (IntervalFigureLines).
+    // The lines below the table (WindowFigureLines).
     std::vector<std::string> FigureLines;
     friend bool operator==(const TIntervalState&, const TIntervalState&) = default;
 };

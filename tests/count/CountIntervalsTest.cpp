@@ -304,6 +304,15 @@ TEST(IntervalTable, MorningAndAfternoonPeakHours) {
                 values.push_back(table.PeakFigures[i].Value);
             EXPECT_EQ(values, c.Values) << c.What << " " << minutes;
             EXPECT_EQ(PeakHourLines(table), c.Lines) << c.What << " " << minutes;
+            // The counting window names the factor and the peaks the count covers after the
+            // peak hour's line, and nothing of them without a peak hour.
+            std::vector<std::string> window = IntervalFigureLines(table);
+            if (!table.Figures[1].Value.empty()) // the peak hour's start
+                for (std::size_t i = 0, at = 2; i < c.Lines.size(); ++i)
+                    if (c.Lines[i].find(": – (") == std::string::npos)
+                        window.insert(window.begin() + static_cast<std::ptrdiff_t>(at++),
+                                      c.Lines[i]);
+            EXPECT_EQ(WindowFigureLines(table), window) << c.What << " " << minutes;
         }
     }
 }

@@ -58,7 +58,7 @@ constexpr double ArrowHeight = 2.6;
 constexpr double DirectionWidth = 3.3;
 constexpr double DirectionHeight = 1.85;
 // The interval area: the note beside the length box has two lines of text, the figures under
-// the table three; the table shows at least its heading and this many rows.
+// the table three or more; the table shows at least its heading and this many rows.
 constexpr int NoteLines = 2;
 constexpr int FigureLines = 3;
 constexpr int MinimumTableRows = 4;
