@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 namespace {
@@ -54,24 +55,36 @@ std::optional<TPixel> PixelOf(const TPlotView& view, TStudyDiagram diagram,
 
 void PaintWaypoints(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                     const std::vector<TStudyWaypoint>& waypoints) {
+    canvas.SetPenColor(WaypointLineColor);
+    canvas.SetFillColor(ColorWhite);
+    canvas.SetTextColor(WaypointLineColor);
+    // The right end of the last name in each row of names above the speed diagram.
+    std::vector<int32_t> rowEnds(WaypointLabelRows, std::numeric_limits<int32_t>::min());
     for (const TStudyWaypoint& waypoint : waypoints) {
-        canvas.SetPenColor(WaypointLineColor);
-        canvas.SetFillColor(ColorWhite);
-        canvas.SetTextColor(WaypointLineColor);
         if (diagram == TStudyDiagram::SpeedOverDistance) {
             const std::optional<int32_t> x = view.TryXToPixel(waypoint.Distance);
             if (!x)
                 continue;
             canvas.MoveTo(*x, 0);
             canvas.LineTo(*x, view.Height());
-            canvas.TextOut(*x + 3, 2, waypoint.Name);
+            // The name goes into the first row where it clears the name before it; when none
+            // is free, into the last.
+            const int32_t left = *x + 3;
+            std::size_t row = 0;
+            while (row + 1 < rowEnds.size() && rowEnds[row] > left - 4)
+                ++row;
+            canvas.TextOut(left, WaypointLabelTop + static_cast<int32_t>(row) * LegendLineHeight,
+                           waypoint.Name);
+            rowEnds[row] = left + EstimatedTextWidth(waypoint.Name);
         } else {
             const std::optional<int32_t> y = view.TryYToPixel(waypoint.Distance);
             if (!y)
                 continue;
             canvas.MoveTo(0, *y);
             canvas.LineTo(view.Width(), *y);
-            canvas.TextOut(3, *y - LegendLineHeight, waypoint.Name);
+            // Above its line, or below it where the line runs along the top edge.
+            const int32_t top = *y - LegendLineHeight;
+            canvas.TextOut(WaypointLabelLeft, top >= 0 ? top : *y + 2, waypoint.Name);
         }
     }
 }
@@ -94,13 +107,22 @@ void PaintTrace(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
     }
 }
 
-void PaintLegend(const TPlotView& view, ICanvas& canvas,
+void PaintLegend(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                  const std::vector<const TStudyTrace*>& traces) {
+    if (traces.empty())
+        return;
     int32_t textWidth = 0;
     for (const TStudyTrace* trace : traces)
         textWidth = std::max(textWidth, EstimatedTextWidth(trace->Title));
-    const int32_t left = view.Width() - LegendMargin - textWidth - LegendSquare - 4;
-    int32_t top = LegendMargin;
+    const int32_t width = LegendSquare + 4 + textWidth;
+    const int32_t height = static_cast<int32_t>(traces.size()) * LegendLineHeight;
+    const int32_t left = LegendLeft(view, diagram, width);
+    int32_t top = LegendTop(view, traces.size());
+    // A white box under the entries keeps them readable over the curves.
+    canvas.SetFillColor(ColorWhite);
+    canvas.FillRect(left - 4, top - 2, left + width + 4, top + height + 2);
+    canvas.SetFillColor(WaypointLineColor);
+    canvas.FrameRect(left - 4, top - 2, left + width + 4, top + height + 2);
     for (const TStudyTrace* trace : traces) {
         const TColor color = StudyRunColor(trace->Run);
         canvas.SetPenColor(color);
@@ -174,6 +196,15 @@ void SetUpStudyDiagramAxes(std::vector<TAxis>& axes, TStudyDiagram diagram) {
     axes[1].Position = -1e9;
 }
 
+int32_t LegendLeft(const TPlotView& view, TStudyDiagram diagram, int32_t width) {
+    return diagram == TStudyDiagram::SpeedOverDistance ? WaypointLabelLeft + LegendMargin
+                                                       : view.Width() - LegendMargin - width;
+}
+
+int32_t LegendTop(const TPlotView& view, std::size_t entries) {
+    return view.Height() - LegendBottomGap - static_cast<int32_t>(entries) * LegendLineHeight;
+}
+
 TColor StudyRunColor(std::size_t run) {
     return RunColors[run % RunColors.size()];
 }
@@ -184,5 +215,5 @@ void PaintStudyDiagram(const TPlotView& view, ICanvas& canvas, TStudyDiagram dia
     PaintWaypoints(view, canvas, diagram, waypoints);
     for (const TStudyTrace* trace : traces)
         PaintTrace(view, canvas, diagram, *trace);
-    PaintLegend(view, canvas, traces);
+    PaintLegend(view, canvas, diagram, traces);
 }

@@ -13,6 +13,7 @@
 #include "study/Study.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -74,13 +75,27 @@ TColor StudyRunColor(std::size_t run);
 constexpr TColor WaypointLineColor = TColor::Rgb(160, 160, 160);
 
 // Paints the waypoints (lines and names, in WaypointLineColor), then each trace as a line in its
-// colour (the pen lifted where a sample cannot be placed), then the legend in the top right
-// corner: per trace, top down, a square of its colour and its title.
+// colour (the pen lifted where a sample cannot be placed), then the legend on a white box in the
+// corner the curves leave free: per trace, top down, a square of its colour and its title.
+// Above the speed diagram a name that would run into the one before it goes a row lower (up to
+// WaypointLabelRows rows, from WaypointLabelTop, below the axis title); in the time-space
+// diagram the names stand above their lines (below the one along the top edge) from
+// WaypointLabelLeft, right of the axis labels.
 void PaintStudyDiagram(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                        const std::vector<const TStudyTrace*>& traces,
                        const std::vector<TStudyWaypoint>& waypoints);
 
-// The legend's geometry: the square's edge, the height of an entry, the gap to the plot's edges.
+// The legend's geometry: the square's edge, the height of an entry (and of a row of waypoint
+// names), the gap to the plot's side edges and to its bottom edge (above the labels of the
+// horizontal axis). It stands at the bottom: left in the speed diagram, where the runs are at
+// speed already, and right in the time-space diagram, where they have covered the route.
 constexpr int32_t LegendSquare = 10;
 constexpr int32_t LegendLineHeight = 16;
 constexpr int32_t LegendMargin = 8;
+constexpr int32_t LegendBottomGap = 28;
+// The left edge of a legend `width` pixels wide, and the top of one of `entries` entries.
+int32_t LegendLeft(const TPlotView& view, TStudyDiagram diagram, int32_t width);
+int32_t LegendTop(const TPlotView& view, std::size_t entries);
+constexpr std::size_t WaypointLabelRows = 3;
+constexpr int32_t WaypointLabelTop = 20;
+constexpr int32_t WaypointLabelLeft = 48;

@@ -99,23 +99,31 @@ TEST(StudyDiagrams, SpeedOverDistancePaintsWaypointsCurvesAndLegend) {
         Trace(3, "Dienstag", {{0, 0, 10}, {5, 250, NAN}, {10, 500, 40}, {20, 1000, 40}});
     RecordingCanvas canvas;
     PaintStudyDiagram(view, canvas, TStudyDiagram::SpeedOverDistance, {&a, &b},
-                      {{"A", 0}, {"B", 500}});
+                      {{"A", 0}, {"B", 500}, {"Brücke", 520}, {"C", 900}});
 
+    // The names beside their lines, below the axis title; one that would run into the name
+    // before it goes a row lower, the next one back into the first row when it is clear.
     const std::vector<TDrawn> texts = canvas.Of(TDrawn::TextOut);
-    ASSERT_EQ(texts.size(), 4u);
+    ASSERT_EQ(texts.size(), 6u);
+    const auto label = [&view](double distance, int row) {
+        return TPixel{view.XToPixel(distance) + 3, WaypointLabelTop + row * LegendLineHeight};
+    };
     EXPECT_EQ(texts[0].String, "A");
-    EXPECT_EQ(texts[1].String, "B");
-    EXPECT_EQ(texts[1].Points[0], (TPixel{view.XToPixel(500) + 3, 2}));
+    EXPECT_EQ(texts[0].Points[0], label(0, 0));
+    EXPECT_EQ(texts[1].Points[0], label(500, 0));
+    EXPECT_EQ(texts[2].String, "Brücke");
+    EXPECT_EQ(texts[2].Points[0], label(520, 1));
+    EXPECT_EQ(texts[3].Points[0], label(900, 0));
     EXPECT_EQ(texts[1].Text, WaypointLineColor);
     // Vertical lines over the whole height at the waypoints.
     const std::vector<TDrawn> lines = canvas.Of(TDrawn::LineTo);
-    ASSERT_GE(lines.size(), 2u);
+    ASSERT_GE(lines.size(), 4u);
     EXPECT_EQ(lines[1].Points,
               (std::vector<TPixel>{{view.XToPixel(500), 0}, {view.XToPixel(500), 200}}));
     EXPECT_EQ(lines[1].Pen, WaypointLineColor);
 
     // The curves: a's two lines, b's one line after the gap, each in its run's colour.
-    std::vector<TDrawn> curves(lines.begin() + 2, lines.end());
+    std::vector<TDrawn> curves(lines.begin() + 4, lines.end());
     ASSERT_EQ(curves.size(), 3u);
     const auto at = [&view](double distance, double speed) {
         return TPixel{view.XToPixel(distance), view.YToPixel(speed)};
@@ -128,18 +136,27 @@ TEST(StudyDiagrams, SpeedOverDistancePaintsWaypointsCurvesAndLegend) {
     EXPECT_NE(StudyRunColor(0), StudyRunColor(3));
     EXPECT_EQ(StudyRunColor(8), StudyRunColor(0));
 
-    // The legend, top right: a square of each run's colour beside its title.
-    const std::vector<TDrawn> squares = canvas.Of(TDrawn::FillRect);
-    ASSERT_EQ(squares.size(), 2u);
-    const int32_t left = 400 - LegendMargin - EstimatedTextWidth("Dienstag") - LegendSquare - 4;
-    EXPECT_EQ(squares[0].Points[0], (TPixel{left, LegendMargin + 3}));
-    EXPECT_EQ(squares[0].Fill, StudyRunColor(0));
-    EXPECT_EQ(squares[1].Points[0], (TPixel{left, LegendMargin + LegendLineHeight + 3}));
-    EXPECT_EQ(squares[1].Fill, StudyRunColor(3));
-    EXPECT_EQ(texts[2].String, "Montag");
-    EXPECT_EQ(texts[2].Points[0], (TPixel{left + LegendSquare + 4, LegendMargin}));
-    EXPECT_EQ(texts[3].String, "Dienstag");
-    EXPECT_EQ(texts[3].Text, ColorBlack);
+    // The legend, bottom left on a white box: a square of each run's colour beside its title.
+    const int32_t width = LegendSquare + 4 + EstimatedTextWidth("Dienstag");
+    const int32_t left = WaypointLabelLeft + LegendMargin;
+    const int32_t top = 200 - LegendBottomGap - 2 * LegendLineHeight;
+    EXPECT_EQ(LegendLeft(view, TStudyDiagram::SpeedOverDistance, width), left);
+    EXPECT_EQ(LegendTop(view, 2), top);
+    const std::vector<TDrawn> boxes = canvas.Of(TDrawn::FillRect);
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].Points,
+              (std::vector<TPixel>{{left - 4, top - 2},
+                                   {left + width + 4, top + 2 * LegendLineHeight + 2}}));
+    EXPECT_EQ(boxes[0].Fill, ColorWhite);
+    EXPECT_EQ(canvas.Of(TDrawn::FrameRect).size(), 1u);
+    EXPECT_EQ(boxes[1].Points[0], (TPixel{left, top + 3}));
+    EXPECT_EQ(boxes[1].Fill, StudyRunColor(0));
+    EXPECT_EQ(boxes[2].Points[0], (TPixel{left, top + LegendLineHeight + 3}));
+    EXPECT_EQ(boxes[2].Fill, StudyRunColor(3));
+    EXPECT_EQ(texts[4].String, "Montag");
+    EXPECT_EQ(texts[4].Points[0], (TPixel{left + LegendSquare + 4, top}));
+    EXPECT_EQ(texts[5].String, "Dienstag");
+    EXPECT_EQ(texts[5].Text, ColorBlack);
 }
 
 TEST(StudyDiagrams, TheTimeSpaceDiagramShowsDistanceOverTimeWithHorizontalWaypoints) {
@@ -156,7 +173,17 @@ TEST(StudyDiagrams, TheTimeSpaceDiagramShowsDistanceOverTimeWithHorizontalWaypoi
     EXPECT_EQ(lines[2].Pen, StudyRunColor(1));
     const std::vector<TDrawn> texts = canvas.Of(TDrawn::TextOut);
     ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0].Points[0], (TPixel{3, view.YToPixel(500) - LegendLineHeight}));
+    EXPECT_EQ(texts[0].Points[0],
+              (TPixel{WaypointLabelLeft, view.YToPixel(500) - LegendLineHeight}));
+    // The legend bottom right, where the runs have covered the route.
+    const int32_t width = LegendSquare + 4 + EstimatedTextWidth("Fahrt");
+    EXPECT_EQ(texts[1].Points[0], (TPixel{400 - LegendMargin - width + LegendSquare + 4,
+                                          200 - LegendBottomGap - LegendLineHeight}));
+    // A name whose line runs along the top edge stands below it.
+    RecordingCanvas top;
+    PaintStudyDiagram(view, top, TStudyDiagram::TimeSpace, {}, {{"Ziel", 995}});
+    EXPECT_EQ(top.Of(TDrawn::TextOut)[0].Points[0],
+              (TPixel{WaypointLabelLeft, view.YToPixel(995) + 2}));
 }
 
 TEST(StudyDiagrams, NothingShownPaintsOnlyTheWaypoints) {
@@ -164,7 +191,9 @@ TEST(StudyDiagrams, NothingShownPaintsOnlyTheWaypoints) {
     RecordingCanvas canvas;
     PaintStudyDiagram(view, canvas, TStudyDiagram::SpeedOverDistance, {}, {{"A", 100}});
     EXPECT_EQ(canvas.Of(TDrawn::LineTo).size(), 1u);
+    // No legend, not even its box.
     EXPECT_EQ(canvas.Of(TDrawn::FillRect).size(), 0u);
+    EXPECT_EQ(canvas.Of(TDrawn::FrameRect).size(), 0u);
 }
 
 } // namespace
