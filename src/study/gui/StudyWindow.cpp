@@ -167,10 +167,15 @@ void StudyWindow::CreateControls() {
         if (!filling_)
             Logic.ReverseChange(checked);
     });
-    connect(thresholdEdit, &QLineEdit::editingFinished, this,
-            [this] { Logic.StopThresholdEdited(thresholdEdit->text().toStdString()); });
-    connect(marginEdit, &QLineEdit::editingFinished, this,
-            [this] { Logic.ErrorMarginEdited(marginEdit->text().toStdString()); });
+    // A field left without a change (as when a message takes the focus) commands nothing.
+    connect(thresholdEdit, &QLineEdit::editingFinished, this, [this] {
+        if (thresholdEdit->text() != shownThreshold_)
+            Logic.StopThresholdEdited(thresholdEdit->text().toStdString());
+    });
+    connect(marginEdit, &QLineEdit::editingFinished, this, [this] {
+        if (marginEdit->text() != shownMargin_)
+            Logic.ErrorMarginEdited(marginEdit->text().toStdString());
+    });
     connect(reloadButton, &QPushButton::clicked, this, [this] { Logic.Reload(); });
     connect(fitViewButton, &QPushButton::clicked, this, [this] { Logic.AdjustViewRect(); });
     connect(statisticsExportButton, &QPushButton::clicked, this,
@@ -233,8 +238,10 @@ void StudyWindow::ShowState(const TStudyWindowState& state) {
     reverseCheck->setChecked(state.ReverseTicked);
     statusLabel->setText(Text(state.Status));
     if (state.SettingTexts) {
-        thresholdEdit->setText(Text(state.SettingTexts->StopThreshold));
-        marginEdit->setText(Text(state.SettingTexts->ErrorMargin));
+        shownThreshold_ = Text(state.SettingTexts->StopThreshold);
+        shownMargin_ = Text(state.SettingTexts->ErrorMargin);
+        thresholdEdit->setText(shownThreshold_);
+        marginEdit->setText(shownMargin_);
     }
     ShowRuns(state);
     ShowStatistics(state);

@@ -15,6 +15,7 @@
 #include "foundation/RecordList.h"
 #include "study/StudyWindowLogic.h"
 
+#include <QString>
 #include <QWidget>
 
 #include <memory>
@@ -78,6 +79,9 @@ private:
 
     // Set while the window itself fills its controls: their change events are no user edits.
     bool filling_ = false;
+    // The texts the setting fields were given last.
+    QString shownThreshold_;
+    QString shownMargin_;
     // The one worker thread of the analyses; the window waits for a job still running before
     // it goes, so no result arrives at a window that is gone.
     QThreadPool* worker_;

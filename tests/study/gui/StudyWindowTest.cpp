@@ -159,6 +159,9 @@ TEST_F(StudyWindowTest, TheDiagramsDrawEveryRunInItsColour) {
     EXPECT_NE(window->speedPlot->ViewRight(), right);
     QTest::mouseClick(window->fitViewButton, Qt::LeftButton);
     EXPECT_EQ(window->speedPlot->ViewRight(), right);
+    // Saved as pictures as in the measurement window.
+    EXPECT_NE(window->timeSpacePlot->PictureBytes(TPictureFormat::Svg).indexOf("<svg"), -1);
+    EXPECT_FALSE(window->speedPlot->PictureBytes(TPictureFormat::Png).isEmpty());
     // A run left out leaves the diagrams.
     window->runList->item(0, StudyWindow::BoxColumn)->setCheckState(Qt::Unchecked);
     Settle();
@@ -189,6 +192,12 @@ TEST_F(StudyWindowTest, SettingsTypedAreStoredOrRefusedWithTheirMessage) {
     EXPECT_EQ(dialogs.Messages[0], std::string(StopThresholdFault) + ": \"abc\"");
     EXPECT_EQ(window->thresholdEdit->text().toStdString(), "5");
     EXPECT_EQ(window->Logic.Settings(), TStudySettings{});
+    // Left as it shows the setting, the field commands nothing: no message, nothing stored.
+    window->thresholdEdit->setFocus();
+    window->marginEdit->setFocus();
+    QTest::keyClick(window->thresholdEdit, Qt::Key_Return);
+    EXPECT_EQ(dialogs.Messages.size(), 1u);
+    EXPECT_EQ(document.Routes()[0].Element->FindChild(DocumentLayout::StudyElement, 0), nullptr);
 
     Type(window->marginEdit, "1,5");
     EXPECT_EQ(window->Logic.Settings().ErrorMargin, 1.5);
