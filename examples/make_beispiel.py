@@ -1,9 +1,11 @@
 #!/usr/bin/env python3
 """Writes examples/Beispiel.xml, the example document of Verkehrsmessung.
 
-Three routes, the first with unnamed altitude points, the third imported from the GPX track in
+Four routes, the first with unnamed altitude points, the third imported from the GPX track in
 examples/gpx (gpxpy's test data, Apache License 2.0; its unnamed points are the thinned
-altitude profile) and not travelled yet; four speed measurements (one of them driven in the
+altitude profile) and not travelled yet, the fourth a commuter road travelled six times in the
+same direction for a study of its runs (each trip with its own random numbers, and red lights
+that stop some of them); ten speed measurements (one of them driven in the
 reverse direction, one with measured power values) and four traffic counts, the
 last of them counted in the counting window with the moment of every vehicle (a morning peak
 through the village, simulated with its own random numbers, so that the rest of the document
@@ -77,6 +79,20 @@ VILLAGE_ROUTE = [
 ]
 VILLAGE_TARGETS = [(0, 50), (1100, 30), (1350, 50), (1700, 15), (1800, 50), (2400, 50)]
 
+# Route 4: a commuter road with two traffic lights, travelled on six mornings for a study.
+COMMUTER_ROUTE = [
+    ("Bahnhof", 0, 204), ("Rathaus", 750, 207), ("Ampel Marktstraße", 1400, 209),
+    ("Krankenhaus", 2250, 214), ("Ampel Gewerbegebiet", 3100, 211), ("Ortsausgang", 3900, 208),
+]
+COMMUTER_TARGETS = [(0, 50), (600, 30), (900, 50), (2300, 60), (3000, 50), (3200, 70),
+                    (3900, 70)]
+# The mornings of the study: the day, the hour and minute of the start, and how long each
+# trip stood at the two lights (s; 0 is green).
+COMMUTER_TRIPS = [((2024, 6, 3), (7, 30), (0, 28)), ((2024, 6, 4), (7, 35), (35, 0)),
+                  ((2024, 6, 5), (7, 28), (12, 41)), ((2024, 6, 6), (7, 40), (0, 0)),
+                  ((2024, 6, 7), (7, 32), (44, 18)), ((2024, 6, 10), (7, 31), (20, 0))]
+COMMUTER_LIGHTS = [1400, 3100]
+
 
 def altitude_at(route, d):
     for (_, d0, h0), (_, d1, h1) in zip(route, route[1:]):
@@ -93,8 +109,9 @@ def target_at(targets, d):
     return speed * KMH
 
 
-def simulate(route, targets, reverse, start_speed_kmh, rng, with_power):
-    """The log lines of one trip: waypoint lines and speed readings in time order."""
+def simulate(route, targets, reverse, start_speed_kmh, rng, with_power, red_lights=()):
+    """The log lines of one trip: waypoint lines and speed readings in time order. Each red
+    light (distance, seconds) stops the car just before it for that long."""
     length = route[-1][1]
     points = route if not reverse else [(n, length - d, h) for n, d, h in reversed(route)]
     named = [(n, d, h) for n, d, h in points if n]
@@ -109,6 +126,8 @@ def simulate(route, targets, reverse, start_speed_kmh, rng, with_power):
     lines = []
     power_every = 2 if with_power else None
     readings = 0
+    lights = [(d - 3, wait) for d, wait in red_lights if wait > 0]
+    waiting_until = None
     while next_waypoint < len(named):
         name, d, h = named[next_waypoint]
         if s >= d:
@@ -124,6 +143,19 @@ def simulate(route, targets, reverse, start_speed_kmh, rng, with_power):
                 if slower < v and v * v - slower * slower > 2 * 1.8 * ahead:
                     target = min(target, slower)
         a = max(-2.5, min(1.4, (target - v) * 0.6))
+        if waiting_until is not None:
+            a, v = 0.0, 0.0
+            if t >= waiting_until:
+                waiting_until = None
+                lights.pop(0)
+        elif lights:
+            gap = lights[0][0] - s
+            if gap <= 0.5 or v * v >= 2 * 1.8 * gap:
+                # Braking evenly to stand at the line.
+                a = -v * v / (2 * max(gap, 0.05))
+                if gap <= 0.5 or v < 0.3:
+                    a, v = 0.0, 0.0
+                    waiting_until = t + lights[0][1]
         v = max(0.0, v + a * dt)
         s += v * dt
         t += dt
@@ -264,9 +296,19 @@ def main():
     here = os.path.dirname(os.path.abspath(__file__))
     gpx = gpx_route_element("Cerkniško jezero (GPX)",
                             os.path.join(here, "gpx", "cerknicko-jezero.txt"))
+    commuter_trips = []
+    for k, (day, clock, waits) in enumerate(COMMUTER_TRIPS):
+        trip_rng = random.Random(20240603 + k)
+        # Each morning the traffic allows its own pace, up to a tenth off the targets.
+        pace = trip_rng.uniform(0.9, 1.1)
+        targets = [(d, kmh * pace) for d, kmh in COMMUTER_TARGETS]
+        lines = simulate(COMMUTER_ROUTE, targets, False, 0, trip_rng, False,
+                         list(zip(COMMUTER_LIGHTS, waits)))
+        commuter_trips.append(measurement(lines, day + clock, False))
+    commuter = route_element("Stadtring Nord", COMMUTER_ROUTE, commuter_trips, [])
     path = os.path.join(here, "Beispiel.xml")
     with open(path, "wb") as out:
-        for line in hill + village + gpx:
+        for line in hill + village + gpx + commuter:
             out.write(line.encode("utf-8") + b"\r\n")
 
 

@@ -8,6 +8,7 @@
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
 #include "routes/GpxRoute.h"
+#include "study/StudySettings.h"
 
 #include <cstdint>
 #include <exception>
@@ -64,6 +65,7 @@ TDocument::~TDocument() {
         list->OnDestroyItem = nullptr;
     windows_.clear();
     routeEditor_.reset();
+    studyWindows_.clear();
     route_.ForgetElement();
     view_ = nullptr;
     ClearRoutes();
@@ -319,6 +321,7 @@ void TDocument::DeleteRoute() {
         return;
     const std::size_t deleted = chosen_;
     ChooseItem(NoRoute);
+    studyWindows_.erase(routes_[deleted].Element.get());
     routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(deleted));
     if (view_)
         view_->RouteListChanged();
@@ -350,6 +353,38 @@ void TDocument::EditRoute() {
             return;
     }
     routeEditor_->Show();
+}
+
+void TDocument::StudyRoute() {
+    if (chosen_ == NoRoute)
+        return;
+    XML::TElement* element = routes_[chosen_].Element.get();
+    std::unique_ptr<IRecordWindow>& window = studyWindows_[element];
+    if (!window) {
+        const auto readRoute = [this, element]() -> const XML::TElement& {
+            if (chosen_ != NoRoute && routes_[chosen_].Element.get() == element)
+                WriteBack();
+            return *element;
+        };
+        const auto storeSettings = [this, element](const TStudySettings& settings) {
+            StoreStudySettings(*element, settings);
+            modified_ = true;
+        };
+        if (IWindows* windows = Windows())
+            window = windows->CreateStudyWindow({readRoute, storeSettings});
+        if (!window) {
+            studyWindows_.erase(element);
+            return;
+        }
+    }
+    window->Show();
+}
+
+IRecordWindow* TDocument::StudyWindowOf(std::size_t index) const {
+    if (index >= routes_.size())
+        return nullptr;
+    const auto found = studyWindows_.find(routes_[index].Element.get());
+    return found == studyWindows_.end() ? nullptr : found->second.get();
 }
 
 bool TDocument::MayDiscard(const char* caption, const char* question) {
@@ -515,6 +550,7 @@ bool TDocument::FormClose() {
 }
 
 void TDocument::ClearRoutes() {
+    studyWindows_.clear();
     std::vector<TRouteEntry> routes;
     routes.swap(routes_);
     routes.clear();

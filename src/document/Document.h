@@ -132,6 +132,13 @@ public:
     IRecordWindow* WindowOf(const TRecordItem& record) const;
     // The route editor, if it is open.
     IRecordWindow* RouteEditorWindow() const { return routeEditor_.get(); }
+    // "Studie…": shows the study window of the chosen route, creating it first through the
+    // window service. A route keeps its window while it is in the document, chosen or not; the
+    // window reads the route from the tree (after a write-back of the chosen route) and stores
+    // its settings there, which counts as a change.
+    void StudyRoute();
+    // The study window of route `index`, if it is open.
+    IRecordWindow* StudyWindowOf(std::size_t index) const;
 
     // "Neu": after the unsaved-changes question, an empty document without a file name.
     void NewFile();
@@ -195,4 +202,6 @@ private:
     std::size_t chosen_ = NoRoute;
     std::unordered_map<const TRecordItem*, std::unique_ptr<IRecordWindow>> windows_;
     std::unique_ptr<IRecordWindow> routeEditor_;
+    // The study windows, by route element; destroyed before their element.
+    std::unordered_map<const XML::TElement*, std::unique_ptr<IRecordWindow>> studyWindows_;
 };

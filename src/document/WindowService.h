@@ -1,11 +1,13 @@
 #pragma once
 
-// The window service: creates the window of a record, of the chosen route's editor, on demand.
+// The window service: creates the window of a record, of the chosen route's editor and of a
+// route's study, on demand.
 // The document owns what it is given and destroys it before the record, so a window never
 // outlives what it shows. With no service installed (the report program, tests without a
 // display) there is no window layer and the document works without windows.
 
 #include "foundation/RecordList.h"
+#include "study/StudyWindowLogic.h"
 
 #include <memory>
 
@@ -21,6 +23,12 @@ public:
     virtual std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
                                                                    const TRoute& route) = 0;
     virtual std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) = 0;
+    // The study window of a route reads the route from the document and stores its settings
+    // there through `source`. None by default: a service without it has no study window.
+    virtual std::unique_ptr<IRecordWindow> CreateStudyWindow(TStudySource source) {
+        (void)source;
+        return nullptr;
+    }
 };
 
 // The installed service (not owned), or none; nullptr uninstalls it.

@@ -15,6 +15,7 @@
 #include "measurement/gui/MeasurementWindow.h"
 #include "measurement/gui/VehicleDialog.h"
 #include "routes/Route.h"
+#include "study/gui/StudyWindow.h"
 
 #include <QListWidget>
 #include <QPixmap>
@@ -108,14 +109,45 @@ int main(int argc, char** argv) {
                 saved = Save(*window, folder, "zaehlfenster.png") && saved;
         }
 
-        // The route editor of the example's last route, the one imported from a GPX track, as
-        // "Route aus GPX importieren…" leaves it.
-        if (routes->count() > 2) {
+        // The route editor of the example's route imported from a GPX track (its name ends in
+        // "(GPX)"), as "Route aus GPX importieren…" leaves it.
+        const auto clickRoute = [routes](int row) {
             QTest::mouseClick(routes->viewport(), Qt::LeftButton, {},
-                              routes->visualItemRect(routes->item(routes->count() - 1)).center());
+                              routes->visualItemRect(routes->item(row)).center());
+        };
+        for (int row = 0; row < routes->count(); ++row) {
+            if (!routes->item(row)->text().endsWith("(GPX)"))
+                continue;
+            clickRoute(row);
             form.Document.EditRoute();
             if (auto* editor = dynamic_cast<QWidget*>(form.Document.RouteEditorWindow()))
                 saved = Save(*editor, folder, "gpx-route.png") && saved;
+            break;
+        }
+
+        // The study of the route with the most measurements (the example's "Stadtring Nord"),
+        // opened with "Studie…" of the main window, once its runs are analysed.
+        int studied = -1;
+        std::size_t most = 0;
+        for (int row = 0; row < routes->count(); ++row) {
+            clickRoute(row);
+            if (form.Document.Messungen.Items().size() > most) {
+                most = form.Document.Messungen.Items().size();
+                studied = row;
+            }
+        }
+        if (studied >= 0) {
+            clickRoute(studied);
+            QTest::mouseClick(form.studyButton, Qt::LeftButton);
+            auto* study = dynamic_cast<StudyWindow*>(
+                form.Document.StudyWindowOf(static_cast<std::size_t>(studied)));
+            if (study != nullptr &&
+                QTest::qWaitFor([study] { return !study->Logic.AnalysisPending(); })) {
+                saved = Save(*study, folder, "studie.png") && saved;
+            } else {
+                std::fprintf(stderr, "Das Studienfenster hat sich nicht geöffnet\n");
+                saved = false;
+            }
         }
     }
     SetWindows(nullptr);

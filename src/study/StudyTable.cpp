@@ -1,7 +1,6 @@
 #include "study/StudyTable.h"
 
 #include "files/SafeFile.h"
-#include "foundation/Services.h"
 #include "measurement/CurveTable.h"
 #include "numerics/NumberText.h"
 
@@ -107,12 +106,6 @@ TLineList StudyTableLines(const std::vector<TStudyCells>& rows, bool csv) {
     return lines;
 }
 
-bool ExportStudyTable(const std::vector<TStudyCells>& rows, std::string& fileName) {
-    const TLineList lines = StudyTableLines(rows, true);
-    std::string chosen = fileName;
-    if (!ChooseFileToWrite(chosen))
-        return false;
-    WriteDocumentLines(chosen, lines);
-    fileName = chosen;
-    return true;
+void WriteStudyTable(const std::string& fileName, const std::vector<TStudyCells>& rows) {
+    WriteDocumentLines(fileName, StudyTableLines(rows, true));
 }

@@ -36,7 +36,6 @@ TLineList StudyTableLines(const std::vector<TStudyCells>& rows, bool csv);
 // The figure text of a cell: "" for NaN, otherwise the number text of the 32-bit value.
 std::string StudyNumber(double value);
 
-// Writes the CSV lines to a file chosen with the save-file dialog (starting from `fileName`),
-// asking before it replaces one ("Überschreiben"), through the safe save, as the curve export
-// does; returns whether the file was written, `fileName` then holding its name.
-bool ExportStudyTable(const std::vector<TStudyCells>& rows, std::string& fileName);
+// Writes the CSV lines of the rows to `fileName` through the safe save, as the curve export does;
+// the window's logic chooses the file.
+void WriteStudyTable(const std::string& fileName, const std::vector<TStudyCells>& rows);

@@ -192,8 +192,8 @@ TEST(ReportExample, FiguresArePlausible) {
     // the labels are those of the window.
     const RunResult result = RunReport({"summary", Example});
     const auto lines = Lines(result.Out);
-    ASSERT_EQ(lines.size(), 5u);
-    const double routeLength[] = {5400, 5400, 5400, 2400};
+    ASSERT_EQ(lines.size(), 11u);
+    const double routeLength[] = {5400, 5400, 5400, 2400, 3900, 3900, 3900, 3900, 3900, 3900};
     for (std::size_t i = 1; i < lines.size(); ++i) {
         const auto fields = Fields(lines[i]);
         ASSERT_EQ(fields.size(), 12u) << lines[i];

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <utility>
 
 class ScriptedWindows : public IWindows {
 public:
@@ -28,9 +29,13 @@ public:
     std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) override {
         return CountWindow ? CountWindow(record) : nullptr;
     }
+    std::unique_ptr<IRecordWindow> CreateStudyWindow(TStudySource source) override {
+        return StudyWindow ? StudyWindow(std::move(source)) : nullptr;
+    }
 
     std::function<std::unique_ptr<IRecordWindow>(TRoute&)> RouteEditor;
     std::function<std::unique_ptr<IRecordWindow>(TMeasurementRecord&, const TRoute&)>
         MeasurementWindow;
     std::function<std::unique_ptr<IRecordWindow>(TCountRecord&)> CountWindow;
+    std::function<std::unique_ptr<IRecordWindow>(TStudySource)> StudyWindow;
 };

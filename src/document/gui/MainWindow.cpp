@@ -78,6 +78,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     routeNameEdit->setEnabled(false);
     editRouteButton = new QPushButton("Route Bearbeiten", lowerPane);
     editRouteButton->setEnabled(false);
+    studyButton = new QPushButton("Studie…", lowerPane);
+    studyButton->setEnabled(false);
 
     // A click chooses the clicked route; moving the selection with the keyboard chooses too, as
     // a click on the entry would. The route chosen already stays as it is.
@@ -92,6 +94,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(addRouteButton, &QPushButton::clicked, this, [this] { Document.NewRoute(); });
     connect(deleteRouteButton, &QPushButton::clicked, this, [this] { Document.DeleteRoute(); });
     connect(editRouteButton, &QPushButton::clicked, this, [this] { Document.EditRoute(); });
+    connect(studyButton, &QPushButton::clicked, this, [this] { Document.StudyRoute(); });
     // Only the user's typing renames; the text the choice puts in is no rename.
     connect(routeNameEdit, &QLineEdit::textEdited, this,
             [this](const QString& text) { Document.RouteTitleChanged(text.toStdString()); });
@@ -165,6 +168,7 @@ void MainWindow::LayOutControls() {
     name->addWidget(routeNameLabel);
     name->addWidget(routeNameEdit);
     name->addWidget(editRouteButton, 0, Qt::AlignLeft);
+    name->addWidget(studyButton, 0, Qt::AlignLeft);
     name->addStretch(1);
     routeNameEdit->setMinimumWidth(NameCharacters * charWidth);
     auto* lower = new QHBoxLayout(lowerPane);
@@ -247,4 +251,5 @@ void MainWindow::ShowChoice() {
     routeNameEdit->setText(QString::fromStdString(Document.NameText()));
     routeNameEdit->setEnabled(Document.NameEnabled());
     editRouteButton->setEnabled(Document.NameEnabled());
+    studyButton->setEnabled(Document.NameEnabled());
 }

@@ -52,6 +52,7 @@ public:
     QLabel* routeNameLabel;
     QLineEdit* routeNameEdit;
     QPushButton* editRouteButton; // "Route Bearbeiten"
+    QPushButton* studyButton;     // "Studie…": the study of the chosen route's runs
 
     // The first command-line argument: when it is not empty, the document of that name is opened
     // without a dialog and without a question.

@@ -1,7 +1,7 @@
 #pragma once
 
-// The window service of the program: the Qt windows of the route, the measurements and the
-// counts.
+// The window service of the program: the Qt windows of the route, the measurements, the
+// counts and the study of a route.
 
 #include "document/WindowService.h"
 
@@ -11,4 +11,5 @@ public:
     std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
                                                            const TRoute& route) override;
     std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) override;
+    std::unique_ptr<IRecordWindow> CreateStudyWindow(TStudySource source) override;
 };
