@@ -5,6 +5,7 @@
 #include "numerics/NumberText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 namespace {
@@ -39,7 +40,17 @@ TStudyCells StatisticsRow(const std::string& name, const TSegmentStatistics& s) 
 } // namespace
 
 std::string StudyNumber(double value) {
-    return std::isnan(value) ? "" : FormatFloat(static_cast<float>(value));
+    if (std::isnan(value))
+        return "";
+    // The figures are differences, means and quantiles of the logs' 32-bit times: shown with six
+    // significant digits, so that 115,04 − 63,16 reads 51,88 and not the 51,879997 of the
+    // nearest 32-bit value.
+    char rounded[32];
+    const auto end =
+        std::to_chars(rounded, rounded + sizeof rounded, value, std::chars_format::general, 6).ptr;
+    double shown = value;
+    std::from_chars(rounded, end, shown);
+    return FormatFloat(static_cast<float>(shown));
 }
 
 TStudyCells StudyStatisticsHeader() {

@@ -33,7 +33,8 @@ TStudyCells StudyRunHeader();
 // blanks), or as CSV (CsvCell, semicolons, the byte order mark before the first line).
 TLineList StudyTableLines(const std::vector<TStudyCells>& rows, bool csv);
 
-// The figure text of a cell: "" for NaN, otherwise the number text of the 32-bit value.
+// The figure text of a cell: "" for NaN, otherwise the number text of the 32-bit value of the
+// figure rounded to six significant digits.
 std::string StudyNumber(double value);
 
 // Writes the CSV lines of the rows to `fileName` through the safe save, as the curve export does;
