@@ -6,7 +6,8 @@
 # The Qt layer of a room (its gui/ folder) may also include the gui/ folders of the rooms it may
 # include.
 cmake_policy(VERSION 3.25)
-set(rooms files numerics xml foundation plot routes measurement count study document programs)
+set(rooms files numerics xml foundation plot routes measurement count study report document
+    programs)
 set(below_files "")
 set(below_numerics "")
 set(below_xml files)
@@ -16,8 +17,10 @@ set(below_routes files numerics xml foundation)
 set(below_measurement files numerics xml foundation plot routes)
 set(below_count files numerics xml foundation)
 set(below_study files numerics xml foundation plot routes measurement)
-set(below_document files numerics xml foundation plot routes measurement count study)
-set(below_programs files numerics xml foundation plot routes measurement count study document)
+set(below_report files numerics xml foundation plot routes measurement count study)
+set(below_document files numerics xml foundation plot routes measurement count study report)
+set(below_programs files numerics xml foundation plot routes measurement count study report
+    document)
 
 set(faults "")
 foreach(room IN LISTS rooms)

@@ -1,16 +1,28 @@
 // verkehrsmessung: the desktop program. Its only argument, when given and not empty, is the
-// document to open at start-up.
+// document to open at start-up. With "--pdf AUSGABE.pdf DOKUMENT [ROUTE]" it writes the report
+// of the document's routes as PDF instead and ends, without a window and without a display.
 #include "document/WindowService.h"
 #include "document/gui/MainWindow.h"
 #include "document/gui/QtWindows.h"
 #include "foundation/gui/QtDialogs.h"
 #include "foundation/gui/VmApplication.h"
+#include "programs/PdfReport.h"
 
+#include <QByteArray>
 #include <QTimer>
 
+#include <iostream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
+    if (argc > 1 && std::string(argv[1]) == PdfOption) {
+        // No display is needed for a PDF: offscreen unless a platform is asked for.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+        VmApplication app(argc, argv);
+        return WritePdfReport(std::vector<std::string>(argv + 2, argv + argc), std::cerr);
+    }
     VmApplication app(argc, argv);
     QtDialogs dialogs;
     SetDialogs(&dialogs);
@@ -19,6 +31,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         MainWindow mainWindow;
+        // The reports of the records' windows name the document and the chosen route.
+        windows.Document = &mainWindow.Document;
         // Closing the main window ends the program, whatever record windows are open.
         QObject::connect(&mainWindow, &MainWindow::Closed, &app, &QApplication::quit);
         // Ending the program from the error dialog asks about unsaved work as closing does.
@@ -31,6 +45,7 @@ int main(int argc, char** argv) {
                            [&mainWindow, fileName] { mainWindow.OpenCommandLineFile(fileName); });
         result = app.exec();
         app.MayEnd = nullptr;
+        windows.Document = nullptr;
     }
     SetWindows(nullptr);
     SetDialogs(nullptr);

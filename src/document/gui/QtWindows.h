@@ -1,9 +1,12 @@
 #pragma once
 
 // The window service of the program: the Qt windows of the route, the measurements and the
-// counts.
+// counts. Their "Bericht…" buttons show the record's report, headed with the file and route of
+// `Document` (none: no file, no route named).
 
 #include "document/WindowService.h"
+
+class TDocument;
 
 class QtWindows : public IWindows {
 public:
@@ -11,4 +14,7 @@ public:
     std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
                                                            const TRoute& route) override;
     std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) override;
+
+    // Not owned; set while the main window lives.
+    TDocument* Document = nullptr;
 };
