@@ -10,6 +10,7 @@ packages=(
     clang
     libpugixml-dev libgeographiclib-dev python3-geographiclib
     libboost-math-dev
+    poppler-utils
 )
 
 missing=()
