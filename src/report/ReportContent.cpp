@@ -17,6 +17,7 @@
 #include "study/StudyTable.h"
 #include "xml/XmlNodeCast.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -72,6 +73,19 @@ std::string LoadRouteText(const XML::TElement& routeElement, TRoute& into) {
         return ErrorDialogText(error.what());
     }
     return "";
+}
+
+// A table turned about its diagonal: the statistics have a few segments and many figures, which
+// read best as a column per segment and a row per figure.
+TRows Transposed(const TRows& rows) {
+    std::size_t columns = 0;
+    for (const auto& row : rows)
+        columns = std::max(columns, row.size());
+    TRows turned(columns, std::vector<std::string>(rows.size()));
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t c = 0; c < rows[r].size(); ++c)
+            turned[c][r] = rows[r][c];
+    return turned;
 }
 
 void AddMeasurementFigures(TReportSection& section, const TMeasurementRecord& record,
@@ -275,7 +289,7 @@ std::vector<TReportSection> StudySections(const XML::TElement& routeElement, con
                                                             ") ausgelassen: " + run.Fault));
 
         section.Blocks.push_back(TReportBlock::Heading("Statistik je Abschnitt und der Route"));
-        section.Blocks.push_back(TReportBlock::Table(StudyStatisticsRows(figures), 3));
+        section.Blocks.push_back(TReportBlock::Table(Transposed(StudyStatisticsRows(figures))));
         section.Blocks.push_back(TReportBlock::Line(figures.RunsNeeded.Text));
         if (!figures.RunsNeeded.Verdict.empty())
             section.Blocks.push_back(TReportBlock::Line(figures.RunsNeeded.Verdict));

@@ -42,6 +42,9 @@ std::string PdfFileName(const std::string& documentName) {
 QFont ReportFont() {
     QFont font = QApplication::font();
     font.setPixelSize(12);
+    // Without ligatures: the PDF's text then holds "ff" and "fl" as letters, so that a search
+    // or a copy of "Effektivwert" finds it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

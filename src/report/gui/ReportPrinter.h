@@ -17,7 +17,8 @@ class QPagedPaintDevice;
 class QPrintPreviewDialog;
 class QWidget;
 
-// The report's font: the application's family at 12 page dots (about 8,5 pt).
+// The report's font: the application's family at 12 page dots (about 8,5 pt), without
+// ligatures.
 QFont ReportFont();
 
 class QtTextMetrics : public ITextMetrics {
