@@ -244,6 +244,53 @@ TReportSection CountSection(const TCountRecord& record) {
     return section;
 }
 
+namespace {
+
+std::string DirectionText(bool reverse) {
+    return reverse ? "umgekehrte Richtung" : "in Richtung der Route";
+}
+
+TReportSection StudyBegin(bool reverse) {
+    TReportSection section;
+    section.Shows = "Studie, " + DirectionText(reverse);
+    section.Blocks.push_back(
+        TReportBlock::Heading("Studie der Fahrten, " + DirectionText(reverse)));
+    return section;
+}
+
+} // namespace
+
+TReportSection StudySection(const TStudyFigures& figures, const TStudySettings& settings,
+                            bool reverse) {
+    TReportSection section = StudyBegin(reverse);
+    section.Blocks.push_back(TReportBlock::Heading("Einstellungen"));
+    section.Blocks.push_back(
+        TReportBlock::Line("Haltegrenze: " + FormatFloat(settings.StopThreshold) + " km/h"));
+    section.Blocks.push_back(TReportBlock::Line("Fehlergrenze E der benötigten Fahrten: ±" +
+                                                FormatFloat(settings.ErrorMargin) + " km/h"));
+    std::string references;
+    for (const TReferenceSpeed& speed : settings.ReferenceSpeeds)
+        references += (references.empty() ? "" : ", ") + speed.From + " – " + speed.To + ": " +
+                      FormatFloat(speed.Speed) + " km/h";
+    section.Blocks.push_back(TReportBlock::Line("Referenzgeschwindigkeiten: " +
+                                                (references.empty() ? "keine" : references)));
+    for (const TRunFigures& run : figures.Runs)
+        if (!run.Included)
+            section.Blocks.push_back(TReportBlock::Line("Messung " + std::to_string(run.Index) +
+                                                        " (" + run.Title +
+                                                        ") ausgelassen: " + run.Fault));
+
+    section.Blocks.push_back(TReportBlock::Heading("Statistik je Abschnitt und der Route"));
+    section.Blocks.push_back(TReportBlock::Table(Transposed(StudyStatisticsRows(figures))));
+    section.Blocks.push_back(TReportBlock::Line(figures.RunsNeeded.Text));
+    if (!figures.RunsNeeded.Verdict.empty())
+        section.Blocks.push_back(TReportBlock::Line(figures.RunsNeeded.Verdict));
+
+    section.Blocks.push_back(TReportBlock::Heading("Fahrten"));
+    section.Blocks.push_back(TReportBlock::Table(StudyRunRows(figures), 2));
+    return section;
+}
+
 std::vector<TReportSection> StudySections(const XML::TElement& routeElement, const TRoute& route) {
     std::vector<TReportSection> sections;
     const std::vector<TStudyRun> runs = StudyRunsOfRoute(routeElement);
@@ -255,48 +302,15 @@ std::vector<TReportSection> StudySections(const XML::TElement& routeElement, con
             any = any || run.Reverse == reverse;
         if (!any)
             continue;
-        const std::string direction = reverse ? "umgekehrte Richtung" : "in Richtung der Route";
-        TReportSection section;
-        section.Shows = "Studie, " + direction;
-        section.Blocks.push_back(TReportBlock::Heading("Studie der Fahrten, " + direction));
-        TStudyFigures figures;
-        TStudySettings settings;
         try {
-            settings = StudySettingsOfRoute(routeElement);
-            figures = StudyFigures(AnalyseStudy(runs, route, reverse), settings);
+            const TStudySettings settings = StudySettingsOfRoute(routeElement);
+            sections.push_back(StudySection(
+                StudyFigures(AnalyseStudy(runs, route, reverse), settings), settings, reverse));
         } catch (const std::exception& error) {
+            TReportSection section = StudyBegin(reverse);
             section.Blocks.push_back(TReportBlock::Line(ErrorDialogText(error.what())));
             sections.push_back(std::move(section));
-            continue;
         }
-
-        section.Blocks.push_back(TReportBlock::Heading("Einstellungen"));
-        section.Blocks.push_back(
-            TReportBlock::Line("Haltschwelle: " + FormatFloat(settings.StopThreshold) + " km/h"));
-        section.Blocks.push_back(
-            TReportBlock::Line("Fehlergrenze der mittleren Geschwindigkeit: ±" +
-                               FormatFloat(settings.ErrorMargin) + " km/h"));
-        std::string references;
-        for (const TReferenceSpeed& speed : settings.ReferenceSpeeds)
-            references += (references.empty() ? "" : ", ") + speed.From + " – " + speed.To + ": " +
-                          FormatFloat(speed.Speed) + " km/h";
-        section.Blocks.push_back(TReportBlock::Line("Referenzgeschwindigkeiten: " +
-                                                    (references.empty() ? "keine" : references)));
-        for (const TRunFigures& run : figures.Runs)
-            if (!run.Included)
-                section.Blocks.push_back(TReportBlock::Line("Messung " + std::to_string(run.Index) +
-                                                            " (" + run.Title +
-                                                            ") ausgelassen: " + run.Fault));
-
-        section.Blocks.push_back(TReportBlock::Heading("Statistik je Abschnitt und der Route"));
-        section.Blocks.push_back(TReportBlock::Table(Transposed(StudyStatisticsRows(figures))));
-        section.Blocks.push_back(TReportBlock::Line(figures.RunsNeeded.Text));
-        if (!figures.RunsNeeded.Verdict.empty())
-            section.Blocks.push_back(TReportBlock::Line(figures.RunsNeeded.Verdict));
-
-        section.Blocks.push_back(TReportBlock::Heading("Fahrten"));
-        section.Blocks.push_back(TReportBlock::Table(StudyRunRows(figures), 2));
-        sections.push_back(std::move(section));
     }
     return sections;
 }

@@ -19,6 +19,8 @@
 #include "measurement/MeasurementRecord.h"
 #include "report/ReportPages.h"
 #include "routes/Route.h"
+#include "study/Study.h"
+#include "study/StudySettings.h"
 #include "xml/XmlTree.h"
 
 #include <string>
@@ -34,6 +36,11 @@ TReport NewReport(const std::string& fileName, const std::string& route);
 TReportSection MeasurementSection(const TMeasurementRecord& record, const TRoute& route);
 // The section of one count.
 TReportSection CountSection(const TCountRecord& record);
+// The section of a study in one direction from its figures and settings: the settings, the runs
+// left out and why, the statistics (a column per segment and the whole route), the runs needed
+// and the table of the runs.
+TReportSection StudySection(const TStudyFigures& figures, const TStudySettings& settings,
+                            bool reverse);
 // The sections of the study of a route element ("ROUTEDATA") along its loaded route: one per
 // direction that has runs, none when it has no measurements or fewer than two waypoints.
 std::vector<TReportSection> StudySections(const XML::TElement& routeElement, const TRoute& route);

@@ -14,6 +14,9 @@
 #include "measurement/EnergyBreakdown.h"
 #include "numerics/NumberText.h"
 #include "plot/RecordingCanvas.h"
+#include "study/Study.h"
+#include "study/StudySettings.h"
+#include "study/StudyTable.h"
 #include "xml/XmlNodeCast.h"
 
 #include <gtest/gtest.h>
@@ -191,10 +194,29 @@ TEST(ReportContentTest, AStudyPerDirectionWithItsSettingsStatisticsAndRuns) {
     const std::vector<TReportSection> sections = StudySections(routeElement, route);
     ASSERT_EQ(sections.size(), 2u);
     const TReportSection& forward = sections[0];
-    EXPECT_TRUE(Holds(forward, "Haltschwelle: 5 km/h"));
-    EXPECT_TRUE(Holds(forward, "Fehlergrenze der mittleren Geschwindigkeit: ±2 km/h"));
-    EXPECT_TRUE(Holds(forward, "Abschnitt"));
-    EXPECT_TRUE(Holds(forward, "Gesamt"));
+    EXPECT_EQ(forward.Shows, "Studie, in Richtung der Route");
+    EXPECT_EQ(sections[1].Shows, "Studie, umgekehrte Richtung");
+    EXPECT_TRUE(Holds(forward, "Haltegrenze: 5 km/h"));
+    EXPECT_TRUE(Holds(forward, "Fehlergrenze E der benötigten Fahrten: ±2 km/h"));
+    EXPECT_TRUE(Holds(forward, "Referenzgeschwindigkeiten: keine"));
+    // The statistics as the report program prints them, a column per segment and "Gesamt";
+    // the runs as its table of runs.
+    const TStudySettings settings = StudySettingsOfRoute(routeElement);
+    const TStudyFigures figures =
+        StudyFigures(AnalyseStudy(StudyRunsOfRoute(routeElement), route, false), settings);
+    const std::vector<TStudyCells> statistics = StudyStatisticsRows(figures);
+    std::vector<const TReportBlock*> tables;
+    for (const TReportBlock& block : forward.Blocks)
+        if (block.Kind == TReportBlock::TKind::Table)
+            tables.push_back(&block);
+    ASSERT_EQ(tables.size(), 2u);
+    ASSERT_EQ(tables[0]->Rows.size(), statistics.front().size());
+    for (std::size_t r = 0; r < statistics.size(); ++r)
+        for (std::size_t c = 0; c < statistics[r].size(); ++c)
+            EXPECT_EQ(tables[0]->Rows[c].at(r), statistics[r][c]);
+    EXPECT_EQ(tables[0]->Rows[0].back(), "Gesamt");
+    EXPECT_EQ(tables[1]->Rows, StudyRunRows(figures));
+    EXPECT_TRUE(Holds(forward, figures.RunsNeeded.Text));
     bool runsNeeded = false;
     for (const std::string& text : Texts(forward))
         runsNeeded = runsNeeded || text.rfind("Benötigte Fahrten", 0) == 0;
