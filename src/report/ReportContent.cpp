@@ -34,6 +34,10 @@ std::string TwoDigits(int value) {
     return text;
 }
 
+std::string DirectionText(bool reverse) {
+    return reverse ? "umgekehrte Richtung" : "in Richtung der Route";
+}
+
 // "14.05.2024 08:12" for a date-time in the calendar, "" otherwise.
 std::string DateAndTimeText(double dateTime) {
     if (dateTime == 0 || !InCalendar(dateTime))
@@ -246,10 +250,6 @@ TReportSection CountSection(const TCountRecord& record) {
 
 namespace {
 
-std::string DirectionText(bool reverse) {
-    return reverse ? "umgekehrte Richtung" : "in Richtung der Route";
-}
-
 TReportSection StudyBegin(bool reverse) {
     TReportSection section;
     section.Shows = "Studie, " + DirectionText(reverse);
@@ -321,7 +321,7 @@ std::vector<TReportSection> RouteSections(const XML::TElement& routeElement) {
     const std::string fault = LoadRouteText(routeElement, route);
 
     TReportSection waypoints;
-    waypoints.Shows = "Wegpunkte";
+    waypoints.Shows = "Übersicht";
     waypoints.Blocks.push_back(TReportBlock::Heading(
         "Route " + routeElement.GetAttribute(DocumentLayout::TitleAttribute)));
     if (!fault.empty()) {
@@ -343,6 +343,9 @@ std::vector<TReportSection> RouteSections(const XML::TElement& routeElement) {
         TReportBlock::Line("Messungen: " + std::to_string(measurements.size()) +
                            ", Zählungen: " + std::to_string(counts.size())));
     sections.push_back(std::move(waypoints));
+    // The overview on the first page, filled as the records are read.
+    TRows measurementRows = {{"Messung", "Datum", "Richtung", "Messpunkte", "Fahrzeug"}};
+    TRows countRows = {{"Zählung", "Beginn", "Dauer/s", "Fahrzeuge"}};
 
     for (const XML::TElement* element : measurements) {
         TMeasurementRecord record;
@@ -354,9 +357,13 @@ std::vector<TReportSection> RouteSections(const XML::TElement& routeElement) {
             section.Blocks.push_back(TReportBlock::Heading("Messung " + record.Title()));
             section.Blocks.push_back(TReportBlock::Line(ErrorDialogText(error.what())));
             sections.push_back(std::move(section));
+            measurementRows.push_back({record.Title(), ErrorDialogText(error.what())});
             continue;
         }
         sections.push_back(MeasurementSection(record, route));
+        measurementRows.push_back({record.Title(), DateAndTimeText(record.StartTime),
+                                   DirectionText(record.Reverse),
+                                   std::to_string(record.Points.size()), record.Vehicle.Name});
     }
     if (fault.empty())
         for (TReportSection& section : StudySections(routeElement, route))
@@ -371,9 +378,21 @@ std::vector<TReportSection> RouteSections(const XML::TElement& routeElement) {
             section.Blocks.push_back(TReportBlock::Heading("Zählung " + record.Title()));
             section.Blocks.push_back(TReportBlock::Line(ErrorDialogText(error.what())));
             sections.push_back(std::move(section));
+            countRows.push_back({record.Title(), ErrorDialogText(error.what())});
             continue;
         }
         sections.push_back(CountSection(record));
+        countRows.push_back({record.Title(), DateAndTimeText(record.StartTime),
+                             std::to_string(record.Duration), std::to_string(record.Total())});
+    }
+    std::vector<TReportBlock>& overview = sections.front().Blocks;
+    if (measurementRows.size() > 1) {
+        overview.push_back(TReportBlock::Heading("Messungen"));
+        overview.push_back(TReportBlock::Table(std::move(measurementRows)));
+    }
+    if (countRows.size() > 1) {
+        overview.push_back(TReportBlock::Heading("Zählungen"));
+        overview.push_back(TReportBlock::Table(std::move(countRows)));
     }
     const std::string title = routeElement.GetAttribute(DocumentLayout::TitleAttribute);
     for (TReportSection& section : sections)

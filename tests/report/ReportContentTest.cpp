@@ -86,7 +86,7 @@ TEST(ReportContentTest, ARouteHoldsItsWaypointsThenEveryMeasurementStudyAndCount
         EXPECT_EQ(section.Route, "Hügelrunde Waldweg");
     }
     EXPECT_EQ(shows, (std::vector<std::string>{
-                         "Wegpunkte", "Messung 2024.05.14 08:12", "Messung 2024.05.14 09:40",
+                         "Übersicht", "Messung 2024.05.14 08:12", "Messung 2024.05.14 09:40",
                          "Messung 2024.05.14 10:05", "Studie, in Richtung der Route",
                          "Studie, umgekehrte Richtung", "Zählung 2024.05.14 07:30",
                          "Zählung 2024.05.15 16:45"}));
@@ -95,6 +95,17 @@ TEST(ReportContentTest, ARouteHoldsItsWaypointsThenEveryMeasurementStudyAndCount
         EXPECT_TRUE(Holds(waypoints, name)) << name;
     EXPECT_TRUE(Holds(waypoints, "5400"));
     EXPECT_TRUE(Holds(waypoints, "Messungen: 3, Zählungen: 2"));
+    // The overview of the records: each measurement with its date, direction, points and
+    // vehicle, each count with its start, duration and vehicles.
+    std::vector<std::vector<std::string>> overview;
+    for (const TReportBlock& block : waypoints.Blocks)
+        if (block.Kind == TReportBlock::TKind::Table)
+            overview.insert(overview.end(), block.Rows.begin(), block.Rows.end());
+    const std::vector<std::string> third = {"2024.05.14 10:05", "14.05.2024 10:05",
+                                            "umgekehrte Richtung", "42", "Standard"};
+    const std::vector<std::string> second = {"2024.05.15 16:45", "15.05.2024 16:45", "1800", "661"};
+    EXPECT_NE(std::find(overview.begin(), overview.end(), third), overview.end());
+    EXPECT_NE(std::find(overview.begin(), overview.end(), second), overview.end());
 
     // A report of all routes names each page's route.
     const TReport all = RoutesReport(
