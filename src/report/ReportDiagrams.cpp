@@ -60,7 +60,7 @@ void PaintCountDiagram(ICanvas& canvas, int32_t width, int32_t height,
     view.Axes[1].Title = "Fahrzeuge";
     view.Axes[1].Position = first - 0.04 * span;
     // Room beneath the bars for the time labels, above them for the legend.
-    view.SetViewRect(first - 0.08 * span, -0.12 * top, last + 0.03 * span, 1.22 * top);
+    view.SetViewRect(first - 0.08 * span, -0.12 * top, last + 0.1 * span, 1.22 * top);
     PaintBackground(view, canvas, ColorWhite);
 
     for (const TIntervalRow& row : intervals.Rows) {
@@ -88,6 +88,15 @@ void PaintCountDiagram(ICanvas& canvas, int32_t width, int32_t height,
     }
     for (const TAxis& axis : view.Axes)
         PaintAxis(view, axis, canvas, ColorWhite);
+    // A horizontal axis has no title of its own: the unit of time stands above its end, right of
+    // the last bar.
+    const std::optional<int32_t> axisRow = view.TryYToPixel(0);
+    const std::optional<int32_t> barsEnd = view.TryXToPixel(last);
+    if (axisRow && barsEnd) {
+        canvas.SetFillColor(ColorWhite);
+        canvas.SetTextColor(ColorBlack);
+        canvas.TextOut(*barsEnd + 4, *axisRow - 18, view.Axes[0].Title);
+    }
 
     // The legend: a square in the class's colour before its word.
     int32_t x = width / 6;

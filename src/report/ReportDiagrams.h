@@ -26,7 +26,9 @@ void PaintMeasurementDiagram(ICanvas& canvas, int32_t width, int32_t height, TDi
 extern const std::array<TColor, TCountRecord::ClassCount> CountClassColors;
 
 // The vehicles of each interval as a bar, stacked by class (both directions together, the
-// first class at the bottom), over the time axis in minutes from the count's start and the axis
-// of vehicles; a legend of the classes along the top. Nothing but the axes without rows.
+// first class at the bottom), over the time axis in minutes from the count's start ("t/min" above
+// its right end) and the axis of vehicles; a legend of the classes along the top. Nothing but the
+// axes and the legend without rows. Like the plots, the axes may draw past the box; the printer
+// clips them to it.
 void PaintCountDiagram(ICanvas& canvas, int32_t width, int32_t height,
                        const TCountIntervals& intervals);
