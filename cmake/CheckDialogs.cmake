@@ -7,7 +7,7 @@
 # dialog or file-choice services; each line that does fails the build with its file and number.
 # Comments (from // to the end of the line) may name them.
 cmake_policy(VERSION 3.25)
-set(data_rooms files numerics xml plot routes measurement count study recovery)
+set(data_rooms files numerics xml plot routes measurement count study recovery report)
 # A name of a service standing alone, not the end or the start of a longer name.
 set(pattern "(^|[^A-Za-z0-9_])(Dialogs[ \t]*\\([ \t]*\\)|ChooseFileToWrite|SetDialogs|IDialogs)([^A-Za-z0-9_]|$)")
 

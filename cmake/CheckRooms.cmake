@@ -6,8 +6,8 @@
 # The Qt layer of a room (its gui/ folder) may also include the gui/ folders of the rooms it may
 # include.
 cmake_policy(VERSION 3.25)
-set(rooms files numerics xml foundation plot routes measurement count study recovery document
-    programs)
+set(rooms files numerics xml foundation plot routes measurement count study recovery report
+    document programs)
 set(below_files "")
 set(below_numerics "")
 set(below_xml files)
@@ -18,9 +18,11 @@ set(below_measurement files numerics xml foundation plot routes)
 set(below_count files numerics xml foundation)
 set(below_study files numerics xml foundation plot routes measurement)
 set(below_recovery files numerics xml foundation plot routes measurement count)
-set(below_document files numerics xml foundation plot routes measurement count study recovery)
+set(below_report files numerics xml foundation plot routes measurement count study)
+set(below_document files numerics xml foundation plot routes measurement count study recovery
+    report)
 set(below_programs files numerics xml foundation plot routes measurement count study recovery
-    document)
+    report document)
 
 set(faults "")
 foreach(room IN LISTS rooms)

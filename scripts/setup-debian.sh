@@ -12,6 +12,7 @@ packages=(
     libpugixml-dev libgeographiclib-dev python3-geographiclib
     libboost-math-dev
     dpkg-dev file
+    poppler-utils
 )
 
 missing=()

@@ -7,6 +7,7 @@
 #include "foundation/DocumentLayout.h"
 #include "foundation/Services.h"
 #include "measurement/MeasurementRecord.h"
+#include "report/ReportContent.h"
 #include "routes/GpxRoute.h"
 #include "study/StudySettings.h"
 
@@ -499,6 +500,15 @@ void TDocument::ShowMessages(const std::vector<std::string>& messages, std::size
         }
         Dialogs().ShowMessage(messages[i]);
     }
+}
+
+std::optional<TReport> TDocument::ChosenRouteReport() {
+    if (chosen_ == NoRoute) {
+        Dialogs().ShowMessage(NoRouteForReport);
+        return std::nullopt;
+    }
+    WriteBack();
+    return RouteReport(fileName_, *routes_[chosen_].Element);
 }
 
 TLineList TDocument::DocumentLines() const {

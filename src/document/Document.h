@@ -12,6 +12,7 @@
 
 #include "document/DocumentTree.h"
 #include "foundation/RecordList.h"
+#include "report/ReportPages.h"
 #include "routes/Route.h"
 #include "xml/XmlTree.h"
 
@@ -158,6 +159,12 @@ public:
     void SaveAs();
     // Saves under `fileName`, which becomes the document's file, without a question.
     void SaveAs(const std::string& fileName);
+    // The message of "Bericht…" without a chosen route.
+    static constexpr const char* NoRouteForReport = "Bitte wählen Sie zuerst eine Route.";
+    // "Bericht…": writes the chosen route's live state back (WriteBack) and returns the report
+    // of the route, headed with the file's name; without a chosen route the message
+    // NoRouteForReport, and none.
+    std::optional<TReport> ChosenRouteReport();
     // The lines of the document file: every route element as the writer makes it.
     TLineList DocumentLines() const;
     // The window may close: after the question when there is unsaved work (HasUnsavedWork),

@@ -1,23 +1,36 @@
 // verkehrsmessung: the desktop program. Its only argument, when given and not empty, is the
 // document to open at start-up; --version prints the version instead and opens no window.
+// With "--pdf AUSGABE.pdf DOKUMENT [ROUTE]" it writes the report of the document's routes as
+// PDF instead and ends, without a window and without a display.
 #include "document/WindowService.h"
 #include "document/gui/MainWindow.h"
 #include "document/gui/QtWindows.h"
 #include "foundation/gui/QtDialogs.h"
 #include "foundation/gui/VmApplication.h"
+#include "programs/PdfReport.h"
 #include "programs/Version.h"
 
+#include <QByteArray>
 #include <QTimer>
 
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
+#include <vector>
 
 int main(int argc, char** argv) {
     // Answered before the application exists, so it needs no display.
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
         std::printf("verkehrsmessung %s\n", VersionNumber);
         return 0;
+    }
+    if (argc > 1 && std::string(argv[1]) == PdfOption) {
+        // No display is needed for a PDF: offscreen unless a platform is asked for.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", QByteArray("offscreen"));
+        VmApplication app(argc, argv);
+        return WritePdfReport(std::vector<std::string>(argv + 2, argv + argc), std::cerr);
     }
     VmApplication app(argc, argv);
     QtDialogs dialogs;
@@ -27,6 +40,8 @@ int main(int argc, char** argv) {
     int result = 0;
     {
         MainWindow mainWindow;
+        // The reports of the records' windows name the document and the chosen route.
+        windows.Document = &mainWindow.Document;
         // Closing the main window ends the program, whatever record windows are open.
         QObject::connect(&mainWindow, &MainWindow::Closed, &app, &QApplication::quit);
         // Ending the program from the error dialog asks about unsaved work as closing does.
@@ -39,6 +54,7 @@ int main(int argc, char** argv) {
                            [&mainWindow, fileName] { mainWindow.OpenCommandLineFile(fileName); });
         result = app.exec();
         app.MayEnd = nullptr;
+        windows.Document = nullptr;
     }
     SetWindows(nullptr);
     SetDialogs(nullptr);

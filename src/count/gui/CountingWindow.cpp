@@ -145,6 +145,7 @@ void CountingWindow::CreateControls() {
     memo->setTabStopDistance(TabStopCharacters * QFontMetricsF(memo->font()).averageCharWidth());
 
     applyButton = NamedButton("applyButton", QStringLiteral("Übernehmen"), this);
+    reportButton = NamedButton("reportButton", QStringLiteral("Bericht…"), this);
 
     dateEdit = new QDateEdit(this);
     dateEdit->setObjectName("dateEdit");
@@ -222,6 +223,10 @@ void CountingWindow::ConnectControls() {
     connect(applyButton, &QPushButton::clicked, this,
             [this] { logic_->SetData(FieldContents(), memo->Lines()); });
     connect(directionButton, &QPushButton::clicked, this, [this] { logic_->TurnDirection(); });
+    connect(reportButton, &QPushButton::clicked, this, [this] {
+        if (OnReport)
+            OnReport(*this);
+    });
     for (std::size_t k = 0; k < TCountRecord::ClassCount; ++k) {
         const auto vehicleClass = static_cast<int32_t>(k);
         connect(leftButtons[k], &QPushButton::clicked, this,
@@ -267,7 +272,11 @@ void CountingWindow::LayOutControls() {
     leftColumn->setSpacing(Gap);
     leftColumn->addWidget(startStopButton, 0, Qt::AlignLeft);
     leftColumn->addWidget(memo, 1);
-    leftColumn->addWidget(applyButton, 0, Qt::AlignRight);
+    auto* applyRow = new QHBoxLayout;
+    applyRow->addWidget(reportButton);
+    applyRow->addStretch(1);
+    applyRow->addWidget(applyButton);
+    leftColumn->addLayout(applyRow);
     leftColumn->addSpacing(Gap);
     leftColumn->addLayout(Row({dateEdit, hourEdit, minuteEdit}));
     auto* durationRow = Row({durationLabel, durationEdit, secondsLabel});

@@ -15,6 +15,7 @@
 #include <QWidget>
 
 #include <array>
+#include <functional>
 #include <memory>
 
 class QComboBox;
@@ -61,6 +62,10 @@ public:
     QPushButton* startStopButton;
     Memo* memo;
     QPushButton* applyButton;
+    // "Bericht…": the report of the count in the print preview, shown by OnReport over the
+    // window; the program's window service sets it (reports are a room above this one).
+    QPushButton* reportButton;
+    std::function<void(QWidget& parent)> OnReport;
     QDateEdit* dateEdit;
     QSpinBox* hourEdit;
     QSpinBox* minuteEdit;

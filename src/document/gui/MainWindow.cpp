@@ -1,6 +1,7 @@
 #include "document/gui/MainWindow.h"
 
 #include "foundation/gui/RecordListPanel.h"
+#include "report/gui/ReportPrinter.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -47,6 +49,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     saveAsAction = fileMenu->addAction("Speichern unter...");
     fileMenu->addSeparator();
     importGpxAction = fileMenu->addAction("Route aus GPX importieren…");
+    fileMenu->addSeparator();
+    reportAction = fileMenu->addAction("Bericht…");
     newAction->setShortcut(QKeySequence::New);
     openAction->setShortcut(QKeySequence::Open);
     saveAction->setShortcut(QKeySequence::Save);
@@ -56,6 +60,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(saveAction, &QAction::triggered, this, [this] { Document.Save(); });
     connect(saveAsAction, &QAction::triggered, this, [this] { Document.SaveAs(); });
     connect(importGpxAction, &QAction::triggered, this, [this] { Document.ImportGpxRoute(); });
+    connect(reportAction, &QAction::triggered, this, [this] {
+        if (const std::optional<TReport> report = Document.ChosenRouteReport())
+            ShowReportPreview(*report, this);
+    });
 
     splitter = new QSplitter(Qt::Vertical, this);
     splitter->setChildrenCollapsible(false);

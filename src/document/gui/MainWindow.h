@@ -38,6 +38,7 @@ public:
     QAction* saveAction;      // "Speichern"
     QAction* saveAsAction;    // "Speichern unter..."
     QAction* importGpxAction; // "Route aus GPX importieren…"
+    QAction* reportAction;    // "Bericht…": the chosen route's report in the print preview
     QSplitter* splitter;
     QWidget* upperPane;
     QWidget* lowerPane;

@@ -1,7 +1,10 @@
 #include "document/gui/QtWindows.h"
 
 #include "count/gui/CountingWindow.h"
+#include "document/Document.h"
 #include "measurement/gui/MeasurementWindow.h"
+#include "report/ReportContent.h"
+#include "report/gui/ReportPrinter.h"
 #include "routes/gui/RouteEditor.h"
 #include "study/gui/StudyWindow.h"
 
@@ -13,11 +16,23 @@ std::unique_ptr<IRecordWindow> QtWindows::CreateRouteEditor(TRoute& route) {
 
 std::unique_ptr<IRecordWindow> QtWindows::CreateMeasurementWindow(TMeasurementRecord& record,
                                                                   const TRoute& route) {
-    return ::CreateMeasurementWindow(record, route);
+    auto window = std::make_unique<MeasurementWindow>(record, route);
+    window->OnReport = [this, &record, &route](QWidget& parent) {
+        ShowReportPreview(MeasurementReport(Document ? Document->FileName() : "",
+                                            Document ? Document->NameText() : "", record, route),
+                          &parent);
+    };
+    return window;
 }
 
 std::unique_ptr<IRecordWindow> QtWindows::CreateCountWindow(TCountRecord& record) {
-    return ::CreateCountWindow(record);
+    auto window = std::make_unique<CountingWindow>(record);
+    window->OnReport = [this, &record](QWidget& parent) {
+        ShowReportPreview(CountReport(Document ? Document->FileName() : "",
+                                      Document ? Document->NameText() : "", record),
+                          &parent);
+    };
+    return window;
 }
 
 std::unique_ptr<IRecordWindow> QtWindows::CreateStudyWindow(TStudySource source) {

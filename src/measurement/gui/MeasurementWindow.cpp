@@ -166,6 +166,7 @@ void MeasurementWindow::CreateControls() {
     topRow->addWidget(reachWaypointButton);
     topRow->addWidget(stopButton);
     topRow->addStretch(1);
+    topRow->addWidget(reportButton);
     topRow->addWidget(reverseCheck);
     auto* secondRow = new QHBoxLayout;
     secondRow->addWidget(startHintLabel);
@@ -267,6 +268,8 @@ void MeasurementWindow::CreateAnalysisFigures(QWidget* parent) {
     deviationLabel = new QLabel(parent);
     exportButton = new QPushButton("Exportieren…", parent);
     vehicleButton = new QPushButton("Fahrzeug…", parent);
+    reportButton = new QPushButton("Bericht…", parent);
+    reportButton->setObjectName("reportButton");
     causeTableCaption = new QLabel("Wrech nach Ursachen:", parent);
     for (std::size_t cause = 0; cause < CauseCount; ++cause) {
         causeNameLabels[cause] = new QLabel(CauseName(static_cast<TCause>(cause)), parent);
@@ -280,6 +283,10 @@ void MeasurementWindow::CreateAnalysisFigures(QWidget* parent) {
     analysisErrorLabel->hide();
     connect(exportButton, &QPushButton::clicked, this, [this] { Logic.ExportCurves(); });
     connect(vehicleButton, &QPushButton::clicked, this, &MeasurementWindow::ChooseVehicle);
+    connect(reportButton, &QPushButton::clicked, this, [this] {
+        if (OnReport)
+            OnReport(*this);
+    });
 }
 
 void MeasurementWindow::ChooseVehicle() {

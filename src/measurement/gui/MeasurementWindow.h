@@ -86,6 +86,10 @@ public:
     // "Fahrzeug…": the vehicle of the measurement in a VehicleDialog; what it accepts goes to
     // the logic (SetVehicle). Usable while no recording runs, as exportButton.
     QPushButton* vehicleButton;
+    // "Bericht…": the report of the measurement in the print preview, shown by OnReport over
+    // the window; the program's window service sets it (reports are a room above this one).
+    QPushButton* reportButton;
+    std::function<void(QWidget& parent)> OnReport;
     QLabel* causeTableCaption; // "Wrech nach Ursachen:"
     QLabel* causeNameLabels[CauseCount];
     QLabel* causeWorkLabels[CauseCount];  // "2,5MJ"

@@ -172,7 +172,8 @@ constexpr const char* HelpIntroduction =
     "Liest eine Dokumentdatei von Verkehrsmessung so, wie das Programm sie öffnet, und gibt\n"
     "tabulatorgetrennte Tabellen aus (curves --csv, counts --csv: CSV für Tabellenkalkulationen).\n"
     "Es öffnet kein Fenster und schreibt nichts in die Datei. Zahlen werden mit Dezimalkomma\n"
-    "ausgegeben. gpx-route liest statt dessen eine GPX-Datei.\n"
+    "ausgegeben. gpx-route liest statt dessen eine GPX-Datei. Den Bericht der Routen als PDF\n"
+    "(A4, mit Diagrammen) schreibt verkehrsmessung --pdf AUSGABE.pdf DATEI [ROUTE].\n"
     "\n";
 
 // The help after the commands, after "Optionen:".

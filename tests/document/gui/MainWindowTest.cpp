@@ -129,13 +129,15 @@ TEST_F(MainWindowTest, ControlsAndCaptionsAtStart) {
     EXPECT_EQ(form.splitter->sizes().front(), 144);
     EXPECT_EQ(form.fileMenu->title(), "Datei");
     const QList<QAction*> entries = form.fileMenu->actions();
-    ASSERT_EQ(entries.size(), 6);
+    ASSERT_EQ(entries.size(), 8);
     EXPECT_EQ(entries[0]->text(), "Neu");
     EXPECT_EQ(entries[1]->text(), "Öffnen");
     EXPECT_EQ(entries[2]->text(), "Speichern");
     EXPECT_EQ(entries[3]->text(), "Speichern unter...");
     EXPECT_TRUE(entries[4]->isSeparator());
     EXPECT_EQ(entries[5]->text(), "Route aus GPX importieren…");
+    EXPECT_TRUE(entries[6]->isSeparator());
+    EXPECT_EQ(entries[7]->text(), "Bericht…");
     EXPECT_EQ(entries[0]->shortcut(), QKeySequence("Ctrl+N"));
     EXPECT_EQ(entries[1]->shortcut(), QKeySequence("Ctrl+O"));
     EXPECT_EQ(entries[2]->shortcut(), QKeySequence("Ctrl+S"));
