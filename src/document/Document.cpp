@@ -1,6 +1,7 @@
 #include "document/Document.h"
 
 #include "count/CountRecord.h"
+#include "document/DocumentRecovery.h"
 #include "document/DocumentTree.h"
 #include "document/WindowService.h"
 #include "files/SafeFile.h"
@@ -36,7 +37,10 @@ TDocument::TDocument() {
             if (IRecordWindow* window = WindowOf(record))
                 window->BeforeWriteBack();
         };
-        list->OnDestroyItem = [this](TRecordItem& record) { CloseWindowOf(record); };
+        list->OnDestroyItem = [this](TRecordItem& record) {
+            CloseWindowOf(record);
+            RecordPlacesMoved();
+        };
     }
 }
 
@@ -72,9 +76,9 @@ void TDocument::OpenRecord(TRecordItem& record) {
     if (!window) {
         if (IWindows* windows = Windows()) {
             if (auto* measurement = dynamic_cast<TMeasurementRecord*>(&record))
-                window = windows->CreateMeasurementWindow(*measurement, route_);
+                window = windows->CreateMeasurementWindow(*measurement, route_, recovery_.get());
             else if (auto* count = dynamic_cast<TCountRecord*>(&record))
-                window = windows->CreateCountWindow(*count);
+                window = windows->CreateCountWindow(*count, recovery_.get());
         }
         if (!window) {
             windows_.erase(&record);
@@ -300,6 +304,7 @@ void TDocument::DeleteRoute() {
     const std::size_t deleted = chosen_;
     ChooseItem(NoRoute);
     routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(deleted));
+    RecordPlacesMoved();
     if (view_)
         view_->RouteListChanged();
 }
@@ -347,6 +352,7 @@ void TDocument::NewFile() {
         ChooseItem(NoRoute);
     ClearRoutes();
     fileName_.clear();
+    DiscardRecovery(fileName_);
 }
 
 void TDocument::OpenFileWithDialog() {
@@ -359,6 +365,7 @@ void TDocument::OpenFileWithDialog() {
 }
 
 void TDocument::OpenFile(const std::string& fileName) {
+    DiscardRecovery(fileName);
     fileName_ = fileName;
     if (chosen_ != NoRoute)
         ChooseItem(NoRoute);
@@ -441,6 +448,7 @@ void TDocument::Save() {
     // A failed write raises its error and leaves the document modified; the old file stays as it
     // was.
     WriteDocumentLines(fileName_, lines);
+    DiscardRecovery(fileName_);
     modified_ = false;
     savedFingerprint_.reset();
     if (chosen_ != NoRoute)
@@ -469,6 +477,7 @@ bool TDocument::FormClose() {
                                 TButtons::YesAbort),
                   TAnswer::Abort))
         return false;
+    DiscardRecovery(fileName_);
     return true;
 }
 

@@ -11,11 +11,12 @@
 
 #include <string>
 
-// The fixed pairs of buttons a confirmation dialog offers.
-enum class TButtons { YesNo, YesAbort, AbortIgnore };
+// The fixed sets of buttons a confirmation dialog offers: pairs, and YesNoDiscard ("Ja",
+// "Nein", "Verwerfen") for the offer of a recovery record at start-up.
+enum class TButtons { YesNo, YesAbort, AbortIgnore, YesNoDiscard };
 
 // What the user did with a confirmation dialog. Closed: the dialog went away without a button.
-enum class TAnswer { Yes, No, Abort, Ignore, Closed };
+enum class TAnswer { Yes, No, Abort, Ignore, Closed, Discard };
 
 // A question is answered by a button: only the declining button that the caller names declines,
 // the other one consents. A dialog closed without an answer (Escape, the window's close button)
@@ -25,9 +26,12 @@ inline bool Consents(TAnswer answer, TAnswer declining) {
 }
 
 // The answer of a service that cannot ask anyone (no window layer, a benchmark): Yes to Yes/No
-// and Yes/Abort, so the command is carried out as it would be without the question, and Abort to
-// Abort/Ignore, so a faulty log line stops the reading instead of being passed over.
+// and Yes/Abort, so the command is carried out as it would be without the question, Abort to
+// Abort/Ignore, so a faulty log line stops the reading instead of being passed over, and No to
+// Yes/No/Discard, so a recovery record stays for a start with a user.
 inline TAnswer AnswerWithoutUser(TButtons buttons) {
+    if (buttons == TButtons::YesNoDiscard)
+        return TAnswer::No;
     return buttons == TButtons::AbortIgnore ? TAnswer::Abort : TAnswer::Yes;
 }
 

@@ -201,6 +201,8 @@ public:
             return "Ignorieren";
         case TAnswer::Closed:
             return "geschlossen";
+        case TAnswer::Discard:
+            return "Verwerfen";
         }
         return "?";
     }
@@ -247,11 +249,17 @@ public:
         return std::make_unique<TRouteEditorWindow>(*this, route);
     }
     std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
-                                                           const TRoute& route) override {
-        return std::make_unique<TMeasurementWindow>(*this, record, route);
+                                                           const TRoute& route,
+                                                           IRecordingObserver* observer) override {
+        auto window = std::make_unique<TMeasurementWindow>(*this, record, route);
+        window->Logic.SetObserver(observer);
+        return window;
     }
-    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) override {
-        return std::make_unique<TCountWindow>(*this, record);
+    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record,
+                                                     ICountObserver* observer) override {
+        auto window = std::make_unique<TCountWindow>(*this, record);
+        window->Logic.SetObserver(observer);
+        return window;
     }
 
     void Register(TWindowBase* window) { windows_.insert(window); }

@@ -3,6 +3,7 @@
 #include "foundation/gui/RecordListPanel.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -103,6 +104,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
                .expandedTo(minimumSizeHint()));
     splitter->setSizes({DividerAtStart, ClientHeight - DividerAtStart - splitter->handleWidth()});
     Document.SetView(this);
+    // The recovery copy of unsaved work (TDocument::KeepRecovery), which writes only when one
+    // is due; never while a dialog waits for an answer in the middle of a command.
+    auto* recoveryTimer = new QTimer(this);
+    connect(recoveryTimer, &QTimer::timeout, this, [this] {
+        if (!QApplication::activeModalWidget())
+            Document.KeepRecovery();
+    });
+    recoveryTimer->start(RecoveryTickMilliseconds);
 }
 
 MainWindow::~MainWindow() {

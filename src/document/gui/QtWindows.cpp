@@ -9,10 +9,16 @@ std::unique_ptr<IRecordWindow> QtWindows::CreateRouteEditor(TRoute& route) {
 }
 
 std::unique_ptr<IRecordWindow> QtWindows::CreateMeasurementWindow(TMeasurementRecord& record,
-                                                                  const TRoute& route) {
-    return ::CreateMeasurementWindow(record, route);
+                                                                  const TRoute& route,
+                                                                  IRecordingObserver* observer) {
+    auto window = std::make_unique<MeasurementWindow>(record, route);
+    window->Logic.SetObserver(observer);
+    return window;
 }
 
-std::unique_ptr<IRecordWindow> QtWindows::CreateCountWindow(TCountRecord& record) {
-    return ::CreateCountWindow(record);
+std::unique_ptr<IRecordWindow> QtWindows::CreateCountWindow(TCountRecord& record,
+                                                            ICountObserver* observer) {
+    auto window = std::make_unique<CountingWindow>(record);
+    window->Logic().SetObserver(observer);
+    return window;
 }

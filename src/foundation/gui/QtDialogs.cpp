@@ -1,5 +1,6 @@
 #include "foundation/gui/QtDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -8,6 +9,21 @@ namespace {
 
 QWidget* DialogParent() {
     return QApplication::activeWindow();
+}
+
+// The question with "Ja", "Nein" and "Verwerfen"; the third button's name is the program's own,
+// whatever the translation of Qt calls it.
+QMessageBox::StandardButton AskYesNoDiscard(const std::string& caption,
+                                            const std::string& message) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                    QString::fromStdString(message),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard, DialogParent());
+    box.setDefaultButton(QMessageBox::NoButton);
+    if (QAbstractButton* discard = box.button(QMessageBox::Discard))
+        discard->setText(QStringLiteral("Verwerfen"));
+    if (box.exec() == -1)
+        return QMessageBox::NoButton;
+    return box.standardButton(box.clickedButton());
 }
 
 } // namespace
@@ -24,8 +40,10 @@ TAnswer QtDialogs::Ask(const std::string& caption, const std::string& message, T
     else if (buttons == TButtons::AbortIgnore)
         pair = QMessageBox::Abort | QMessageBox::Ignore;
     const auto answer =
-        QMessageBox::question(DialogParent(), QString::fromStdString(caption),
-                              QString::fromStdString(message), pair, QMessageBox::NoButton);
+        buttons == TButtons::YesNoDiscard
+            ? AskYesNoDiscard(caption, message)
+            : QMessageBox::question(DialogParent(), QString::fromStdString(caption),
+                                    QString::fromStdString(message), pair, QMessageBox::NoButton);
     switch (answer) {
     case QMessageBox::Yes:
         return TAnswer::Yes;
@@ -35,6 +53,8 @@ TAnswer QtDialogs::Ask(const std::string& caption, const std::string& message, T
         return TAnswer::Abort;
     case QMessageBox::Ignore:
         return TAnswer::Ignore;
+    case QMessageBox::Discard:
+        return TAnswer::Discard;
     default:
         return TAnswer::Closed;
     }
