@@ -201,6 +201,9 @@ struct TTouchedRecord {
     bool Running = false;
     // An event was applied to it.
     bool Changed = false;
+    // A count: the moment of its last event that has one (its start or a vehicle) since the
+    // fields were last applied; a count still running is stopped there.
+    std::optional<double> LastMoment;
 
     TRecordItem& Item() const {
         return Count ? static_cast<TRecordItem&>(*CountRecord)
@@ -225,6 +228,11 @@ public:
             ApplyEvent(event, *record->MeasurementRecord);
         record->Running = !event.Stops();
         record->Changed = true;
+        if (event.Kind == TRecoveryEvent::TKind::CountStart ||
+            event.Kind == TRecoveryEvent::TKind::Vehicle)
+            record->LastMoment = event.Now;
+        else if (event.Kind == TRecoveryEvent::TKind::CountApplied)
+            record->LastMoment.reset();
     }
 
     // Writes the changed records into their elements; returns what they hold, as phrases.
@@ -233,6 +241,16 @@ public:
         for (TTouchedRecord& record : touched_) {
             if (!record.Changed)
                 continue;
+            // A count that ran when its program went ends at its last event, as if stopped
+            // there: its duration covers every vehicle restored.
+            if (record.Count && record.Running && record.LastMoment) {
+                try {
+                    record.CountRecord->Duration = std::max(
+                        record.CountRecord->Duration,
+                        record.CountRecord->SecondsSince(*record.LastMoment));
+                } catch (const std::exception&) {
+                }
+            }
             std::unique_ptr<XML::TElement> element = record.Item().SaveToXML();
             element->parent = record.List;
             record.List->children[record.Node] = std::move(element);

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +46,8 @@ std::vector<TRecoveryEvent> Work(TRecords& records) {
             measurement.UpdateTitle();
         events.push_back(PointEvent(MeasurementPlace, measurement));
     }
+    // The count still runs: a restore stops it at its last vehicle, taken back or not.
+    count.CountUntil(Later(10.5 * 3));
     return events;
 }
 
@@ -229,12 +233,24 @@ TEST(RecoveryRecord, ACutJournalRestoresEverythingBeforeTheCut) {
     TRecords partial;
     Initial(partial);
     expected.push_back(DocumentLines(partial));
+    // A count still running is restored stopped at its last event that has a moment.
+    std::optional<double> lastMoment;
+    bool counting = false;
     for (const TRecoveryEvent& event : events) {
-        if (event.OfCount())
+        if (event.OfCount()) {
             ApplyEvent(event, partial.Count);
-        else
+            if (event.Kind == TRecoveryEvent::TKind::CountStart ||
+                event.Kind == TRecoveryEvent::TKind::Vehicle)
+                lastMoment = event.Now;
+            counting = !event.Stops();
+        } else {
             ApplyEvent(event, partial.Measurement);
+        }
+        const int32_t duration = partial.Count.Duration;
+        if (counting && lastMoment)
+            partial.Count.Duration = std::max(duration, partial.Count.SecondsSince(*lastMoment));
         expected.push_back(DocumentLines(partial));
+        partial.Count.Duration = duration;
     }
     const std::size_t headerEnd = bytes.find('\n') + 1;
     const std::string journalPath = (folder.Path / "state" / "1-1-1.journal").string();
