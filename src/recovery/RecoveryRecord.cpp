@@ -242,12 +242,10 @@ public:
             if (!record.Changed)
                 continue;
             // A count that ran when its program went ends at its last event, as if stopped
-            // there: its duration covers every vehicle restored.
+            // there: as a save then would have written it, its duration covers every vehicle.
             if (record.Count && record.Running && record.LastMoment) {
                 try {
-                    record.CountRecord->Duration = std::max(
-                        record.CountRecord->Duration,
-                        record.CountRecord->SecondsSince(*record.LastMoment));
+                    record.CountRecord->CountUntil(*record.LastMoment);
                 } catch (const std::exception&) {
                 }
             }

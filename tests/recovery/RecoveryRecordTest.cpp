@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -248,7 +247,7 @@ TEST(RecoveryRecord, ACutJournalRestoresEverythingBeforeTheCut) {
         }
         const int32_t duration = partial.Count.Duration;
         if (counting && lastMoment)
-            partial.Count.Duration = std::max(duration, partial.Count.SecondsSince(*lastMoment));
+            partial.Count.CountUntil(*lastMoment);
         expected.push_back(DocumentLines(partial));
         partial.Count.Duration = duration;
     }
