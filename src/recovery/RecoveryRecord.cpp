@@ -271,8 +271,9 @@ public:
 
 private:
     static bool TitleMatches(const TTouchedRecord& record, const TRecoveryEvent& event) {
-        // A start gives the record its work anew; the first point of a recording dates it.
-        if (event.Starts())
+        // A start gives the record its work anew, and so does an apply of a count's fields
+        // (its start and title among them); the first point of a recording dates it.
+        if (event.Starts() || event.Kind == TRecoveryEvent::TKind::CountApplied)
             return true;
         if (event.Kind == TRecoveryEvent::TKind::Point && record.MeasurementRecord->Points.empty())
             return true;

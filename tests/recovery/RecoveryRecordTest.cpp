@@ -278,6 +278,34 @@ TEST(RecoveryRecord, ACutJournalRestoresEverythingBeforeTheCut) {
     }
 }
 
+TEST(RecoveryRecord, AnApplyThatMovesTheStartOfARunningCountRenamesIt) {
+    TScratchFolder folder;
+    const std::string document = folder / "Messungen.xml";
+    TRecords records;
+    Initial(records);
+    WriteDocumentLines(document, DocumentLines(records));
+    TCountRecord& count = records.Count;
+    {
+        TRecoveryJournal journal(folder / "state", document);
+        count.StartCount(Later(0));
+        journal.Append(CountStartEvent(CountPlace, count), T0);
+        count.CountVehicleAt(0, true, Later(5));
+        journal.Append(VehicleEvent(CountPlace, count, 0, true, Later(5)), T0);
+        // The hour typed while the count runs: the start and the title follow it.
+        count.ApplyStart(EncodeDateTime(2024, 5, 17, 9, 0, 0, 0));
+        journal.Append(CountAppliedEvent(CountPlace, count), T0);
+        count.CountVehicleAt(1, false, Later(9));
+        journal.Append(VehicleEvent(CountPlace, count, 1, false, Later(9)), T0);
+    }
+    count.CountUntil(Later(9));
+    std::vector<TOrphanedRecord> orphans = FindOrphanedRecords(folder / "state");
+    ASSERT_EQ(orphans.size(), 1u);
+    const TRecoveredDocument restored = orphans[0].Restore();
+    EXPECT_TRUE(restored.Faults.empty()) << restored.Faults[0];
+    EXPECT_EQ(restored.Lines, DocumentLines(records));
+    EXPECT_EQ(restored.Summary, "die laufende Zählung „2024.05.17 09:00“ mit 2 Fahrzeugen");
+}
+
 TEST(RecoveryRecord, EventsOfARecordTheDocumentDoesNotHaveAreNamed) {
     TScratchFolder folder;
     const std::string document = folder / "Messungen.xml";
