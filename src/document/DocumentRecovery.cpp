@@ -162,7 +162,7 @@ void TDocumentRecovery::Keep(std::chrono::steady_clock::time_point at) {
         document_.WriteBack();
         const TLineList lines = document_.DocumentLines();
         if (AsFileHolds(lines)) {
-            nextComparison_ = at + TRecoveryJournal::CopyInterval;
+            nextComparison_ = at + ComparisonInterval;
             return;
         }
         journal_.WriteCopy(lines, Clock().Now(), at);

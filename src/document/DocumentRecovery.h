@@ -18,6 +18,10 @@ class TDocument;
 
 class TDocumentRecovery : public ICountObserver, public IRecordingObserver {
 public:
+    // While no record is kept, the document is compared with its file at most this often: a
+    // change other than live work reaches a copy this long after it at the latest.
+    static constexpr std::chrono::seconds ComparisonInterval{5};
+
     TDocumentRecovery(TDocument& document, const std::string& folder);
 
     const TRecoveryJournal& Journal() const { return journal_; }

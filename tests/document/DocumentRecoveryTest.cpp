@@ -6,6 +6,7 @@
 #include "RecoveryTestWindows.h"
 
 #include "DocumentLines.h"
+#include "document/DocumentRecovery.h"
 
 #include <gtest/gtest.h>
 
@@ -178,15 +179,16 @@ TEST_F(DocumentRecoveryTest, CopiesFollowOtherUnsavedWorkAtMostEvery30Seconds) {
         const TRecoveryJournal& journal = *document->RecoveryJournal();
         return journal.Active() ? ReadFileBytes(journal.CopyPath()) : std::string();
     };
-    // The file is compared again once the interval has passed since the last comparison.
-    document->KeepRecovery(start + seconds(5));
+    // The file is compared again a few seconds after the last comparison; the first copy is
+    // written then, the next ones at most every 30 s.
+    document->KeepRecovery(start + seconds(4));
     EXPECT_FALSE(RecordOnDisk());
-    document->KeepRecovery(start + seconds(30));
+    document->KeepRecovery(start + TDocumentRecovery::ComparisonInterval);
     EXPECT_NE(copied().find("Erste Änderung"), std::string::npos);
     document->RouteTitleChanged("Zweite Änderung");
-    document->KeepRecovery(start + seconds(59));
+    document->KeepRecovery(start + seconds(34));
     EXPECT_EQ(copied().find("Zweite Änderung"), std::string::npos);
-    document->KeepRecovery(start + seconds(60));
+    document->KeepRecovery(start + seconds(35));
     EXPECT_NE(copied().find("Zweite Änderung"), std::string::npos);
     // The user's file and what the document says stay as they were.
     EXPECT_EQ(ReadFileBytes(FileName), fileBytes);
