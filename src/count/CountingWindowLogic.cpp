@@ -123,14 +123,15 @@ void CountingWindowLogic::StartStop() {
         !Consents(Dialogs().Ask(NewCountCaption, NewCountQuestion, TButtons::YesNo), TAnswer::No))
         return;
     counted_.clear();
+    const double now = Clock().Now();
     if (counting_) {
         counting_ = false;
         startStopCaption_ = StartAgainCaption;
-        record_.StopCount(Clock().Now());
+        record_.StopCount(now);
     } else {
         counting_ = true;
         startStopCaption_ = StopCaption;
-        record_.StartCount(Clock().Now());
+        record_.StartCount(now);
         caption_ = record_.Title();
     }
     // The counts and the time fields in one update; they show the record, not an edit.
@@ -138,6 +139,12 @@ void CountingWindowLogic::StartStop() {
     startChanged_ = false;
     durationChanged_ = false;
     memoChanged_ = false;
+    if (observer_) {
+        if (counting_)
+            observer_->CountStarted(record_);
+        else
+            observer_->CountStopped(record_, now);
+    }
 }
 
 bool CountingWindowLogic::CountsWithRoute(TArrow arrow) const {
@@ -151,9 +158,13 @@ void CountingWindowLogic::Add(int32_t vehicleClass, TArrow arrow) {
 }
 
 void CountingWindowLogic::Count(int32_t vehicleClass, bool withRoute) {
-    if (record_.CountVehicleAt(vehicleClass, withRoute, Clock().Now()))
+    const double now = Clock().Now();
+    const bool counted = record_.CountVehicleAt(vehicleClass, withRoute, now);
+    if (counted)
         counted_.push_back(static_cast<std::size_t>(2 * vehicleClass + (withRoute ? 0 : 1)));
     ShowCounts();
+    if (counted && observer_)
+        observer_->VehicleCounted(record_, vehicleClass, withRoute, now);
 }
 
 void CountingWindowLogic::TurnDirection() {
@@ -217,6 +228,8 @@ void CountingWindowLogic::Undo() {
     // keeps the counter from going below zero all the same.
     record_.TakeBackVehicle(entry);
     ShowCounts();
+    if (observer_)
+        observer_->VehicleTakenBack(record_, entry);
 }
 
 std::string CountingWindowLogic::ArrowToolTip(int32_t vehicleClass, TArrow arrow) const {
@@ -263,6 +276,15 @@ void CountingWindowLogic::SetData(const TCountTimeFields& fields, const TLineLis
             return;
     }
 
+    // Applied while the count runs, the fields go on with it; the observer hears of it also
+    // when the duration's error ends the apply half-way.
+    struct TAppliedWhileCounting {
+        const CountingWindowLogic& Logic;
+        ~TAppliedWhileCounting() {
+            if (Logic.counting_ && Logic.observer_)
+                Logic.observer_->CountApplied(Logic.record_);
+        }
+    } const applied{*this};
     // The counters become what the memo says: earlier vehicles are no longer theirs to undo.
     counted_.clear();
     // Only the fields the user edited are applied: fields the logic filled would cut the

@@ -100,6 +100,24 @@ public:
     virtual void Show(const TCountingWindowState& state) = 0;
 };
 
+// Hears each change of a running count as the logic makes it, once the record holds it: the
+// document keeps its recovery record with them. Called on the window's thread; never throws.
+class ICountObserver {
+public:
+    virtual ~ICountObserver() = default;
+    // StartStop started a count (TCountRecord::StartCount at the record's StartTime).
+    virtual void CountStarted(const TCountRecord& record) = 0;
+    // A vehicle raised the counter of `vehicleClass` with or against the route at `now`.
+    virtual void VehicleCounted(const TCountRecord& record, int32_t vehicleClass, bool withRoute,
+                                double now) = 0;
+    // Undo took back the vehicle of counter `entry`.
+    virtual void VehicleTakenBack(const TCountRecord& record, std::size_t entry) = 0;
+    // StartStop stopped the count at `now`.
+    virtual void CountStopped(const TCountRecord& record, double now) = 0;
+    // SetData applied the fields while the count runs (also when the duration's error ends it).
+    virtual void CountApplied(const TCountRecord& record) = 0;
+};
+
 class CountingWindowLogic {
 public:
     static constexpr const char* FirstStartCaption = "Neue Zählung starten";
@@ -140,6 +158,8 @@ public:
     CountingWindowLogic& operator=(const CountingWindowLogic&) = delete;
 
     TCountRecord& Record() const { return record_; }
+    // The observer of the count's changes (not owned); none (nullptr) by default.
+    void SetObserver(ICountObserver* observer) { observer_ = observer; }
     // The direction of the route on the screen: false to the left, true to the right.
     bool Direction() const { return direction_; }
     // A count is running; it is nothing but the record's StartTime, no timer runs.
@@ -269,4 +289,5 @@ private:
     // The entries of Counts raised since the start, the last at the back.
     std::vector<std::size_t> counted_;
     int32_t intervalMinutes_ = DefaultIntervalMinutes;
+    ICountObserver* observer_ = nullptr;
 };

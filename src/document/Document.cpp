@@ -1,6 +1,7 @@
 #include "document/Document.h"
 
 #include "count/CountRecord.h"
+#include "document/DocumentRecovery.h"
 #include "document/DocumentTree.h"
 #include "document/WindowService.h"
 #include "files/SafeFile.h"
@@ -39,7 +40,10 @@ TDocument::TDocument() {
             if (IRecordWindow* window = WindowOf(record))
                 window->BeforeWriteBack();
         };
-        list->OnDestroyItem = [this](TRecordItem& record) { CloseWindowOf(record); };
+        list->OnDestroyItem = [this](TRecordItem& record) {
+            CloseWindowOf(record);
+            RecordPlacesMoved();
+        };
     }
 }
 
@@ -90,9 +94,9 @@ void TDocument::OpenRecord(TRecordItem& record) {
     if (!window) {
         if (IWindows* windows = Windows()) {
             if (auto* measurement = dynamic_cast<TMeasurementRecord*>(&record))
-                window = windows->CreateMeasurementWindow(*measurement, route_);
+                window = windows->CreateMeasurementWindow(*measurement, route_, recovery_.get());
             else if (auto* count = dynamic_cast<TCountRecord*>(&record))
-                window = windows->CreateCountWindow(*count);
+                window = windows->CreateCountWindow(*count, recovery_.get());
         }
         if (!window) {
             windows_.erase(&record);
@@ -324,6 +328,7 @@ void TDocument::DeleteRoute() {
     ChooseItem(NoRoute);
     studyWindows_.erase(routes_[deleted].Element.get());
     routes_.erase(routes_.begin() + static_cast<std::ptrdiff_t>(deleted));
+    RecordPlacesMoved();
     if (view_)
         view_->RouteListChanged();
 }
@@ -369,7 +374,7 @@ void TDocument::StudyRoute() {
         };
         const auto storeSettings = [this, element](const TStudySettings& settings) {
             StoreStudySettings(*element, settings);
-            modified_ = true;
+            SetModified(true);
         };
         if (IWindows* windows = Windows())
             window = windows->CreateStudyWindow({readRoute, storeSettings});
@@ -438,6 +443,7 @@ void TDocument::NewFile() {
     CloseRoutes();
     SetFileName(std::string());
     SetModified(false);
+    DiscardRecovery(fileName_);
 }
 
 void TDocument::OpenFileWithDialog() {
@@ -450,6 +456,7 @@ void TDocument::OpenFileWithDialog() {
 }
 
 void TDocument::OpenFile(const std::string& fileName) {
+    DiscardRecovery(fileName);
     CloseRoutes();
     SetFileName(fileName);
     // The document is what the file holds (or, when it cannot be read, empty): nothing unsaved.
@@ -540,6 +547,7 @@ void TDocument::Save() {
     // was.
     WriteDocumentLines(fileName_, lines);
     SetModified(false);
+    DiscardRecovery(fileName_);
 }
 
 void TDocument::SaveAs() {
@@ -555,8 +563,11 @@ void TDocument::SaveAs(const std::string& fileName) {
 }
 
 bool TDocument::FormClose() {
-    return MayDiscard("Schließen",
-                      "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem Schließen?");
+    if (!MayDiscard("Schließen",
+                    "Möglicher Weise liegen ungesicherte Änderungen vor. Trotzdem Schließen?"))
+        return false;
+    DiscardRecovery(fileName_);
+    return true;
 }
 
 void TDocument::ClearRoutes() {

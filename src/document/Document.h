@@ -16,12 +16,16 @@
 #include "routes/Route.h"
 #include "xml/XmlTree.h"
 
+#include <chrono>
 #include <cstddef>
 #include <exception>
 #include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+class TDocumentRecovery;
+class TRecoveryJournal;
 
 // What the document tells the window that shows it.
 class IDocumentView {
@@ -173,10 +177,41 @@ public:
     // Destroys every route element and empties the route list.
     void ClearRoutes();
 
+    // The recovery record (recovery/RecoveryRecord.h), kept in `folder` from now on: the program
+    // passes RecoveryFolder(); empty, as without this call, keeps none. Every change of a running
+    // count or recording is appended to its journal as the window's logic makes it; the other
+    // unsaved work goes into its recovery copy (KeepRecovery). A successful save, and a document
+    // given up with the user's consent (closing, "Neu", another document opened), remove the
+    // record. The document, its file and its windows never show anything of it, but for the
+    // one message when the folder cannot be written.
+    void SetRecoveryFolder(const std::string& folder);
+    // The timer's command: while the document holds unsaved work, writes the recovery copy (the
+    // lines a save would write now) when one is due, the first at once and then at most every
+    // TRecoveryJournal::CopyInterval; nothing while the document is as its file holds it.
+    void KeepRecovery(std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now());
+    // Opens a document as a recovery record restored it (the start-up offer): the lines become
+    // the document, named `fileName` (empty: a new document without a name) and modified, so
+    // the restored work is unsaved; nothing is written to the file. The document's own record
+    // begins with a copy of the lines at once.
+    void OpenRestored(const TLineList& lines, const std::string& fileName);
+    // The journal of the recovery record, when the document keeps one.
+    const TRecoveryJournal* RecoveryJournal() const;
+    // How many changes of running counts and recordings the record has taken so far (appended,
+    // or held by a copy written in their place).
+    uint64_t LiveChangesTaken() const;
+
 private:
     // Set the flag and the name, telling the view when they change.
     void SetModified(bool modified);
     void SetFileName(const std::string& fileName);
+    friend class TDocumentRecovery;
+    // The document's work was saved as `fileName`, or given up for the document of that name
+    // (empty: a new one): the recovery record goes, the next one is kept for `fileName`.
+    void DiscardRecovery(const std::string& fileName);
+    // A record or route before others went: events name records by place, so the next one
+    // comes after a copy.
+    void RecordPlacesMoved();
+
     // Appends a route with the three empty child elements; it is not chosen.
     void AppendRoute(const std::string& title);
     void CloseWindowOf(const TRecordItem& record);
@@ -211,4 +246,6 @@ private:
     std::unique_ptr<IRecordWindow> routeEditor_;
     // The study windows, by route element; destroyed before their element.
     std::unordered_map<const XML::TElement*, std::unique_ptr<IRecordWindow>> studyWindows_;
+    // The recovery record and the observer of the windows' live work; none without a folder.
+    std::unique_ptr<TDocumentRecovery> recovery_;
 };

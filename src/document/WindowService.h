@@ -14,15 +14,22 @@
 class TRoute;
 class TMeasurementRecord;
 class TCountRecord;
+class IRecordingObserver;
+class ICountObserver;
 
 class IWindows {
 public:
     virtual ~IWindows() = default;
     virtual std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) = 0;
     // The measurement window records along `route`, the chosen route, and analyses with it.
-    virtual std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
-                                                                   const TRoute& route) = 0;
-    virtual std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) = 0;
+    // Its logic tells `observer` (not owned, outlives the window; may be nullptr) of each
+    // change of a running recording, and the counting window's logic tells its `observer` of
+    // each change of a running count.
+    virtual std::unique_ptr<IRecordWindow>
+    CreateMeasurementWindow(TMeasurementRecord& record, const TRoute& route,
+                            IRecordingObserver* observer) = 0;
+    virtual std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record,
+                                                             ICountObserver* observer) = 0;
     // The study window of a route reads the route from the document and stores its settings
     // there through `source`. None by default: a service without it has no study window.
     virtual std::unique_ptr<IRecordWindow> CreateStudyWindow(TStudySource source) {

@@ -13,11 +13,12 @@
 
 // The fixed sets of buttons a confirmation dialog offers. YesSaveAbort is the question before
 // unsaved work would be lost: "Ja" goes on and throws it away, "Speichern" saves first and then
-// goes on, "Abbrechen" (the default button) changes nothing.
-enum class TButtons { YesNo, YesAbort, AbortIgnore, YesSaveAbort };
+// goes on, "Abbrechen" (the default button) changes nothing. YesNoDiscard ("Ja", "Nein",
+// "Verwerfen") is the offer of a recovery record at start-up.
+enum class TButtons { YesNo, YesAbort, AbortIgnore, YesSaveAbort, YesNoDiscard };
 
 // What the user did with a confirmation dialog. Closed: the dialog went away without a button.
-enum class TAnswer { Yes, No, Abort, Ignore, Save, Closed };
+enum class TAnswer { Yes, No, Abort, Ignore, Save, Closed, Discard };
 
 // A question is answered by a button: only the declining button that the caller names declines,
 // the other ones consent (a caller that offers Save tells it from Yes itself). A dialog closed
@@ -29,9 +30,11 @@ inline bool Consents(TAnswer answer, TAnswer declining) {
 
 // The answer of a service that cannot ask anyone (no window layer, a benchmark): Yes to Yes/No,
 // Yes/Abort and Yes/Save/Abort, so the command is carried out as it would be without the
-// question, and Abort to Abort/Ignore, so a faulty log line stops the reading instead of being
-// passed over.
+// question, Abort to Abort/Ignore, so a faulty log line stops the reading instead of being
+// passed over, and No to Yes/No/Discard, so a recovery record stays for a start with a user.
 inline TAnswer AnswerWithoutUser(TButtons buttons) {
+    if (buttons == TButtons::YesNoDiscard)
+        return TAnswer::No;
     return buttons == TButtons::AbortIgnore ? TAnswer::Abort : TAnswer::Yes;
 }
 

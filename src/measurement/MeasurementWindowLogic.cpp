@@ -142,6 +142,8 @@ void MeasurementWindowLogic::Start() {
     controls.DateEnabled = false;
     state_.SpeedField.Focus = true;
     ShowState();
+    if (observer_)
+        observer_->RecordingStarted(record_);
 }
 
 float MeasurementWindowLogic::TimeNow() {
@@ -211,12 +213,16 @@ void MeasurementWindowLogic::AddPoint(const TMeasurePoint& point, TSpeedFieldAct
     } catch (...) {
         state_.ViewRanges.reset();
         ShowState();
+        if (observer_)
+            observer_->PointRecorded(record_);
         throw;
     }
     if (first)
         TakeTitle();
     state_.SpeedField = speedField;
     ShowState();
+    if (observer_)
+        observer_->PointRecorded(record_);
 }
 
 void MeasurementWindowLogic::Stopp() {
@@ -231,6 +237,8 @@ void MeasurementWindowLogic::Stopp() {
     state_.MemoLines = record_.BuildText();
     controls.MemoReadOnly = false;
     ShowState();
+    if (observer_)
+        observer_->RecordingStopped(record_);
     Analyse();
 }
 

@@ -162,6 +162,20 @@ constexpr double KilometresPerHour = 0.2777777777777777;
 // A speed typed in km/h in m/s, narrowed to 32 bits; the NaN marker stays the marker.
 float SpeedFromKilometresPerHour(double speed);
 
+// Hears each change of a running recording as the logic makes it, once the record holds it:
+// the document keeps its recovery record with them. Called on the window's thread; never
+// throws.
+class IRecordingObserver {
+public:
+    virtual ~IRecordingObserver() = default;
+    // Start emptied the log (StartTime 0) for a recording in the record's direction.
+    virtual void RecordingStarted(const TMeasurementRecord& record) = 0;
+    // A point (a waypoint passed or a speed typed) was appended to the log: its last point.
+    virtual void PointRecorded(const TMeasurementRecord& record) = 0;
+    // The recording ended (Stopp, or the last waypoint).
+    virtual void RecordingStopped(const TMeasurementRecord& record) = 0;
+};
+
 class MeasurementWindowLogic {
 public:
     // The message of Start on a route without points.
@@ -177,6 +191,8 @@ public:
     MeasurementWindowLogic& operator=(const MeasurementWindowLogic&) = delete;
 
     const TMeasurementRecord& Record() const { return record_; }
+    // The observer of the recording's changes (not owned); none (nullptr) by default.
+    void SetObserver(IRecordingObserver* observer) { observer_ = observer; }
     const TRoute& Route() const { return route_; }
     // Index, in the chosen direction, of the route point to be reached next while recording.
     int32_t NextIndex() const { return nextIndex_; }
@@ -343,4 +359,5 @@ private:
     std::string exportFileName_;
     // Show has filled the window from the record.
     bool shown_ = false;
+    IRecordingObserver* observer_ = nullptr;
 };

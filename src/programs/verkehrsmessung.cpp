@@ -2,6 +2,7 @@
 // document to open at start-up; --version prints the version instead and opens no window.
 // With "--pdf AUSGABE.pdf DOKUMENT [ROUTE]" it writes the report of the document's routes as
 // PDF instead and ends, without a window and without a display.
+#include "document/RecoveryOffer.h"
 #include "document/WindowService.h"
 #include "document/gui/MainWindow.h"
 #include "document/gui/QtWindows.h"
@@ -9,6 +10,7 @@
 #include "foundation/gui/VmApplication.h"
 #include "programs/PdfReport.h"
 #include "programs/Version.h"
+#include "recovery/RecoveryRecord.h"
 
 #include <QByteArray>
 #include <QTimer>
@@ -47,11 +49,17 @@ int main(int argc, char** argv) {
         // Ending the program from the error dialog asks about unsaved work as closing does.
         app.MayEnd = [&mainWindow] { return mainWindow.Document.FormClose(); };
         mainWindow.show();
-        // Opened from the event loop, so an error (a missing file) reaches the error dialog
-        // like that of any command, and the window shows the empty document.
+        // The work of a program that ended without saving it is offered first; a document
+        // restored takes the place of the one the command line names. Opened from the event
+        // loop, so an error (a missing file) reaches the error dialog like that of any
+        // command, and the window shows the empty document.
         const std::string fileName = argc > 1 ? argv[1] : "";
-        QTimer::singleShot(0, &mainWindow,
-                           [&mainWindow, fileName] { mainWindow.OpenCommandLineFile(fileName); });
+        const std::string recoveryFolder = RecoveryFolder();
+        mainWindow.Document.SetRecoveryFolder(recoveryFolder);
+        QTimer::singleShot(0, &mainWindow, [&mainWindow, fileName, recoveryFolder] {
+            if (!OfferRecovery(mainWindow.Document, recoveryFolder))
+                mainWindow.OpenCommandLineFile(fileName);
+        });
         result = app.exec();
         app.MayEnd = nullptr;
         windows.Document = nullptr;

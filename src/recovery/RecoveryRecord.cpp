@@ -201,6 +201,9 @@ struct TTouchedRecord {
     bool Running = false;
     // An event was applied to it.
     bool Changed = false;
+    // A count: the moment of its last event that has one (its start or a vehicle) since the
+    // fields were last applied; a count still running is stopped there.
+    std::optional<double> LastMoment;
 
     TRecordItem& Item() const {
         return Count ? static_cast<TRecordItem&>(*CountRecord)
@@ -225,6 +228,11 @@ public:
             ApplyEvent(event, *record->MeasurementRecord);
         record->Running = !event.Stops();
         record->Changed = true;
+        if (event.Kind == TRecoveryEvent::TKind::CountStart ||
+            event.Kind == TRecoveryEvent::TKind::Vehicle)
+            record->LastMoment = event.Now;
+        else if (event.Kind == TRecoveryEvent::TKind::CountApplied)
+            record->LastMoment.reset();
     }
 
     // Writes the changed records into their elements; returns what they hold, as phrases.
@@ -233,6 +241,14 @@ public:
         for (TTouchedRecord& record : touched_) {
             if (!record.Changed)
                 continue;
+            // A count that ran when its program went ends at its last event, as if stopped
+            // there: as a save then would have written it, its duration covers every vehicle.
+            if (record.Count && record.Running && record.LastMoment) {
+                try {
+                    record.CountRecord->CountUntil(*record.LastMoment);
+                } catch (const std::exception&) {
+                }
+            }
             std::unique_ptr<XML::TElement> element = record.Item().SaveToXML();
             element->parent = record.List;
             record.List->children[record.Node] = std::move(element);
@@ -255,8 +271,9 @@ public:
 
 private:
     static bool TitleMatches(const TTouchedRecord& record, const TRecoveryEvent& event) {
-        // A start gives the record its work anew; the first point of a recording dates it.
-        if (event.Starts())
+        // A start gives the record its work anew, and so does an apply of a count's fields
+        // (its start and title among them); the first point of a recording dates it.
+        if (event.Starts() || event.Kind == TRecoveryEvent::TKind::CountApplied)
             return true;
         if (event.Kind == TRecoveryEvent::TKind::Point && record.MeasurementRecord->Points.empty())
             return true;

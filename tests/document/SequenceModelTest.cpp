@@ -38,13 +38,26 @@ public:
 
 constexpr uint64_t Sequences = 2000;
 constexpr int MaximumSteps = 30;
+// One sequence in this many keeps the recovery record and may crash at any step.
+constexpr uint64_t RecoveryEvery = 2;
 
 // Runs one sequence; returns the failure report, empty when every rule held.
 struct TRun {
     std::string Failure;
-    std::size_t Saves = 0, Points = 0, Vehicles = 0, Errors = 0;
+    std::size_t Saves = 0, Points = 0, Vehicles = 0, Errors = 0, Crashes = 0, Restores = 0,
+                JournalRestores = 0;
     std::map<std::string, std::set<TAnswer>> Answers;
 };
+
+// The state folder of the recovery records: in memory where the system has it, since every
+// event and copy is synced to the disk.
+std::filesystem::path StateFolder(const std::filesystem::path& folder) {
+    std::error_code error;
+    if (std::filesystem::is_directory("/dev/shm", error))
+        return std::filesystem::path("/dev/shm") /
+               ("vm-sequences-state-" + folder.parent_path().filename().string());
+    return folder / "state";
+}
 
 TRun RunSequence(uint64_t seed, const std::filesystem::path& folder) {
     TRun run;
@@ -54,6 +67,10 @@ TRun RunSequence(uint64_t seed, const std::filesystem::path& folder) {
     sequence_model::TModel model(chooser, folder, [&run, seed](const std::string& report) {
         run.Failure = "seed " + std::to_string(seed) + ": " + report;
     });
+    const std::filesystem::path state = StateFolder(folder);
+    std::filesystem::remove_all(state);
+    if (seed % RecoveryEvery == 0)
+        model.KeepRecoveryRecords(state);
     const int steps = 1 + static_cast<int>(chooser.Pick(MaximumSteps));
     for (int i = 0; i < steps && model.Step(); ++i) {
     }
@@ -61,7 +78,11 @@ TRun RunSequence(uint64_t seed, const std::filesystem::path& folder) {
     run.Points = model.Points();
     run.Vehicles = model.Vehicles();
     run.Errors = model.Errors();
+    run.Crashes = model.Crashes();
+    run.Restores = model.Restores();
+    run.JournalRestores = model.JournalRestores();
     run.Answers = model.Dialogs().Seen;
+    std::filesystem::remove_all(state);
     return run;
 }
 
@@ -77,6 +98,9 @@ TEST(DocumentSequenceTest, EveryRuleHoldsAfterEveryStepOfRandomSequences) {
         total.Points += run.Points;
         total.Vehicles += run.Vehicles;
         total.Errors += run.Errors;
+        total.Crashes += run.Crashes;
+        total.Restores += run.Restores;
+        total.JournalRestores += run.JournalRestores;
         for (const auto& [caption, answers] : run.Answers)
             total.Answers[caption].insert(answers.begin(), answers.end());
     }
@@ -86,6 +110,10 @@ TEST(DocumentSequenceTest, EveryRuleHoldsAfterEveryStepOfRandomSequences) {
     EXPECT_GT(total.Points, Sequences / 20);
     EXPECT_GT(total.Vehicles, Sequences / 10);
     EXPECT_GT(total.Errors, 0u);
+    // Crashes come, most of them restore from a record, and many from live changes of its
+    // journal.
+    EXPECT_GT(total.Restores, Sequences / RecoveryEvery / 4);
+    EXPECT_GT(total.JournalRestores, Sequences / RecoveryEvery / 10);
     // Every question is answered each way: with Yes (Ignore) and declining.
     for (const char* caption :
          {"Route wählen", "Löschen", "Neu", "Öffnen", "Schließen", "Neue Messung", "Neue Zählung",
@@ -93,8 +121,10 @@ TEST(DocumentSequenceTest, EveryRuleHoldsAfterEveryStepOfRandomSequences) {
         const std::set<TAnswer>& answers = total.Answers[caption];
         EXPECT_GE(answers.size(), 2u) << caption;
     }
-    std::printf("saves %zu, points %zu, vehicles %zu, errors %zu\n", total.Saves, total.Points,
-                total.Vehicles, total.Errors);
+    std::printf("saves %zu, points %zu, vehicles %zu, errors %zu, crashes %zu, restores %zu "
+                "(%zu with live changes)\n",
+                total.Saves, total.Points, total.Vehicles, total.Errors, total.Crashes,
+                total.Restores, total.JournalRestores);
 }
 
 } // namespace

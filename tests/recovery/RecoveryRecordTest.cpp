@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +45,8 @@ std::vector<TRecoveryEvent> Work(TRecords& records) {
             measurement.UpdateTitle();
         events.push_back(PointEvent(MeasurementPlace, measurement));
     }
+    // The count still runs: a restore stops it at its last vehicle, taken back or not.
+    count.CountUntil(Later(10.5 * 3));
     return events;
 }
 
@@ -229,12 +232,24 @@ TEST(RecoveryRecord, ACutJournalRestoresEverythingBeforeTheCut) {
     TRecords partial;
     Initial(partial);
     expected.push_back(DocumentLines(partial));
+    // A count still running is restored stopped at its last event that has a moment.
+    std::optional<double> lastMoment;
+    bool counting = false;
     for (const TRecoveryEvent& event : events) {
-        if (event.OfCount())
+        if (event.OfCount()) {
             ApplyEvent(event, partial.Count);
-        else
+            if (event.Kind == TRecoveryEvent::TKind::CountStart ||
+                event.Kind == TRecoveryEvent::TKind::Vehicle)
+                lastMoment = event.Now;
+            counting = !event.Stops();
+        } else {
             ApplyEvent(event, partial.Measurement);
+        }
+        const int32_t duration = partial.Count.Duration;
+        if (counting && lastMoment)
+            partial.Count.CountUntil(*lastMoment);
         expected.push_back(DocumentLines(partial));
+        partial.Count.Duration = duration;
     }
     const std::size_t headerEnd = bytes.find('\n') + 1;
     const std::string journalPath = (folder.Path / "state" / "1-1-1.journal").string();
@@ -261,6 +276,34 @@ TEST(RecoveryRecord, ACutJournalRestoresEverythingBeforeTheCut) {
             std::count(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut), '\n') - 1);
         EXPECT_EQ(restored.Lines, expected[complete]) << cut;
     }
+}
+
+TEST(RecoveryRecord, AnApplyThatMovesTheStartOfARunningCountRenamesIt) {
+    TScratchFolder folder;
+    const std::string document = folder / "Messungen.xml";
+    TRecords records;
+    Initial(records);
+    WriteDocumentLines(document, DocumentLines(records));
+    TCountRecord& count = records.Count;
+    {
+        TRecoveryJournal journal(folder / "state", document);
+        count.StartCount(Later(0));
+        journal.Append(CountStartEvent(CountPlace, count), T0);
+        count.CountVehicleAt(0, true, Later(5));
+        journal.Append(VehicleEvent(CountPlace, count, 0, true, Later(5)), T0);
+        // The hour typed while the count runs: the start and the title follow it.
+        count.ApplyStart(EncodeDateTime(2024, 5, 17, 9, 0, 0, 0));
+        journal.Append(CountAppliedEvent(CountPlace, count), T0);
+        count.CountVehicleAt(1, false, Later(9));
+        journal.Append(VehicleEvent(CountPlace, count, 1, false, Later(9)), T0);
+    }
+    count.CountUntil(Later(9));
+    std::vector<TOrphanedRecord> orphans = FindOrphanedRecords(folder / "state");
+    ASSERT_EQ(orphans.size(), 1u);
+    const TRecoveredDocument restored = orphans[0].Restore();
+    EXPECT_TRUE(restored.Faults.empty()) << restored.Faults[0];
+    EXPECT_EQ(restored.Lines, DocumentLines(records));
+    EXPECT_EQ(restored.Summary, "die laufende Zählung „2024.05.17 09:00“ mit 2 Fahrzeugen");
 }
 
 TEST(RecoveryRecord, EventsOfARecordTheDocumentDoesNotHaveAreNamed) {

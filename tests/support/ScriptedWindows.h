@@ -23,10 +23,14 @@ public:
         return RouteEditor ? RouteEditor(route) : nullptr;
     }
     std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
-                                                           const TRoute& route) override {
+                                                           const TRoute& route,
+                                                           IRecordingObserver* observer) override {
+        RecordingObserver = observer;
         return MeasurementWindow ? MeasurementWindow(record, route) : nullptr;
     }
-    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) override {
+    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record,
+                                                     ICountObserver* observer) override {
+        CountObserver = observer;
         return CountWindow ? CountWindow(record) : nullptr;
     }
     std::unique_ptr<IRecordWindow> CreateStudyWindow(TStudySource source) override {
@@ -38,4 +42,7 @@ public:
         MeasurementWindow;
     std::function<std::unique_ptr<IRecordWindow>(TCountRecord&)> CountWindow;
     std::function<std::unique_ptr<IRecordWindow>(TStudySource)> StudyWindow;
+    // The observers the document handed the last window of each kind.
+    IRecordingObserver* RecordingObserver = nullptr;
+    ICountObserver* CountObserver = nullptr;
 };

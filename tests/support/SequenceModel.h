@@ -11,7 +11,12 @@
 //  - a running recording or count ends only by its own command, by its last waypoint or after a
 //    question the user answered with Yes, and nothing starts by itself;
 //  - no error escapes a step but the conversion errors of malformed numbers and the floating
-//    point errors of a log the analysis cannot fit; the document goes on working after them.
+//    point errors of a log the analysis cannot fit; the document goes on working after them;
+//  - with the recovery record kept (KeepRecoveryRecords), a crash at any step (the program's
+//    state dropped without a word) leaves a record that restores the document as a save just
+//    before the crash would have written it: every count, moment, log and text. The timer's
+//    copy is let due after each step that took no live change (as if the user had paused), so
+//    what the journal holds is what the steps that took live changes did.
 // The chooser decides everything: a seeded generator in the tests, the input bytes in the fuzz
 // harness, so a failing sequence replays from its seed or its input.
 
@@ -24,13 +29,17 @@
 #include "document/WindowService.h"
 #include "files/SafeFile.h"
 #include "foundation/DateTime.h"
+#include "foundation/DocumentLayout.h"
 #include "measurement/MeasurementRecord.h"
 #include "measurement/MeasurementWindowLogic.h"
 #include "numerics/FloatError.h"
 #include "numerics/ParseNumber.h"
+#include "recovery/RecoveryRecord.h"
 #include "routes/RouteEditorLogic.h"
+#include "xml/XmlNodeCast.h"
 #include "xml/XmlTree.h"
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -203,6 +212,8 @@ public:
             return "Speichern";
         case TAnswer::Closed:
             return "geschlossen";
+        case TAnswer::Discard:
+            return "Verwerfen";
         }
         return "?";
     }
@@ -243,17 +254,35 @@ public:
     std::size_t Points() const { return points_; }
     std::size_t Vehicles() const { return vehicles_; }
     std::size_t Errors() const { return errors_; }
+    std::size_t Crashes() const { return crashes_; }
+    // Crashes after which a record restored the document (not only its file), and those of
+    // them whose journal held live changes after the last copy.
+    std::size_t Restores() const { return restores_; }
+    std::size_t JournalRestores() const { return journalRestores_; }
+
+    // From now on the document keeps its recovery record in `state`, a step may be a crash,
+    // and half the steps are live work in a window.
+    void KeepRecoveryRecords(std::filesystem::path state) {
+        state_ = std::move(state);
+        document_->SetRecoveryFolder(state_.string());
+    }
 
     // IWindows
     std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) override {
         return std::make_unique<TRouteEditorWindow>(*this, route);
     }
     std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
-                                                           const TRoute& route) override {
-        return std::make_unique<TMeasurementWindow>(*this, record, route);
+                                                           const TRoute& route,
+                                                           IRecordingObserver* observer) override {
+        auto window = std::make_unique<TMeasurementWindow>(*this, record, route);
+        window->Logic.SetObserver(observer);
+        return window;
     }
-    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) override {
-        return std::make_unique<TCountWindow>(*this, record);
+    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record,
+                                                     ICountObserver* observer) override {
+        auto window = std::make_unique<TCountWindow>(*this, record);
+        window->Logic.SetObserver(observer);
+        return window;
     }
 
     void Register(TWindowBase* window) { windows_.insert(window); }
@@ -276,7 +305,10 @@ public:
         ownEnd_ = nullptr;
         ownStart_ = nullptr;
         programEnded_ = false;
+        liveStep_ = false;
         steps_.emplace_back();
+        const TDocument* before = document_.get();
+        const uint64_t taken = document_->LiveChangesTaken();
         try {
             Act();
         } catch (const ConversionError& error) {
@@ -291,6 +323,15 @@ public:
         }
         for (const std::string& answer : dialogs_.Given)
             Note(" [" + answer + "]");
+        // The timer: a copy is due after a step that took no live change, and writes the rest.
+        if (!state_.empty() &&
+            (!liveStep_ || document_.get() != before || document_->LiveChangesTaken() == taken)) {
+            ticks_ += std::chrono::seconds(31);
+            document_->KeepRecovery(ticks_);
+            liveSinceCopy_ = 0;
+        } else if (!state_.empty()) {
+            liveSinceCopy_ += document_->LiveChangesTaken() - taken;
+        }
         Check();
         return !failed_;
     }
@@ -328,6 +369,11 @@ private:
     // The actions
 
     void Act() {
+        // A crash comes more often while the journal holds live changes the copy does not.
+        if (!state_.empty() && Chance(liveSinceCopy_ > 0 ? 4 : 16))
+            return Crash();
+        if (!state_.empty() && Chance(2))
+            return Chance(2) ? CountAction() : MeasurementAction();
         switch (Pick(26)) {
         case 0:
         case 1:
@@ -515,6 +561,7 @@ private:
             return Prepare(document_->Messungen);
         TMeasurementWindow& window = *open[Pick(static_cast<uint32_t>(open.size()))];
         MeasurementWindowLogic& logic = window.Logic;
+        liveStep_ = true;
         const TControlStates controls = logic.States();
         Note("Messung \"" + logic.Record().Title() + "\": ");
         // A traveller mostly records once a recording runs, and mostly starts one otherwise.
@@ -633,6 +680,7 @@ private:
             return Prepare(document_->Zaehlungen);
         TCountWindow& window = *open[Pick(static_cast<uint32_t>(open.size()))];
         CountingWindowLogic& logic = window.Logic;
+        liveStep_ = true;
         Note("Zählung \"" + logic.Record().Title() + "\": ");
         const std::array<int32_t, TCountRecord::EntryCount> before = logic.Record().Counts;
         const std::size_t momentsBefore = MomentCount(logic.Record());
@@ -799,9 +847,120 @@ private:
             Note(" -> beendet");
             programEnded_ = true;
             document_.reset();
-            document_ = std::make_unique<TDocument>();
+            document_ = NewDocument();
             return;
         }
+    }
+
+    std::unique_ptr<TDocument> NewDocument() const {
+        auto document = std::make_unique<TDocument>();
+        if (!state_.empty())
+            document->SetRecoveryFolder(state_.string());
+        return document;
+    }
+
+    // ------------------------------------------------------------------------------------
+    // The crash
+
+    // The lines with the duration of each count at `places` left out: a count that runs when
+    // the program goes is restored stopped at its last event, a save at the crash would have
+    // counted it up to the crash.
+    static TLineList WithoutDurations(const TLineList& lines,
+                                      const std::vector<TRecordPlace>& places) {
+        XML::TNodes nodes = XML::Parse(lines, [](const std::string&) {});
+        std::vector<XML::TElement*> routes;
+        for (const std::unique_ptr<XML::TNode>& node : nodes)
+            if (XML::TElement* route = AsElement(node))
+                routes.push_back(route);
+        for (const TRecordPlace& place : places) {
+            if (place.Route >= routes.size())
+                continue;
+            XML::TElement* list =
+                routes[place.Route]->FindChild(DocumentLayout::CountListElement, 0);
+            if (!list)
+                continue;
+            std::size_t index = 0;
+            for (const std::unique_ptr<XML::TNode>& child : list->children)
+                if (XML::TElement* count = AsElement(child))
+                    if (index++ == place.Record)
+                        count->SetAttribute(DocumentLayout::DurationAttribute, "");
+        }
+        TLineList result;
+        for (XML::TElement* route : routes) {
+            const TLineList routeLines = XML::Serialize(*route);
+            result.insert(result.end(), routeLines.begin(), routeLines.end());
+        }
+        return result;
+    }
+
+    // The program's state is dropped as by a kill: what the state folder restores is what a
+    // save just before would have written, and the program starts again with it ("Ja").
+    void Crash() {
+        Note("Absturz");
+        ++crashes_;
+        dialogs_.WithoutUser = true;
+        std::vector<TRecordPlace> running;
+        if (document_->Chosen() != TDocument::NoRoute) {
+            const std::vector<TRecordItem*> counts = document_->Zaehlungen.Items();
+            for (std::size_t i = 0; i < counts.size(); ++i) {
+                const auto* window = dynamic_cast<TCountWindow*>(document_->WindowOf(*counts[i]));
+                if (window && window->Logic.Counting())
+                    running.push_back(
+                        {document_->Chosen(), document_->Zaehlungen.UnreadElements().size() + i});
+            }
+        }
+        document_->WriteBack();
+        const TLineList expected = document_->DocumentLines();
+        const std::string fileName = document_->FileName();
+        const bool recordKept = document_->RecoveryJournal()->Active();
+        known_.clear();
+        closing_ = true;
+        document_.reset();
+        closing_ = false;
+        programEnded_ = true;
+
+        std::vector<TOrphanedRecord> orphans = FindOrphanedRecords(state_.string());
+        const bool fileExists = !fileName.empty() && std::filesystem::exists(fileName);
+        TRecoveredDocument restored;
+        if (orphans.empty()) {
+            if (recordKept)
+                Fail("the document's recovery record was not found after the crash");
+            // No record: the document was what its file holds.
+            restored.Lines = fileExists ? ReadDocumentLines(fileName) : TLineList{};
+            restored.FileName = fileExists ? fileName : std::string();
+        } else if (orphans.size() != 1) {
+            Fail(std::to_string(orphans.size()) + " recovery records after the crash");
+        } else {
+            ++restores_;
+            if (liveSinceCopy_ > 0)
+                ++journalRestores_;
+            restored = orphans[0].Restore();
+            for (const std::string& fault : restored.Faults)
+                Fail("the restore says: " + fault);
+        }
+        if (WithoutDurations(restored.Lines, running) != WithoutDurations(expected, running)) {
+            std::string report = "the restored document is not what a save before the crash "
+                                 "would have written\n  expected:";
+            for (const std::string& line : expected)
+                report += "\n    " + line;
+            report += "\n  restored:";
+            for (const std::string& line : restored.Lines)
+                report += "\n    " + line;
+            Fail(report);
+        }
+        if (restored.FileName != (fileExists ? fileName : std::string()))
+            Fail("the restored document is named \"" + restored.FileName + "\", not \"" + fileName +
+                 "\"");
+
+        document_ = NewDocument();
+        if (!orphans.empty()) {
+            document_->OpenRestored(restored.Lines, restored.FileName);
+            orphans[0].Remove();
+        } else if (fileExists) {
+            document_->OpenFile(fileName);
+        }
+        liveSinceCopy_ = 0;
+        dialogs_.WithoutUser = false;
     }
 
     // ------------------------------------------------------------------------------------
@@ -956,6 +1115,15 @@ private:
     std::size_t points_ = 0;
     std::size_t vehicles_ = 0;
     std::size_t errors_ = 0;
+    // The recovery record: its folder (none: not kept), the timer's clock, the crashes.
+    std::filesystem::path state_;
+    std::chrono::steady_clock::time_point ticks_ = std::chrono::steady_clock::now();
+    bool liveStep_ = false;
+    std::size_t crashes_ = 0;
+    std::size_t restores_ = 0;
+    std::size_t journalRestores_ = 0;
+    // The live changes taken since the timer last let a copy be due.
+    uint64_t liveSinceCopy_ = 0;
 };
 
 inline TWindowBase::TWindowBase(TModel& model) : Model(model) {

@@ -4,6 +4,7 @@
 #include "report/gui/ReportPrinter.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QFileInfo>
@@ -115,6 +116,14 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     splitter->setSizes({DividerAtStart, ClientHeight - DividerAtStart - splitter->handleWidth()});
     Document.SetView(this);
     ShowFileState();
+    // The recovery copy of unsaved work (TDocument::KeepRecovery), which writes only when one
+    // is due; never while a dialog waits for an answer in the middle of a command.
+    auto* recoveryTimer = new QTimer(this);
+    connect(recoveryTimer, &QTimer::timeout, this, [this] {
+        if (!QApplication::activeModalWidget())
+            Document.KeepRecovery();
+    });
+    recoveryTimer->start(RecoveryTickMilliseconds);
 }
 
 MainWindow::~MainWindow() {

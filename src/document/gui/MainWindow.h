@@ -31,6 +31,8 @@ public:
     ~MainWindow() override;
 
     TDocument Document;
+    // How often the window lets the document write a recovery copy when one is due.
+    static constexpr int RecoveryTickMilliseconds = 1000;
 
     QMenu* fileMenu;
     QAction* newAction;       // "Neu"

@@ -15,8 +15,10 @@ std::unique_ptr<IRecordWindow> QtWindows::CreateRouteEditor(TRoute& route) {
 }
 
 std::unique_ptr<IRecordWindow> QtWindows::CreateMeasurementWindow(TMeasurementRecord& record,
-                                                                  const TRoute& route) {
+                                                                  const TRoute& route,
+                                                                  IRecordingObserver* observer) {
     auto window = std::make_unique<MeasurementWindow>(record, route);
+    window->Logic.SetObserver(observer);
     window->OnReport = [this, &record, &route](QWidget& parent) {
         ShowReportPreview(MeasurementReport(Document ? Document->FileName() : "",
                                             Document ? Document->NameText() : "", record, route),
@@ -25,8 +27,10 @@ std::unique_ptr<IRecordWindow> QtWindows::CreateMeasurementWindow(TMeasurementRe
     return window;
 }
 
-std::unique_ptr<IRecordWindow> QtWindows::CreateCountWindow(TCountRecord& record) {
+std::unique_ptr<IRecordWindow> QtWindows::CreateCountWindow(TCountRecord& record,
+                                                            ICountObserver* observer) {
     auto window = std::make_unique<CountingWindow>(record);
+    window->Logic().SetObserver(observer);
     window->OnReport = [this, &record](QWidget& parent) {
         ShowReportPreview(CountReport(Document ? Document->FileName() : "",
                                       Document ? Document->NameText() : "", record),

@@ -12,8 +12,10 @@ class QtWindows : public IWindows {
 public:
     std::unique_ptr<IRecordWindow> CreateRouteEditor(TRoute& route) override;
     std::unique_ptr<IRecordWindow> CreateMeasurementWindow(TMeasurementRecord& record,
-                                                           const TRoute& route) override;
-    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record) override;
+                                                           const TRoute& route,
+                                                           IRecordingObserver* observer) override;
+    std::unique_ptr<IRecordWindow> CreateCountWindow(TCountRecord& record,
+                                                     ICountObserver* observer) override;
     std::unique_ptr<IRecordWindow> CreateStudyWindow(TStudySource source) override;
 
     // Not owned; set while the main window lives.

@@ -1,5 +1,6 @@
 #include "foundation/gui/QtDialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -23,9 +24,26 @@ TAnswer AnswerOf(QMessageBox::StandardButton button) {
         return TAnswer::Ignore;
     case QMessageBox::Save:
         return TAnswer::Save;
+    case QMessageBox::Discard:
+        return TAnswer::Discard;
     default:
         return TAnswer::Closed;
     }
+}
+
+// The question with "Ja", "Nein" and "Verwerfen"; the third button's name is the program's own,
+// whatever the translation of Qt calls it.
+QMessageBox::StandardButton AskYesNoDiscard(const std::string& caption,
+                                            const std::string& message) {
+    QMessageBox box(QMessageBox::Question, QString::fromStdString(caption),
+                    QString::fromStdString(message),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Discard, DialogParent());
+    box.setDefaultButton(QMessageBox::NoButton);
+    if (QAbstractButton* discard = box.button(QMessageBox::Discard))
+        discard->setText(QStringLiteral("Verwerfen"));
+    if (box.exec() == -1)
+        return QMessageBox::NoButton;
+    return box.standardButton(box.clickedButton());
 }
 
 } // namespace
@@ -43,6 +61,8 @@ TAnswer QtDialogs::Ask(const std::string& caption, const std::string& message, T
         pair = QMessageBox::Yes | QMessageBox::Abort;
     else if (buttons == TButtons::AbortIgnore)
         pair = QMessageBox::Abort | QMessageBox::Ignore;
+    if (buttons == TButtons::YesNoDiscard)
+        return AnswerOf(AskYesNoDiscard(caption, message));
     return AnswerOf(QMessageBox::question(DialogParent(), QString::fromStdString(caption),
                                           QString::fromStdString(message), pair,
                                           QMessageBox::NoButton));

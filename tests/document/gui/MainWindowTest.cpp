@@ -15,6 +15,7 @@
 #include "measurement/MeasurementRecord.h"
 #include "measurement/gui/MeasurementWindow.h"
 #include "measurement/gui/VehicleDialog.h"
+#include "recovery/RecoveryRecord.h"
 #include "routes/GpxRoute.h"
 #include "routes/Route.h"
 #include "routes/gui/RouteEditor.h"
@@ -550,6 +551,57 @@ TEST_F(MainWindowTest, ACountSavedInTheMiddleGoesOnAndTheNextSaveHoldsTheRest) {
               std::string::npos)
         << again;
     EXPECT_FALSE(form.Document.HasUnsavedWork());
+}
+
+// The windows of the program tell the document's recovery record of their live work: what a
+// main window that goes without a word (as in a crash) leaves restores what a save would have
+// written.
+TEST_F(MainWindowTest, TheRecordWindowsKeepTheRecoveryRecordOfTheirLiveWork) {
+    FixedClock clock(42183.5);
+    const fs::path path = folder / "zwei.xml";
+    WriteBytes(path, TwoRoutes);
+    const std::string state = (folder / "state").string();
+    TLineList expected;
+    {
+        MainWindow program;
+        program.Document.SetRecoveryFolder(state);
+        program.OpenCommandLineFile(path.string());
+        program.Document.ChooseRoute(0);
+        QTest::mouseClick(program.measurementList->Rows()[0]->openButton, Qt::LeftButton);
+        auto* measurement = dynamic_cast<MeasurementWindow*>(
+            program.Document.WindowOf(*program.Document.Messungen.Items().front()));
+        ASSERT_NE(measurement, nullptr);
+        QTest::mouseClick(measurement->startButton, Qt::LeftButton);
+        QTest::mouseClick(measurement->reachWaypointButton, Qt::LeftButton);
+        clock.Time += 12.0 / 86400.0;
+        QTest::keyClicks(measurement->speedEdit, "48");
+        QTest::keyClick(measurement->speedEdit, Qt::Key_Return);
+        clock.Time += 20.0 / 86400.0;
+        QTest::mouseClick(measurement->reachWaypointButton, Qt::LeftButton);
+
+        QTest::mouseClick(program.countList->addButton, Qt::LeftButton);
+        QTest::mouseClick(program.countList->Rows()[0]->openButton, Qt::LeftButton);
+        auto* count = dynamic_cast<CountingWindow*>(
+            program.Document.WindowOf(*program.Document.Zaehlungen.Items().front()));
+        ASSERT_NE(count, nullptr);
+        QTest::mouseClick(count->startStopButton, Qt::LeftButton);
+        clock.Time += 3.0 / 86400.0;
+        QTest::mouseClick(count->leftButtons[1], Qt::LeftButton);
+        QTest::mouseClick(count->rightButtons[4], Qt::LeftButton);
+        EXPECT_EQ(count->totalLabel->text(), "2");
+        program.Document.WriteBack();
+        expected = program.Document.DocumentLines();
+    }
+    std::vector<TOrphanedRecord> records = FindOrphanedRecords(state);
+    ASSERT_EQ(records.size(), 1u);
+    const TRecoveredDocument restored = records[0].Restore();
+    EXPECT_EQ(restored.Lines, expected);
+    EXPECT_EQ(restored.FileName, path.string());
+    EXPECT_NE(restored.Summary.find("die laufende Zählung „2015.06.28 12:00“ mit 2 Fahrzeugen"),
+              std::string::npos)
+        << restored.Summary;
+    EXPECT_NE(restored.Summary.find("mit 3 Punkten"), std::string::npos) << restored.Summary;
+    EXPECT_TRUE(dialogs.Messages.empty());
 }
 
 } // namespace

@@ -83,7 +83,7 @@ protected:
 TEST_F(QtWindowsTest, TheMeasurementWindowsReportButtonShowsItsReport) {
     auto& record = dynamic_cast<TMeasurementRecord&>(*form.Document.Messungen.Items().at(0));
     const std::unique_ptr<IRecordWindow> window =
-        windows.CreateMeasurementWindow(record, form.Document.Route());
+        windows.CreateMeasurementWindow(record, form.Document.Route(), nullptr);
     auto& measurementWindow = dynamic_cast<MeasurementWindow&>(*window);
     EXPECT_EQ(measurementWindow.reportButton->text().toStdString(), "Bericht…");
     const std::size_t pages =
@@ -99,7 +99,7 @@ TEST_F(QtWindowsTest, TheMeasurementWindowsReportButtonShowsItsReport) {
 
 TEST_F(QtWindowsTest, TheCountingWindowsReportButtonShowsItsReport) {
     auto& record = dynamic_cast<TCountRecord&>(*form.Document.Zaehlungen.Items().at(1));
-    const std::unique_ptr<IRecordWindow> window = windows.CreateCountWindow(record);
+    const std::unique_ptr<IRecordWindow> window = windows.CreateCountWindow(record, nullptr);
     auto& countingWindow = dynamic_cast<CountingWindow&>(*window);
     EXPECT_EQ(countingWindow.reportButton->text().toStdString(), "Bericht…");
     const std::size_t pages =
