@@ -103,6 +103,12 @@ std::optional<double> XmlNumber(std::string_view text) {
     return value;
 }
 
+// Whether the number stays finite as a 32-bit number, as the route text stores it: from half a
+// unit above the largest float (2^128 - 2^103) on it rounds to infinity, which no route takes.
+bool FitsSingle(double value) {
+    return std::abs(value) < 0x1.ffffffp127;
+}
+
 // --- Points -------------------------------------------------------------------------------
 
 struct TGeoPoint {
@@ -182,7 +188,7 @@ std::vector<TLinePoint> ReadLine(const std::vector<pugi::xml_node>& nodes,
         point.Position = ReadCoordinates(nodes[i], what);
         if (const pugi::xml_node ele = Child(nodes[i], "ele")) {
             point.Elevation = XmlNumber(ele.text().get());
-            if (!point.Elevation)
+            if (!point.Elevation || !FitsSingle(*point.Elevation))
                 Fail(what + " hat eine ungültige Höhe (" + Quoted(ele.text().get()) + ").");
         }
         point.Name = NameText(nodes[i]);

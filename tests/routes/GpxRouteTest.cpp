@@ -291,6 +291,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>hoch</ele>"
                 "</trkpt><trkpt lat=\"46.1\" lon=\"14\"/></trkseg></trk></gpx>",
                 nullptr, "ungültige Höhe (\"hoch\")"},
+        // Beyond the range of the 32-bit numbers of the route text an elevation would be
+        // written as infinity.
+        BadCase{"ElevationBeyondSinglePrecision",
+                "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>1</ele>"
+                "</trkpt><trkpt lat=\"46.1\" lon=\"14\"><ele>3e39</ele></trkpt></trkseg></trk>"
+                "</gpx>",
+                nullptr, "Der Punkt 2 der Spur in der GPX-Datei"},
+        BadCase{"NegativeElevationBeyondSinglePrecisionReason",
+                "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>-3.5e38"
+                "</ele></trkpt><trkpt lat=\"46.1\" lon=\"14\"><ele>1</ele></trkpt></trkseg>"
+                "</trk></gpx>",
+                nullptr, "ungültige Höhe (\"-3.5e38\")"},
         BadCase{"NoElevationAtAll", nullptr, "cerknicko-jezero-without-elevations.gpx",
                 "keine Höhenangaben (ele)"},
         BadCase{"RouteWithoutElevation", nullptr, "route.gpx", "keine Höhenangaben (ele)"},
