@@ -2,6 +2,7 @@
 
 #include "numerics/NumberText.h"
 
+#include <GeographicLib/Geocentric.hpp>
 #include <GeographicLib/Geodesic.hpp>
 #include <GeographicLib/Gnomonic.hpp>
 #include <pugixml.hpp>
@@ -31,6 +32,33 @@ std::string Quoted(const std::string& text) {
 [[noreturn]] void Fail(const std::string& message) {
     throw std::runtime_error(message);
 }
+
+// Tells the caller of ReadGpxRoute how far the reading has come: one step for each point of the
+// line and each wpt, reported at every hundredth of them.
+class TProgress {
+public:
+    TProgress(const TGpxProgress& onProgress, std::size_t steps)
+        : onProgress_(onProgress), steps_(std::max<std::size_t>(steps, 1)),
+          stride_(std::max<std::size_t>(steps_ / 100, 1)) {
+        if (onProgress_)
+            onProgress_(0);
+    }
+    void Step() {
+        ++done_;
+        if (onProgress_ && done_ % stride_ == 0 && done_ < steps_)
+            onProgress_(static_cast<double>(done_) / static_cast<double>(steps_));
+    }
+    void Finish() {
+        if (onProgress_)
+            onProgress_(1);
+    }
+
+private:
+    const TGpxProgress& onProgress_;
+    std::size_t steps_;
+    std::size_t stride_;
+    std::size_t done_ = 0;
+};
 
 // --- XML access ---------------------------------------------------------------------------
 
@@ -103,6 +131,12 @@ std::optional<double> XmlNumber(std::string_view text) {
     return value;
 }
 
+// Whether the number stays finite as a 32-bit number, as the route text stores it: from half a
+// unit above the largest float (2^128 - 2^103) on it rounds to infinity, which no route takes.
+bool FitsSingle(double value) {
+    return std::abs(value) < 0x1.ffffffp127;
+}
+
 // --- Points -------------------------------------------------------------------------------
 
 struct TGeoPoint {
@@ -173,16 +207,17 @@ std::vector<pugi::xml_node> LinePointNodes(const pugi::xml_node& line, bool isTr
 // standing still) adds no length; it is merged into its predecessor, since the route text
 // cannot hold two points at one distance: the elevations are averaged, the names joined.
 std::vector<TLinePoint> ReadLine(const std::vector<pugi::xml_node>& nodes,
-                                 const std::string& lineName) {
+                                 const std::string& lineName, TProgress& progress) {
     std::vector<TLinePoint> points;
     std::vector<int> elevationCounts;
     for (std::size_t i = 0; i < nodes.size(); ++i) {
+        progress.Step();
         const std::string what = "Der Punkt " + std::to_string(i + 1) + " " + lineName;
         TLinePoint point;
         point.Position = ReadCoordinates(nodes[i], what);
         if (const pugi::xml_node ele = Child(nodes[i], "ele")) {
             point.Elevation = XmlNumber(ele.text().get());
-            if (!point.Elevation)
+            if (!point.Elevation || !FitsSingle(*point.Elevation))
                 Fail(what + " hat eine ungültige Höhe (" + Quoted(ele.text().get()) + ").");
         }
         point.Name = NameText(nodes[i]);
@@ -287,57 +322,9 @@ struct TMark {
     bool Placeholder = false; // "Start" or "Ziel", given only for want of a name
 };
 
-struct TNearest {
-    double Offset = std::numeric_limits<double>::infinity(); // from the line, in metres
-    double Distance = 0;                                     // along the line
-};
-
-// Where the line comes nearest to the point. Each segment is searched in the gnomonic
-// projection centred on the point: there geodesics are (very nearly) straight and distances
-// from the centre grow with the projected ones, so the foot of the perpendicular from the
-// centre onto the projected segment is the segment's nearest point. Segments that cannot come
-// within reach (by the triangle inequality: no point of a segment of length L is nearer than
-// (dA + dB - L) / 2) are skipped. On a tie the first place along the line wins.
-TNearest NearestOnLine(const std::vector<TLinePoint>& line, const TGeoPoint& p, double reach) {
-    const GeographicLib::Gnomonic gnomonic(Earth());
-    std::vector<double> vertexOffsets;
-    vertexOffsets.reserve(line.size());
-    for (const TLinePoint& v : line)
-        vertexOffsets.push_back(GeodesicDistance(p, v.Position));
-
-    TNearest best;
-    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
-        const TLinePoint& a = line[i];
-        const TLinePoint& b = line[i + 1];
-        const double length = b.Distance - a.Distance;
-        const double bound = (vertexOffsets[i] + vertexOffsets[i + 1] - length) / 2;
-        if (bound > std::min(best.Offset, reach))
-            continue;
-        double ax = 0, ay = 0, bx = 0, by = 0;
-        gnomonic.Forward(p.Lat, p.Lon, a.Position.Lat, a.Position.Lon, ax, ay);
-        gnomonic.Forward(p.Lat, p.Lon, b.Position.Lat, b.Position.Lon, bx, by);
-        TNearest candidate{vertexOffsets[i], a.Distance};
-        if (std::isfinite(ax + ay + bx + by)) {
-            const double dx = bx - ax;
-            const double dy = by - ay;
-            const double t = std::clamp(-(ax * dx + ay * dy) / (dx * dx + dy * dy), 0.0, 1.0);
-            double lat = 0, lon = 0;
-            gnomonic.Reverse(p.Lat, p.Lon, ax + t * dx, ay + t * dy, lat, lon);
-            const TGeoPoint foot{lat, lon};
-            candidate.Offset = GeodesicDistance(p, foot);
-            candidate.Distance =
-                std::min(a.Distance + GeodesicDistance(a.Position, foot), b.Distance);
-        }
-        if (vertexOffsets[i + 1] < candidate.Offset)
-            candidate = {vertexOffsets[i + 1], b.Distance};
-        if (candidate.Offset < best.Offset)
-            best = candidate;
-    }
-    return best;
-}
-
-std::vector<TMark> CollectMarks(const pugi::xml_node& gpx, const std::vector<TLinePoint>& line,
-                                const std::string& file) {
+std::vector<TMark> CollectMarks(const std::vector<pugi::xml_node>& wpts,
+                                const std::vector<TLinePoint>& line, const std::string& file,
+                                TProgress& progress) {
     std::vector<TMark> marks;
     for (std::size_t i = 0; i < line.size(); ++i) {
         if (!line[i].Name.empty())
@@ -347,12 +334,17 @@ std::vector<TMark> CollectMarks(const pugi::xml_node& gpx, const std::vector<TLi
         else if (i + 1 == line.size())
             marks.push_back({line[i].Distance, "Ziel", true});
     }
-    const std::vector<pugi::xml_node> wpts = Children(gpx, "wpt");
+    std::vector<TGpxLinePoint> searchLine;
+    searchLine.reserve(line.size());
+    for (const TLinePoint& point : line)
+        searchLine.push_back({point.Position.Lat, point.Position.Lon, point.Distance});
+    const TGpxNearestSearch search(std::move(searchLine));
     for (std::size_t i = 0; i < wpts.size(); ++i) {
+        progress.Step();
         const std::string number = std::to_string(i + 1);
         const TGeoPoint position = ReadCoordinates(
             wpts[i], "Der Wegpunkt " + number + " (wpt) der GPX-Datei " + Quoted(file));
-        const TNearest nearest = NearestOnLine(line, position, GpxWaypointReach);
+        const TGpxNearest nearest = search.Nearest(position.Lat, position.Lon, GpxWaypointReach);
         if (nearest.Offset > GpxWaypointReach)
             continue;
         // A waypoint needs a name: an unnamed line in the route text is an altitude point.
@@ -435,7 +427,7 @@ std::string RouteName(const pugi::xml_node& gpx, const pugi::xml_node& line,
 
 } // namespace
 
-TGpxRoute ReadGpxRoute(const std::string& path) {
+TGpxRoute ReadGpxRoute(const std::string& path, const TGpxProgress& onProgress) {
     const std::string file = Quoted(path);
     pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(path.c_str());
@@ -474,9 +466,11 @@ TGpxRoute ReadGpxRoute(const std::string& path) {
         Fail("Die GPX-Datei " + file +
              " enthält keine Spur und keine Route mit mindestens zwei Punkten.");
 
+    const std::vector<pugi::xml_node> wpts = Children(gpx, "wpt");
+    TProgress progress(onProgress, nodes.size() + wpts.size());
     const std::string lineName =
         std::string(isTrack ? "der Spur" : "der Route") + " in der GPX-Datei " + file;
-    const std::vector<TLinePoint> linePoints = ReadLine(nodes, lineName);
+    const std::vector<TLinePoint> linePoints = ReadLine(nodes, lineName, progress);
     if (linePoints.size() < 2)
         Fail("Alle Punkte " + lineName +
              " liegen an derselben Stelle: die Streckenangaben wachsen nicht.");
@@ -489,7 +483,7 @@ TGpxRoute ReadGpxRoute(const std::string& path) {
         Fail("Die Punkte " + lineName + " haben keine Höhenangaben (ele).");
     const TProfile profile(std::move(elevations));
 
-    const std::vector<TMark> marks = CollectMarks(gpx, linePoints, path);
+    const std::vector<TMark> marks = CollectMarks(wpts, linePoints, path, progress);
 
     // The profile samples for the thinning: the elevations of the line and the waypoints (fixed)
     // with their altitudes from the profile, in order of distance. A waypoint on a point of the
@@ -526,5 +520,168 @@ TGpxRoute ReadGpxRoute(const std::string& path) {
         if (keep[i])
             textPoints.push_back({samples[i].Distance, samples[i].Altitude, sampleMarks[i]});
 
-    return {RouteName(gpx, line, path), BuildRouteText(std::move(textPoints))};
+    TGpxRoute route{RouteName(gpx, line, path), BuildRouteText(std::move(textPoints))};
+    progress.Finish();
+    return route;
+}
+
+// --- The search for the nearest place on the line ------------------------------------------
+//
+// Each segment is searched in the gnomonic projection centred on the point: there geodesics are
+// (very nearly) straight and distances from the centre grow with the projected ones, so the foot
+// of the perpendicular from the centre onto the projected segment is the segment's nearest
+// point. Segments that cannot come within reach (by the triangle inequality: no point of a
+// segment of length L is nearer than (dA + dB - L) / 2, with dA and dB the geodesics to its
+// ends) are skipped, and so are those that cannot come nearer than the nearest place found so
+// far. On a tie the first place along the line wins.
+//
+// That skipping rule alone needs a geodesic to every point of the line. The straight line through
+// space between two points of the ellipsoid is never longer than the geodesic between them, so
+// with straight distances in place of dA and dB the rule skips no segment that the full rule
+// would look at: a block of segments whose bounding box lies too far, or a segment whose ends
+// lie too far, is passed over before any geodesic. SkipMargin covers the rounding of the
+// straight distances (micrometres on the Earth's scale) many times over. The segments that are
+// looked at are searched exactly as before and in the same order, and a segment the full rule
+// skips never changes the result, so the place found is the same to the last bit.
+
+namespace {
+
+constexpr std::size_t BlockSegments = 32;
+constexpr double SkipMargin = 1; // metres
+
+} // namespace
+
+TGpxNearestSearch::TVector TGpxNearestSearch::InSpace(double lat, double lon) {
+    TVector v;
+    GeographicLib::Geocentric::WGS84().Forward(lat, lon, 0, v.X, v.Y, v.Z);
+    return v;
+}
+
+double TGpxNearestSearch::SpaceDistance(const TVector& a, const TVector& b) {
+    const double dx = a.X - b.X;
+    const double dy = a.Y - b.Y;
+    const double dz = a.Z - b.Z;
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+double TGpxNearestSearch::SpaceDistance(const TVector& a, const TBlock& block) {
+    const auto outside = [](double x, double low, double high) {
+        return x < low ? low - x : (x > high ? x - high : 0.0);
+    };
+    const double dx = outside(a.X, block.Low.X, block.High.X);
+    const double dy = outside(a.Y, block.Low.Y, block.High.Y);
+    const double dz = outside(a.Z, block.Low.Z, block.High.Z);
+    return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+TGpxNearestSearch::TGpxNearestSearch(std::vector<TGpxLinePoint> line) : line_(std::move(line)) {
+    spacePoints_.reserve(line_.size());
+    for (const TGpxLinePoint& point : line_)
+        spacePoints_.push_back(InSpace(point.Lat, point.Lon));
+    const auto extend = [this](TBlock& block, std::size_t vertex) {
+        const TVector& v = spacePoints_[vertex];
+        block.Low = {std::min(block.Low.X, v.X), std::min(block.Low.Y, v.Y),
+                     std::min(block.Low.Z, v.Z)};
+        block.High = {std::max(block.High.X, v.X), std::max(block.High.Y, v.Y),
+                      std::max(block.High.Z, v.Z)};
+    };
+    const auto start = [this](std::size_t vertex) {
+        return TBlock{spacePoints_[vertex], spacePoints_[vertex], 0};
+    };
+    if (line_.empty())
+        return;
+    whole_ = start(0);
+    for (std::size_t first = 0; first + 1 < line_.size(); first += BlockSegments) {
+        TBlock block = start(first);
+        const std::size_t end = std::min(first + BlockSegments, line_.size() - 1);
+        for (std::size_t i = first; i < end; ++i) {
+            extend(block, i + 1);
+            block.LongestSegment =
+                std::max(block.LongestSegment, line_[i + 1].Distance - line_[i].Distance);
+        }
+        extend(whole_, first);
+        extend(whole_, end);
+        whole_.Low = {std::min(whole_.Low.X, block.Low.X), std::min(whole_.Low.Y, block.Low.Y),
+                      std::min(whole_.Low.Z, block.Low.Z)};
+        whole_.High = {std::max(whole_.High.X, block.High.X), std::max(whole_.High.Y, block.High.Y),
+                       std::max(whole_.High.Z, block.High.Z)};
+        whole_.LongestSegment = std::max(whole_.LongestSegment, block.LongestSegment);
+        blocks_.push_back(block);
+    }
+}
+
+TGpxNearest TGpxNearestSearch::Nearest(double lat, double lon, double reach) const {
+    TGpxNearest best;
+    const TVector p = InSpace(lat, lon);
+    // Every point of a segment of length L whose ends lie at least r away is at least r - L / 2
+    // away by the rule of the triangle.
+    const auto farAway = [&](const TBlock& block, double limit) {
+        return SpaceDistance(p, block) - block.LongestSegment / 2 > limit + SkipMargin;
+    };
+    if (blocks_.empty() || farAway(whole_, reach))
+        return best;
+
+    const GeographicLib::Gnomonic gnomonic(Earth());
+    const TGeoPoint centre{lat, lon};
+    // The geodesic to the end of the segment looked at last, which the next segment starts from.
+    std::size_t knownVertex = line_.size();
+    double knownOffset = 0;
+    const auto offset = [&](std::size_t vertex) {
+        if (vertex != knownVertex) {
+            knownVertex = vertex;
+            knownOffset = GeodesicDistance(centre, {line_[vertex].Lat, line_[vertex].Lon});
+            ++best.Geodesics;
+        }
+        return knownOffset;
+    };
+
+    for (std::size_t k = 0; k < blocks_.size(); ++k) {
+        if (farAway(blocks_[k], std::min(best.Offset, reach)))
+            continue;
+        const std::size_t first = k * BlockSegments;
+        const std::size_t end = std::min(first + BlockSegments, line_.size() - 1);
+        for (std::size_t i = first; i < end; ++i) {
+            const TGpxLinePoint& a = line_[i];
+            const TGpxLinePoint& b = line_[i + 1];
+            const double length = b.Distance - a.Distance;
+            const double limit = std::min(best.Offset, reach);
+            const double spaceBound = (SpaceDistance(p, spacePoints_[i]) +
+                                       SpaceDistance(p, spacePoints_[i + 1]) - length) /
+                                      2;
+            if (spaceBound > limit + SkipMargin)
+                continue;
+            const double offsetA = offset(i);
+            const double offsetB = offset(i + 1);
+            const double bound = (offsetA + offsetB - length) / 2;
+            if (bound > limit)
+                continue;
+            double ax = 0, ay = 0, bx = 0, by = 0;
+            gnomonic.Forward(lat, lon, a.Lat, a.Lon, ax, ay);
+            gnomonic.Forward(lat, lon, b.Lat, b.Lon, bx, by);
+            TGpxNearest candidate;
+            candidate.Offset = offsetA;
+            candidate.Distance = a.Distance;
+            if (std::isfinite(ax + ay + bx + by)) {
+                const double dx = bx - ax;
+                const double dy = by - ay;
+                const double t = std::clamp(-(ax * dx + ay * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+                double footLat = 0, footLon = 0;
+                gnomonic.Reverse(lat, lon, ax + t * dx, ay + t * dy, footLat, footLon);
+                const TGeoPoint foot{footLat, footLon};
+                candidate.Offset = GeodesicDistance(centre, foot);
+                candidate.Distance =
+                    std::min(a.Distance + GeodesicDistance({a.Lat, a.Lon}, foot), b.Distance);
+                best.Geodesics += 2;
+            }
+            if (offsetB < candidate.Offset) {
+                candidate.Offset = offsetB;
+                candidate.Distance = b.Distance;
+            }
+            if (candidate.Offset < best.Offset) {
+                best.Offset = candidate.Offset;
+                best.Distance = candidate.Distance;
+            }
+        }
+    }
+    return best;
 }

@@ -16,7 +16,11 @@
 
 #include "files/LineList.h"
 
+#include <cstddef>
+#include <functional>
+#include <limits>
 #include <string>
+#include <vector>
 
 // How far a wpt of the file may lie from the line and still become a waypoint, in metres.
 inline constexpr double GpxWaypointReach = 50;
@@ -30,8 +34,64 @@ struct TGpxRoute {
     TLineList Text;
 };
 
+// Told how far the reading has come, as a fraction from 0 to 1 that never goes back; the last
+// call gives 1. Called on the reading's thread, a few hundred times at most.
+using TGpxProgress = std::function<void(double fraction)>;
+
 // Reads the file. Every fault (the file cannot be read, is no XML or no GPX, has neither a
 // track nor a route with two points, a point with invalid coordinates or elevation, no
 // elevation at all, or a line of length zero) raises std::runtime_error with a German message
 // that names the file and the reason.
-TGpxRoute ReadGpxRoute(const std::string& path);
+TGpxRoute ReadGpxRoute(const std::string& path, const TGpxProgress& onProgress = {});
+
+// A point of the line read, with its distance along the line from its first point in metres.
+struct TGpxLinePoint {
+    double Lat = 0;
+    double Lon = 0;
+    double Distance = 0;
+};
+
+// Where the line comes nearest to a point.
+struct TGpxNearest {
+    double Offset = std::numeric_limits<double>::infinity(); // from the line, in metres
+    double Distance = 0;                                     // along the line
+    std::size_t Geodesics = 0; // the exact geodesics computed: the search's work
+};
+
+// The search for the place where the line comes nearest to a point, which ReadGpxRoute runs for
+// every wpt of the file (GpxRoute.cpp). Each segment is searched exactly as a search of every
+// segment in turn would, but only the segments that may come within reach are looked at: the
+// line's points are kept as points in space, in blocks with a bounding box each, and the
+// straight distance in space, never longer than a geodesic, rules out blocks and segments
+// before any geodesic is computed.
+class TGpxNearestSearch {
+public:
+    // At least two points, distances strictly increasing.
+    explicit TGpxNearestSearch(std::vector<TGpxLinePoint> line);
+
+    // When the line comes within `reach` of the point: the offset and the distance along the
+    // line that a search of every segment in turn finds, to the last bit. Otherwise an offset
+    // beyond reach.
+    TGpxNearest Nearest(double lat, double lon, double reach) const;
+
+private:
+    struct TVector {
+        double X = 0;
+        double Y = 0;
+        double Z = 0;
+    };
+    struct TBlock {
+        TVector Low;
+        TVector High;
+        double LongestSegment = 0;
+    };
+
+    static TVector InSpace(double lat, double lon);
+    static double SpaceDistance(const TVector& a, const TVector& b);
+    static double SpaceDistance(const TVector& a, const TBlock& block);
+
+    std::vector<TGpxLinePoint> line_;
+    std::vector<TVector> spacePoints_; // the points of the line on the ellipsoid, in space
+    std::vector<TBlock> blocks_;       // of BlockSegments segments each
+    TBlock whole_;                     // the whole line
+};

@@ -1,6 +1,7 @@
 // The reader: a single-pass state machine over the characters of a file's bytes or of lines. It
 // never gives up: each syntax error goes to the message callback and reading goes on with the
-// tree built so far.
+// tree built so far. A NUL byte is reported too and passed over wherever it stands (a text, a
+// name, a value, between tags): only the end of the input ends the reading.
 //
 // Besides the writer's layout the reader takes back the four entities &amp; &quot; &lt; and &gt;
 // and the two character references &#9; (tab) and &#32; (space) in attribute values and text;
@@ -47,8 +48,8 @@ enum TCharClass : unsigned char {
     // Space, tab and CR (the character source delivers every line end as CR): skipped between
     // tags and inside tags, never the first character of a text node.
     ClassBlank = 1 << 0,
-    // LF and NUL: the character source must see them (it skips LF, NUL ends the input), so they
-    // end every run.
+    // LF and NUL: the character source must see them (it skips LF, the reader passes over NUL
+    // with a message), so they end every run.
     ClassSource = 1 << 1,
     // Ends a run of text: "<" opens a tag, CR starts the next line of the text node, and "&"
     // may start an entity, so the line is marked for decoding.
@@ -82,7 +83,14 @@ constexpr std::array<unsigned char, 256> MakeClassTable() {
 
 constexpr std::array<unsigned char, 256> CharClasses = MakeClassTable();
 
-bool IsBlank(char c) {
+// A character as the source delivers it: a byte (0 to 255), or EndOfInput. The end of the input
+// is a condition of its own, not a character: a NUL byte in a file is a character like any other
+// to the source, which the reader passes over.
+using TChar = int;
+constexpr TChar EndOfInput = -1;
+
+// Any character but EndOfInput.
+bool IsBlank(TChar c) {
     return (CharClasses[static_cast<unsigned char>(c)] & ClassBlank) != 0;
 }
 
@@ -105,8 +113,8 @@ enum class TReadState {
 };
 
 // Delivers the characters one by one: every line end as one CR, line feeds inside a line skipped,
-// NUL once the lines are exhausted. Line counts from 0, column from 1, and both always name the
-// character that comes next.
+// EndOfInput once the lines are exhausted. Line counts from 0, column from 1, and both always name
+// the character that comes next.
 //
 // The characters lie in one buffer, in either of two forms. A file's bytes: lines end at CR LF,
 // CR or LF, and a line break at the very end starts no further line (SplitLines). Or lines that
@@ -125,7 +133,7 @@ public:
             lineEnd_ = begin + lineEnds_.front();
     }
 
-    char Next() { return fileBytes_ ? NextOfFile() : NextOfLines(); }
+    TChar Next() { return fileBytes_ ? NextOfFile() : NextOfLines(); }
 
     // The run of characters that begins with the current one (which must come from the line,
     // not be a delivered line end) and stops before the first character of one of the classes.
@@ -201,18 +209,18 @@ public:
     }
 
 private:
-    char NextOfFile() {
+    TChar NextOfFile() {
         if (next_ == end_) {
             // The last line ends with the input unless a line break ended it already.
             if (lineBegin_ == end_)
-                return '\0';
+                return EndOfInput;
             lineBegin_ = end_;
             ++line_;
             return '\r';
         }
         const char c = *next_++;
         if (c != '\r' && c != '\n')
-            return c;
+            return static_cast<unsigned char>(c);
         if (c == '\r' && next_ != end_ && *next_ == '\n')
             ++next_;
         lineBegin_ = next_;
@@ -220,10 +228,10 @@ private:
         return '\r';
     }
 
-    char NextOfLines() {
+    TChar NextOfLines() {
         for (;;) {
             if (line_ == lineEnds_.size())
-                return '\0';
+                return EndOfInput;
             if (next_ == lineEnd_) {
                 ++line_;
                 lineBegin_ = line_ < lineEnds_.size() ? lineEnd_ + 1 : lineEnd_;
@@ -234,7 +242,7 @@ private:
             }
             const char c = *next_++;
             if (c != '\n')
-                return c;
+                return static_cast<unsigned char>(c);
         }
     }
 
@@ -393,6 +401,9 @@ private:
     XML::TLineView* capacityEnd_ = nullptr;
 };
 
+// The message for a NUL byte, followed by its position.
+constexpr const char* NulMessage = "Nullbyte übergangen";
+
 class TReader {
 public:
     TReader(std::shared_ptr<XML::TSource> source, TCharSource characters,
@@ -414,6 +425,7 @@ private:
     void FinishText();
     void Report(std::string message);
     std::string Position() const;
+    [[gnu::noinline]] TChar PassOverNul();
 
     void OnContent();
     void OnText();
@@ -431,7 +443,7 @@ private:
     const XML::TMessageHandler& onMessage_;
 
     TReadState state_ = TReadState::Content;
-    char current_ = '\0';
+    TChar current_ = EndOfInput;
     XML::TElement* element_ = nullptr; // the innermost open element
     // The line (counted from 1) of the start tag of every open element, the outermost first:
     // its size is the depth of what is read now.
@@ -442,12 +454,12 @@ private:
     std::size_t textIndentation_ = 0; // the writer's indentation of the node's lines
     char* textBase_ = nullptr;        // where the node's first line begins; views count from here
     bool firstTextLine_ = false;      // the line being read is the node's first
-    // The line being read: its characters lie in [lineBegin_, lineEnd_), but for line feeds
-    // inside it when lineHasLineFeed_ (laid-out lines only).
+    // The line being read: its characters lie in [lineBegin_, lineEnd_), but for the characters
+    // passed over inside it when lineHasSkipped_: line feeds inside a laid-out line, NUL bytes.
     char* lineBegin_ = nullptr;
     char* lineEnd_ = nullptr;
     bool lineHasAmpersand_ = false; // the line may hold an entity
-    bool lineHasLineFeed_ = false;
+    bool lineHasSkipped_ = false;
     // The node's last line as finished, for the check for the layout's line of blanks.
     char* lastLineBegin_ = nullptr;
     char* lastLineEnd_ = nullptr;
@@ -463,7 +475,15 @@ private:
 
 XML::TNodes TReader::Run() {
     current_ = source_.Next();
-    while (current_ != '\0') {
+    for (;;) {
+        // The two that are no character of a document, in one test: the end of the input and a
+        // NUL byte, which the steps of the machine never see.
+        if (current_ <= 0) [[unlikely]] {
+            if (current_ == EndOfInput)
+                break;
+            current_ = PassOverNul();
+            continue;
+        }
         switch (state_) {
         case TReadState::Content:
             OnContent();
@@ -528,13 +548,13 @@ void TReader::StartText() {
 void TReader::StartTextLine(char* begin) {
     lineBegin_ = lineEnd_ = begin;
     lineHasAmpersand_ = false;
-    lineHasLineFeed_ = false;
+    lineHasSkipped_ = false;
 }
 
 inline void TReader::FinishTextLine() {
     char* begin = lineBegin_;
     char* end = lineEnd_;
-    if (lineHasLineFeed_ || lineHasAmpersand_) {
+    if (lineHasSkipped_ || lineHasAmpersand_) {
         FinishChangedTextLine();
         return;
     }
@@ -554,13 +574,14 @@ char* TReader::SkipIndentation(char* begin, const char* end) const {
     return begin + spaces;
 }
 
-// A line that a line feed inside it or an entity changes: changed in place, the line feeds
-// dropped before the indentation is taken off, the entities decoded after.
+// A line that characters passed over inside it or an entity change: changed in place, the
+// characters passed over (line feeds, NUL bytes) dropped before the indentation is taken off,
+// the entities decoded after.
 void TReader::FinishChangedTextLine() {
     char* begin = lineBegin_;
     char* end = lineEnd_;
-    if (lineHasLineFeed_)
-        end = std::remove(begin, end, '\n');
+    if (lineHasSkipped_)
+        end = std::remove_if(begin, end, [](char c) { return c == '\n' || c == '\0'; });
     if (!firstTextLine_)
         begin = SkipIndentation(begin, end);
     if (lineHasAmpersand_)
@@ -621,6 +642,20 @@ void TReader::Report(std::string message) {
         onMessage_(message);
 }
 
+// A NUL byte is no character of a document: each is reported and passed over, and reading goes
+// on with what follows it, so nothing after it is lost. Returns the character after the NULs.
+TChar TReader::PassOverNul() {
+    // In a text line the NUL is dropped from the line when it is finished.
+    if (state_ == TReadState::Text)
+        lineHasSkipped_ = true;
+    TChar c = '\0';
+    while (c == '\0') {
+        Report(NulMessage);
+        c = source_.Next();
+    }
+    return c;
+}
+
 std::string TReader::Position() const {
     return " (Zeile " + std::to_string(source_.Line()) + ", Spalte " +
            std::to_string(source_.Column()) + ")!";
@@ -651,8 +686,8 @@ void TReader::OnText() {
     } else {
         lineHasAmpersand_ = lineHasAmpersand_ || current_ == '&';
         const auto [begin, end] = source_.RunFromCurrent(ClassTextEnd);
-        // Runs of a line follow each other but where a line feed was skipped.
-        lineHasLineFeed_ = lineHasLineFeed_ || begin != lineEnd_;
+        // Runs of a line follow each other but where a line feed or a NUL was passed over.
+        lineHasSkipped_ = lineHasSkipped_ || begin != lineEnd_;
         lineEnd_ = end;
         current_ = source_.Next();
     }
@@ -731,9 +766,11 @@ void TReader::OnAttributeList() {
     } else if (current_ == '=' && !name_.empty()) {
         current_ = source_.Next();
         if (current_ == '\0')
+            current_ = PassOverNul();
+        if (current_ == EndOfInput)
             return; // the input ends after "=": nothing to report
         if (current_ != '"')
-            Report(std::string("\" erwartet, aber ") + current_ + " found");
+            Report(std::string("\" erwartet, aber ") + static_cast<char>(current_) + " found");
         value_.clear();
         state_ = TReadState::AttributeValue;
         current_ = source_.Next();

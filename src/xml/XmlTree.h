@@ -69,7 +69,8 @@ public:
 
     // Reads lines into top-level nodes, in document order. Never throws for any input but for
     // want of memory. In values and text it turns &amp; &quot; &lt; &gt; &#9; and &#32; back into
-    // characters; any other ampersand stays (XmlReader.cpp).
+    // characters; any other ampersand stays. A NUL byte is reported with its position and passed
+    // over (XmlReader.cpp).
     static TNodes Parse(const TLineList& lines, const TMessageHandler& onMessage);
     // Reads the bytes of a file as Parse reads its lines split at CR LF, CR or LF (SplitLines),
     // with the same nodes and messages. The bytes become the tree's: its text lines are views

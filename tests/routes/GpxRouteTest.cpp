@@ -4,15 +4,18 @@
 #include "routes/Route.h"
 
 #include <GeographicLib/Geodesic.hpp>
+#include <GeographicLib/Gnomonic.hpp>
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -287,6 +290,18 @@ INSTANTIATE_TEST_SUITE_P(
                 "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>hoch</ele>"
                 "</trkpt><trkpt lat=\"46.1\" lon=\"14\"/></trkseg></trk></gpx>",
                 nullptr, "ungültige Höhe (\"hoch\")"},
+        // Beyond the range of the 32-bit numbers of the route text an elevation would be
+        // written as infinity.
+        BadCase{"ElevationBeyondSinglePrecision",
+                "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>1</ele>"
+                "</trkpt><trkpt lat=\"46.1\" lon=\"14\"><ele>3e39</ele></trkpt></trkseg></trk>"
+                "</gpx>",
+                nullptr, "Der Punkt 2 der Spur in der GPX-Datei"},
+        BadCase{"NegativeElevationBeyondSinglePrecisionReason",
+                "<gpx version=\"1.1\"><trk><trkseg><trkpt lat=\"46\" lon=\"14\"><ele>-3.5e38"
+                "</ele></trkpt><trkpt lat=\"46.1\" lon=\"14\"><ele>1</ele></trkpt></trkseg>"
+                "</trk></gpx>",
+                nullptr, "ungültige Höhe (\"-3.5e38\")"},
         BadCase{"NoElevationAtAll", nullptr, "cerknicko-jezero-without-elevations.gpx",
                 "keine Höhenangaben (ele)"},
         BadCase{"RouteWithoutElevation", nullptr, "route.gpx", "keine Höhenangaben (ele)"},
@@ -435,3 +450,204 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<NameCase>& p) { return p.param.Label; });
 
 } // namespace
+
+// --- The search for the nearest place on the line --------------------------------------------
+
+namespace {
+
+double Geodesic(double lat1, double lon1, double lat2, double lon2) {
+    double distance = 0;
+    GeographicLib::Geodesic::WGS84().Inverse(lat1, lon1, lat2, lon2, distance);
+    return distance;
+}
+
+// The search of every segment in turn, as the import ran it before the search was bounded: the
+// reference that the bounded search must match to the last bit.
+TGpxNearest NearestOnEverySegment(const std::vector<TGpxLinePoint>& line, double lat, double lon,
+                                  double reach) {
+    const GeographicLib::Gnomonic gnomonic(GeographicLib::Geodesic::WGS84());
+    std::vector<double> vertexOffsets;
+    vertexOffsets.reserve(line.size());
+    for (const TGpxLinePoint& v : line)
+        vertexOffsets.push_back(Geodesic(lat, lon, v.Lat, v.Lon));
+
+    TGpxNearest best;
+    for (std::size_t i = 0; i + 1 < line.size(); ++i) {
+        const TGpxLinePoint& a = line[i];
+        const TGpxLinePoint& b = line[i + 1];
+        const double length = b.Distance - a.Distance;
+        const double bound = (vertexOffsets[i] + vertexOffsets[i + 1] - length) / 2;
+        if (bound > std::min(best.Offset, reach))
+            continue;
+        double ax = 0, ay = 0, bx = 0, by = 0;
+        gnomonic.Forward(lat, lon, a.Lat, a.Lon, ax, ay);
+        gnomonic.Forward(lat, lon, b.Lat, b.Lon, bx, by);
+        TGpxNearest candidate;
+        candidate.Offset = vertexOffsets[i];
+        candidate.Distance = a.Distance;
+        if (std::isfinite(ax + ay + bx + by)) {
+            const double dx = bx - ax;
+            const double dy = by - ay;
+            const double t = std::clamp(-(ax * dx + ay * dy) / (dx * dx + dy * dy), 0.0, 1.0);
+            double footLat = 0, footLon = 0;
+            gnomonic.Reverse(lat, lon, ax + t * dx, ay + t * dy, footLat, footLon);
+            candidate.Offset = Geodesic(lat, lon, footLat, footLon);
+            candidate.Distance =
+                std::min(a.Distance + Geodesic(a.Lat, a.Lon, footLat, footLon), b.Distance);
+        }
+        if (vertexOffsets[i + 1] < candidate.Offset) {
+            candidate.Offset = vertexOffsets[i + 1];
+            candidate.Distance = b.Distance;
+        }
+        if (candidate.Offset < best.Offset) {
+            best.Offset = candidate.Offset;
+            best.Distance = candidate.Distance;
+        }
+    }
+    return best;
+}
+
+// A line as ReadGpxRoute measures it: the geodesics summed from point to point.
+class TRandomLine {
+public:
+    explicit TRandomLine(uint32_t seed) : random_(seed) {}
+
+    double Uniform(double low, double high) {
+        return std::uniform_real_distribution<double>(low, high)(random_);
+    }
+
+    // A walk from (lat, lon) in steps of about `step` metres, turning a little at each; now and
+    // then a long jump or a sharp turn back, so that the line crosses itself.
+    std::vector<TGpxLinePoint> Walk(double lat, double lon, std::size_t points, double step) {
+        std::vector<TGpxLinePoint> line{{lat, lon, 0}};
+        double heading = Uniform(-180, 180);
+        const GeographicLib::Geodesic& earth = GeographicLib::Geodesic::WGS84();
+        while (line.size() < points) {
+            heading += Uniform(-30, 30);
+            double length = step * Uniform(0.2, 1.8);
+            if (Uniform(0, 1) < 0.01)
+                length *= 200;
+            if (Uniform(0, 1) < 0.02)
+                heading += 180;
+            const TGpxLinePoint& last = line.back();
+            double nextLat = 0, nextLon = 0;
+            earth.Direct(last.Lat, last.Lon, heading, length, nextLat, nextLon);
+            const double distance = Geodesic(last.Lat, last.Lon, nextLat, nextLon);
+            if (distance == 0)
+                continue;
+            line.push_back({nextLat, nextLon, last.Distance + distance});
+        }
+        return line;
+    }
+
+    // A point beside the line: near a point of it or a place between two, at an offset from
+    // nothing to a few times the reach; now and then a point of the line itself.
+    std::pair<double, double> Beside(const std::vector<TGpxLinePoint>& line, double reach) {
+        const auto i = static_cast<std::size_t>(Uniform(0, static_cast<double>(line.size() - 1)));
+        const TGpxLinePoint& a = line[i];
+        const TGpxLinePoint& b = line[i + 1];
+        if (Uniform(0, 1) < 0.05)
+            return {a.Lat, a.Lon};
+        const double t = Uniform(0, 1) < 0.2 ? 0 : Uniform(0, 1);
+        double lat = a.Lat + t * (b.Lat - a.Lat);
+        double lon = a.Lon + t * (b.Lon - a.Lon);
+        if (std::abs(b.Lon - a.Lon) > 180)
+            lon = a.Lon;
+        double offset = Uniform(0, 3 * reach);
+        if (Uniform(0, 1) < 0.2)
+            offset = reach + Uniform(-0.01, 0.01);
+        double besideLat = 0, besideLon = 0;
+        GeographicLib::Geodesic::WGS84().Direct(lat, lon, Uniform(-180, 180), offset, besideLat,
+                                                besideLon);
+        return {besideLat, besideLon};
+    }
+
+private:
+    std::mt19937 random_;
+};
+
+struct SearchCase {
+    const char* Label;
+    double Lat;
+    double Lon;
+    std::size_t Points;
+    double Step; // metres
+};
+
+void PrintTo(const SearchCase& c, std::ostream* os) {
+    *os << c.Label;
+}
+
+class GpxNearestSearch : public testing::TestWithParam<SearchCase> {};
+
+// Whenever the line comes within reach, the bounded search finds the same offset and the same
+// distance along the line as the search of every segment, bit for bit; else it says so too.
+TEST_P(GpxNearestSearch, FindsWhatTheSearchOfEverySegmentFinds) {
+    const SearchCase& c = GetParam();
+    std::size_t withinReach = 0;
+    for (uint32_t seed = 1; seed <= 8; ++seed) {
+        TRandomLine random(seed);
+        const std::vector<TGpxLinePoint> line = random.Walk(c.Lat, c.Lon, c.Points, c.Step);
+        const TGpxNearestSearch search(line);
+        for (int k = 0; k < 150; ++k) {
+            const auto [lat, lon] = random.Beside(line, GpxWaypointReach);
+            const TGpxNearest expected = NearestOnEverySegment(line, lat, lon, GpxWaypointReach);
+            const TGpxNearest found = search.Nearest(lat, lon, GpxWaypointReach);
+            if (expected.Offset <= GpxWaypointReach) {
+                ++withinReach;
+                ASSERT_EQ(found.Offset, expected.Offset) << seed << " " << k;
+                ASSERT_EQ(found.Distance, expected.Distance) << seed << " " << k;
+            } else {
+                ASSERT_GT(found.Offset, GpxWaypointReach) << seed << " " << k;
+            }
+        }
+    }
+    // Both kinds of point are tried often.
+    EXPECT_GT(withinReach, 8u * 150 / 4);
+    EXPECT_LT(withinReach, 8u * 150 * 9 / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, GpxNearestSearch,
+                         testing::Values(SearchCase{"Track", 46.0, 14.0, 2000, 10},
+                                         SearchCase{"DenseTrack", 46.0, 14.0, 2000, 1},
+                                         SearchCase{"RouteOfLongLegs", 46.0, 14.0, 200, 2000},
+                                         SearchCase{"Antimeridian", -16.5, 179.99, 2000, 10},
+                                         SearchCase{"NearThePole", 89.999, 0, 2000, 10},
+                                         SearchCase{"Equator", 0, 0, 2000, 30}),
+                         [](const testing::TestParamInfo<SearchCase>& p) { return p.param.Label; });
+
+// The bounds do their work: a point far from a long track costs no geodesic, and one beside it
+// only those of the few segments near it.
+TEST(GpxNearestSearchWork, LooksOnlyAtTheSegmentsNearThePoint) {
+    TRandomLine random(7);
+    const std::vector<TGpxLinePoint> line = random.Walk(46.0, 14.0, 100'000, 10);
+    const TGpxNearestSearch search(line);
+    const TGpxNearest far = search.Nearest(40.0, 10.0, GpxWaypointReach);
+    EXPECT_GT(far.Offset, GpxWaypointReach);
+    EXPECT_EQ(far.Geodesics, 0u);
+    const TGpxLinePoint& middle = line[50'000];
+    const TGpxNearest beside = search.Nearest(middle.Lat + 0.0002, middle.Lon, GpxWaypointReach);
+    EXPECT_LE(beside.Offset, GpxWaypointReach);
+    EXPECT_LT(beside.Geodesics, 2'000u);
+}
+
+} // namespace
+
+// The reading tells its progress: from 0 to 1, never back, with steps on the way.
+TEST_F(GpxRouteTest, TellsItsProgress) {
+    std::string points;
+    for (int i = 0; i < 1000; ++i)
+        points += Point("trkpt", 46, 14 + 0.0001 * i, 500 + i % 7);
+    std::string wpts;
+    for (int i = 0; i < 300; ++i)
+        wpts += Point("wpt", 46.0001, 14 + 0.0003 * i, {}, "W" + std::to_string(i));
+    const std::string path = Write("progress.gpx", Gpx11(wpts + Track(points)));
+    std::vector<double> fractions;
+    const TGpxRoute route = ReadGpxRoute(path, [&](double f) { fractions.push_back(f); });
+    EXPECT_EQ(route.Text, ReadGpxRoute(path).Text);
+    ASSERT_GE(fractions.size(), 10u);
+    EXPECT_LE(fractions.size(), 1000u);
+    EXPECT_EQ(fractions.front(), 0.0);
+    EXPECT_EQ(fractions.back(), 1.0);
+    EXPECT_TRUE(std::is_sorted(fractions.begin(), fractions.end()));
+}

@@ -122,4 +122,41 @@ TEST(XmlHostileInput, ATagWithAHundredThousandAttributes) {
     EXPECT_EQ(read.attributes.back().name.str(), "n" + std::to_string(Count - 1));
 }
 
+// A NUL byte in a file (a copy damaged on its way) loses nothing: the routes on both sides of
+// it, and a route text with a NUL inside, read in full and are written back without it, and
+// the file is not said to be incomplete.
+TEST(XmlHostileInput, ANulByteBetweenAndInsideRoutesLosesNothing) {
+    std::unique_ptr<XML::TElement> first = XML::TElement::Create();
+    first->name = "ROUTEDATA";
+    first->SetAttribute("title", "Nord");
+    std::unique_ptr<XML::TElement> second = XML::TElement::Create();
+    second->name = "ROUTEDATA";
+    second->SetAttribute("title", "Süd");
+    XML::TElement* route = second->AppendChild(XML::TElement::Create());
+    route->name = "ROUTE";
+    route->AppendChild(XML::TText::Create({"Start\t0\t100", "Ziel\t2500\t130"}));
+    const TLineList firstLines = XML::Serialize(*first);
+    const TLineList secondLines = XML::Serialize(*second);
+
+    std::string bytes;
+    for (const std::string& line : firstLines)
+        bytes += line + "\r\n";
+    bytes += std::string(1, '\0');
+    for (const std::string& line : secondLines) {
+        std::string damaged = line;
+        if (line.find("Ziel") != std::string::npos)
+            damaged.insert(damaged.find('\t'), 1, '\0');
+        bytes += damaged + "\r\n";
+    }
+    const ParsedDocument document = ParsedDocument::FromBytes(bytes);
+    ASSERT_EQ(document.messages.size(), 2U);
+    for (const std::string& message : document.messages) {
+        EXPECT_TRUE(message.starts_with("Nullbyte übergangen (Zeile ")) << message;
+        EXPECT_FALSE(XML::IsEndInsideElementMessage(message)) << message;
+    }
+    ASSERT_EQ(document.nodes.size(), 2U);
+    EXPECT_EQ(XML::Serialize(document.Element(0)), firstLines);
+    EXPECT_EQ(XML::Serialize(document.Element(1)), secondLines);
+}
+
 } // namespace

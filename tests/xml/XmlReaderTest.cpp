@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -111,13 +113,6 @@ INSTANTIATE_TEST_SUITE_P(
             {"<a x=\"1\" y=\"offen", ""},
             "<a x=\"1\"></>",
             {"Die Datei endet innerhalb des Elements \"a\" aus Zeile 0; sie ist unvollständig!"}},
-        // The element keeps the part of its name that was read: without a name it could not be
-        // written back as a tag.
-        ReadCase{"input ending inside a name",
-                 {std::string("<a><unfertig\0", 13)},
-                 "<a><unfertig></></>",
-                 {"Die Datei endet innerhalb des Elements \"unfertig\" aus Zeile 0; sie ist "
-                  "unvollständig!"}},
         ReadCase{
             "input ending after the first character of a name",
             {"<a><u"},
@@ -163,16 +158,6 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<a>x\ny\n</b>"},
                  "<a>{xy}</>",
                  {"End-Tag \"</a>\" erwartet, aber \"</b>\" gefunden (Zeile 0, Spalte 12)!"}},
-        ReadCase{
-            "a NUL byte ends the input",
-            {"<a>te", std::string("xt\0<b>", 6), "<c>"},
-            "<a>{te|xt}</>",
-            {"Die Datei endet innerhalb des Elements \"a\" aus Zeile 0; sie ist unvollständig!"}},
-        ReadCase{
-            "a NUL byte right after =",
-            {std::string("<a b=\0\"x\"", 9)},
-            "<a></>",
-            {"Die Datei endet innerhalb des Elements \"a\" aus Zeile 0; sie ist unvollständig!"}},
         ReadCase{"a greater-than sign in text and attribute values",
                  {"<a v=\"1 > 0\">1 > 0</a>"},
                  "<a v=\"1 > 0\">{1 > 0}</>",
@@ -181,6 +166,65 @@ INSTANTIATE_TEST_SUITE_P(
                  {"<Straße Höhe=\"310 m ü. NN\">Kreuzung Süd</Straße>"},
                  "<Straße Höhe=\"310 m ü. NN\">{Kreuzung Süd}</>",
                  {}}),
+    CaseName);
+
+std::string WithNul(std::string_view text) {
+    std::string withNul(text);
+    std::replace(withNul.begin(), withNul.end(), '@', '\0');
+    return withNul;
+}
+
+std::string NulAt(std::size_t line, std::size_t column) {
+    return "Nullbyte übergangen (Zeile " + std::to_string(line) + ", Spalte " +
+           std::to_string(column) + ")!";
+}
+
+// A NUL byte (written @ here) is no character of a document: each is reported and passed over,
+// and the reading goes on, so nothing after it is lost and a NUL in a closed element leaves the
+// file complete.
+INSTANTIATE_TEST_SUITE_P(
+    NulBytes, XmlReaderCases,
+    testing::Values(
+        ReadCase{"between two routes",
+                 {"<ROUTEDATA title=\"1\">", "</ROUTEDATA>", WithNul("@"),
+                  "<ROUTEDATA title=\"2\">", "</ROUTEDATA>"},
+                 "<ROUTEDATA title=\"1\"></><ROUTEDATA title=\"2\"></>",
+                 {NulAt(2, 2)}},
+        ReadCase{"inside a route text",
+                 {"<ROUTE>", WithNul(" A\t0\t1@"), WithNul(" B@\t5\t2"), "</ROUTE>"},
+                 "<ROUTE>{A\t0\t1|B\t5\t2}</>",
+                 {NulAt(1, 8), NulAt(2, 4)}},
+        ReadCase{"in text before a tag, then the input ends inside another element",
+                 {"<a>te", WithNul("xt@<b>"), "<c>"},
+                 "<a>{te|xt}<b><c></></></>",
+                 {NulAt(1, 4), "Die Datei endet innerhalb des Elements \"c\" aus Zeile 2; sie ist "
+                               "unvollständig!"}},
+        ReadCase{"several in a row, and at the start of a line before its indentation",
+                 {"<a>", " <b>", WithNul("  x@@@y"), WithNul("@  z"), " </b>", "</a>"},
+                 "<a><b>{xy|z}</></>",
+                 {NulAt(2, 5), NulAt(2, 6), NulAt(2, 7), NulAt(3, 2)}},
+        ReadCase{"after a line feed inside a line",
+                 {WithNul("<a>x\n@y</a>")},
+                 "<a>{xy}</>",
+                 {NulAt(0, 7)}},
+        ReadCase{"inside the names of tags and attributes",
+                 {WithNul("<RO@UTE ti@tle=\"T\">"), WithNul("</ROUT@E>")},
+                 "<ROUTE title=\"T\"></>",
+                 {NulAt(0, 5), NulAt(0, 12), NulAt(1, 8)}},
+        ReadCase{"right after = and inside a value",
+                 {WithNul("<a b=@\"x@y\">"), "</a>"},
+                 "<a b=\"xy\"></>",
+                 {NulAt(0, 7), NulAt(0, 10)}},
+        ReadCase{"between tags and opening a text node",
+                 {WithNul("<a>@<b>@Text</b>@</a>")},
+                 "<a><b>{Text}</></>",
+                 {NulAt(0, 5), NulAt(0, 9), NulAt(0, 18)}},
+        ReadCase{"at the end of a name that the input ends",
+                 {WithNul("<a><unfertig@")},
+                 "<a><unfertig></></>",
+                 {NulAt(0, 14),
+                  "Die Datei endet innerhalb des Elements \"unfertig\" aus Zeile 0; sie ist "
+                  "unvollständig!"}}),
     CaseName);
 
 // The four entities and the references &#9; and &#32; come back as characters in attribute
@@ -230,7 +274,8 @@ TEST(XmlReader, TextRunsEndAtEveryPosition) {
         const ParsedDocument lineFeed({"<a>" + before + "\n" + after + "</a>"});
         EXPECT_EQ(Dump(lineFeed.nodes), "<a>{" + before + after + "}</>") << at;
         const ParsedDocument nul({"<a>" + before + std::string(1, '\0') + after + "</a>"});
-        EXPECT_EQ(Dump(nul.nodes), at == 0 ? "<a></>" : "<a>{" + before + "}</>") << at;
+        EXPECT_EQ(Dump(nul.nodes), "<a>{" + before + after + "}</>") << at;
+        EXPECT_EQ(nul.messages, std::vector<std::string>{NulAt(0, at + 5)}) << at;
         const ParsedDocument twoLines({"<a>" + before + after, before + "</a>"});
         // A last line of blanks alone (here an empty one) is the layout's, not the text's.
         EXPECT_EQ(Dump(twoLines.nodes),
