@@ -31,6 +31,26 @@ void PaintMeasurementDiagram(ICanvas& canvas, int32_t width, int32_t height, TDi
     canvas.FrameRect(0, 0, width, height);
 }
 
+void PaintStudyReportDiagram(ICanvas& canvas, int32_t width, int32_t height, TStudyDiagram diagram,
+                             const std::vector<const TStudyTrace*>& traces,
+                             const std::vector<TStudyWaypoint>& waypoints) {
+    TPlotView view;
+    view.SetSize(width, height);
+    SetUpStudyDiagramAxes(view.Axes, diagram);
+    const TStudyDiagramRanges ranges = FitStudyRanges(traces, waypoints);
+    if (diagram == TStudyDiagram::SpeedOverDistance)
+        view.SetViewRect(ranges.DistanceLow, ranges.SpeedLow, ranges.DistanceHigh,
+                         ranges.SpeedHigh);
+    else
+        view.SetViewRect(ranges.TimeLow, ranges.DistanceLow, ranges.TimeHigh, ranges.DistanceHigh);
+    PaintBackground(view, canvas, ColorWhite);
+    for (const TAxis& axis : view.Axes)
+        PaintAxis(view, axis, canvas, ColorWhite);
+    PaintStudyDiagram(view, canvas, diagram, traces, waypoints);
+    canvas.SetFillColor(ColorBlack);
+    canvas.FrameRect(0, 0, width, height);
+}
+
 const std::array<TColor, TCountRecord::ClassCount> CountClassColors = {
     TColor::Rgb(230, 159, 0),  // Motorrad
     TColor::Rgb(86, 180, 233), // PKW
