@@ -27,7 +27,10 @@ void PaintMeasurementDiagram(ICanvas& canvas, int32_t width, int32_t height, TDi
 
 // A diagram of a study in a box of width x height on a white ground: the axes, the waypoints as
 // labelled lines, each trace in its run's colour and the legend, the view fitted to the traces
-// and waypoints (FitStudyRanges) as the study window fits it after an analysis.
+// and waypoints (FitStudyRanges) as the study window fits it after an analysis, then widened at
+// the right and the top so that nothing is cut or covered on the page: the name of the last
+// waypoint and the last label of the horizontal axis fit, the highest label of the vertical axis
+// stays below its title, and the speed curves stay below the rows of waypoint names.
 void PaintStudyReportDiagram(ICanvas& canvas, int32_t width, int32_t height, TStudyDiagram diagram,
                              const std::vector<const TStudyTrace*>& traces,
                              const std::vector<TStudyWaypoint>& waypoints);
