@@ -5,7 +5,7 @@
 // runs with a box each to leave one out and the reason of a run that cannot enter the
 // statistics, the statistics per segment and of the whole route, the runs needed, the runs by
 // segment, and two diagrams: the speed over the distance and the time-space diagram of every run
-// in the statistics, each in its colour.
+// in the statistics, each in its colour; "Bericht…" shows the report of the study.
 //
 // What the window decides lives in StudyWindowLogic (study core); this widget forwards its
 // controls' events there and shows what the logic tells it through IStudyView. The analyses run
