@@ -13,6 +13,7 @@
 #include "numerics/Polynom.h"
 #include "report/ReportDiagrams.h"
 #include "study/Study.h"
+#include "study/StudyDiagrams.h"
 #include "study/StudySettings.h"
 #include "study/StudyTable.h"
 #include "xml/XmlNodeCast.h"
@@ -261,7 +262,8 @@ TReportSection StudyBegin(bool reverse) {
 } // namespace
 
 TReportSection StudySection(const TStudyFigures& figures, const TStudySettings& settings,
-                            bool reverse) {
+                            bool reverse, std::vector<TStudyTrace> traces,
+                            std::vector<TStudyWaypoint> waypoints) {
     TReportSection section = StudyBegin(reverse);
     section.Blocks.push_back(TReportBlock::Heading("Einstellungen"));
     section.Blocks.push_back(
@@ -288,6 +290,26 @@ TReportSection StudySection(const TStudyFigures& figures, const TStudySettings& 
 
     section.Blocks.push_back(TReportBlock::Heading("Fahrten"));
     section.Blocks.push_back(TReportBlock::Table(StudyRunRows(figures), 2));
+
+    // The diagrams draw the runs in the statistics, as the window does; they own what they
+    // paint: the traces and the waypoints are shared with them.
+    auto shown = std::make_shared<std::vector<TStudyTrace>>();
+    for (TStudyTrace& trace : traces)
+        if (trace.Run < figures.Runs.size() && figures.Runs[trace.Run].Included)
+            shown->push_back(std::move(trace));
+    auto points = std::make_shared<const std::vector<TStudyWaypoint>>(std::move(waypoints));
+    for (const auto& [heading, diagram] :
+         {std::pair{"Geschwindigkeit über dem Weg", TStudyDiagram::SpeedOverDistance},
+          std::pair{"Weg-Zeit-Diagramm", TStudyDiagram::TimeSpace}}) {
+        section.Blocks.push_back(TReportBlock::Heading(heading));
+        section.Blocks.push_back(TReportBlock::Diagram(
+            [shown, points, diagram = diagram](ICanvas& canvas, int32_t width, int32_t height) {
+                std::vector<const TStudyTrace*> drawn;
+                for (const TStudyTrace& trace : *shown)
+                    drawn.push_back(&trace);
+                PaintStudyReportDiagram(canvas, width, height, diagram, drawn, *points);
+            }));
+    }
     return section;
 }
 
@@ -304,8 +326,9 @@ std::vector<TReportSection> StudySections(const XML::TElement& routeElement, con
             continue;
         try {
             const TStudySettings settings = StudySettingsOfRoute(routeElement);
-            sections.push_back(StudySection(
-                StudyFigures(AnalyseStudy(runs, route, reverse), settings), settings, reverse));
+            const TStudyAnalyses analyses = AnalyseStudy(runs, route, reverse);
+            sections.push_back(StudySection(StudyFigures(analyses, settings), settings, reverse,
+                                            StudyTraces(analyses), StudyWaypoints(analyses)));
         } catch (const std::exception& error) {
             TReportSection section = StudyBegin(reverse);
             section.Blocks.push_back(TReportBlock::Line(ErrorDialogText(error.what())));
@@ -421,6 +444,15 @@ TReport MeasurementReport(const std::string& fileName, const std::string& routeN
                           const TMeasurementRecord& record, const TRoute& route) {
     TReport report = NewReport(fileName, routeName);
     report.Sections.push_back(MeasurementSection(record, route));
+    return report;
+}
+
+TReport StudyReport(const std::string& fileName, const std::string& routeName,
+                    const TStudyFigures& figures, const TStudySettings& settings, bool reverse,
+                    std::vector<TStudyTrace> traces, std::vector<TStudyWaypoint> waypoints) {
+    TReport report = NewReport(fileName, routeName);
+    report.Sections.push_back(
+        StudySection(figures, settings, reverse, std::move(traces), std::move(waypoints)));
     return report;
 }
 

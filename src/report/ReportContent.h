@@ -9,7 +9,7 @@
 // - a count: start, duration, totals by class and direction, the intervals of 15 minutes with
 //   the peak hour and the shares, the vehicles per interval as a diagram;
 // - a study (one per direction that has runs): its settings, the statistics per segment and of
-//   the whole route, the runs needed, the table of the runs;
+//   the whole route, the runs needed, the table of the runs, both diagrams of the runs;
 // - a route: its waypoints, then each of its measurements, studies and counts in turn.
 //
 // Nothing here asks anybody: a measurement whose analysis fails shows the error's text in its
@@ -20,6 +20,7 @@
 #include "report/ReportPages.h"
 #include "routes/Route.h"
 #include "study/Study.h"
+#include "study/StudyDiagrams.h"
 #include "study/StudySettings.h"
 #include "xml/XmlTree.h"
 
@@ -37,10 +38,13 @@ TReportSection MeasurementSection(const TMeasurementRecord& record, const TRoute
 // The section of one count.
 TReportSection CountSection(const TCountRecord& record);
 // The section of a study in one direction from its figures and settings: the settings, the runs
-// left out and why, the statistics (a column per segment and the whole route), the runs needed
-// and the table of the runs.
+// left out and why, the statistics (a column per segment and the whole route), the runs needed,
+// the table of the runs, and the speed over the distance and the time-space diagram of the
+// traces whose runs are in the statistics (`traces` and `waypoints` as StudyTraces and
+// StudyWaypoints give them for the analyses of `figures`).
 TReportSection StudySection(const TStudyFigures& figures, const TStudySettings& settings,
-                            bool reverse);
+                            bool reverse, std::vector<TStudyTrace> traces,
+                            std::vector<TStudyWaypoint> waypoints);
 // The sections of the study of a route element ("ROUTEDATA") along its loaded route: one per
 // direction that has runs, none when it has no measurements or fewer than two waypoints.
 std::vector<TReportSection> StudySections(const XML::TElement& routeElement, const TRoute& route);
@@ -55,5 +59,10 @@ TReport RoutesReport(const std::string& fileName,
 // The report of one record of the route named `routeName`.
 TReport MeasurementReport(const std::string& fileName, const std::string& routeName,
                           const TMeasurementRecord& record, const TRoute& route);
+// The report of the study of the route named `routeName` in one direction, as its window
+// shows it (StudySection).
+TReport StudyReport(const std::string& fileName, const std::string& routeName,
+                    const TStudyFigures& figures, const TStudySettings& settings, bool reverse,
+                    std::vector<TStudyTrace> traces, std::vector<TStudyWaypoint> waypoints);
 TReport CountReport(const std::string& fileName, const std::string& routeName,
                     const TCountRecord& record);

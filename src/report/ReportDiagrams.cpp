@@ -2,8 +2,10 @@
 
 #include "plot/PlotPainter.h"
 #include "plot/PlotView.h"
+#include "plot/TickRule.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -27,6 +29,97 @@ void PaintMeasurementDiagram(ICanvas& canvas, int32_t width, int32_t height, TDi
     PaintPoints(view, canvas, diagram, log, ranges.PowerScale);
     PaintCurves(view, canvas, diagram, analysis.get(), ranges.PowerScale);
     // The frame of the box.
+    canvas.SetFillColor(ColorBlack);
+    canvas.FrameRect(0, 0, width, height);
+}
+
+namespace {
+
+// PaintAxis puts the labels of an axis at least this many pixels apart; the title of a vertical
+// axis takes the row of this height along the top of the plot.
+constexpr int32_t AxisLabelSpacing = 50;
+constexpr int32_t AxisTitleRow = 18;
+
+// The end `high` of the range from `low`, moved on as far as needed for `value` to stand `room`
+// pixels before the end of the `pixels` that show the range.
+double RoomBeforeEnd(double low, double high, double value, int32_t pixels, int32_t room) {
+    if (pixels <= room || !(value > low))
+        return high;
+    return std::max(high, low + (value - low) * pixels / (pixels - room));
+}
+
+// The last label that PaintAxis writes within the range from `low` to `high` on `pixels`.
+std::optional<double> LastAxisLabel(double low, double high, int32_t pixels) {
+    const int32_t n = pixels / AxisLabelSpacing;
+    if (n <= 0 || !(high > low))
+        return std::nullopt;
+    const TTickSteps ticks = TickSteps(low, high, n);
+    std::optional<double> last;
+    for (int32_t i = 0; ticks.Found && i < n; ++i) {
+        const double value = static_cast<double>(i) * ticks.Step + ticks.First;
+        if (value <= high)
+            last = value;
+    }
+    return last;
+}
+
+// The view of a study diagram on a page: the window's fit (FitStudyRanges), widened at the right
+// and at the top where a page, which nobody can pan, would cut or cover what stands there: the
+// name of the last waypoint above the speed diagram and the last label of the horizontal axis
+// must fit, the highest label of the vertical axis stays below its title, and the speed curves
+// stay below the rows of waypoint names.
+void FitStudyPage(TPlotView& view, TStudyDiagram diagram,
+                  const std::vector<const TStudyTrace*>& traces,
+                  const std::vector<TStudyWaypoint>& waypoints) {
+    const TStudyDiagramRanges r = FitStudyRanges(traces, waypoints);
+    const bool speed = diagram == TStudyDiagram::SpeedOverDistance;
+    const double left = speed ? r.DistanceLow : r.TimeLow;
+    double right = speed ? r.DistanceHigh : r.TimeHigh;
+    const double bottom = speed ? r.SpeedLow : r.DistanceLow;
+    double top = speed ? r.SpeedHigh : r.DistanceHigh;
+    const int32_t width = view.Width();
+    const int32_t height = view.Height();
+    if (speed) {
+        const TStudyWaypoint* last = nullptr;
+        for (const TStudyWaypoint& waypoint : waypoints)
+            if (last == nullptr || waypoint.Distance >= last->Distance)
+                last = &waypoint;
+        if (last != nullptr)
+            right = RoomBeforeEnd(left, right, last->Distance, width,
+                                  EstimatedTextWidth(last->Name) + 6);
+        double fastest = bottom;
+        for (const TStudyTrace* trace : traces)
+            for (const TStudyTraceSample& sample : trace->Samples)
+                if (!std::isnan(sample.Speed))
+                    fastest = std::max(fastest, sample.Speed);
+        top = RoomBeforeEnd(bottom, top, fastest, height,
+                            WaypointLabelTop +
+                                static_cast<int32_t>(WaypointLabelRows) * LegendLineHeight);
+    }
+    // A widened range may take in one label more: a few rounds settle it.
+    for (int round = 0; round < 3; ++round) {
+        if (const std::optional<double> label = LastAxisLabel(left, right, width))
+            right = RoomBeforeEnd(left, right, *label, width,
+                                  EstimatedTextWidth(AxisLabelText(*label)) + 3);
+        if (const std::optional<double> label = LastAxisLabel(bottom, top, height))
+            top = RoomBeforeEnd(bottom, top, *label, height, AxisTitleRow);
+    }
+    view.SetViewRect(left, bottom, right, top);
+}
+
+} // namespace
+
+void PaintStudyReportDiagram(ICanvas& canvas, int32_t width, int32_t height, TStudyDiagram diagram,
+                             const std::vector<const TStudyTrace*>& traces,
+                             const std::vector<TStudyWaypoint>& waypoints) {
+    TPlotView view;
+    view.SetSize(width, height);
+    SetUpStudyDiagramAxes(view.Axes, diagram);
+    FitStudyPage(view, diagram, traces, waypoints);
+    PaintBackground(view, canvas, ColorWhite);
+    for (const TAxis& axis : view.Axes)
+        PaintAxis(view, axis, canvas, ColorWhite);
+    PaintStudyDiagram(view, canvas, diagram, traces, waypoints);
     canvas.SetFillColor(ColorBlack);
     canvas.FrameRect(0, 0, width, height);
 }

@@ -2,7 +2,8 @@
 // poppler's tools read it back: A4 pages, as many as the composition makes; the name of every
 // route, each measurement's Wmess and Wrech as `verkehrsmessung-report summary` prints them, the
 // peak hour of a count as `counts --intervals 15` prints it; and the diagrams are painted where
-// they stand. A call that cannot be carried out ends with status 2, a German message and no file.
+// they stand, a study's as well. A call that cannot be carried out ends with status 2, a German
+// message and no file.
 
 #include "programs/PdfReport.h"
 
@@ -11,6 +12,7 @@
 #include "files/SafeFile.h"
 #include "report/ReportContent.h"
 #include "report/gui/ReportPrinter.h"
+#include "study/StudyDiagrams.h"
 
 #include <gtest/gtest.h>
 
@@ -184,6 +186,34 @@ TEST_F(PdfReportTest, TheExampleAsPdfHoldsEveryRouteMeasurementAndCount) {
     ASSERT_NE(power, nullptr);
     EXPECT_GT(PixelsOfColour(pdf, barsPage, *bars, 86, 180, 233), 1000u);
     EXPECT_GT(PixelsOfColour(pdf, powerPage, *power, 0, 0, 255), 100u);
+
+    // The study of "Stadtring Nord": both diagrams on one page, each with the six runs' curves
+    // in their colours (more than the squares of the legend, 10 x 10 pixels) and the grey
+    // waypoint lines.
+    const TReportPage* study = nullptr;
+    std::size_t studyPage = 0;
+    for (std::size_t p = 0; p < composed.Pages.size(); ++p) {
+        const TReportPage& page = composed.Pages[p];
+        if (page.Route == "Stadtring Nord" && page.Shows.rfind("Studie", 0) == 0 &&
+            !page.Diagrams.empty()) {
+            study = &page;
+            studyPage = p + 1;
+        }
+    }
+    ASSERT_NE(study, nullptr);
+    ASSERT_EQ(study->Diagrams.size(), 2u);
+    for (const TPageDiagram& diagram : study->Diagrams) {
+        for (std::size_t run = 0; run < 6; ++run) {
+            const TColor colour = StudyRunColor(run);
+            EXPECT_GT(
+                PixelsOfColour(pdf, studyPage, diagram, colour.Red, colour.Green, colour.Blue),
+                300u)
+                << run;
+        }
+        EXPECT_GT(PixelsOfColour(pdf, studyPage, diagram, WaypointLineColor.Red,
+                                 WaypointLineColor.Green, WaypointLineColor.Blue),
+                  1000u);
+    }
     const TPageDiagram margin{0, bars->Y, bars->X, bars->Height, nullptr};
     EXPECT_EQ(PixelsOfColour(pdf, barsPage, margin, 255, 255, 255),
               static_cast<std::size_t>(margin.Width * margin.Height));

@@ -15,6 +15,7 @@
 #include "numerics/NumberText.h"
 #include "plot/RecordingCanvas.h"
 #include "study/Study.h"
+#include "study/StudyDiagrams.h"
 #include "study/StudySettings.h"
 #include "study/StudyTable.h"
 #include "xml/XmlNodeCast.h"
@@ -228,10 +229,68 @@ TEST(ReportContentTest, AStudyPerDirectionWithItsSettingsStatisticsAndRuns) {
     EXPECT_EQ(tables[0]->Rows[0].back(), "Gesamt");
     EXPECT_EQ(tables[1]->Rows, StudyRunRows(figures));
     EXPECT_TRUE(Holds(forward, figures.RunsNeeded.Text));
+    EXPECT_EQ(Diagrams(forward), 2u);
+    EXPECT_EQ(Diagrams(sections[1]), 2u);
     bool runsNeeded = false;
     for (const std::string& text : Texts(forward))
         runsNeeded = runsNeeded || text.rfind("Benötigte Fahrten", 0) == 0;
     EXPECT_TRUE(runsNeeded);
+}
+
+TEST(ReportContentTest, AStudyDrawsTheRunsInItsStatisticsInBothDiagrams) {
+    // "Stadtring Nord": six runs in the route's direction, the second left out by hand here.
+    const TDocumentTree tree = Example();
+    const XML::TElement& routeElement = *tree.Routes[3];
+    ASSERT_EQ(routeElement.GetAttribute(DocumentLayout::TitleAttribute), "Stadtring Nord");
+    TRoute route;
+    ASSERT_TRUE(route.LoadText(
+        routeElement.FindChild(DocumentLayout::RouteTextElement, 0)->TextContent(true)));
+    const TStudyAnalyses analyses = AnalyseStudy(StudyRunsOfRoute(routeElement), route, false);
+    ASSERT_EQ(analyses.Runs.size(), 6u);
+    TStudySettings settings = StudySettingsOfRoute(routeElement);
+    settings.SetLeftOut(analyses.Runs[1].Run->Index, analyses.Runs[1].Run->Title, true);
+    const TStudyFigures figures = StudyFigures(analyses, settings);
+    ASSERT_FALSE(figures.Runs[1].Included);
+    const std::vector<TStudyWaypoint> waypoints = StudyWaypoints(analyses);
+    ASSERT_EQ(waypoints.size(), 6u);
+    const TReportSection section =
+        StudySection(figures, settings, false, StudyTraces(analyses), waypoints);
+    EXPECT_TRUE(Holds(section, "Geschwindigkeit über dem Weg"));
+    EXPECT_TRUE(Holds(section, "Weg-Zeit-Diagramm"));
+    ASSERT_EQ(Diagrams(section), 2u);
+
+    for (const TReportBlock& block : section.Blocks) {
+        if (block.Kind != TReportBlock::TKind::Diagram)
+            continue;
+        RecordingCanvas canvas;
+        block.Paint(canvas, 687, 300);
+        // A line of every run's colour but the one left out, a line per waypoint and its name.
+        std::vector<std::size_t> lines(6, 0);
+        std::size_t waypointLines = 0;
+        for (const TDrawn& drawn : canvas.Of(TDrawn::LineTo)) {
+            for (std::size_t run = 0; run < lines.size(); ++run)
+                lines[run] += drawn.Pen == StudyRunColor(run);
+            waypointLines += drawn.Pen == WaypointLineColor;
+        }
+        for (std::size_t run = 0; run < lines.size(); ++run) {
+            if (run == 1)
+                EXPECT_EQ(lines[run], 0u) << run;
+            else
+                EXPECT_GT(lines[run], 100u) << run;
+        }
+        EXPECT_EQ(waypointLines, waypoints.size());
+        std::vector<std::string> texts;
+        for (const TDrawn& drawn : canvas.Of(TDrawn::TextOut))
+            texts.push_back(drawn.String);
+        for (const TStudyWaypoint& waypoint : waypoints)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), waypoint.Name), texts.end())
+                << waypoint.Name;
+        for (std::size_t run = 0; run < analyses.Runs.size(); ++run)
+            EXPECT_EQ(std::find(texts.begin(), texts.end(), analyses.Runs[run].Run->Title) !=
+                          texts.end(),
+                      run != 1)
+                << run;
+    }
 }
 
 TEST(ReportContentTest, ARouteWhoseTextFailsShowsItsRefusal) {

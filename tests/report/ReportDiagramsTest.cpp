@@ -1,13 +1,16 @@
 // The diagrams of a report on a recording canvas: a count's vehicles per interval stacked by
-// class, and a measurement's two diagrams with the axes of the window.
+// class, a measurement's two diagrams with the axes of the window, and a study's two diagrams
+// with every run and waypoint, nothing cut at the edges of the box.
 
 #include "report/ReportDiagrams.h"
 
+#include "plot/PlotPainter.h"
 #include "plot/RecordingCanvas.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -117,5 +120,68 @@ TEST(ReportDiagramsTest, AMeasurementsDiagramsHaveTheAxesOfTheWindow) {
         const std::vector<TDrawn> frames = canvas.Of(TDrawn::FrameRect);
         ASSERT_FALSE(frames.empty());
         EXPECT_EQ(frames.back().Points, (std::vector<TPixel>{{0, 0}, {500, 250}}));
+    }
+}
+
+TEST(ReportDiagramsTest, AStudysDiagramsDrawEveryRunAndWaypointWithinTheBox) {
+    // Runs 0 and 2 (run 1 is not shown) over 0 to 1000 m; the last waypoint at the end with a
+    // long name.
+    std::vector<TStudyTrace> traces(2);
+    traces[0].Run = 0;
+    traces[0].Title = "Fahrt am Morgen";
+    traces[1].Run = 2;
+    traces[1].Title = "Fahrt am Abend";
+    for (int i = 0; i <= 100; ++i) {
+        const double t = i;
+        traces[0].Samples.push_back({t, 10 * t, 36 + 10 * std::sin(t / 10)});
+        traces[1].Samples.push_back({t, 8 * t, 28.8 + 5 * std::cos(t / 10)});
+    }
+    const std::vector<const TStudyTrace*> shown = {&traces[0], &traces[1]};
+    const std::vector<TStudyWaypoint> waypoints = {
+        {"Start", 0}, {"Mitte", 500}, {"Ende der Ortsdurchfahrt", 1000}};
+    constexpr int32_t width = 687;
+    constexpr int32_t height = 300;
+    for (const auto& [diagram, titles] :
+         std::vector<std::pair<TStudyDiagram, std::vector<std::string>>>{
+             {TStudyDiagram::SpeedOverDistance, {"v/(km/h)"}},
+             {TStudyDiagram::TimeSpace, {"l/m"}}}) {
+        RecordingCanvas canvas;
+        PaintStudyReportDiagram(canvas, width, height, diagram, shown, waypoints);
+        // The white ground first, the frame of the box last.
+        const std::vector<TDrawn> fills = canvas.Of(TDrawn::FillRect);
+        ASSERT_FALSE(fills.empty());
+        EXPECT_EQ(fills.front().Fill, ColorWhite);
+        ASSERT_FALSE(canvas.Of(TDrawn::FrameRect).empty());
+        EXPECT_EQ(canvas.Of(TDrawn::FrameRect).back().Points,
+                  (std::vector<TPixel>{{0, 0}, {width, height}}));
+
+        // Each run's curve in its colour, a line per waypoint.
+        std::size_t first = 0, second = 0, waypointLines = 0;
+        for (const TDrawn& line : canvas.Of(TDrawn::LineTo)) {
+            first += line.Pen == StudyRunColor(0);
+            second += line.Pen == StudyRunColor(2);
+            waypointLines += line.Pen == WaypointLineColor;
+            EXPECT_NE(line.Pen, StudyRunColor(1));
+        }
+        EXPECT_EQ(first, 100u);
+        EXPECT_EQ(second, 100u);
+        EXPECT_EQ(waypointLines, waypoints.size());
+
+        // The axis title, the waypoints' names and the legend; every text that begins in the
+        // box ends within it (labels of ticks beyond the view fall outside it whole).
+        const std::vector<std::string> texts = TextsOf(canvas);
+        std::vector<std::string> expected = titles;
+        for (const TStudyWaypoint& waypoint : waypoints)
+            expected.push_back(waypoint.Name);
+        for (const TStudyTrace& trace : traces)
+            expected.push_back(trace.Title);
+        for (const std::string& text : expected)
+            EXPECT_NE(std::find(texts.begin(), texts.end(), text), texts.end()) << text;
+        for (const TDrawn& text : canvas.Of(TDrawn::TextOut)) {
+            const TPixel at = text.Points[0];
+            EXPECT_TRUE(at.X >= width || at.Y >= height ||
+                        at.X + EstimatedTextWidth(text.String) <= width)
+                << text.String;
+        }
     }
 }

@@ -9,6 +9,7 @@
 #include "study/gui/StudyWindow.h"
 
 #include <utility>
+#include <vector>
 
 std::unique_ptr<IRecordWindow> QtWindows::CreateRouteEditor(TRoute& route) {
     return ::CreateRouteEditor(route);
@@ -40,5 +41,17 @@ std::unique_ptr<IRecordWindow> QtWindows::CreateCountWindow(TCountRecord& record
 }
 
 std::unique_ptr<IRecordWindow> QtWindows::CreateStudyWindow(TStudySource source) {
-    return ::CreateStudyWindow(std::move(source));
+    auto window = std::make_unique<StudyWindow>(std::move(source));
+    StudyWindow* study = window.get();
+    window->OnReport = [this, study](QWidget& parent) {
+        const StudyWindowLogic& logic = study->Logic;
+        std::vector<TStudyTrace> traces;
+        for (const TStudyTrace* trace : logic.ShownTraces())
+            traces.push_back(*trace);
+        ShowReportPreview(StudyReport(Document ? Document->FileName() : "", study->RouteTitle(),
+                                      logic.Figures(), logic.Settings(), logic.Reverse(),
+                                      std::move(traces), logic.Waypoints()),
+                          &parent);
+    };
+    return window;
 }

@@ -98,6 +98,8 @@ void StudyWindow::CreateControls() {
                              field->fontMetrics().height());
     reloadButton = new QPushButton("Neu laden", this);
     fitViewButton = new QPushButton("Sichtbereich anpassen", this);
+    reportButton = new QPushButton("Bericht…", this);
+    reportButton->setObjectName("reportButton");
     statusLabel = new QLabel(this);
 
     mainSplitter = new QSplitter(Qt::Horizontal, this);
@@ -136,6 +138,7 @@ void StudyWindow::CreateControls() {
     topRow->addStretch(1);
     topRow->addWidget(reloadButton);
     topRow->addWidget(fitViewButton);
+    topRow->addWidget(reportButton);
 
     auto* neededRow = new QHBoxLayout;
     auto* neededTexts = new QVBoxLayout;
@@ -178,6 +181,10 @@ void StudyWindow::CreateControls() {
     });
     connect(reloadButton, &QPushButton::clicked, this, [this] { Logic.Reload(); });
     connect(fitViewButton, &QPushButton::clicked, this, [this] { Logic.AdjustViewRect(); });
+    connect(reportButton, &QPushButton::clicked, this, [this] {
+        if (OnReport)
+            OnReport(*this);
+    });
     connect(statisticsExportButton, &QPushButton::clicked, this,
             [this] { Logic.ExportStatistics(); });
     connect(runsExportButton, &QPushButton::clicked, this, [this] { Logic.ExportRuns(); });
@@ -213,6 +220,12 @@ void StudyWindow::CreatePlots() {
         plot->setMinimumHeight(PlotMinimumLines * plot->fontMetrics().height());
         plotSplitter->addWidget(plot);
     }
+}
+
+std::string StudyWindow::RouteTitle() const {
+    const std::string& caption = Logic.State().Caption;
+    const std::string start = StudyWindowLogic::CaptionStart;
+    return caption.rfind(start, 0) == 0 ? caption.substr(start.size()) : caption;
 }
 
 int StudyWindow::ReferenceColumn() const {
@@ -252,7 +265,8 @@ void StudyWindow::ShowState(const TStudyWindowState& state) {
     // A verdict that the runs fall short stands out.
     verdictLabel->setStyleSheet(state.Enough || state.Verdict.empty() ? QString()
                                                                       : QString("color: #b00000"));
-    for (QWidget* busy : std::initializer_list<QWidget*>{statisticsExportButton, runsExportButton})
+    for (QWidget* busy :
+         std::initializer_list<QWidget*>{statisticsExportButton, runsExportButton, reportButton})
         busy->setEnabled(!state.Busy);
     if (state.ViewRanges) {
         const TStudyDiagramRanges& r = *state.ViewRanges;

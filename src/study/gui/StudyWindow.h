@@ -5,7 +5,7 @@
 // runs with a box each to leave one out and the reason of a run that cannot enter the
 // statistics, the statistics per segment and of the whole route, the runs needed, the runs by
 // segment, and two diagrams: the speed over the distance and the time-space diagram of every run
-// in the statistics, each in its colour.
+// in the statistics, each in its colour; "Bericht…" shows the report of the study.
 //
 // What the window decides lives in StudyWindowLogic (study core); this widget forwards its
 // controls' events there and shows what the logic tells it through IStudyView. The analyses run
@@ -18,7 +18,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <string>
 
 class QCheckBox;
 class QLabel;
@@ -42,6 +44,12 @@ public:
     QLineEdit* marginEdit;      // E, km/h
     QPushButton* reloadButton;  // "Neu laden"
     QPushButton* fitViewButton; // "Sichtbereich anpassen"
+    // "Bericht…": the report of the study as the window shows it (its route, direction and
+    // settings) in the print preview, shown by OnReport over the window; the program's window
+    // service sets it (reports are a room above this one). Usable while no analysis runs, as
+    // the export buttons.
+    QPushButton* reportButton;
+    std::function<void(QWidget& parent)> OnReport;
     QLabel* statusLabel;
     QTableWidget* runList;         // a run per row, its box in the first column
     QTableWidget* statisticsTable; // the statistics, the reference speed in the last column
@@ -58,6 +66,9 @@ public:
     // The column of the runs' boxes in runList, and of the reference speed in statisticsTable.
     static constexpr int BoxColumn = 0;
     int ReferenceColumn() const;
+
+    // The title of the route studied, as the caption names it.
+    std::string RouteTitle() const;
 
     // IRecordWindow: shows the window and brings it to the front; the first time the logic
     // reads the route.

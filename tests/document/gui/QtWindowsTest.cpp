@@ -1,6 +1,6 @@
-// The reports the program's windows open: "Bericht…" in the measurement and counting windows
-// that the window service makes, and "Datei" → "Bericht…" in the main window, each showing the
-// print preview of its record or route with the pages the composition makes.
+// The reports the program's windows open: "Bericht…" in the measurement, counting and study
+// windows that the window service makes, and "Datei" → "Bericht…" in the main window, each showing
+// the print preview of its record or route with the pages the composition makes.
 
 #include "document/gui/QtWindows.h"
 
@@ -17,6 +17,8 @@
 #include "report/ReportContent.h"
 #include "report/gui/ReportPrinter.h"
 #include "routes/Route.h"
+#include "study/StudyDiagrams.h"
+#include "study/gui/StudyWindow.h"
 
 #include <QAction>
 #include <QApplication>
@@ -29,6 +31,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -108,6 +111,43 @@ TEST_F(QtWindowsTest, TheCountingWindowsReportButtonShowsItsReport) {
         PreviewOf([&] { QTest::mouseClick(countingWindow.reportButton, Qt::LeftButton); });
     EXPECT_TRUE(seen.Opened);
     EXPECT_EQ(static_cast<std::size_t>(seen.Pages), pages);
+}
+
+TEST_F(QtWindowsTest, TheStudyWindowsReportButtonShowsTheReportOfItsStudy) {
+    // "Stadtring Nord" with its six runs, the second left out in the window.
+    form.Document.ChooseItem(3);
+    form.Document.StudyRoute();
+    auto* study = dynamic_cast<StudyWindow*>(form.Document.StudyWindowOf(3));
+    ASSERT_NE(study, nullptr);
+    EXPECT_EQ(study->reportButton->text().toStdString(), "Bericht…");
+    ASSERT_TRUE(QTest::qWaitFor([study] { return !study->Logic.AnalysisPending(); }));
+    study->Logic.SetIncluded(1, false);
+    ASSERT_FALSE(study->Logic.Figures().Runs.at(1).Included);
+    EXPECT_TRUE(study->reportButton->isEnabled());
+
+    // The report of the study as the window shows it: its route, direction and settings.
+    std::vector<TStudyTrace> traces;
+    for (const TStudyTrace* trace : study->Logic.ShownTraces())
+        traces.push_back(*trace);
+    EXPECT_EQ(traces.size(), 5u);
+    const TReport report =
+        StudyReport("Beispiel.xml", "Stadtring Nord", study->Logic.Figures(),
+                    study->Logic.Settings(), false, traces, study->Logic.Waypoints());
+    ASSERT_EQ(report.Sections.size(), 1u);
+    EXPECT_EQ(report.Sections[0].Shows, "Studie, in Richtung der Route");
+    const std::size_t pages = ComposeForPrinting(report).Pages.size();
+    const TPreviewSeen seen =
+        PreviewOf([&] { QTest::mouseClick(study->reportButton, Qt::LeftButton); });
+    EXPECT_TRUE(seen.Opened);
+    EXPECT_EQ(seen.Title, "Bericht – Stadtring Nord");
+    EXPECT_EQ(static_cast<std::size_t>(seen.Pages), pages);
+    EXPECT_TRUE(dialogs.Messages.empty());
+
+    // Another route chosen in the main window: the study window still reports its own route.
+    form.Document.ChooseItem(1);
+    const TPreviewSeen again =
+        PreviewOf([&] { QTest::mouseClick(study->reportButton, Qt::LeftButton); });
+    EXPECT_EQ(again.Title, "Bericht – Stadtring Nord");
 }
 
 TEST_F(QtWindowsTest, TheMainWindowsReportShowsTheChosenRoute) {

@@ -1,7 +1,7 @@
 // The study window driven as a person drives it, offscreen, on a document opened in a TDocument:
 // the run boxes, the setting fields, the reference speeds in the statistics, the reverse switch,
-// "Sichtbereich anpassen" and the two diagrams, and "Studie…" of the main window. What the
-// handlers decide is tested without widgets (tests/study/StudyWindowLogicTest.cpp); these tests
+// "Sichtbereich anpassen" and the two diagrams, "Bericht…", and "Studie…" of the main window. What
+// the handlers decide is tested without widgets (tests/study/StudyWindowLogicTest.cpp); these tests
 // check that the window reaches the logic and shows what the logic tells it.
 #include "study/gui/StudyWindow.h"
 
@@ -232,6 +232,28 @@ TEST_F(StudyWindowTest, TheReverseSwitchShowsTheRunsOfTheOtherDirection) {
     QTest::mouseClick(window->reloadButton, Qt::LeftButton);
     Settle();
     EXPECT_EQ(window->runList->rowCount(), 1);
+}
+
+TEST_F(StudyWindowTest, TheReportButtonHandsTheWindowToItsHook) {
+    // The window service sets the hook (tests/document/gui/QtWindowsTest.cpp shows the preview
+    // it opens); without one a click does nothing.
+    EXPECT_EQ(window->reportButton->text().toStdString(), "Bericht…");
+    ASSERT_TRUE(window->reportButton->isEnabled());
+    QTest::mouseClick(window->reportButton, Qt::LeftButton);
+
+    std::vector<QWidget*> parents;
+    std::vector<bool> reverse;
+    window->OnReport = [&](QWidget& parent) {
+        parents.push_back(&parent);
+        reverse.push_back(window->Logic.Reverse());
+    };
+    QTest::mouseClick(window->reportButton, Qt::LeftButton);
+    QTest::mouseClick(window->reverseCheck, Qt::LeftButton);
+    Settle();
+    QTest::mouseClick(window->reportButton, Qt::LeftButton);
+    EXPECT_EQ(parents, (std::vector<QWidget*>{window, window}));
+    EXPECT_EQ(reverse, (std::vector<bool>{false, true}));
+    EXPECT_EQ(window->RouteTitle(), "Ring");
 }
 
 TEST(StudyFromTheMainWindow, TheButtonOpensTheStudyOfTheChosenRouteOnce) {
