@@ -113,3 +113,46 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
     painter_.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
     painter_.setPen(QPen(ToQColor(pen_), 0));
 }
+
+void QtCanvas::Markers(const std::vector<TMarker>& markers, int32_t half) {
+    if (markers.empty())
+        return;
+    FlushPixels();
+    const int edge = 2 * half;
+    QPoint triangle[3];
+    QColor color;
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const TMarker& marker = markers[i];
+        if (i == 0 || marker.Color != pen_ || marker.Color != fill_) {
+            SetPenColor(marker.Color);
+            SetFillColor(marker.Color);
+            color = ToQColor(marker.Color);
+        }
+        const int x = marker.Center.X;
+        const int y = marker.Center.Y;
+        switch (marker.Shape) {
+        case TMarkerShape::Square:
+            // As FillRect.
+            if (edge > 0)
+                painter_.fillRect(QRect(x - half, y - half, edge, edge), color);
+            break;
+        case TMarkerShape::Triangle:
+            // As Polygon.
+            triangle[0] = QPoint(x - half, y + half);
+            triangle[1] = QPoint(x + half, y + half);
+            triangle[2] = QPoint(x, y - half);
+            painter_.drawPolygon(triangle, 3);
+            break;
+        case TMarkerShape::Circle:
+            // As Ellipse.
+            if (edge > 0)
+                painter_.drawEllipse(QRect(x - half, y - half, edge - 1, edge - 1));
+            break;
+        case TMarkerShape::Stem:
+            // As MoveTo and LineTo.
+            position_ = QPoint(x, y);
+            painter_.drawLine(QPoint(x, 0), position_);
+            break;
+        }
+    }
+}

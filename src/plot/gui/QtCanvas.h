@@ -37,6 +37,9 @@ public:
     void Polygon(const std::vector<TPixel>& corners) override;
     void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void TextOut(int32_t x, int32_t y, const std::string& text) override;
+    // The same pixels as ICanvas::Markers, the colours set only where they change and the
+    // shapes drawn without building a polygon each.
+    void Markers(const std::vector<TMarker>& markers, int32_t half) override;
 
 private:
     // Single pixels (a dashed curve sets thousands) are gathered while their colour stays and
