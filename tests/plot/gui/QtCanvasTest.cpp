@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <random>
 #include <vector>
 
@@ -22,8 +23,9 @@ public:
 };
 
 // What `paint` draws on a white image of 120 x 80 pixels through a canvas of type Canvas.
-template <typename Canvas> QImage Render(const std::function<void(ICanvas&)>& paint) {
-    QImage image(120, 80, QImage::Format_RGB32);
+template <typename Canvas>
+QImage Render(const std::function<void(ICanvas&)>& paint, QImage::Format format) {
+    QImage image(120, 80, format);
     image.fill(Qt::white);
     QPainter painter(&image);
     {
@@ -75,10 +77,36 @@ TEST(QtCanvasMarkers, PaintThePixelsOfTheCallsOneByOne) {
             canvas.FillRect(90, 70, 95, 75);
             canvas.Polygon({{1, 1}, {8, 1}, {4, 8}});
         };
-        const QImage batched = Render<QtCanvas>(paint);
-        const QImage oneByOne = Render<PerMarkerCanvas>(paint);
-        EXPECT_EQ(batched, oneByOne) << c.Markers->size() << " markers, half " << c.Half;
+        // The formats of the widgets' backing stores.
+        for (const QImage::Format format :
+             {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            const QImage batched = Render<QtCanvas>(paint, format);
+            const QImage oneByOne = Render<PerMarkerCanvas>(paint, format);
+            EXPECT_EQ(batched, oneByOne)
+                << c.Markers->size() << " markers, half " << c.Half << ", format " << format;
+        }
     }
+}
+
+TEST(QtCanvasMarkers, AScaledPainterDrawsTheShapes) {
+    // A painter that scales (a high-density screen) draws each shape, as the calls one by one.
+    const std::vector<TMarker> markers = {{TMarkerShape::Triangle, {20, 20}, kGreen},
+                                          {TMarkerShape::Circle, {24, 22}, kRed},
+                                          {TMarkerShape::Square, {30, 30}, kGreen}};
+    const auto render = [&markers](bool batched) {
+        QImage image(120, 80, QImage::Format_RGB32);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.scale(2, 2);
+        {
+            std::unique_ptr<QtCanvas> canvas = batched ? std::make_unique<QtCanvas>(painter)
+                                                       : std::make_unique<PerMarkerCanvas>(painter);
+            canvas->Markers(markers, 4);
+        }
+        painter.end();
+        return image;
+    };
+    EXPECT_EQ(render(true), render(false));
 }
 
 TEST(QtCanvasMarkers, LeaveTheColoursOfTheLastMarker) {
