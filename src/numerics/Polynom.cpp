@@ -196,27 +196,27 @@ template <typename T> Polynom<T>::TPiecePolynom::TPiecePolynom(std::span<const T
     if (coefficients.empty()) {
         throw std::length_error("a polynomial has at least one coefficient");
     }
-    resize(coefficients.size(), T(0));
-    std::copy(coefficients.begin(), coefficients.end(), values_.begin());
+    store_.resize(coefficients.size(), T(0));
+    std::copy(coefficients.begin(), coefficients.end(), store_.Values.begin());
 }
 
-template <typename T> void Polynom<T>::TPiecePolynom::resize(std::size_t count, T value) {
+template <typename T> void Polynom<T>::TPiecePolynom::Store::resize(std::size_t count, T value) {
     if (count > Capacity) {
         throw std::length_error("a spline piece holds at most five coefficients");
     }
-    for (std::size_t i = count_; i < count; ++i) {
-        values_[i] = value;
+    for (std::size_t i = Count; i < count; ++i) {
+        Values[i] = value;
     }
-    count_ = static_cast<uint32_t>(count);
+    Count = static_cast<uint32_t>(count);
 }
 
 template <typename T> void Polynom<T>::TPiecePolynom::SetCoefficient(uint32_t index, T value) {
-    SetCoefficientOf(*this, index, value);
+    SetCoefficientOf(store_, index, value);
 }
 
 template <typename T> void Polynom<T>::TPiecePolynom::Reset() {
-    values_[0] = T(0);
-    count_ = 1;
+    store_.Values[0] = T(0);
+    store_.Count = 1;
 }
 
 template <typename T> std::string Polynom<T>::TPiecePolynom::ToString() const {

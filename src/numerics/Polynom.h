@@ -167,9 +167,9 @@ public:
     explicit TPiecePolynom(const TPolynom& polynom) : TPiecePolynom(polynom.Coefficients()) {}
 
     // Lowest power first; the degree is their count less one.
-    std::span<const T> Coefficients() const { return {values_.data(), count_}; }
-    T Coefficient(uint32_t index) const { return values_[index]; }
-    uint32_t Degree() const { return count_ - 1; }
+    std::span<const T> Coefficients() const { return {store_.Values.data(), store_.Count}; }
+    T Coefficient(uint32_t index) const { return store_.Values[index]; }
+    uint32_t Degree() const { return store_.Count - 1; }
 
     // As TPolynom::SetCoefficient.
     void SetCoefficient(uint32_t index, T value);
@@ -181,18 +181,20 @@ public:
     TPiecePolynom DerivativePolynom() const;
     TPiecePolynom AntiderivativePolynom(T c) const;
 
-    // The coefficient store as TPolynom's rules use it: a vector's size, resize, back and
-    // pop_back on the inline array.
-    std::size_t size() const { return count_; }
-    void resize(std::size_t count, T value);
-    T& operator[](std::size_t index) { return values_[index]; }
-    const T& operator[](std::size_t index) const { return values_[index]; }
-    T back() const { return values_[count_ - 1]; }
-    void pop_back() { --count_; }
-
 private:
-    std::array<T, Capacity> values_{};
-    uint32_t count_ = 1;
+    // The coefficients as the rules shared with TPolynom use them: a vector's size, resize,
+    // back and pop_back on the inline array.
+    struct Store {
+        std::array<T, Capacity> Values{};
+        uint32_t Count = 1;
+
+        std::size_t size() const { return Count; }
+        void resize(std::size_t count, T value);
+        T& operator[](std::size_t index) { return Values[index]; }
+        T back() const { return Values[Count - 1]; }
+        void pop_back() { --Count; }
+    };
+    Store store_;
 };
 
 template <typename T> class Polynom<T>::TPolySpline : public Polynom<T>::IDifferentiable {
@@ -306,7 +308,7 @@ template <typename T>
 }
 
 template <typename T> inline T Polynom<T>::TPiecePolynom::Evaluate(T x) const {
-    return PolynomialValue(values_.data(), count_, x);
+    return PolynomialValue(store_.Values.data(), store_.Count, x);
 }
 
 template <typename T>
