@@ -24,10 +24,12 @@ public:
 
 // What `paint` draws on a white image of 120 x 80 pixels through a canvas of type Canvas.
 template <typename Canvas>
-QImage Render(const std::function<void(ICanvas&)>& paint, QImage::Format format) {
+QImage Render(const std::function<void(ICanvas&)>& paint, QImage::Format format, bool clipped) {
     QImage image(120, 80, format);
     image.fill(Qt::white);
     QPainter painter(&image);
+    if (clipped)
+        painter.setClipRect(15, 10, 80, 50);
     {
         Canvas canvas(painter);
         paint(canvas);
@@ -77,13 +79,15 @@ TEST(QtCanvasMarkers, PaintThePixelsOfTheCallsOneByOne) {
             canvas.FillRect(90, 70, 95, 75);
             canvas.Polygon({{1, 1}, {8, 1}, {4, 8}});
         };
-        // The formats of the widgets' backing stores.
+        // The formats of the widgets' backing stores, with and without a clip.
         for (const QImage::Format format :
              {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
-            const QImage batched = Render<QtCanvas>(paint, format);
-            const QImage oneByOne = Render<PerMarkerCanvas>(paint, format);
-            EXPECT_EQ(batched, oneByOne)
-                << c.Markers->size() << " markers, half " << c.Half << ", format " << format;
+            for (const bool clipped : {false, true}) {
+                const QImage batched = Render<QtCanvas>(paint, format, clipped);
+                const QImage oneByOne = Render<PerMarkerCanvas>(paint, format, clipped);
+                EXPECT_EQ(batched, oneByOne) << c.Markers->size() << " markers, half " << c.Half
+                                             << ", format " << format << ", clipped " << clipped;
+            }
         }
     }
 }
