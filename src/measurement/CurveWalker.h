@@ -127,8 +127,8 @@ public:
             const PolynomD::TPolySplinePart& part = curve_->GetPart(cursor_);
             start_ = part.StartX;
             end_ = part.EndX;
-            coefficients_ = part.Func->Coefficients().data();
-            count_ = part.Func->Coefficients().size();
+            coefficients_ = part.Func.Coefficients().data();
+            count_ = part.Func.Coefficients().size();
         } else {
             start_ = std::numeric_limits<double>::infinity();
             end_ = -std::numeric_limits<double>::infinity();

@@ -144,6 +144,12 @@ void PaintPoints(const TPlotView& view, ICanvas& canvas, TDiagram diagram,
             return std::nullopt;
         return rowOf(static_cast<double>(value));
     };
+    // Gathered in the order they overlap and drawn in one batch.
+    std::vector<TMarker> markers;
+    markers.reserve(diagram == TDiagram::GraphW ? 2 * log.size() : 3 * log.size());
+    const auto add = [&](TMarkerShape shape, int32_t x, int32_t y, std::size_t axis) {
+        markers.push_back({shape, {x, y}, view.Axes.at(axis).Color});
+    };
     for (const TMeasurePoint& point : log) {
         if (PolynomF::IsNaN(point.Time))
             continue;
@@ -153,31 +159,22 @@ void PaintPoints(const TPlotView& view, ICanvas& canvas, TDiagram diagram,
         const int32_t x = *column;
         if (diagram == TDiagram::GraphW) {
             for (const float value : {point.Distance, point.Altitude}) {
-                if (const std::optional<int32_t> y = rowOfField(value)) {
-                    UseAxisColor(view, canvas, 1);
-                    canvas.FillRect(x - kMarker, *y - kMarker, x + kMarker, *y + kMarker);
-                }
+                if (const std::optional<int32_t> y = rowOfField(value))
+                    add(TMarkerShape::Square, x, *y, 1);
             }
             continue;
         }
-        if (const std::optional<int32_t> y = rowOfField(point.Speed)) {
-            UseAxisColor(view, canvas, 1);
-            canvas.Polygon(
-                {{x - kMarker, *y + kMarker}, {x + kMarker, *y + kMarker}, {x, *y - kMarker}});
-        }
+        if (const std::optional<int32_t> y = rowOfField(point.Speed))
+            add(TMarkerShape::Triangle, x, *y, 1);
         if (!PolynomF::IsNaN(point.Power)) {
             const double scaled = static_cast<double>(point.Power) / 1000.0 * powerScale;
-            if (const std::optional<int32_t> y = rowOf(scaled)) {
-                UseAxisColor(view, canvas, 2);
-                canvas.Ellipse(x - kMarker, *y - kMarker, x + kMarker, *y + kMarker);
-            }
+            if (const std::optional<int32_t> y = rowOf(scaled))
+                add(TMarkerShape::Circle, x, *y, 2);
         }
-        if (!PolynomF::IsNaN(point.Distance)) {
-            UseAxisColor(view, canvas, 1);
-            canvas.MoveTo(x, 0);
-            canvas.LineTo(x, view.Height());
-        }
+        if (!PolynomF::IsNaN(point.Distance))
+            add(TMarkerShape::Stem, x, view.Height(), 1);
     }
+    canvas.Markers(markers, kMarker);
 }
 
 void DrawCurve(const TPlotView& view, ICanvas& canvas, const PolynomD::IFunction* f,

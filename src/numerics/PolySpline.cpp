@@ -5,14 +5,19 @@
 #include "numerics/Polynom.h"
 
 template <typename T> T Polynom<T>::TPolySplinePart::ValueAt(T x) const {
-    return Func->Evaluate((Checked<T>(x) - StartX).Value());
+    return Func.Evaluate((Checked<T>(x) - StartX).Value());
 }
 
 template <typename T> Polynom<T>::TPolySpline::~TPolySpline() = default;
 
 template <typename T>
-void Polynom<T>::TPolySpline::AppendPart(std::unique_ptr<TPolynom> func, T startX, T endX) {
-    Parts.push_back({std::move(func), startX, endX});
+void Polynom<T>::TPolySpline::AppendPart(const TPiecePolynom& func, T startX, T endX) {
+    Parts.push_back({func, startX, endX});
+}
+
+template <typename T>
+void Polynom<T>::TPolySpline::AppendPart(const TPolynom& func, T startX, T endX) {
+    AppendPart(TPiecePolynom(func), startX, endX);
 }
 
 template <typename T> std::string Polynom<T>::TPolySpline::ToString() const {
@@ -23,7 +28,7 @@ template <typename T> std::string Polynom<T>::TPolySpline::ToString() const {
         text += " | ";
         text += ValueText(part.EndX);
         text += " | ";
-        text += part.Func->ToString();
+        text += part.Func.ToString();
         text += ") ";
     }
     return text;
@@ -44,7 +49,7 @@ Polynom<T>::TPolySpline::DerivativeSpline() const {
     auto result = std::make_unique<TPolySpline>();
     result->Parts.reserve(Parts.size());
     for (const TPolySplinePart& part : Parts) {
-        result->AppendPart(part.Func->DerivativePolynom(), part.StartX, part.EndX);
+        result->AppendPart(part.Func.DerivativePolynom(), part.StartX, part.EndX);
     }
     return result;
 }
@@ -56,16 +61,16 @@ Polynom<T>::TPolySpline::AntiderivativeSpline(T c) const {
     auto result = std::make_unique<TPolySpline>();
     result->Parts.reserve(Parts.size());
     for (const TPolySplinePart& part : Parts) {
-        result->AppendPart(part.Func->AntiderivativePolynom(c), part.StartX, part.EndX);
+        result->AppendPart(part.Func.AntiderivativePolynom(c), part.StartX, part.EndX);
     }
     // Each piece's constant c belongs to its own StartX; shift every piece after the first so
     // that it starts where its left neighbour ends, which makes the result continuous.
     std::vector<TPolySplinePart>& parts = result->Parts;
     for (std::size_t i = 1; i < parts.size(); ++i) {
         const C leftEnd =
-            parts[i - 1].Func->Evaluate((C(parts[i].StartX) - parts[i - 1].StartX).Value());
-        const C d = leftEnd - parts[i].Func->Evaluate(0);
-        TPolynom& func = *parts[i].Func;
+            parts[i - 1].Func.Evaluate((C(parts[i].StartX) - parts[i - 1].StartX).Value());
+        const C d = leftEnd - parts[i].Func.Evaluate(0);
+        TPiecePolynom& func = parts[i].Func;
         func.SetCoefficient(0, (C(func.Coefficient(0)) + d).Value());
     }
     return result;

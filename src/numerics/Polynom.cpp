@@ -7,6 +7,8 @@
 
 #include "numerics/NumberText.h"
 
+#include <algorithm>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -16,6 +18,58 @@ namespace {
 // marker like any other error of the iteration.
 constexpr const char* kNewtonFailed = "Newton iteration does not converge";
 constexpr int kNewtonMaxSteps = 1000;
+
+// The rules of a polynomial written once for both stores of coefficients, TPolynom's vector
+// and TPiecePolynom's inline array.
+
+// Sets a coefficient, growing the degree up to it; a zero leading coefficient lowers the degree
+// to the highest non-zero one. The zero tests compare, so a NaN here raises the
+// invalid-operation error.
+template <typename T, typename Store> void SetCoefficientOf(Store& c, uint32_t index, T value) {
+    if (index + std::size_t{1} > c.size()) {
+        c.resize(static_cast<std::size_t>(index) + 1, T(0));
+    }
+    c[index] = value;
+    if (index + std::size_t{1} == c.size() && Checked<T>(value) == T(0)) {
+        while (c.size() > 1 && Checked<T>(c.back()) == T(0)) {
+            c.pop_back();
+        }
+    }
+}
+
+// Every coefficient highest power first, each with its sign and its power.
+template <typename T> std::string PolynomText(std::span<const T> c) {
+    std::string text;
+    for (std::size_t i = c.size(); i-- > 0;) {
+        if (Checked<T>(c[i]) < T(0)) {
+            text += " - ";
+            text += Polynom<T>::ValueText(-c[i]);
+        } else {
+            text += " + ";
+            text += Polynom<T>::ValueText(c[i]);
+        }
+        text += " X^";
+        text += std::to_string(i);
+    }
+    return text;
+}
+
+// The derivative of c into the zero polynomial `result`, highest power first.
+template <typename T, typename Result> void DerivativeInto(std::span<const T> c, Result& result) {
+    for (uint32_t i = static_cast<uint32_t>(c.size()) - 1; i >= 1; --i) {
+        result.SetCoefficient(i - 1, (Checked<T>(static_cast<T>(i)) * c[i]).Value());
+    }
+}
+
+// The antiderivative of c with the constant `constant` into the zero polynomial `result`,
+// highest power first.
+template <typename T, typename Result>
+void AntiderivativeInto(std::span<const T> c, T constant, Result& result) {
+    for (uint32_t i = static_cast<uint32_t>(c.size()); i-- > 0;) {
+        result.SetCoefficient(i + 1, (Checked<T>(c[i]) / static_cast<T>(i + 1)).Value());
+    }
+    result.SetCoefficient(0, constant);
+}
 
 } // namespace
 
@@ -94,16 +148,7 @@ template <typename T>
 Polynom<T>::TPolynom::TPolynom(TVector coefficients) : coefficients_(std::move(coefficients)) {}
 
 template <typename T> void Polynom<T>::TPolynom::SetCoefficient(uint32_t index, T value) {
-    if (index > Degree()) {
-        coefficients_.resize(static_cast<std::size_t>(index) + 1, T(0));
-    }
-    coefficients_[index] = value;
-    // The zero tests compare, so a NaN here raises the invalid-operation error.
-    if (index == Degree() && Checked<T>(value) == T(0)) {
-        while (Degree() > 0 && Checked<T>(coefficients_.back()) == T(0)) {
-            coefficients_.pop_back();
-        }
-    }
+    SetCoefficientOf(coefficients_, index, value);
 }
 
 template <typename T> void Polynom<T>::TPolynom::Reset() {
@@ -111,20 +156,7 @@ template <typename T> void Polynom<T>::TPolynom::Reset() {
 }
 
 template <typename T> std::string Polynom<T>::TPolynom::ToString() const {
-    std::string text;
-    for (std::size_t i = coefficients_.size(); i-- > 0;) {
-        const T c = coefficients_[i];
-        if (Checked<T>(c) < T(0)) {
-            text += " - ";
-            text += ValueText(-c);
-        } else {
-            text += " + ";
-            text += ValueText(c);
-        }
-        text += " X^";
-        text += std::to_string(i);
-    }
-    return text;
+    return PolynomText<T>(coefficients_);
 }
 
 template <typename T> T Polynom<T>::TPolynom::Evaluate(T x) const {
@@ -134,10 +166,7 @@ template <typename T> T Polynom<T>::TPolynom::Evaluate(T x) const {
 template <typename T>
 std::unique_ptr<typename Polynom<T>::TPolynom> Polynom<T>::TPolynom::DerivativePolynom() const {
     auto result = std::make_unique<TPolynom>();
-    const TVector& c = coefficients_;
-    for (uint32_t i = static_cast<uint32_t>(c.size()) - 1; i >= 1; --i) {
-        result->SetCoefficient(i - 1, (Checked<T>(static_cast<T>(i)) * c[i]).Value());
-    }
+    DerivativeInto<T>(coefficients_, *result);
     return result;
 }
 
@@ -145,11 +174,7 @@ template <typename T>
 std::unique_ptr<typename Polynom<T>::TPolynom>
 Polynom<T>::TPolynom::AntiderivativePolynom(T constant) const {
     auto result = std::make_unique<TPolynom>();
-    const TVector& c = coefficients_;
-    for (uint32_t i = static_cast<uint32_t>(c.size()); i-- > 0;) {
-        result->SetCoefficient(i + 1, (Checked<T>(c[i]) / static_cast<T>(i + 1)).Value());
-    }
-    result->SetCoefficient(0, constant);
+    AntiderivativeInto<T>(coefficients_, constant, *result);
     return result;
 }
 
@@ -164,6 +189,55 @@ Polynom<T>::TPolynom::Antiderivative(T c) const {
     return AntiderivativePolynom(c);
 }
 
+// ---------------------------------------------------------------------------------------------
+// TPiecePolynom
+
+template <typename T> Polynom<T>::TPiecePolynom::TPiecePolynom(std::span<const T> coefficients) {
+    if (coefficients.empty()) {
+        throw std::length_error("a polynomial has at least one coefficient");
+    }
+    store_.resize(coefficients.size(), T(0));
+    std::copy(coefficients.begin(), coefficients.end(), store_.Values.begin());
+}
+
+template <typename T> void Polynom<T>::TPiecePolynom::Store::resize(std::size_t count, T value) {
+    if (count > Capacity) {
+        throw std::length_error("a spline piece holds at most five coefficients");
+    }
+    for (std::size_t i = Count; i < count; ++i) {
+        Values[i] = value;
+    }
+    Count = static_cast<uint32_t>(count);
+}
+
+template <typename T> void Polynom<T>::TPiecePolynom::SetCoefficient(uint32_t index, T value) {
+    SetCoefficientOf(store_, index, value);
+}
+
+template <typename T> void Polynom<T>::TPiecePolynom::Reset() {
+    store_.Values[0] = T(0);
+    store_.Count = 1;
+}
+
+template <typename T> std::string Polynom<T>::TPiecePolynom::ToString() const {
+    return PolynomText<T>(Coefficients());
+}
+
+template <typename T>
+typename Polynom<T>::TPiecePolynom Polynom<T>::TPiecePolynom::DerivativePolynom() const {
+    TPiecePolynom result;
+    DerivativeInto<T>(Coefficients(), result);
+    return result;
+}
+
+template <typename T>
+typename Polynom<T>::TPiecePolynom
+Polynom<T>::TPiecePolynom::AntiderivativePolynom(T constant) const {
+    TPiecePolynom result;
+    AntiderivativeInto<T>(Coefficients(), constant, result);
+    return result;
+}
+
 // The members defined here for the analysis's width, and the marker for both widths (the float
 // marker is that of the 32-bit values measurements store); PolySpline.cpp and SplineBuilders.cpp
 // instantiate theirs.
@@ -175,3 +249,4 @@ template std::string Polynom<double>::ValueText(double);
 template class Polynom<double>::IFunction;
 template class Polynom<double>::IDifferentiable;
 template class Polynom<double>::TPolynom;
+template class Polynom<double>::TPiecePolynom;

@@ -6,7 +6,7 @@
 //
 // Where to find what:
 //   Polynom.cpp        the value text, IFunction (Newton, Solve), IDifferentiable,
-//                      TPolynom
+//                      TPolynom and TPiecePolynom (the rules of both written once)
 //   PolySpline.cpp     TPolySpline: its pieces, evaluation, derivative and antiderivative
 //   SplineBuilders.cpp SortPoints, CubicSpline, SplineFromDerivatives
 //   this header        the marker test, the polynomial value and the piece search, inline
@@ -16,10 +16,12 @@
 
 #include "numerics/CheckedFloat.h"
 
+#include <array>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -40,6 +42,7 @@ public:
     class IFunction;
     class IDifferentiable;
     class TPolynom;
+    class TPiecePolynom;
     class TPolySpline;
 
     struct TInterpolatePoint {
@@ -49,9 +52,10 @@ public:
     };
 
     // One piece of a spline. Func is a polynomial in the local variable s = x - StartX (this
-    // keeps every digit on long trips, where x reaches thousands of seconds).
+    // keeps every digit on long trips, where x reaches thousands of seconds). Its coefficients
+    // lie in the piece itself, so a spline's pieces fill one block of memory.
     struct TPolySplinePart {
-        std::unique_ptr<TPolynom> Func;
+        TPiecePolynom Func;
         T StartX = 0;
         T EndX = 0;
         // Func at the absolute abscissa x, that is at x - StartX.
@@ -146,6 +150,53 @@ private:
     TVector coefficients_;
 };
 
+// The polynomial of a spline piece: TPolynom's rules (the same SetCoefficient, value, text,
+// derivative and antiderivative, figure for figure) on at most Capacity coefficients kept
+// inline, without a heap block and without a virtual call. Five coefficients hold the cubics
+// the builders make and the quartics of their antiderivatives (the measured work); setting a
+// coefficient beyond them raises std::length_error rather than lose it.
+template <typename T> class Polynom<T>::TPiecePolynom {
+public:
+    static constexpr std::size_t Capacity = 5;
+
+    TPiecePolynom() = default; // the zero polynomial
+    // The polynomial with these coefficients, lowest power first, as given (nothing compared,
+    // nothing trimmed); raises std::length_error for more than Capacity of them or none.
+    explicit TPiecePolynom(std::span<const T> coefficients);
+    // The same from a stand-alone polynomial.
+    explicit TPiecePolynom(const TPolynom& polynom) : TPiecePolynom(polynom.Coefficients()) {}
+
+    // Lowest power first; the degree is their count less one.
+    std::span<const T> Coefficients() const { return {store_.Values.data(), store_.Count}; }
+    T Coefficient(uint32_t index) const { return store_.Values[index]; }
+    uint32_t Degree() const { return store_.Count - 1; }
+
+    // As TPolynom::SetCoefficient.
+    void SetCoefficient(uint32_t index, T value);
+    // The zero polynomial again.
+    void Reset();
+
+    std::string ToString() const;
+    T Evaluate(T x) const;
+    TPiecePolynom DerivativePolynom() const;
+    TPiecePolynom AntiderivativePolynom(T c) const;
+
+private:
+    // The coefficients as the rules shared with TPolynom use them: a vector's size, resize,
+    // back and pop_back on the inline array.
+    struct Store {
+        std::array<T, Capacity> Values{};
+        uint32_t Count = 1;
+
+        std::size_t size() const { return Count; }
+        void resize(std::size_t count, T value);
+        T& operator[](std::size_t index) { return Values[index]; }
+        T back() const { return Values[Count - 1]; }
+        void pop_back() { --Count; }
+    };
+    Store store_;
+};
+
 template <typename T> class Polynom<T>::TPolySpline : public Polynom<T>::IDifferentiable {
 public:
     TPolySpline() = default;
@@ -176,8 +227,11 @@ public:
     std::unique_ptr<TPolySpline> DerivativeSpline() const;
     std::unique_ptr<TPolySpline> AntiderivativeSpline(T c) const;
 
-    // Appends the piece [startX, endX] with the polynomial `func`, which the spline then owns.
-    void AppendPart(std::unique_ptr<TPolynom> func, T startX, T endX);
+    // Appends the piece [startX, endX] with the polynomial `func`.
+    void AppendPart(const TPiecePolynom& func, T startX, T endX);
+    // The same with a stand-alone polynomial's coefficients as they are; raises
+    // std::length_error for more than TPiecePolynom::Capacity of them.
+    void AppendPart(const TPolynom& func, T startX, T endX);
 };
 
 using PolynomD = Polynom<double>;
@@ -253,6 +307,10 @@ template <typename T>
     return mid;
 }
 
+template <typename T> inline T Polynom<T>::TPiecePolynom::Evaluate(T x) const {
+    return PolynomialValue(store_.Values.data(), store_.Count, x);
+}
+
 template <typename T>
 [[gnu::always_inline]] inline T Polynom<T>::TPolySpline::EvaluateFrom(T x, uint32_t& cursor) const {
     using C = Checked<T>;
@@ -264,7 +322,7 @@ template <typename T>
         return NaN();
     }
     // The piece's polynomial at x - StartX, as ValueAt gives it, without the virtual call.
-    const TVector& c = part.Func->Coefficients();
+    const std::span<const T> c = part.Func.Coefficients();
     return PolynomialValue(c.data(), c.size(), (C(x) - part.StartX).Value());
 }
 

@@ -106,12 +106,12 @@ Polynom<T>::CubicSpline(std::vector<TInterpolatePoint>& points) {
         const C d = (y1 - y0) / h;
         const C c3 = ((m0 + m1) - (C(2) * d)) / (h * h);
         const C c2 = (((C(3) * d) - (C(2) * m0)) - m1) / h;
-        auto func = std::make_unique<TPolynom>();
-        func->SetCoefficient(3, c3.Value());
-        func->SetCoefficient(2, c2.Value());
-        func->SetCoefficient(1, m0.Value());
-        func->SetCoefficient(0, y0.Value());
-        spline->AppendPart(std::move(func), u.Value(), v.Value());
+        TPiecePolynom func;
+        func.SetCoefficient(3, c3.Value());
+        func.SetCoefficient(2, c2.Value());
+        func.SetCoefficient(1, m0.Value());
+        func.SetCoefficient(0, y0.Value());
+        spline->AppendPart(func, u.Value(), v.Value());
     }
     return spline;
 }
@@ -127,7 +127,7 @@ namespace {
 template <typename T> class DerivativeChainFit {
     using C = Checked<T>;
     using Sample = typename Polynom<T>::TInterpolatePoint;
-    using TPolynom = typename Polynom<T>::TPolynom;
+    using TPiecePolynom = typename Polynom<T>::TPiecePolynom;
     using TPolySpline = typename Polynom<T>::TPolySpline;
     static constexpr int32_t None = -1;
 
@@ -208,9 +208,9 @@ private:
             // The first piece of a try starts with the scale its left neighbour was built with,
             // so the derivative has no jump at the joint.
             const C scaleP = built.End == lastDerivative_ ? keptScale_ : scale;
-            std::unique_ptr<TPolynom> func = PieceBetween(P, scaleP, Q, scale, blend);
-            SetConstant(*func, static_cast<std::size_t>(built.LastPart), P.X);
-            spline_.AppendPart(std::move(func), P.X, Q.X);
+            TPiecePolynom func = PieceBetween(P, scaleP, Q, scale, blend);
+            SetConstant(func, static_cast<std::size_t>(built.LastPart), P.X);
+            spline_.AppendPart(func, P.X, Q.X);
             built.End = v;
             if (C(Q.X) >= targetX) {
                 break;
@@ -223,8 +223,7 @@ private:
     // for now: the antiderivative of the quadratic through (p, dP), (xm, dm), (q, dQ), where
     // dP and dQ are the scaled samples, xm the middle and dm the middle derivative, A of the
     // way from dP to dQ when the derivative rises or stays, 1 - A of the way when it falls.
-    std::unique_ptr<TPolynom> PieceBetween(const Sample& P, C scaleP, const Sample& Q, C scaleQ,
-                                           C blend) {
+    TPiecePolynom PieceBetween(const Sample& P, C scaleP, const Sample& Q, C scaleQ, C blend) {
         const C p = P.X;
         const C q = Q.X;
         const C xm = (q + p) * 0.5;
@@ -240,18 +239,18 @@ private:
         const C k2 = (dQ - dP) / h;
         const C qa = (k2 - k1) / (h - hm);
         const C qb = k1 - (qa * hm);
-        std::unique_ptr<TPolynom> func = NewPolynom();
-        func->SetCoefficient(3, (qa / 3).Value());
-        func->SetCoefficient(2, (qb * 0.5).Value());
-        func->SetCoefficient(1, dP.Value());
-        func->SetCoefficient(0, 0);
+        TPiecePolynom func;
+        func.SetCoefficient(3, (qa / 3).Value());
+        func.SetCoefficient(2, (qb * 0.5).Value());
+        func.SetCoefficient(1, dP.Value());
+        func.SetCoefficient(0, 0);
         return func;
     }
 
     // The constant of the piece that will have index `index` and start at p: the first piece
     // of the chain passes through the anchor sample, every other piece continues its left
     // neighbour at p.
-    void SetConstant(TPolynom& func, std::size_t index, C p) {
+    void SetConstant(TPiecePolynom& func, std::size_t index, C p) {
         C c0 = 0;
         if (index == 0) {
             const Sample& F = points_[static_cast<std::size_t>(anchor_)];
@@ -269,26 +268,9 @@ private:
         return value > target.Y;
     }
 
-    // The polynomials of discarded pieces are kept and used again, reset to the zero
-    // polynomial, so the many tries of a wide tolerance do not allocate; the result is the
-    // same as with fresh polynomials. This buys 24 % of the analysis at the tolerances 1,0/1,0
-    // (42,3 ms without it, 32,3 ms with it) and 7 % at 0,1/0,1: BM_AnalyseTwoHours_Tolerance10
-    // and _Tolerance01 in bench/bench_analysis.cpp.
-    void DiscardPartsAfter(std::size_t count) {
-        while (spline_.Parts.size() > count) {
-            spare_.push_back(std::move(spline_.Parts.back().Func));
-            spline_.Parts.pop_back();
-        }
-    }
-    std::unique_ptr<TPolynom> NewPolynom() {
-        if (spare_.empty()) {
-            return std::make_unique<TPolynom>();
-        }
-        std::unique_ptr<TPolynom> reused = std::move(spare_.back());
-        spare_.pop_back();
-        reused->Reset();
-        return reused;
-    }
+    // The pieces keep their polynomials inline and the spline's block of pieces keeps its
+    // capacity, so the many tries of a wide tolerance build their pieces without allocating.
+    void DiscardPartsAfter(std::size_t count) { spline_.Parts.resize(count); }
 
     const std::vector<Sample>& points_;
     const int32_t count_;
@@ -298,7 +280,6 @@ private:
     int32_t lastDerivative_ = None; // derivative sample at which the kept pieces end
     C keptScale_ = 1;               // the scale the kept pieces were built with
     C scale_ = 1;                   // the scale of the latest try
-    std::vector<std::unique_ptr<TPolynom>> spare_;
 };
 
 } // namespace

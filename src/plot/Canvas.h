@@ -32,6 +32,20 @@ struct TPixel {
     friend bool operator==(const TPixel&, const TPixel&) = default;
 };
 
+// A point marker of a plot, centred on a pixel, with half an edge that the batch gives.
+enum class TMarkerShape : uint8_t {
+    Square,   // FillRect over the edge
+    Triangle, // Polygon pointing up: bottom left, bottom right, top middle
+    Circle,   // Ellipse in the square box
+    Stem,     // the column from row 0 down to the centre's row: MoveTo and LineTo
+};
+
+struct TMarker {
+    TMarkerShape Shape = TMarkerShape::Square;
+    TPixel Center;
+    TColor Color; // the pen and fill colour it is drawn in
+};
+
 class ICanvas {
 public:
     virtual ~ICanvas() = default;
@@ -58,4 +72,32 @@ public:
     virtual void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
     // UTF-8 text with its top left corner at (x, y), on an opaque background of the fill colour.
     virtual void TextOut(int32_t x, int32_t y, const std::string& text) = 0;
+
+    // The markers in their order, each with half an edge `half`: pen and fill colour set to its
+    // colour, then its shape drawn with the calls above. Pixel for pixel and colour for colour
+    // the same as those calls, so a marker drawn over another hides it as before; a canvas
+    // that paints many of them draws them without a call each.
+    virtual void Markers(const std::vector<TMarker>& markers, int32_t half) {
+        for (const TMarker& marker : markers) {
+            SetPenColor(marker.Color);
+            SetFillColor(marker.Color);
+            const int32_t x = marker.Center.X;
+            const int32_t y = marker.Center.Y;
+            switch (marker.Shape) {
+            case TMarkerShape::Square:
+                FillRect(x - half, y - half, x + half, y + half);
+                break;
+            case TMarkerShape::Triangle:
+                Polygon({{x - half, y + half}, {x + half, y + half}, {x, y - half}});
+                break;
+            case TMarkerShape::Circle:
+                Ellipse(x - half, y - half, x + half, y + half);
+                break;
+            case TMarkerShape::Stem:
+                MoveTo(x, 0);
+                LineTo(x, y);
+                break;
+            }
+        }
+    }
 };

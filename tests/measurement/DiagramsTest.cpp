@@ -168,6 +168,51 @@ TEST(DiagramPoints, TrianglesCirclesAndWaypointLines) {
     EXPECT_EQ(canvas.Drawn[3].Pen, kGreen);
 }
 
+// A recording canvas that also keeps each batch of markers as it arrives.
+class MarkerBatchCanvas : public RecordingCanvas {
+public:
+    void Markers(const std::vector<TMarker>& markers, int32_t half) override {
+        Batches.push_back(markers);
+        Halves.push_back(half);
+        RecordingCanvas::Markers(markers, half);
+    }
+    std::vector<std::vector<TMarker>> Batches;
+    std::vector<int32_t> Halves;
+};
+
+TEST(DiagramPoints, AllMarkersOfADiagramGoInOneBatchInTheirOrder) {
+    // Each point's markers in the order they overlap: triangle, circle, waypoint line on
+    // GraphV; distance before altitude on GraphW.
+    const TPlotView view = Plot(100, 100, 0, 100, 100, 0);
+    const std::vector<TMeasurePoint> log = {
+        {10, 50, 20000, "A", 20, 30}, {12, 52, NaN32, "", NaN32, NaN32}, {14, 40, 10000, "", 0, 5}};
+    MarkerBatchCanvas v;
+    PaintPoints(view, v, TDiagram::GraphV, log, 2);
+    ASSERT_EQ(v.Batches.size(), 1u);
+    EXPECT_EQ(v.Halves, std::vector<int32_t>{4});
+    const std::vector<TMarkerShape> shapesV = {
+        TMarkerShape::Triangle, TMarkerShape::Circle, TMarkerShape::Stem, TMarkerShape::Triangle,
+        TMarkerShape::Triangle, TMarkerShape::Circle, TMarkerShape::Stem};
+    ASSERT_EQ(v.Batches[0].size(), shapesV.size());
+    for (std::size_t i = 0; i < shapesV.size(); ++i) {
+        EXPECT_EQ(v.Batches[0][i].Shape, shapesV[i]) << i;
+        EXPECT_EQ(v.Batches[0][i].Color, shapesV[i] == TMarkerShape::Circle ? kBlue : kGreen) << i;
+    }
+    EXPECT_EQ(v.Batches[0][1].Center, (TPixel{10, 60}));
+    EXPECT_EQ(v.Batches[0][2].Center, (TPixel{10, 100})); // down to the bottom row
+    MarkerBatchCanvas w;
+    PaintPoints(view, w, TDiagram::GraphW, log, 2);
+    ASSERT_EQ(w.Batches.size(), 1u);
+    ASSERT_EQ(w.Batches[0].size(), 4u);
+    EXPECT_EQ(w.Batches[0][0].Center, (TPixel{10, 80}));
+    EXPECT_EQ(w.Batches[0][1].Center, (TPixel{10, 70}));
+    EXPECT_EQ(w.Batches[0][3].Center, (TPixel{14, 95}));
+    // An empty log makes an empty batch, which draws nothing.
+    MarkerBatchCanvas none;
+    PaintPoints(view, none, TDiagram::GraphV, {}, 2);
+    EXPECT_TRUE(none.Drawn.empty());
+}
+
 TEST(DiagramPoints, ValuesThatCannotBePlacedAreLeftOut) {
     TPlotView view = Plot(100, 100, 0, 100, 100, 0);
     view.SetViewRect(1e20, 1e20, 1e20, 1e20); // spans of 0: nothing converts

@@ -25,7 +25,7 @@ inline std::unique_ptr<Spline> MakeSpline(std::initializer_list<Piece> pieces) {
         auto func = std::make_unique<PolynomD::TPolynom>();
         for (uint32_t i = 0; i < piece.Coefficients.size(); ++i)
             func->SetCoefficient(i, piece.Coefficients[i]);
-        spline->Parts.push_back({std::move(func), piece.StartX, piece.EndX});
+        spline->AppendPart(*func, piece.StartX, piece.EndX);
     }
     return spline;
 }

@@ -175,8 +175,8 @@ void ChangeFrom(std::unique_ptr<PolynomD::TPolySpline>& curve, double from,
                 std::vector<double> coefficients) {
     auto changed = std::make_unique<PolynomD::TPolySpline>();
     const PolynomD::TPolySplinePart& part = curve->GetPart(0);
-    changed->AppendPart(RawPolynom(part.Func->Coefficients()), part.StartX, from);
-    changed->AppendPart(RawPolynom(std::move(coefficients)), from, 1000);
+    changed->AppendPart(part.Func, part.StartX, from);
+    changed->AppendPart(*RawPolynom(std::move(coefficients)), from, 1000);
     curve = std::move(changed);
 }
 
@@ -223,7 +223,7 @@ TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfIntegrateAtItsStep) {
              // back, is read from then on: its sum stays 100, the power of u overflows.
              c.DistanceCurve = MakeSpline({{0, 70.3, {0}}, {70.3, 1000, {0, 10}}});
              c.AltitudeCurve = std::make_unique<PolynomD::TPolySpline>();
-             c.AltitudeCurve->AppendPart(RawPolynom({100, 0}), -1e300, 1000);
+             c.AltitudeCurve->AppendPart(*RawPolynom({100, 0}), -1e300, 1000);
          }},
         {"Ungültig: Unendlich minus Unendlich",
          [](TAnalysis& c) { ChangeFrom(c.AltitudeCurve, 70.3, {Infinity}); }},
@@ -301,7 +301,7 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateOnRandomCurves) {
             for (int i = 1; i < count; ++i) {
                 coefficients.push_back(uniform(-slopeScale, slopeScale) / i);
             }
-            spline->AppendPart(RawPolynom(std::move(coefficients)), x, x + length);
+            spline->AppendPart(*RawPolynom(std::move(coefficients)), x, x + length);
             x += length;
         }
         return spline;

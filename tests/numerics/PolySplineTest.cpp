@@ -29,7 +29,7 @@ std::unique_ptr<P::TPolynom> MakePolynom(std::initializer_list<double> lowestFir
 }
 
 void AddPart(P::TPolySpline& spline, std::initializer_list<double> local, double from, double to) {
-    spline.Parts.push_back({MakePolynom(local), from, to});
+    spline.AppendPart(*MakePolynom(local), from, to);
 }
 
 TEST(TPolySpline, EmptySpline) {

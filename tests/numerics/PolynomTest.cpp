@@ -11,6 +11,8 @@
 #include <functional>
 #include <initializer_list>
 #include <limits>
+#include <span>
+#include <stdexcept>
 #include <type_traits>
 #include <vector>
 
@@ -158,6 +160,83 @@ TEST(TPolynom, ToStringWritesEveryCoefficientHighestFirst) {
     ExpectFloatError(FloatError::Kind::InvalidOperation, [&] { withNaN.ToString(); });
 }
 
+std::vector<double> AsVector(std::span<const double> c) {
+    return {c.begin(), c.end()};
+}
+
+// Bits of every coefficient, so that a negative zero differs from a zero.
+std::vector<uint64_t> Bits(std::span<const double> c) {
+    std::vector<uint64_t> bits;
+    for (const double value : c)
+        bits.push_back(std::bit_cast<uint64_t>(value));
+    return bits;
+}
+
+TEST(TPiecePolynom, FollowsTheRulesOfTPolynomBitForBit) {
+    // Sequences of (index, value) set on the zero polynomial, up to the capacity.
+    struct Step {
+        uint32_t Index;
+        double Value;
+    };
+    const std::vector<std::vector<Step>> cases = {
+        {},
+        {{3, 0.25}, {2, -1.5}, {1, 3}, {0, 7}},       // the builders' cubic
+        {{3, 0}, {2, 0}, {1, 2}, {0, 0}},             // zero tops trimmed
+        {{4, 2}, {4, 0}},                             // grown and trimmed back
+        {{4, 1e-300}, {0, -0.0}, {2, 5}},             // a quartic
+        {{1, 3}, {2, -0.0}, {0, 1}},                  // a negative zero on top is zero
+        {{2, 1e200}, {1, -1e200}, {0, 0.1}, {4, -3}}, // large figures
+    };
+    for (std::size_t k = 0; k < cases.size(); ++k) {
+        TPolynom reference;
+        P::TPiecePolynom piece;
+        for (const Step& step : cases[k]) {
+            reference.SetCoefficient(step.Index, step.Value);
+            piece.SetCoefficient(step.Index, step.Value);
+        }
+        EXPECT_EQ(Bits(piece.Coefficients()), Bits(reference.Coefficients())) << k;
+        EXPECT_EQ(piece.Degree(), reference.Degree()) << k;
+        EXPECT_EQ(piece.ToString(), reference.ToString()) << k;
+        for (const double x : {0.0, 0.5, -3.0, 17.25}) {
+            EXPECT_EQ(std::bit_cast<uint64_t>(piece.Evaluate(x)),
+                      std::bit_cast<uint64_t>(reference.Evaluate(x)))
+                << k << " at " << x;
+        }
+        EXPECT_EQ(Bits(piece.DerivativePolynom().Coefficients()),
+                  Bits(reference.DerivativePolynom()->Coefficients()))
+            << k;
+        if (reference.Degree() < 4) {
+            EXPECT_EQ(Bits(piece.AntiderivativePolynom(-2.5).Coefficients()),
+                      Bits(reference.AntiderivativePolynom(-2.5)->Coefficients()))
+                << k;
+        }
+        // A copy of a stand-alone polynomial keeps its coefficients as they are.
+        EXPECT_EQ(Bits(P::TPiecePolynom(reference).Coefficients()), Bits(reference.Coefficients()))
+            << k;
+        piece.Reset();
+        EXPECT_EQ(AsVector(piece.Coefficients()), std::vector<double>{0}) << k;
+    }
+    // The raw copy keeps a NaN and an untrimmed zero top.
+    const P::TPiecePolynom raw(std::vector<double>{P::NaN(), 0});
+    EXPECT_TRUE(P::IsNaN(raw.Coefficient(0)));
+    EXPECT_EQ(raw.Degree(), 1u);
+}
+
+TEST(TPiecePolynom, RefusesMoreThanFiveCoefficients) {
+    // A cubic's antiderivative fits; one degree more does not, whichever way it comes.
+    const P::TPiecePolynom cubic(std::vector<double>{1, 2, 3, 4});
+    const P::TPiecePolynom quartic = cubic.AntiderivativePolynom(0);
+    EXPECT_EQ(quartic.Degree(), 4u);
+    EXPECT_THROW(quartic.AntiderivativePolynom(0), std::length_error);
+    P::TPiecePolynom piece;
+    EXPECT_THROW(piece.SetCoefficient(5, 1), std::length_error);
+    EXPECT_THROW(P::TPiecePolynom(std::vector<double>{1, 2, 3, 4, 5, 6}), std::length_error);
+    EXPECT_THROW(P::TPiecePolynom(std::vector<double>{}), std::length_error);
+    P::TPolySpline spline;
+    EXPECT_THROW(spline.AppendPart(TPolynom({1, 2, 3, 4, 5, 6}), 0, 1), std::length_error);
+    EXPECT_EQ(spline.PartCount(), 0u);
+}
+
 // A function is only what it can do: evaluation alone, and a derivative only for the
 // differentiable ones.
 TEST(IFunction, HasNoValueOrDerivativeOfItsOwn) {
@@ -190,7 +269,7 @@ TEST(Integrate, TrapezoidRule) {
 TEST(Integrate, LeavesOutStepsThatMeetTheMarker) {
     // 1 on [0, 1] only: the steps beyond 1 evaluate to the marker and drop out.
     P::TPolySpline spline;
-    spline.Parts.push_back({MakePolynom({1}), 0, 1});
+    spline.AppendPart(*MakePolynom({1}), 0, 1);
     EXPECT_EQ(Integrate(spline, 0, 2, 4), 1);
     EXPECT_EQ(Integrate(spline, 2, 0, 4), -1); // a negative h keeps the marker a marker
 }

@@ -25,7 +25,7 @@ std::unique_ptr<PolynomD::TPolySpline> KmhCurve(const std::vector<Knot>& knots) 
         auto func = std::make_unique<PolynomD::TPolynom>();
         func->SetCoefficient(0, a.Speed / 3.6);
         func->SetCoefficient(1, (b.Speed - a.Speed) / 3.6 / (b.Time - a.Time));
-        spline->Parts.push_back({std::move(func), a.Time, b.Time});
+        spline->AppendPart(*func, a.Time, b.Time);
     }
     return spline;
 }

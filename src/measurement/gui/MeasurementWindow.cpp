@@ -451,7 +451,33 @@ void MeasurementWindow::RunAnalysis(std::function<TAnalysisFigures()> job,
         // Back on the window's thread, from its event loop: an error of the analysis that
         // `done` raises reaches the error display there, as any error of an event does.
         QMetaObject::invokeMethod(
-            this, [done, figures] { done(std::move(*figures)); }, Qt::QueuedConnection);
+            this,
+            [this, done, figures] {
+                // The analysis the logic holds now, which the new one replaces, and the new one,
+                // which the logic drops when the run has been overtaken: whichever of them the
+                // logic lets go is freed on the worker (thousands of pieces and blocks), not
+                // between this thread's events. The plots paint from the logic's newest one.
+                std::shared_ptr<const TAnalysis> previous = Logic.Analysis();
+                std::shared_ptr<const TAnalysis> result = figures->Analysis;
+                try {
+                    done(std::move(*figures));
+                } catch (...) {
+                    ReleaseOnWorker(std::move(previous), std::move(result));
+                    throw;
+                }
+                ReleaseOnWorker(std::move(previous), std::move(result));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void MeasurementWindow::ReleaseOnWorker(std::shared_ptr<const TAnalysis> previous,
+                                        std::shared_ptr<const TAnalysis> result) {
+    // Only the logic's own reference counts on this thread, and the logic has either kept one
+    // or let it go: the last reference of the other, if any, is this one.
+    worker_->start([previous = std::move(previous), result = std::move(result)]() mutable {
+        previous.reset();
+        result.reset();
     });
 }
 

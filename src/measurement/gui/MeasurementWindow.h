@@ -119,6 +119,10 @@ private:
     void RunLater(std::function<void()> task) override;
     void RunAnalysis(std::function<TAnalysisFigures()> job,
                      std::function<void(TAnalysisFigures)> done) override;
+    // Hands the two analyses to the worker thread, which drops them after the job it runs: the
+    // one whose last reference they are is destroyed there.
+    void ReleaseOnWorker(std::shared_ptr<const TAnalysis> previous,
+                         std::shared_ptr<const TAnalysis> result);
 
     // What every update shows: the controls' states, the caption, the figures and the table.
     void ShowDisplay(const TMeasurementWindowDisplay& state);
@@ -143,7 +147,8 @@ private:
     bool displayShown_ = false;
     // The one worker thread of the analyses. The job gets copies of what it reads and hands
     // its immutable result back through this window's event loop; the window waits for a job
-    // still running before it goes, so no result arrives at a window that is gone.
+    // still running before it goes, so no result arrives at a window that is gone. The
+    // analyses the window lets go are destroyed here too (ReleaseOnWorker).
     QThreadPool* worker_;
 };
 

@@ -1,10 +1,15 @@
 #include "plot/gui/QtCanvas.h"
 
 #include <QFontMetrics>
+#include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
 #include <QRect>
 #include <QString>
+#include <QTransform>
+
+#include <utility>
 
 QColor ToQColor(TColor color) {
     return QColor(color.Red, color.Green, color.Blue);
@@ -112,4 +117,90 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
     painter_.setPen(ToQColor(text_));
     painter_.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
     painter_.setPen(QPen(ToQColor(pen_), 0));
+}
+
+namespace {
+
+// The marker's shape with its centre at (x, y) as Polygon and Ellipse draw it.
+void DrawMarkerShape(QPainter& painter, TMarkerShape shape, int x, int y, int half) {
+    if (shape == TMarkerShape::Triangle) {
+        const QPoint corners[3] = {QPoint(x - half, y + half), QPoint(x + half, y + half),
+                                   QPoint(x, y - half)};
+        painter.drawPolygon(corners, 3);
+    } else if (half > 0) {
+        painter.drawEllipse(QRect(x - half, y - half, 2 * half - 1, 2 * half - 1));
+    }
+}
+
+} // namespace
+
+bool QtCanvas::CopiesMarkers() const {
+    // An aliased shape at whole pixels covers the same pixels wherever it lies, and its
+    // opaque pixels copied over the device are the pixels it paints. That holds for the raster
+    // engine drawing in device pixels, opaque, without anti-aliasing.
+    const QPaintEngine* engine = painter_.paintEngine();
+    return engine != nullptr && engine->type() == QPaintEngine::Raster &&
+           painter_.deviceTransform().type() == QTransform::TxNone &&
+           painter_.compositionMode() == QPainter::CompositionMode_SourceOver &&
+           painter_.opacity() == 1.0 && !painter_.testRenderHint(QPainter::Antialiasing);
+}
+
+const QtCanvas::MarkerImage& QtCanvas::ImageOf(TMarkerShape shape, int32_t half, TColor color) {
+    for (const MarkerImage& image : markerImages_) {
+        if (image.Shape == shape && image.Half == half && image.Color == color)
+            return image;
+    }
+    // A pixel of margin beyond the outline on every side.
+    const int32_t origin = half + 2;
+    QImage image(2 * origin + 1, 2 * origin + 1, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.setPen(QPen(ToQColor(color), 0));
+    painter.setBrush(ToQColor(color));
+    DrawMarkerShape(painter, shape, origin, origin, half);
+    painter.end();
+    markerImages_.push_back({shape, half, color, origin, std::move(image)});
+    return markerImages_.back();
+}
+
+void QtCanvas::Markers(const std::vector<TMarker>& markers, int32_t half) {
+    if (markers.empty())
+        return;
+    FlushPixels();
+    const bool copies = CopiesMarkers();
+    const int edge = 2 * half;
+    QColor color;
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        const TMarker& marker = markers[i];
+        if (i == 0 || marker.Color != pen_ || marker.Color != fill_) {
+            SetPenColor(marker.Color);
+            SetFillColor(marker.Color);
+            color = ToQColor(marker.Color);
+        }
+        const int x = marker.Center.X;
+        const int y = marker.Center.Y;
+        switch (marker.Shape) {
+        case TMarkerShape::Square:
+            // As FillRect.
+            if (edge > 0)
+                painter_.fillRect(QRect(x - half, y - half, edge, edge), color);
+            break;
+        case TMarkerShape::Triangle:
+        case TMarkerShape::Circle:
+            // As Polygon and Ellipse.
+            if (copies) {
+                const MarkerImage& image = ImageOf(marker.Shape, half, marker.Color);
+                painter_.drawImage(QPoint(x - image.Origin, y - image.Origin), image.Image);
+            } else {
+                DrawMarkerShape(painter_, marker.Shape, x, y, half);
+            }
+            break;
+        case TMarkerShape::Stem:
+            // As MoveTo and LineTo.
+            position_ = QPoint(x, y);
+            painter_.drawLine(QPoint(x, 0), position_);
+            break;
+        }
+    }
 }

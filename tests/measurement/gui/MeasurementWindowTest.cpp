@@ -68,7 +68,7 @@ std::unique_ptr<PolynomD::TPolySpline> Steps(double y,
     for (const auto& [from, to] : pieces) {
         auto f = std::make_unique<PolynomD::TPolynom>();
         f->SetCoefficient(0, y);
-        spline->Parts.push_back({std::move(f), from, to});
+        spline->AppendPart(*f, from, to);
     }
     return spline;
 }
@@ -671,7 +671,7 @@ TEST_F(MeasurementWindowTest, APaintErrorIsShownOnceAndNeverInALoop) {
         auto f = std::make_unique<PolynomD::TPolynom>();
         f->SetCoefficient(0, 1e308);
         f->SetCoefficient(1, 1e308);
-        spline->Parts.push_back({std::move(f), 0.0, 1.0});
+        spline->AppendPart(*f, 0.0, 1.0);
         return spline;
     };
     curves.AltitudeCurve = failing();
