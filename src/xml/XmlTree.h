@@ -84,6 +84,10 @@ public:
     // level. The element is not changed. Ampersands, double quotes and less-than signs are
     // escaped, and a tab or space that opens a text node (XmlWriter.cpp).
     static TLineList Serialize(const TElement& element);
+    // The same lines as file bytes, each followed by CR LF, appended to `bytes` in one pass with
+    // no line list in between: what a document file holds of the element. The string is sized
+    // once from the lengths in the tree and grows only for escapes.
+    static void SerializeBytes(const TElement& element, std::string& bytes);
 
     // Indentation stops growing at this depth. A document of the system is four levels deep;
     // without the limit a hostile tree a million levels deep would serialize to a terabyte of
