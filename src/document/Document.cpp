@@ -464,9 +464,12 @@ TLineList TDocument::DocumentLines() const {
 }
 
 std::string TDocument::DocumentBytes() const {
-    std::string bytes;
+    std::vector<const XML::TElement*> elements;
+    elements.reserve(routes_.size());
     for (const TRouteEntry& entry : routes_)
-        XML::SerializeBytes(*entry.Element, bytes);
+        elements.push_back(entry.Element.get());
+    std::string bytes;
+    XML::SerializeBytes(elements, bytes);
     return bytes;
 }
 

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -88,6 +89,9 @@ public:
     // no line list in between: what a document file holds of the element. The string is sized
     // once from the lengths in the tree and grows only for escapes.
     static void SerializeBytes(const TElement& element, std::string& bytes);
+    // The same for elements one after the other, as a document file holds its routes: the string
+    // is sized once for all of them.
+    static void SerializeBytes(std::span<const TElement* const> elements, std::string& bytes);
 
     // Indentation stops growing at this depth. A document of the system is four levels deep;
     // without the limit a hostile tree a million levels deep would serialize to a terabyte of

@@ -18,12 +18,16 @@
 
 #include "xml/XmlTree.h"
 
+#include "files/SafeFile.h"
 #include "xml/XmlNodeCast.h"
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -96,50 +100,73 @@ private:
     std::string* line_ = nullptr;
 };
 
-// The lines as file bytes appended to one string, each line followed by CR LF. The string is
-// sized ahead (Reserve) and written through a cursor; it grows only when escapes make the text
-// longer than the estimate, and is cut to what was written at the end (Finish).
+// Whether any of the eight bytes of a word needs an entity: a byte equal to c makes the word
+// XOR c's pattern hold a zero byte, which (x - 0x01..) & ~x & 0x80.. finds without false alarms.
+bool WordNeedsEntity(uint64_t word) {
+    constexpr uint64_t Ones = 0x0101010101010101;
+    constexpr uint64_t Highs = 0x8080808080808080;
+    const auto hasZeroByte = [](uint64_t x) { return ((x - Ones) & ~x & Highs) != 0; };
+    return hasZeroByte(word ^ (Ones * '&')) || hasZeroByte(word ^ (Ones * '"')) ||
+           hasZeroByte(word ^ (Ones * '<'));
+}
+
+// The lines as file bytes appended to one string, each line followed by CR LF. Each line's room
+// is made when it begins, from the sizes of its pieces before escapes, and the pieces are then
+// copied through a cursor without further checks; an entity widens the line and makes room for
+// the difference. The string's size is the room made so far; Finish cuts it to what was written.
 class TByteOutput {
 public:
     explicit TByteOutput(std::string& bytes) : bytes_(bytes), at_(bytes.size()) {}
 
-    // Makes room for `size` more bytes after the cursor.
+    // Makes the string hold at least `size` bytes: room beyond the cursor.
     void Reserve(std::size_t size) {
-        if (bytes_.size() - at_ >= size)
-            return;
-        // Doubling keeps the growth amortized when an estimate falls short.
-        bytes_.resize(std::max(at_ + size, 2 * bytes_.size()));
+        if (bytes_.size() < size)
+            Grow(size, 2 * bytes_.capacity());
+    }
+    // The same for the estimate of everything to be written, with a capacity a little larger for
+    // escapes and the slack: an estimate that falls short by a few bytes does not move the whole
+    // buffer.
+    void ReserveAll(std::size_t size) {
+        if (bytes_.size() < size)
+            Grow(size, size + size / 32 + Slack);
     }
     void BeginLine(std::size_t indent, std::size_t size) {
-        Reserve(indent + size + 2);
+        lineEnd_ = at_ + indent + size + 2;
+        Reserve(lineEnd_ + Slack);
         std::memset(bytes_.data() + at_, ' ', indent);
         at_ += indent;
     }
     void Append(std::string_view text) {
-        Reserve(text.size());
         std::memcpy(bytes_.data() + at_, text.data(), text.size());
         at_ += text.size();
     }
-    void Append(char c) {
-        Reserve(1);
-        bytes_[at_++] = c;
-    }
-    // Copies the text byte by byte and writes an entity where one is needed.
+    void Append(char c) { bytes_[at_++] = c; }
+    // Copies the text eight bytes at a time while none of them needs an entity, byte by byte
+    // around those that do.
     void AppendEscaped(std::string_view text) {
-        Reserve(text.size());
         const char* from = text.data();
         const char* const end = from + text.size();
         char* to = bytes_.data() + at_;
-        for (; from != end; ++from) {
-            const char c = *from;
+        while (from != end) {
+            if (end - from >= 8) {
+                uint64_t word;
+                std::memcpy(&word, from, 8);
+                if (!WordNeedsEntity(word)) {
+                    std::memcpy(to, &word, 8);
+                    from += 8;
+                    to += 8;
+                    continue;
+                }
+            }
+            const char c = *from++;
             if (!NeedsEntity(c)) {
                 *to++ = c;
                 continue;
             }
             const std::string_view entity = EntityTable[static_cast<unsigned char>(c)];
             at_ = static_cast<std::size_t>(to - bytes_.data());
-            // The entity, and the rest of the text after it, may need more room than reserved.
-            Reserve(entity.size() + static_cast<std::size_t>(end - from));
+            lineEnd_ += entity.size() - 1;
+            Reserve(lineEnd_ + Slack);
             to = bytes_.data() + at_;
             std::memcpy(to, entity.data(), entity.size());
             to += entity.size();
@@ -147,7 +174,6 @@ public:
         at_ = static_cast<std::size_t>(to - bytes_.data());
     }
     void EndLine() {
-        Reserve(2);
         bytes_[at_] = '\r';
         bytes_[at_ + 1] = '\n';
         at_ += 2;
@@ -156,8 +182,24 @@ public:
     void Finish() { bytes_.resize(at_); }
 
 private:
+    // Room after a line's end, so that a word copied whole never runs past the string.
+    static constexpr std::size_t Slack = 8;
+
+    // Makes the string `size` bytes long, in a block of at least `capacity` bytes when it needs
+    // a new one. Doubling keeps the cost amortized when an estimate falls short (escapes). A new
+    // block is served in large pages: a document of tens of megabytes would otherwise take
+    // thousands of fresh small pages.
+    [[gnu::noinline]] void Grow(std::size_t size, std::size_t capacity) {
+        if (size > bytes_.capacity()) {
+            bytes_.reserve(std::max(size, capacity));
+            AdviseLargePages(bytes_.data(), bytes_.capacity());
+        }
+        bytes_.resize(size);
+    }
+
     std::string& bytes_;
-    std::size_t at_; // where the next byte goes
+    std::size_t at_;          // where the next byte goes
+    std::size_t lineEnd_ = 0; // where the current line's CR LF will end, as far as known
 };
 
 template <class TOutput>
@@ -277,9 +319,20 @@ TLineList XML::Serialize(const TElement& element) {
 }
 
 void XML::SerializeBytes(const TElement& element, std::string& bytes) {
-    const TSerializedSize size = SerializedSize(element);
+    const TElement* const elements[] = {&element};
+    SerializeBytes(elements, bytes);
+}
+
+void XML::SerializeBytes(std::span<const TElement* const> elements, std::string& bytes) {
+    TSerializedSize size;
+    for (const TElement* element : elements) {
+        const TSerializedSize elementSize = SerializedSize(*element);
+        size.lines += elementSize.lines;
+        size.bytes += elementSize.bytes;
+    }
     TByteOutput out(bytes);
-    out.Reserve(size.bytes + 2 * size.lines);
-    WriteElement(out, element);
+    out.ReserveAll(bytes.size() + size.bytes + 2 * size.lines);
+    for (const TElement* element : elements)
+        WriteElement(out, *element);
     out.Finish();
 }
