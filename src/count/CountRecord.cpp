@@ -10,9 +10,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,22 +65,171 @@ bool ReadCountLine(std::string_view line, std::size_t& vehicleClass, int32_t& wi
     return ClassOfWord(fields[0], vehicleClass);
 }
 
-// One line of a moment text, or false when the line is passed over.
+// A word of a moment line, lower-cased (A to Z only) while it is read: its first 16 bytes
+// packed into two words in line order, and its length. Two words are equal exactly when their
+// lengths and packed bytes are, as long as the length is at most 16.
+struct TPackedWord {
+    uint64_t Low = 0;
+    uint64_t High = 0;
+    std::size_t Length = 0;
+    friend bool operator==(const TPackedWord&, const TPackedWord&) = default;
+};
+
+constexpr TPackedWord PackedKey(std::string_view key) {
+    TPackedWord word;
+    for (const char c : key) {
+        const uint64_t byte = static_cast<unsigned char>(c);
+        if (word.Length < 8)
+            word.Low |= byte << (8 * word.Length);
+        else
+            word.High |= byte << (8 * (word.Length - 8));
+        ++word.Length;
+    }
+    return word;
+}
+
+constexpr std::array<TPackedWord, TCountRecord::ClassCount> PackedClassKeys = [] {
+    std::array<TPackedWord, TCountRecord::ClassCount> keys{};
+    for (std::size_t k = 0; k < keys.size(); ++k)
+        keys[k] = PackedKey(TCountRecord::ClassKeys[k]);
+    return keys;
+}();
+constexpr TPackedWord PackedWithRoute = PackedKey(TCountRecord::WithRouteWord);
+constexpr TPackedWord PackedAgainstRoute = PackedKey(TCountRecord::AgainstRouteWord);
+
+// Reads a field from `at` up to the next tab or the end, lower-casing it into `word` (bytes
+// past the 16th only count). Returns where the field ends.
+const char* ReadPackedWord(const char* at, const char* end, TPackedWord& word) {
+    const char* const start = at;
+    for (; at != end && *at != '\t'; ++at) {
+        const auto offset = static_cast<std::size_t>(at - start);
+        if (offset >= 16)
+            continue;
+        uint64_t byte = static_cast<unsigned char>(*at);
+        if (byte - 'A' <= 'Z' - 'A')
+            byte += 'a' - 'A';
+        if (offset < 8)
+            word.Low |= byte << (8 * offset);
+        else
+            word.High |= byte << (8 * (offset - 8));
+    }
+    word.Length = static_cast<std::size_t>(at - start);
+    return at;
+}
+
+// One line of a moment text, or false when the line is passed over. It reads as its three
+// tab-separated fields would (SplitTabFields with every tab ending a field; fields after the
+// third ignored): the seconds as ParseInt32 reads them, a class word and a direction word after
+// lower-casing. The line is read once from its start to the end of the third field, each byte
+// looked at once.
 bool ReadMomentLine(std::string_view line, TCountMoment& moment) {
-    std::array<std::string_view, 3> fields;
-    if (SplitTabFields(line, TTrailingTab::StartsEmptyField, fields) < fields.size())
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    // The seconds: blanks, a sign, at least one digit, up to the first tab, which must exist.
+    while (at != end && *at == ' ')
+        ++at;
+    bool negative = false;
+    if (at != end && (*at == '+' || *at == '-')) {
+        negative = *at == '-';
+        ++at;
+    }
+    const char* const digits = at;
+    const int64_t limit = negative ? -int64_t{MinCount} : int64_t{MaxCount};
+    int64_t magnitude = 0;
+    for (; at != end && *at != '\t'; ++at) {
+        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+        if (digit > 9)
+            return false;
+        magnitude = magnitude * 10 + digit;
+        if (magnitude > limit)
+            return false;
+    }
+    if (at == digits || at == end)
         return false;
-    int32_t second = 0;
+    // The class word, which a second tab must end.
+    TPackedWord classWord;
+    at = ReadPackedWord(at + 1, end, classWord);
+    if (at == end)
+        return false;
     std::size_t vehicleClass = 0;
-    if (!ParseInt32(fields[0], second) || !ClassOfWord(fields[1], vehicleClass))
+    while (vehicleClass < PackedClassKeys.size() && !(PackedClassKeys[vehicleClass] == classWord))
+        ++vehicleClass;
+    if (vehicleClass == PackedClassKeys.size())
         return false;
-    const std::string direction = LowerAscii(fields[2]);
-    if (direction != TCountRecord::WithRouteWord && direction != TCountRecord::AgainstRouteWord)
+    // The direction word, up to a third tab or the end.
+    TPackedWord direction;
+    ReadPackedWord(at + 1, end, direction);
+    const bool withRoute = direction == PackedWithRoute;
+    if (!withRoute && !(direction == PackedAgainstRoute))
         return false;
-    moment.Second = second;
-    moment.Entry =
-        static_cast<int32_t>(2 * vehicleClass + (direction == TCountRecord::WithRouteWord ? 0 : 1));
+    moment.Second = static_cast<int32_t>(negative ? -magnitude : magnitude);
+    moment.Entry = static_cast<int32_t>(2 * vehicleClass + (withRoute ? 0 : 1));
     return true;
+}
+
+// Whether the line, trimmed as TextContent(true) trims, can be a count line at all: its first
+// field must be a class word, whose first byte is a letter. Moment lines, which open with their
+// seconds, are so passed over by one look at their first byte.
+bool MayBeCountLine(std::string_view line) {
+    const auto first = static_cast<unsigned>(static_cast<unsigned char>(line.front()) | 0x20);
+    return first - 'a' <= 'z' - 'a';
+}
+
+// The bytes that TextContent(true) cuts from both ends of a line.
+bool IsTrimmed(char c) {
+    return c == ' ' || c == '\r' || c == '\n';
+}
+
+// Calls `visit` with each line of the text nodes of the element's subtree in document order,
+// trimmed and without the lines left empty: the lines of TextContent(true), as views into the
+// tree, none copied. Depth-first with an explicit stack, as TextContent walks.
+template <class TVisit> void ForEachTrimmedLine(const XML::TElement& element, TVisit&& visit) {
+    std::vector<std::pair<const XML::TElement*, std::size_t>> stack;
+    stack.emplace_back(&element, 0);
+    while (!stack.empty()) {
+        auto& [current, next] = stack.back();
+        if (next == current->children.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const XML::TNode* child = current->children[next++].get();
+        if (child->kind == XML::ELEMENT_NODE) {
+            stack.emplace_back(static_cast<const XML::TElement*>(child), 0);
+            continue;
+        }
+        if (child->kind != XML::TEXT_NODE)
+            continue;
+        const XML::TTextLines& lines = static_cast<const XML::TText*>(child)->lines;
+        const std::size_t count = lines.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view line = lines[i];
+            std::size_t begin = 0;
+            std::size_t end = line.size();
+            while (begin < end && IsTrimmed(line[begin]))
+                ++begin;
+            while (end > begin && IsTrimmed(line[end - 1]))
+                --end;
+            if (end > begin)
+                visit(line.substr(begin, end - begin));
+        }
+    }
+}
+
+// The number of lines of the text nodes of the element's subtree, to size a result once.
+std::size_t CountTextLines(const XML::TElement& element) {
+    std::size_t count = 0;
+    std::vector<const XML::TElement*> pending{&element};
+    while (!pending.empty()) {
+        const XML::TElement* current = pending.back();
+        pending.pop_back();
+        for (const std::unique_ptr<XML::TNode>& child : current->children) {
+            if (child->kind == XML::ELEMENT_NODE)
+                pending.push_back(static_cast<const XML::TElement*>(child.get()));
+            else if (child->kind == XML::TEXT_NODE)
+                count += static_cast<const XML::TText*>(child.get())->lines.size();
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -124,18 +276,32 @@ TLineList TCountRecord::BuildText() const {
     return lines;
 }
 
-void TCountRecord::ParseText(const TLineList& lines) {
-    std::array<int32_t, EntryCount> counts{};
-    for (const std::string& line : lines) {
+namespace {
+
+// Reads count lines into `counts`: a later line of a class overwrites an earlier one.
+class TCountTextReader {
+public:
+    void operator()(std::string_view line) {
         std::size_t k = 0;
         int32_t withRoute = 0;
         int32_t againstRoute = 0;
-        if (line.empty() || !ReadCountLine(line, k, withRoute, againstRoute))
-            continue;
-        counts[2 * k] = withRoute;
-        counts[2 * k + 1] = againstRoute;
+        if (line.empty() || !MayBeCountLine(line) ||
+            !ReadCountLine(line, k, withRoute, againstRoute))
+            return;
+        Counts[2 * k] = withRoute;
+        Counts[2 * k + 1] = againstRoute;
     }
-    Counts = counts;
+
+    std::array<int32_t, TCountRecord::EntryCount> Counts{};
+};
+
+} // namespace
+
+void TCountRecord::ParseText(const TLineList& lines) {
+    TCountTextReader reader;
+    for (const std::string& line : lines)
+        reader(line);
+    Counts = reader.Counts;
 }
 
 bool TCountRecord::HoldsData() const {
@@ -235,10 +401,22 @@ void TCountRecord::LoadFromXML(const XML::TElement& element) {
     if (!ParseInt32(duration, Duration))
         throw ConversionError::InvalidInteger(duration);
     // The moment lines are part of the element's text; they name no class, so the count text
-    // passes them over and the counters are what they were before moments were stored.
-    ParseText(element.TextContent(true));
-    if (const XML::TElement* moments = element.FindChild(DocumentLayout::MomentsElement, 0))
-        Moments = ParseMomentText(moments->TextContent(true));
+    // passes them over and the counters are what they were before moments were stored. Both
+    // texts are read from the tree's lines as they stand, trimmed as TextContent(true) trims.
+    TCountTextReader countText;
+    ForEachTrimmedLine(element, countText);
+    Counts = countText.Counts;
+    if (const XML::TElement* momentsElement =
+            element.FindChild(DocumentLayout::MomentsElement, 0)) {
+        std::vector<TCountMoment> moments;
+        moments.reserve(CountTextLines(*momentsElement));
+        ForEachTrimmedLine(*momentsElement, [&moments](std::string_view line) {
+            TCountMoment moment;
+            if (ReadMomentLine(line, moment))
+                moments.push_back(moment);
+        });
+        Moments = std::move(moments);
+    }
 }
 
 void TCountRecord::StartCount(double now) {
