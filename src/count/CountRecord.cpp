@@ -9,11 +9,14 @@
 #include "numerics/ParseNumber.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -65,63 +68,96 @@ bool ReadCountLine(std::string_view line, std::size_t& vehicleClass, int32_t& wi
     return ClassOfWord(fields[0], vehicleClass);
 }
 
-// A word of a moment line, lower-cased (A to Z only) while it is read: its first 16 bytes
-// packed into two words in line order, and its length. Two words are equal exactly when their
-// lengths and packed bytes are, as long as the length is at most 16.
-struct TPackedWord {
-    uint64_t Low = 0;
-    uint64_t High = 0;
-    std::size_t Length = 0;
-    friend bool operator==(const TPackedWord&, const TPackedWord&) = default;
-};
-
-constexpr TPackedWord PackedKey(std::string_view key) {
-    TPackedWord word;
-    for (const char c : key) {
-        const uint64_t byte = static_cast<unsigned char>(c);
-        if (word.Length < 8)
-            word.Low |= byte << (8 * word.Length);
-        else
-            word.High |= byte << (8 * (word.Length - 8));
-        ++word.Length;
+// Whether the `Length` bytes at `at` are the first `Length` bytes of `key` after lower-casing
+// A to Z. Every byte of a key is a lower-case letter, and a byte ORed with 0x20 equals a
+// lower-case letter exactly when it is that letter in either case, so one OR and one comparison
+// test a byte; the bytes are compared in words of eight, four, two and one.
+template <std::size_t Length> bool CaselessEquals(const char* at, const char* key) {
+    if constexpr (Length == 0) {
+        return true;
+    } else {
+        constexpr std::size_t Chunk = Length >= 8 ? 8 : Length >= 4 ? 4 : Length >= 2 ? 2 : 1;
+        using TWord = std::conditional_t<
+            Chunk == 8, uint64_t,
+            std::conditional_t<Chunk == 4, uint32_t,
+                               std::conditional_t<Chunk == 2, uint16_t, uint8_t>>>;
+        TWord text;
+        TWord expected;
+        std::memcpy(&text, at, Chunk);
+        std::memcpy(&expected, key, Chunk);
+        constexpr auto Case = static_cast<TWord>(0x2020202020202020);
+        return static_cast<TWord>(text | Case) == expected &&
+               CaselessEquals<Length - Chunk>(at + Chunk, key + Chunk);
     }
-    return word;
 }
 
-constexpr std::array<TPackedWord, TCountRecord::ClassCount> PackedClassKeys = [] {
-    std::array<TPackedWord, TCountRecord::ClassCount> keys{};
-    for (std::size_t k = 0; k < keys.size(); ++k)
-        keys[k] = PackedKey(TCountRecord::ClassKeys[k]);
-    return keys;
-}();
-constexpr TPackedWord PackedWithRoute = PackedKey(TCountRecord::WithRouteWord);
-constexpr TPackedWord PackedAgainstRoute = PackedKey(TCountRecord::AgainstRouteWord);
+// Whether the field at `at` is the word `key` (lower-cased): the key's bytes, then a tab, or
+// also the end of the line when `mayEndLine`.
+template <std::size_t Length>
+bool FieldIs(const char* at, const char* end, const char (&key)[Length + 1], bool mayEndLine) {
+    const auto rest = static_cast<std::size_t>(end - at);
+    if (rest < Length || !CaselessEquals<Length>(at, key))
+        return false;
+    return rest == Length ? mayEndLine : at[Length] == '\t';
+}
 
-// Reads a field from `at` up to the next tab or the end, lower-casing it into `word` (bytes
-// past the 16th only count). Returns where the field ends.
-const char* ReadPackedWord(const char* at, const char* end, TPackedWord& word) {
-    const char* const start = at;
-    for (; at != end && *at != '\t'; ++at) {
-        const auto offset = static_cast<std::size_t>(at - start);
-        if (offset >= 16)
-            continue;
-        uint64_t byte = static_cast<unsigned char>(*at);
-        if (byte - 'A' <= 'Z' - 'A')
-            byte += 'a' - 'A';
-        if (offset < 8)
-            word.Low |= byte << (8 * offset);
-        else
-            word.High |= byte << (8 * (offset - 8));
+// The words of a moment line, spelt out for the comparisons of ReadMomentLine; they are the
+// class keys and the direction words of TCountRecord.
+constexpr char MotorradKey[] = "motorrad";
+constexpr char PkwKey[] = "pkw";
+constexpr char JeepKey[] = "jeep";
+constexpr char TransporterKey[] = "transporter";
+constexpr char LkwKey[] = "lkw";
+constexpr char WithRouteKey[] = "mit";
+constexpr char AgainstRouteKey[] = "gegen";
+static_assert(std::string_view(TCountRecord::ClassKeys[0]) == MotorradKey &&
+              std::string_view(TCountRecord::ClassKeys[1]) == PkwKey &&
+              std::string_view(TCountRecord::ClassKeys[2]) == JeepKey &&
+              std::string_view(TCountRecord::ClassKeys[3]) == TransporterKey &&
+              std::string_view(TCountRecord::ClassKeys[4]) == LkwKey);
+static_assert(std::string_view(TCountRecord::WithRouteWord) == WithRouteKey &&
+              std::string_view(TCountRecord::AgainstRouteWord) == AgainstRouteKey);
+
+// Reads the class word at `at`, which a tab must end, and moves `at` past that tab; -1 when it
+// names no class. The first letter tells which key it can be.
+template <std::size_t Length>
+int ClassField(const char*& at, const char* end, const char (&key)[Length + 1], int vehicleClass) {
+    if (!FieldIs<Length>(at, end, key, false))
+        return -1;
+    at += Length + 1;
+    return vehicleClass;
+}
+
+int ReadClassField(const char*& at, const char* end) {
+    if (at == end)
+        return -1;
+    switch (static_cast<unsigned char>(*at) | 0x20) {
+    case 'm':
+        return ClassField<8>(at, end, MotorradKey, 0);
+    case 'p':
+        return ClassField<3>(at, end, PkwKey, 1);
+    case 'j':
+        return ClassField<4>(at, end, JeepKey, 2);
+    case 't':
+        return ClassField<11>(at, end, TransporterKey, 3);
+    case 'l':
+        return ClassField<3>(at, end, LkwKey, 4);
+    default:
+        return -1;
     }
-    word.Length = static_cast<std::size_t>(at - start);
-    return at;
+}
+
+// The seconds of a field with more than 18 digits (leading zeros) as ParseInt32 reads it, or a
+// value beyond the 32-bit range when it reads none. Out of line: such fields are rare.
+[[gnu::noinline]] int64_t LongSeconds(std::string_view field) {
+    int32_t value = 0;
+    return ParseInt32(field, value) ? int64_t{value} : int64_t{MaxCount} + 1;
 }
 
 // One line of a moment text, or false when the line is passed over. It reads as its three
 // tab-separated fields would (SplitTabFields with every tab ending a field; fields after the
 // third ignored): the seconds as ParseInt32 reads them, a class word and a direction word after
-// lower-casing. The line is read once from its start to the end of the third field, each byte
-// looked at once.
+// lower-casing. The line is read once from its start to the end of the third field.
 bool ReadMomentLine(std::string_view line, TCountMoment& moment) {
     const char* at = line.data();
     const char* const end = at + line.size();
@@ -134,36 +170,80 @@ bool ReadMomentLine(std::string_view line, TCountMoment& moment) {
         ++at;
     }
     const char* const digits = at;
-    const int64_t limit = negative ? -int64_t{MinCount} : int64_t{MaxCount};
-    int64_t magnitude = 0;
-    for (; at != end && *at != '\t'; ++at) {
-        const auto digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
-        if (digit > 9)
+    // A line that holds three fields with their words has at least eight bytes after the
+    // start of the digits: a digit, a tab, three letters, a tab and three letters.
+    if (end - digits < 8)
+        return false;
+    // The digits up to eight at a time (SWAR): a byte is a digit when its high nibble is 3 and
+    // its low nibble plus 6 stays below 16; the first byte that is none ends the run.
+    uint64_t word;
+    std::memcpy(&word, digits, 8);
+    const uint64_t notDigit = (((word & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
+                               (((word & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606))) &
+                              0xF0F0F0F0F0F0F0F0;
+    uint64_t magnitude = 0;
+    if (notDigit != 0) {
+        const auto count = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+        at = digits + count;
+        if (count == 0 || *at != '\t')
             return false;
-        magnitude = magnitude * 10 + digit;
-        if (magnitude > limit)
+        // The digits moved to the top bytes (the bytes below become leading zeros), then
+        // combined pairwise: 8 digits -> 4 of two -> 2 of four -> 1 of eight.
+        uint64_t value = (word & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - count));
+        value = (value * 10) + (value >> 8);
+        value = (((value & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+                 (((value >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+                32;
+        magnitude = value;
+    } else {
+        // Eight digits or more: one at a time.
+        for (at = digits;; ++at) {
+            if (at == end)
+                return false;
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+            if (digit > 9)
+                break;
+            magnitude = magnitude * 10 + digit;
+        }
+        if (*at != '\t')
             return false;
     }
-    if (at == digits || at == end)
+    // Up to 18 digits cannot overflow the magnitude; longer runs (leading zeros) are left to
+    // ParseInt32, which checks after each digit.
+    const int64_t limit = negative ? -int64_t{MinCount} : int64_t{MaxCount};
+    int64_t second = 0;
+    if (at - digits <= 18) {
+        if (magnitude > static_cast<uint64_t>(limit))
+            return false;
+        second = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    } else {
+        second =
+            LongSeconds(std::string_view(line.data(), static_cast<std::size_t>(at - line.data())));
+        if (second > MaxCount)
+            return false;
+    }
+    // The class word, which a second tab must end, and the direction word, up to a third tab or
+    // the end.
+    ++at;
+    const int vehicleClass = ReadClassField(at, end);
+    if (vehicleClass < 0 || at == end)
         return false;
-    // The class word, which a second tab must end.
-    TPackedWord classWord;
-    at = ReadPackedWord(at + 1, end, classWord);
-    if (at == end)
+    bool withRoute = false;
+    switch (static_cast<unsigned char>(*at) | 0x20) {
+    case 'm':
+        if (!FieldIs<3>(at, end, WithRouteKey, true))
+            return false;
+        withRoute = true;
+        break;
+    case 'g':
+        if (!FieldIs<5>(at, end, AgainstRouteKey, true))
+            return false;
+        break;
+    default:
         return false;
-    std::size_t vehicleClass = 0;
-    while (vehicleClass < PackedClassKeys.size() && !(PackedClassKeys[vehicleClass] == classWord))
-        ++vehicleClass;
-    if (vehicleClass == PackedClassKeys.size())
-        return false;
-    // The direction word, up to a third tab or the end.
-    TPackedWord direction;
-    ReadPackedWord(at + 1, end, direction);
-    const bool withRoute = direction == PackedWithRoute;
-    if (!withRoute && !(direction == PackedAgainstRoute))
-        return false;
-    moment.Second = static_cast<int32_t>(negative ? -magnitude : magnitude);
-    moment.Entry = static_cast<int32_t>(2 * vehicleClass + (withRoute ? 0 : 1));
+    }
+    moment.Second = static_cast<int32_t>(second);
+    moment.Entry = 2 * vehicleClass + (withRoute ? 0 : 1);
     return true;
 }
 
@@ -177,32 +257,51 @@ bool MayBeCountLine(std::string_view line) {
 
 // The bytes that TextContent(true) cuts from both ends of a line.
 bool IsTrimmed(char c) {
-    return c == ' ' || c == '\r' || c == '\n';
+    constexpr uint64_t Trimmed =
+        (uint64_t{1} << ' ') | (uint64_t{1} << '\r') | (uint64_t{1} << '\n');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((Trimmed >> byte) & 1) != 0;
 }
 
-// Calls `visit` with each line of the text nodes of the element's subtree in document order,
-// trimmed and without the lines left empty: the lines of TextContent(true), as views into the
-// tree, none copied. Depth-first with an explicit stack, as TextContent walks.
-template <class TVisit> void ForEachTrimmedLine(const XML::TElement& element, TVisit&& visit) {
+// Calls `visit(line, inMarked)` with each line of the text nodes of the element's subtree in
+// document order, trimmed and without the lines left empty: the lines of TextContent(true), as
+// views into the tree, none copied. `inMarked` tells whether the line lies in the subtree of
+// `marked`, an element of the subtree (or null). Depth-first with an explicit stack, as
+// TextContent walks.
+template <class TVisit>
+void ForEachTrimmedLine(const XML::TElement& element, const XML::TElement* marked, TVisit&& visit) {
     std::vector<std::pair<const XML::TElement*, std::size_t>> stack;
     stack.emplace_back(&element, 0);
+    std::size_t markedLevel = &element == marked ? 1 : 0; // the stack size inside `marked`
     while (!stack.empty()) {
         auto& [current, next] = stack.back();
         if (next == current->children.size()) {
+            if (stack.size() == markedLevel)
+                markedLevel = 0;
             stack.pop_back();
             continue;
         }
         const XML::TNode* child = current->children[next++].get();
         if (child->kind == XML::ELEMENT_NODE) {
             stack.emplace_back(static_cast<const XML::TElement*>(child), 0);
+            if (child == marked)
+                markedLevel = stack.size();
             continue;
         }
         if (child->kind != XML::TEXT_NODE)
             continue;
+        const bool inMarked = markedLevel != 0;
         const XML::TTextLines& lines = static_cast<const XML::TText*>(child)->lines;
         const std::size_t count = lines.size();
         for (std::size_t i = 0; i < count; ++i) {
             const std::string_view line = lines[i];
+            if (line.empty())
+                continue;
+            // Most lines have nothing to trim: one look at each end tells.
+            if (!IsTrimmed(line.front()) && !IsTrimmed(line.back())) {
+                visit(line, inMarked);
+                continue;
+            }
             std::size_t begin = 0;
             std::size_t end = line.size();
             while (begin < end && IsTrimmed(line[begin]))
@@ -210,7 +309,7 @@ template <class TVisit> void ForEachTrimmedLine(const XML::TElement& element, TV
             while (end > begin && IsTrimmed(line[end - 1]))
                 --end;
             if (end > begin)
-                visit(line.substr(begin, end - begin));
+                visit(std::string_view(line.data() + begin, end - begin), inMarked);
         }
     }
 }
@@ -403,18 +502,24 @@ void TCountRecord::LoadFromXML(const XML::TElement& element) {
     // The moment lines are part of the element's text; they name no class, so the count text
     // passes them over and the counters are what they were before moments were stored. Both
     // texts are read from the tree's lines as they stand, trimmed as TextContent(true) trims.
+    // One walk over the element's lines reads both: a count line opens with a letter, which
+    // no moment line does.
     TCountTextReader countText;
-    ForEachTrimmedLine(element, countText);
+    const XML::TElement* momentsElement = element.FindChild(DocumentLayout::MomentsElement, 0);
+    // Room for a moment on every line of the moments, written through a cursor and cut to the
+    // moments read at the end.
+    std::vector<TCountMoment> moments(momentsElement ? CountTextLines(*momentsElement) : 0);
+    TCountMoment* next = moments.data();
+    ForEachTrimmedLine(element, momentsElement,
+                       [&countText, &next](std::string_view line, bool inMoments) {
+                           if (MayBeCountLine(line))
+                               countText(line);
+                           else if (inMoments && ReadMomentLine(line, *next))
+                               ++next;
+                       });
     Counts = countText.Counts;
-    if (const XML::TElement* momentsElement =
-            element.FindChild(DocumentLayout::MomentsElement, 0)) {
-        std::vector<TCountMoment> moments;
-        moments.reserve(CountTextLines(*momentsElement));
-        ForEachTrimmedLine(*momentsElement, [&moments](std::string_view line) {
-            TCountMoment moment;
-            if (ReadMomentLine(line, moment))
-                moments.push_back(moment);
-        });
+    if (momentsElement) {
+        moments.resize(static_cast<std::size_t>(next - moments.data()));
         Moments = std::move(moments);
     }
 }
