@@ -1,18 +1,21 @@
 // Throughput and memory of the XML reader, the writer and the line splitting on a realistic
 // document of about 40 MB: 200 routes, each with 20 measurements of 400 log lines and a few
 // counts. Argument 1 is that document, 4 one with four times the routes, to show linear growth.
-// BM_OpenDocument and BM_SaveDocument are the operations a user waits for: opening (the file
-// read as lines, the lines parsed) and saving (every route serialized, the lines written to the
-// file through its temporary file, flushed to the disk and renamed).
+// BM_OpenDocument and BM_SaveDocument are the operations a user waits for: opening (the file's
+// bytes read, the bytes parsed) and saving (the file bytes of every route made in one buffer,
+// written to the file through its temporary file, flushed to the disk and renamed).
 //
 // BM_ParseBytes reads the file's bytes as a document is opened, BM_Parse the same document's
 // lines; BM_ReaderBesidePugixml_2MB runs the reader and pugixml in turn on a document of 10 routes
-// (2 MB).
+// (2 MB). BM_SerializeBytes makes the file bytes as a save does, BM_SerializeAndJoin the lines and
+// their bytes; BM_WriterBesidePugixml runs the writer and pugixml's save_file in turn on trees of
+// the same shape, of 10 and of 200 routes.
 //
 // Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, the reader at least half as fast
-// as pugixml on the 2 MB document, and the tree read from the bytes at most twice the file size,
-// the bytes it keeps included (counted by the replaced operator new below). Figures, and the
-// block scanning they kept or removed, in docs/benchmarks.md.
+// as pugixml on the 2 MB document, the writer at least as fast as pugixml's save_file, and the
+// tree read from the bytes at most twice the file size, the bytes it keeps included (counted by
+// the replaced operator new below). Figures, and the block scanning they kept or removed, in
+// docs/benchmarks.md.
 
 #include "files/SafeFile.h"
 #include "xml/XmlTree.h"

@@ -162,12 +162,16 @@ bool ReadMomentLine(std::string_view line, TCountMoment& moment) {
     const char* at = line.data();
     const char* const end = at + line.size();
     // The seconds: blanks, a sign, at least one digit, up to the first tab, which must exist.
-    while (at != end && *at == ' ')
-        ++at;
+    // A line of the moments opens with a digit: blanks and a sign are looked for only when the
+    // first byte is none.
     bool negative = false;
-    if (at != end && (*at == '+' || *at == '-')) {
-        negative = *at == '-';
-        ++at;
+    if (at != end && static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0' > 9) {
+        while (at != end && *at == ' ')
+            ++at;
+        if (at != end && (*at == '+' || *at == '-')) {
+            negative = *at == '-';
+            ++at;
+        }
     }
     const char* const digits = at;
     // A line that holds three fields with their words has at least eight bytes after the

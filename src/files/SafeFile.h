@@ -24,8 +24,8 @@ std::string ReadFileBytes(const std::string& path);
 // message when it cannot be written.
 void WriteDocumentLines(const std::string& path, const TLineList& lines);
 
-// Writes bytes to a file (a picture, for instance) by the same safe save as a document: a
-// temporary file beside the target that is renamed over it once complete. Throws
+// Writes bytes to a file (a saved document's bytes, a picture) by the safe save: a temporary
+// file beside the target, flushed to the disk and renamed over it once complete. Throws
 // std::runtime_error with the same German message naming the file and the reason; the target
 // is then as it was.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
