@@ -237,7 +237,8 @@ void WriteTextLine(TOutput& out, std::string_view text, std::size_t depth, bool 
     if (!reference.empty())
         text.remove_prefix(1);
     out.BeginLine(Indentation(depth), reference.size() + text.size());
-    out.Append(reference);
+    if (!reference.empty()) // an empty view may have no data to copy from
+        out.Append(reference);
     out.AppendEscaped(text);
     out.EndLine();
 }
