@@ -1,18 +1,21 @@
 // Throughput and memory of the XML reader, the writer and the line splitting on a realistic
 // document of about 40 MB: 200 routes, each with 20 measurements of 400 log lines and a few
 // counts. Argument 1 is that document, 4 one with four times the routes, to show linear growth.
-// BM_OpenDocument and BM_SaveDocument are the operations a user waits for: opening (the file
-// read as lines, the lines parsed) and saving (every route serialized, the lines written to the
-// file through its temporary file, flushed to the disk and renamed).
+// BM_OpenDocument and BM_SaveDocument are the operations a user waits for: opening (the file's
+// bytes read, the bytes parsed) and saving (the file bytes of every route made in one buffer,
+// written to the file through its temporary file, flushed to the disk and renamed).
 //
 // BM_ParseBytes reads the file's bytes as a document is opened, BM_Parse the same document's
 // lines; BM_ReaderBesidePugixml_2MB runs the reader and pugixml in turn on a document of 10 routes
-// (2 MB).
+// (2 MB). BM_SerializeBytes makes the file bytes as a save does, BM_SerializeAndJoin the lines and
+// their bytes; BM_WriterBesidePugixml runs the writer and pugixml's save_file in turn on trees of
+// the same shape, of 10 and of 200 routes.
 //
 // Targets: Parse >= 300 MB/s, Serialize + JoinLines >= 500 MB/s, the reader at least half as fast
-// as pugixml on the 2 MB document, and the tree read from the bytes at most twice the file size,
-// the bytes it keeps included (counted by the replaced operator new below). Figures, and the
-// block scanning they kept or removed, in docs/benchmarks.md.
+// as pugixml on the 2 MB document, the writer at least as fast as pugixml's save_file, and the
+// tree read from the bytes at most twice the file size, the bytes it keeps included (counted by
+// the replaced operator new below). Figures, and the block scanning they kept or removed, in
+// docs/benchmarks.md.
 
 #include "files/SafeFile.h"
 #include "xml/XmlTree.h"
@@ -347,6 +350,29 @@ void BM_SerializeAndJoin(benchmark::State& state) {
     state.counters["file_MB"] = static_cast<double>(writtenBytes) / 1e6;
 }
 
+// The file bytes of the whole document in one buffer, as a save makes them (SerializeBytes),
+// the buffer starting empty as in a save.
+void BM_SerializeBytes(benchmark::State& state) {
+    const Document& document = GetDocument(static_cast<int>(state.range(0)));
+    XML::TNodes nodes = XML::Parse(document.lines, nullptr);
+    std::size_t writtenBytes = 0;
+    for (auto _ : state) {
+        std::string bytes;
+        for (const std::unique_ptr<XML::TNode>& node : nodes)
+            XML::SerializeBytes(*static_cast<const XML::TElement*>(node.get()), bytes);
+        writtenBytes = bytes.size();
+        benchmark::DoNotOptimize(bytes.data());
+        state.PauseTiming();
+        bytes = std::string();
+        Settle();
+        state.ResumeTiming();
+    }
+    nodes.clear();
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(writtenBytes));
+    state.counters["file_MB"] = static_cast<double>(writtenBytes) / 1e6;
+}
+
 void BM_SplitLines(benchmark::State& state) {
     const Document& document = GetDocument(static_cast<int>(state.range(0)));
     if (SplitLines(document.bytes) != document.lines)
@@ -412,27 +438,98 @@ void BM_OpenDocument(benchmark::State& state) {
     SetFileCounters(state, GetDocument(scale));
 }
 
-// Saving a document as the user waits for it: the lines of every route element, written to the
-// file (a temporary file beside it, flushed to the disk, renamed over it).
+// Saving a document as the user waits for it, as TDocument::Save does: the file bytes of every
+// route element in one buffer, written to the file (a temporary file beside it, flushed to the
+// disk, renamed over it).
 void BM_SaveDocument(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
     const std::string& path = GetDocumentFile(scale).SavePath;
     XML::TNodes nodes = XML::Parse(GetDocument(scale).lines, nullptr);
     for (auto _ : state) {
-        TLineList lines;
-        for (const std::unique_ptr<XML::TNode>& node : nodes) {
-            TLineList routeLines = XML::Serialize(*static_cast<const XML::TElement*>(node.get()));
-            lines.insert(lines.end(), std::make_move_iterator(routeLines.begin()),
-                         std::make_move_iterator(routeLines.end()));
-        }
-        WriteDocumentLines(path, lines);
+        std::string bytes;
+        for (const std::unique_ptr<XML::TNode>& node : nodes)
+            XML::SerializeBytes(*static_cast<const XML::TElement*>(node.get()), bytes);
+        WriteFileBytes(path, bytes);
         state.PauseTiming();
-        lines = TLineList();
+        bytes = std::string();
         Settle();
         state.ResumeTiming();
     }
     nodes.clear();
     SetFileCounters(state, GetDocument(scale));
+}
+
+// The writer side by side with pugixml's save_file on trees of the same shape: the document of
+// `routes` routes read by each (pugixml's text nodes hold a text's lines in one value, its
+// default format puts every element on a line of its own, indented, as the writer does). Each
+// iteration runs both in turn into files of the same directory: the writer as a save does it
+// (its bytes in one buffer, the safe save with its flush to the disk and the rename), pugixml
+// through save_file (its buffered stream, no flush to the disk). The time is the writer's;
+// speed_vs_pugixml is pugixml's time over the writer's, higher is better; writer_nosync_ms is
+// the writer's bytes written to a plain file with no flush, to set beside save_file alone.
+void BM_WriterBesidePugixml(benchmark::State& state) {
+    const int routes = static_cast<int>(state.range(0));
+    const Document& document = GetDocumentOfRoutes(routes);
+    const XML::TNodes nodes = XML::ParseBytes(document.bytes, nullptr);
+    pugi::xml_document pugixmlDocument;
+    if (!pugixmlDocument.load_buffer(document.bytes.data(), document.bytes.size())) {
+        state.SkipWithError("pugixml cannot read the document");
+        return;
+    }
+    const std::filesystem::path directory =
+        std::filesystem::temp_directory_path() /
+        ("vm-bench-writer-" + std::to_string(::getpid()) + "-" + std::to_string(routes));
+    std::filesystem::create_directories(directory);
+    const std::string writerPath = (directory / "Writer.xml").string();
+    const std::string plainPath = (directory / "Plain.xml").string();
+    const std::string pugixmlPath = (directory / "Pugixml.xml").string();
+    using TClock = std::chrono::steady_clock;
+    std::chrono::duration<double> writerTime{};
+    std::chrono::duration<double> plainTime{};
+    std::chrono::duration<double> pugixmlTime{};
+    for (auto _ : state) {
+        const auto writerStart = TClock::now();
+        {
+            std::string bytes;
+            for (const std::unique_ptr<XML::TNode>& node : nodes)
+                XML::SerializeBytes(*static_cast<const XML::TElement*>(node.get()), bytes);
+            WriteFileBytes(writerPath, bytes);
+        }
+        const auto writerEnd = TClock::now();
+        {
+            std::string bytes;
+            for (const std::unique_ptr<XML::TNode>& node : nodes)
+                XML::SerializeBytes(*static_cast<const XML::TElement*>(node.get()), bytes);
+            std::FILE* file = std::fopen(plainPath.c_str(), "wb");
+            if (file == nullptr || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
+                state.SkipWithError("cannot write the plain file");
+            if (file != nullptr)
+                std::fclose(file);
+        }
+        const auto plainEnd = TClock::now();
+        if (!pugixmlDocument.save_file(pugixmlPath.c_str(), " "))
+            state.SkipWithError("pugixml cannot write its file");
+        const auto pugixmlEnd = TClock::now();
+        state.SetIterationTime(std::chrono::duration<double>(writerEnd - writerStart).count());
+        writerTime += writerEnd - writerStart;
+        plainTime += plainEnd - writerEnd;
+        pugixmlTime += pugixmlEnd - plainEnd;
+        Settle();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    const auto writerBytes = static_cast<double>(std::filesystem::file_size(writerPath));
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(writerBytes));
+    state.counters["writer_MB"] = writerBytes / 1e6;
+    state.counters["pugixml_MB"] =
+        static_cast<double>(std::filesystem::file_size(pugixmlPath)) / 1e6;
+    state.counters["writer_ms"] = writerTime.count() * 1e3 / iterations;
+    state.counters["writer_nosync_ms"] = plainTime.count() * 1e3 / iterations;
+    state.counters["pugixml_ms"] = pugixmlTime.count() * 1e3 / iterations;
+    state.counters["speed_vs_pugixml"] = pugixmlTime.count() / writerTime.count();
+    state.counters["nosync_vs_pugixml"] = pugixmlTime.count() / plainTime.count();
+    std::error_code ignored;
+    std::filesystem::remove_all(directory, ignored);
 }
 
 // The heap that the tree read from the file's bytes keeps (those bytes included), and the peak
@@ -492,6 +589,12 @@ BENCHMARK(BM_Parse)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseBytes)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReaderBesidePugixml_2MB)->Unit(benchmark::kMillisecond)->UseManualTime();
 BENCHMARK(BM_SerializeAndJoin)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SerializeBytes)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriterBesidePugixml)
+    ->Arg(SmallDocumentRoutes)
+    ->Arg(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime();
 BENCHMARK(BM_SplitLines)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParsedTreeMemory)->Arg(1)->Arg(4)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseSyntaxErrors)->Arg(50'000)->Arg(200'000)->Unit(benchmark::kMillisecond);

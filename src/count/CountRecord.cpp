@@ -9,10 +9,16 @@
 #include "numerics/ParseNumber.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <span>
 #include <stdexcept>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -62,22 +68,271 @@ bool ReadCountLine(std::string_view line, std::size_t& vehicleClass, int32_t& wi
     return ClassOfWord(fields[0], vehicleClass);
 }
 
-// One line of a moment text, or false when the line is passed over.
+// Whether the `Length` bytes at `at` are the first `Length` bytes of `key` after lower-casing
+// A to Z. Every byte of a key is a lower-case letter, and a byte ORed with 0x20 equals a
+// lower-case letter exactly when it is that letter in either case, so one OR and one comparison
+// test a byte; the bytes are compared in words of eight, four, two and one.
+template <std::size_t Length> bool CaselessEquals(const char* at, const char* key) {
+    if constexpr (Length == 0) {
+        return true;
+    } else {
+        constexpr std::size_t Chunk = Length >= 8 ? 8 : Length >= 4 ? 4 : Length >= 2 ? 2 : 1;
+        using TWord = std::conditional_t<
+            Chunk == 8, uint64_t,
+            std::conditional_t<Chunk == 4, uint32_t,
+                               std::conditional_t<Chunk == 2, uint16_t, uint8_t>>>;
+        TWord text;
+        TWord expected;
+        std::memcpy(&text, at, Chunk);
+        std::memcpy(&expected, key, Chunk);
+        constexpr auto Case = static_cast<TWord>(0x2020202020202020);
+        return static_cast<TWord>(text | Case) == expected &&
+               CaselessEquals<Length - Chunk>(at + Chunk, key + Chunk);
+    }
+}
+
+// Whether the field at `at` is the word `key` (lower-cased): the key's bytes, then a tab, or
+// also the end of the line when `mayEndLine`.
+template <std::size_t Length>
+bool FieldIs(const char* at, const char* end, const char (&key)[Length + 1], bool mayEndLine) {
+    const auto rest = static_cast<std::size_t>(end - at);
+    if (rest < Length || !CaselessEquals<Length>(at, key))
+        return false;
+    return rest == Length ? mayEndLine : at[Length] == '\t';
+}
+
+// The words of a moment line, spelt out for the comparisons of ReadMomentLine; they are the
+// class keys and the direction words of TCountRecord.
+constexpr char MotorradKey[] = "motorrad";
+constexpr char PkwKey[] = "pkw";
+constexpr char JeepKey[] = "jeep";
+constexpr char TransporterKey[] = "transporter";
+constexpr char LkwKey[] = "lkw";
+constexpr char WithRouteKey[] = "mit";
+constexpr char AgainstRouteKey[] = "gegen";
+static_assert(std::string_view(TCountRecord::ClassKeys[0]) == MotorradKey &&
+              std::string_view(TCountRecord::ClassKeys[1]) == PkwKey &&
+              std::string_view(TCountRecord::ClassKeys[2]) == JeepKey &&
+              std::string_view(TCountRecord::ClassKeys[3]) == TransporterKey &&
+              std::string_view(TCountRecord::ClassKeys[4]) == LkwKey);
+static_assert(std::string_view(TCountRecord::WithRouteWord) == WithRouteKey &&
+              std::string_view(TCountRecord::AgainstRouteWord) == AgainstRouteKey);
+
+// Reads the class word at `at`, which a tab must end, and moves `at` past that tab; -1 when it
+// names no class. The first letter tells which key it can be.
+template <std::size_t Length>
+int ClassField(const char*& at, const char* end, const char (&key)[Length + 1], int vehicleClass) {
+    if (!FieldIs<Length>(at, end, key, false))
+        return -1;
+    at += Length + 1;
+    return vehicleClass;
+}
+
+int ReadClassField(const char*& at, const char* end) {
+    if (at == end)
+        return -1;
+    switch (static_cast<unsigned char>(*at) | 0x20) {
+    case 'm':
+        return ClassField<8>(at, end, MotorradKey, 0);
+    case 'p':
+        return ClassField<3>(at, end, PkwKey, 1);
+    case 'j':
+        return ClassField<4>(at, end, JeepKey, 2);
+    case 't':
+        return ClassField<11>(at, end, TransporterKey, 3);
+    case 'l':
+        return ClassField<3>(at, end, LkwKey, 4);
+    default:
+        return -1;
+    }
+}
+
+// The seconds of a field with more than 18 digits (leading zeros) as ParseInt32 reads it, or a
+// value beyond the 32-bit range when it reads none. Out of line: such fields are rare.
+[[gnu::noinline]] int64_t LongSeconds(std::string_view field) {
+    int32_t value = 0;
+    return ParseInt32(field, value) ? int64_t{value} : int64_t{MaxCount} + 1;
+}
+
+// One line of a moment text, or false when the line is passed over. It reads as its three
+// tab-separated fields would (SplitTabFields with every tab ending a field; fields after the
+// third ignored): the seconds as ParseInt32 reads them, a class word and a direction word after
+// lower-casing. The line is read once from its start to the end of the third field.
 bool ReadMomentLine(std::string_view line, TCountMoment& moment) {
-    std::array<std::string_view, 3> fields;
-    if (SplitTabFields(line, TTrailingTab::StartsEmptyField, fields) < fields.size())
+    const char* at = line.data();
+    const char* const end = at + line.size();
+    // The seconds: blanks, a sign, at least one digit, up to the first tab, which must exist.
+    // A line of the moments opens with a digit: blanks and a sign are looked for only when the
+    // first byte is none.
+    bool negative = false;
+    if (at != end && static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0' > 9) {
+        while (at != end && *at == ' ')
+            ++at;
+        if (at != end && (*at == '+' || *at == '-')) {
+            negative = *at == '-';
+            ++at;
+        }
+    }
+    const char* const digits = at;
+    // A line that holds three fields with their words has at least eight bytes after the
+    // start of the digits: a digit, a tab, three letters, a tab and three letters.
+    if (end - digits < 8)
         return false;
-    int32_t second = 0;
-    std::size_t vehicleClass = 0;
-    if (!ParseInt32(fields[0], second) || !ClassOfWord(fields[1], vehicleClass))
+    // The digits up to eight at a time (SWAR): a byte is a digit when its high nibble is 3 and
+    // its low nibble plus 6 stays below 16; the first byte that is none ends the run.
+    uint64_t word;
+    std::memcpy(&word, digits, 8);
+    const uint64_t notDigit = (((word & 0xF0F0F0F0F0F0F0F0) ^ 0x3030303030303030) |
+                               (((word & 0x0F0F0F0F0F0F0F0F) + 0x0606060606060606))) &
+                              0xF0F0F0F0F0F0F0F0;
+    uint64_t magnitude = 0;
+    if (notDigit != 0) {
+        const auto count = static_cast<unsigned>(std::countr_zero(notDigit)) / 8;
+        at = digits + count;
+        if (count == 0 || *at != '\t')
+            return false;
+        // The digits moved to the top bytes (the bytes below become leading zeros), then
+        // combined pairwise: 8 digits -> 4 of two -> 2 of four -> 1 of eight.
+        uint64_t value = (word & 0x0F0F0F0F0F0F0F0F) << (8 * (8 - count));
+        value = (value * 10) + (value >> 8);
+        value = (((value & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+                 (((value >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >>
+                32;
+        magnitude = value;
+    } else {
+        // Eight digits or more: one at a time.
+        for (at = digits;; ++at) {
+            if (at == end)
+                return false;
+            const unsigned digit = static_cast<unsigned>(static_cast<unsigned char>(*at)) - '0';
+            if (digit > 9)
+                break;
+            magnitude = magnitude * 10 + digit;
+        }
+        if (*at != '\t')
+            return false;
+    }
+    // Up to 18 digits cannot overflow the magnitude; longer runs (leading zeros) are left to
+    // ParseInt32, which checks after each digit.
+    const int64_t limit = negative ? -int64_t{MinCount} : int64_t{MaxCount};
+    int64_t second = 0;
+    if (at - digits <= 18) {
+        if (magnitude > static_cast<uint64_t>(limit))
+            return false;
+        second = negative ? -static_cast<int64_t>(magnitude) : static_cast<int64_t>(magnitude);
+    } else {
+        second =
+            LongSeconds(std::string_view(line.data(), static_cast<std::size_t>(at - line.data())));
+        if (second > MaxCount)
+            return false;
+    }
+    // The class word, which a second tab must end, and the direction word, up to a third tab or
+    // the end.
+    ++at;
+    const int vehicleClass = ReadClassField(at, end);
+    if (vehicleClass < 0 || at == end)
         return false;
-    const std::string direction = LowerAscii(fields[2]);
-    if (direction != TCountRecord::WithRouteWord && direction != TCountRecord::AgainstRouteWord)
+    bool withRoute = false;
+    switch (static_cast<unsigned char>(*at) | 0x20) {
+    case 'm':
+        if (!FieldIs<3>(at, end, WithRouteKey, true))
+            return false;
+        withRoute = true;
+        break;
+    case 'g':
+        if (!FieldIs<5>(at, end, AgainstRouteKey, true))
+            return false;
+        break;
+    default:
         return false;
-    moment.Second = second;
-    moment.Entry =
-        static_cast<int32_t>(2 * vehicleClass + (direction == TCountRecord::WithRouteWord ? 0 : 1));
+    }
+    moment.Second = static_cast<int32_t>(second);
+    moment.Entry = 2 * vehicleClass + (withRoute ? 0 : 1);
     return true;
+}
+
+// Whether the line, trimmed as TextContent(true) trims, can be a count line at all: its first
+// field must be a class word, whose first byte is a letter. Moment lines, which open with their
+// seconds, are so passed over by one look at their first byte.
+bool MayBeCountLine(std::string_view line) {
+    const auto first = static_cast<unsigned>(static_cast<unsigned char>(line.front()) | 0x20);
+    return first - 'a' <= 'z' - 'a';
+}
+
+// The bytes that TextContent(true) cuts from both ends of a line.
+bool IsTrimmed(char c) {
+    constexpr uint64_t Trimmed =
+        (uint64_t{1} << ' ') | (uint64_t{1} << '\r') | (uint64_t{1} << '\n');
+    const auto byte = static_cast<unsigned char>(c);
+    return byte <= ' ' && ((Trimmed >> byte) & 1) != 0;
+}
+
+// Calls `visit(line, inMarked)` with each line of the text nodes of the element's subtree in
+// document order, trimmed and without the lines left empty: the lines of TextContent(true), as
+// views into the tree, none copied. `inMarked` tells whether the line lies in the subtree of
+// `marked`, an element of the subtree (or null). Depth-first with an explicit stack, as
+// TextContent walks.
+template <class TVisit>
+void ForEachTrimmedLine(const XML::TElement& element, const XML::TElement* marked, TVisit&& visit) {
+    std::vector<std::pair<const XML::TElement*, std::size_t>> stack;
+    stack.emplace_back(&element, 0);
+    std::size_t markedLevel = &element == marked ? 1 : 0; // the stack size inside `marked`
+    while (!stack.empty()) {
+        auto& [current, next] = stack.back();
+        if (next == current->children.size()) {
+            if (stack.size() == markedLevel)
+                markedLevel = 0;
+            stack.pop_back();
+            continue;
+        }
+        const XML::TNode* child = current->children[next++].get();
+        if (child->kind == XML::ELEMENT_NODE) {
+            stack.emplace_back(static_cast<const XML::TElement*>(child), 0);
+            if (child == marked)
+                markedLevel = stack.size();
+            continue;
+        }
+        if (child->kind != XML::TEXT_NODE)
+            continue;
+        const bool inMarked = markedLevel != 0;
+        const XML::TTextLines& lines = static_cast<const XML::TText*>(child)->lines;
+        const std::size_t count = lines.size();
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::string_view line = lines[i];
+            if (line.empty())
+                continue;
+            // Most lines have nothing to trim: one look at each end tells.
+            if (!IsTrimmed(line.front()) && !IsTrimmed(line.back())) {
+                visit(line, inMarked);
+                continue;
+            }
+            std::size_t begin = 0;
+            std::size_t end = line.size();
+            while (begin < end && IsTrimmed(line[begin]))
+                ++begin;
+            while (end > begin && IsTrimmed(line[end - 1]))
+                --end;
+            if (end > begin)
+                visit(std::string_view(line.data() + begin, end - begin), inMarked);
+        }
+    }
+}
+
+// The number of lines of the text nodes of the element's subtree, to size a result once.
+std::size_t CountTextLines(const XML::TElement& element) {
+    std::size_t count = 0;
+    std::vector<const XML::TElement*> pending{&element};
+    while (!pending.empty()) {
+        const XML::TElement* current = pending.back();
+        pending.pop_back();
+        for (const std::unique_ptr<XML::TNode>& child : current->children) {
+            if (child->kind == XML::ELEMENT_NODE)
+                pending.push_back(static_cast<const XML::TElement*>(child.get()));
+            else if (child->kind == XML::TEXT_NODE)
+                count += static_cast<const XML::TText*>(child.get())->lines.size();
+        }
+    }
+    return count;
 }
 
 } // namespace
@@ -124,18 +379,32 @@ TLineList TCountRecord::BuildText() const {
     return lines;
 }
 
-void TCountRecord::ParseText(const TLineList& lines) {
-    std::array<int32_t, EntryCount> counts{};
-    for (const std::string& line : lines) {
+namespace {
+
+// Reads count lines into `counts`: a later line of a class overwrites an earlier one.
+class TCountTextReader {
+public:
+    void operator()(std::string_view line) {
         std::size_t k = 0;
         int32_t withRoute = 0;
         int32_t againstRoute = 0;
-        if (line.empty() || !ReadCountLine(line, k, withRoute, againstRoute))
-            continue;
-        counts[2 * k] = withRoute;
-        counts[2 * k + 1] = againstRoute;
+        if (line.empty() || !MayBeCountLine(line) ||
+            !ReadCountLine(line, k, withRoute, againstRoute))
+            return;
+        Counts[2 * k] = withRoute;
+        Counts[2 * k + 1] = againstRoute;
     }
-    Counts = counts;
+
+    std::array<int32_t, TCountRecord::EntryCount> Counts{};
+};
+
+} // namespace
+
+void TCountRecord::ParseText(const TLineList& lines) {
+    TCountTextReader reader;
+    for (const std::string& line : lines)
+        reader(line);
+    Counts = reader.Counts;
 }
 
 bool TCountRecord::HoldsData() const {
@@ -235,10 +504,28 @@ void TCountRecord::LoadFromXML(const XML::TElement& element) {
     if (!ParseInt32(duration, Duration))
         throw ConversionError::InvalidInteger(duration);
     // The moment lines are part of the element's text; they name no class, so the count text
-    // passes them over and the counters are what they were before moments were stored.
-    ParseText(element.TextContent(true));
-    if (const XML::TElement* moments = element.FindChild(DocumentLayout::MomentsElement, 0))
-        Moments = ParseMomentText(moments->TextContent(true));
+    // passes them over and the counters are what they were before moments were stored. Both
+    // texts are read from the tree's lines as they stand, trimmed as TextContent(true) trims.
+    // One walk over the element's lines reads both: a count line opens with a letter, which
+    // no moment line does.
+    TCountTextReader countText;
+    const XML::TElement* momentsElement = element.FindChild(DocumentLayout::MomentsElement, 0);
+    // Room for a moment on every line of the moments, written through a cursor and cut to the
+    // moments read at the end.
+    std::vector<TCountMoment> moments(momentsElement ? CountTextLines(*momentsElement) : 0);
+    TCountMoment* next = moments.data();
+    ForEachTrimmedLine(element, momentsElement,
+                       [&countText, &next](std::string_view line, bool inMoments) {
+                           if (MayBeCountLine(line))
+                               countText(line);
+                           else if (inMoments && ReadMomentLine(line, *next))
+                               ++next;
+                       });
+    Counts = countText.Counts;
+    if (momentsElement) {
+        moments.resize(static_cast<std::size_t>(next - moments.data()));
+        Moments = std::move(moments);
+    }
 }
 
 void TCountRecord::StartCount(double now) {

@@ -205,23 +205,6 @@ void TDocument::WriteBack() {
     Zaehlungen.WriteBack();
 }
 
-namespace {
-
-// Whether the lines make exactly these bytes as a file: CR LF after every line, the last one
-// too (WriteDocumentLines).
-bool LinesMakeBytes(const TLineList& lines, std::string_view bytes) {
-    std::size_t at = 0;
-    for (const std::string& line : lines) {
-        if (bytes.size() - at < line.size() + 2 || bytes.compare(at, line.size(), line) != 0 ||
-            bytes.compare(at + line.size(), 2, "\r\n") != 0)
-            return false;
-        at += line.size() + 2;
-    }
-    return at == bytes.size();
-}
-
-} // namespace
-
 bool TDocument::HasUnsavedWork() {
     // Nothing changed since the file was read or written, and no route is chosen whose records
     // could change through their windows without telling anyone.
@@ -235,7 +218,7 @@ bool TDocument::HasUnsavedWork() {
     // that cannot be read) counts as a difference, so the question is asked.
     try {
         WriteBack();
-        return !LinesMakeBytes(DocumentLines(), ReadFileBytes(fileName_));
+        return DocumentBytes() != ReadFileBytes(fileName_);
     } catch (...) {
         return true;
     }
@@ -532,6 +515,16 @@ TLineList TDocument::DocumentLines() const {
     return lines;
 }
 
+std::string TDocument::DocumentBytes() const {
+    std::vector<const XML::TElement*> elements;
+    elements.reserve(routes_.size());
+    for (const TRouteEntry& entry : routes_)
+        elements.push_back(entry.Element.get());
+    std::string bytes;
+    XML::SerializeBytes(elements, bytes);
+    return bytes;
+}
+
 void TDocument::Save() {
     // A document without a name gets one first, as from "Speichern unter...".
     if (fileName_.empty()) {
@@ -542,10 +535,10 @@ void TDocument::Save() {
     // a trip or a count stores what was recorded so far and lets it go on. The live state is
     // written into the tree first, so the file is complete.
     WriteBack();
-    const TLineList lines = DocumentLines();
+    const std::string bytes = DocumentBytes();
     // A failed write raises its error and leaves the document modified; the old file stays as it
     // was.
-    WriteDocumentLines(fileName_, lines);
+    WriteFileBytes(fileName_, bytes);
     SetModified(false);
     DiscardRecovery(fileName_);
 }

@@ -171,6 +171,9 @@ public:
     std::optional<TReport> ChosenRouteReport();
     // The lines of the document file: every route element as the writer makes it.
     TLineList DocumentLines() const;
+    // The bytes of the document file, as saving writes them: those lines, each followed by CR LF,
+    // made in one buffer without the list of lines.
+    std::string DocumentBytes() const;
     // The window may close: after the question when there is unsaved work (HasUnsavedWork),
     // "Speichern" saving first.
     bool FormClose();

@@ -177,10 +177,8 @@ int CreateTemporaryFile(const std::filesystem::path& target, std::filesystem::pa
     return -1;
 }
 
-// Tells the system that a large block of memory about to be written through is better served in
-// large pages (2 MiB): on a virtual machine a fresh page costs about as much to hand out whatever
-// its size, and a file of tens of megabytes would otherwise take thousands of them. Only whole
-// large pages inside the block are concerned; the block's content and validity do not change.
+} // namespace
+
 void AdviseLargePages(void* begin, std::size_t size) {
 #if defined(MADV_HUGEPAGE)
     // Only whole large pages inside the block: the pages at its ends may belong to other blocks.
@@ -194,8 +192,6 @@ void AdviseLargePages(void* begin, std::size_t size) {
     (void)size;
 #endif
 }
-
-} // namespace
 
 TLineList SplitLines(std::string_view bytes) {
     TLineList lines;

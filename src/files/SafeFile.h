@@ -6,6 +6,7 @@
 
 #include "files/LineList.h"
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -23,8 +24,16 @@ std::string ReadFileBytes(const std::string& path);
 // message when it cannot be written.
 void WriteDocumentLines(const std::string& path, const TLineList& lines);
 
-// Writes bytes to a file (a picture, for instance) by the same safe save as a document: a
-// temporary file beside the target that is renamed over it once complete. Throws
+// Writes bytes to a file (a saved document's bytes, a picture) by the safe save: a temporary
+// file beside the target, flushed to the disk and renamed over it once complete. Throws
 // std::runtime_error with the same German message naming the file and the reason; the target
 // is then as it was.
 void WriteFileBytes(const std::string& path, std::string_view bytes);
+
+// Tells the system that a large block of memory about to be written through is better served in
+// large pages (2 MiB): on a virtual machine a fresh page costs about as much to hand out whatever
+// its size, and a file of tens of megabytes would otherwise take thousands of them. Only whole
+// large pages inside the block are concerned; the block's content and validity do not change.
+// The buffers that hold a whole file use it: the bytes read (ReadFileBytes), the bytes written
+// (XML::SerializeBytes).
+void AdviseLargePages(void* begin, std::size_t size);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,13 @@ public:
     // level. The element is not changed. Ampersands, double quotes and less-than signs are
     // escaped, and a tab or space that opens a text node (XmlWriter.cpp).
     static TLineList Serialize(const TElement& element);
+    // The same lines as file bytes, each followed by CR LF, appended to `bytes` in one pass with
+    // no line list in between: what a document file holds of the element. The string is sized
+    // once from the lengths in the tree and grows only for escapes.
+    static void SerializeBytes(const TElement& element, std::string& bytes);
+    // The same for elements one after the other, as a document file holds its routes: the string
+    // is sized once for all of them.
+    static void SerializeBytes(std::span<const TElement* const> elements, std::string& bytes);
 
     // Indentation stops growing at this depth. A document of the system is four levels deep;
     // without the limit a hostile tree a million levels deep would serialize to a terabyte of

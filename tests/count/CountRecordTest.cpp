@@ -508,6 +508,32 @@ TEST(TCountRecord, MomentLinesThatArePassedOver) {
         {"7,5\tPKW\tmit", std::nullopt},
         {"2147483648\tPKW\tmit", std::nullopt},
         {"PKW\t3\t4", std::nullopt},
+        {"+5\tpKw\tGeGeN", TCountMoment{5, 3}},
+        {"  -2147483648\tJEEP\tmit", TCountMoment{Min32, 4}},
+        {"5\tPKW\tmit\t", TCountMoment{5, 2}},
+        {"5\tPKW\tmit\t\t\tx", TCountMoment{5, 2}},
+        {"-2147483649\tPKW\tmit", std::nullopt},
+        {"99999999999999999999\tPKW\tmit", std::nullopt},
+        {"-\tPKW\tmit", std::nullopt},
+        {"+\tPKW\tmit", std::nullopt},
+        {"\tPKW\tmit", std::nullopt},
+        {"5 \tPKW\tmit", std::nullopt},
+        {"- 5\tPKW\tmit", std::nullopt},
+        {"5\t PKW\tmit", std::nullopt},
+        {"5\tPKW \tmit", std::nullopt},
+        {"5\tPKW\tmit ", std::nullopt},
+        {"5\t\tmit", std::nullopt},
+        {"5\tPK\tmit", std::nullopt},
+        {"5\tPKWX\tmit", std::nullopt},
+        {"5\tTransporte\tmit", std::nullopt},
+        {"5\tTransporterTransporter\tmit", std::nullopt},
+        {"5\tPKW\tmi", std::nullopt},
+        {"5\tPKW\tgegenmit", std::nullopt},
+        {"5\tP\xc3\x84W\tmit", std::nullopt},
+        {"5\tpkw\t\xc3\x9c"
+         "ber",
+         std::nullopt},
+        {"5\tPKW\tmit\r", std::nullopt},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(InvalidMomentLines({c.Line}).size(), c.Moment ? 0u : 1u) << c.Line;
@@ -516,6 +542,11 @@ TEST(TCountRecord, MomentLinesThatArePassedOver) {
                   c.Moment ? std::vector<TCountMoment>{*c.Moment} : std::vector<TCountMoment>{})
             << c.Line;
     }
+    // A byte zero inside a word is a byte of the word like any other.
+    for (const std::string& line :
+         {std::string("5\tPKW\0\tmit", 10), std::string("5\tPKW\tmit\0", 10),
+          std::string("5\0\tPKW\tmit", 10)})
+        EXPECT_TRUE(TCountRecord::ParseMomentText({line}).empty()) << line;
     const std::vector<TInvalidMomentLine> invalid =
         InvalidMomentLines({"1\tPKW\tmit", "x\tPKW\tmit", "2\tPKW\tmit", "3\tPKW"});
     ASSERT_EQ(invalid.size(), 2u);
@@ -556,4 +587,28 @@ TEST(TCountRecord, CountingAndTakingBackAVehicleWithItsMoment) {
     TCountRecord timed;
     timed.Moments = std::vector<TCountMoment>{{3, 0}};
     EXPECT_TRUE(timed.HoldsData());
+}
+
+// Loading reads the count text and the moments from the element's text lines as they stand, as
+// the texts' line lists would be read: moments in several text nodes and nested elements, lines
+// to trim, empty lines, lines that are passed over, and a count line among the moments, which
+// counts as a count line of the element's text does.
+TEST(TCountRecord, LoadingReadsTheTextsAsTheirLineListsRead) {
+    ElementPtr element = CountElement("ZAEHLUNG", "3600", {" PKW\t3\t4\r", "", "LKW\t1\t2"});
+    XML::TElement* moments = element->AppendChild(XML::TElement::Create());
+    moments->name = "ZEITPUNKTE";
+    moments->AppendChild(XML::TText::Create({"1\tPKW\tmit", "  2\tlkw\tgegen \r\n", "", "x"}));
+    XML::TElement* nested = moments->AppendChild(XML::TElement::Create());
+    nested->name = "INNEN";
+    nested->AppendChild(XML::TText::Create({"3\tJeep\tmit", "Jeep\t5\t6"}));
+    moments->AppendChild(XML::TText::Create({"\r4\tMotorrad\tgegen", "   "}));
+    TCountRecord record;
+    record.LoadFromXML(*element);
+    TCountRecord expected;
+    expected.ParseText(element->TextContent(true));
+    EXPECT_EQ(record.Counts, expected.Counts);
+    EXPECT_EQ(record.Counts, (Counts{0, 0, 3, 4, 5, 6, 0, 0, 1, 2}));
+    ASSERT_TRUE(record.Moments.has_value());
+    EXPECT_EQ(*record.Moments, TCountRecord::ParseMomentText(moments->TextContent(true)));
+    EXPECT_EQ(*record.Moments, (std::vector<TCountMoment>{{1, 2}, {2, 9}, {3, 4}, {4, 1}}));
 }

@@ -10,11 +10,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -253,6 +257,171 @@ TEST(XmlWriter, FixtureDocumentMatchesGoldenFile) {
     }
     const std::string golden = directory + "Dokument.gespeichert.xml";
     ExpectMatchesGolden(JoinLines(lines), golden);
+}
+
+// The file bytes of a tree written the way the writer always wrote them: a line list, one tag
+// or text line per entry (indentation one space a level up to the limit, the escapes and the
+// opening blank's reference), then every line followed by CR LF. Kept here as the reference the
+// one-pass byte writer is held to; recursive, for the test's trees of moderate depth.
+void ReferenceLines(const XML::TElement& element, std::size_t depth, TLineList& lines) {
+    const auto escaped = [](std::string_view text) {
+        std::string out;
+        for (const char c : text) {
+            if (c == '&')
+                out += "&amp;";
+            else if (c == '"')
+                out += "&quot;";
+            else if (c == '<')
+                out += "&lt;";
+            else
+                out += c;
+        }
+        return out;
+    };
+    const std::string indent(std::min(depth, XML::MaxIndentation), ' ');
+    std::string start = indent + "<" + element.name.str();
+    for (const XML::TAttribute& attribute : element.attributes)
+        start += " " + attribute.name.str() + "=\"" + escaped(attribute.value) + "\"";
+    lines.push_back(start + ">");
+    const std::string childIndent(std::min(depth + 1, XML::MaxIndentation), ' ');
+    for (const std::unique_ptr<XML::TNode>& child : element.children) {
+        if (const auto* childElement = dynamic_cast<const XML::TElement*>(child.get())) {
+            ReferenceLines(*childElement, depth + 1, lines);
+            continue;
+        }
+        bool opening = true;
+        for (std::string_view line : dynamic_cast<const XML::TText&>(*child).lines) {
+            std::string reference;
+            if (opening && (line.starts_with('\t') || line.starts_with(' '))) {
+                reference = line.front() == '\t' ? "&#9;" : "&#32;";
+                line.remove_prefix(1);
+            }
+            lines.push_back(childIndent + reference + escaped(line));
+            opening = opening && line.empty() && reference.empty();
+        }
+    }
+    lines.push_back(indent + "</" + element.name.str() + ">");
+}
+
+std::string ReferenceBytes(const XML::TElement& element) {
+    TLineList lines;
+    ReferenceLines(element, 0, lines);
+    return JoinLines(lines);
+}
+
+std::string SerializedBytes(const XML::TElement& element) {
+    std::string bytes;
+    XML::SerializeBytes(element, bytes);
+    return bytes;
+}
+
+// A tree of random shape: names and values from a small alphabet rich in what needs an escape,
+// text nodes of zero to many lines (empty ones, opening blanks, long ones), empty elements, and
+// now and then a chain deeper than the indentation limit.
+std::unique_ptr<XML::TElement> RandomTree(std::mt19937& random) {
+    const std::string alphabet = "ab &\"<>\t;#9x\xc3\xa4";
+    const auto text = [&](std::size_t maxLength) {
+        std::string out(std::uniform_int_distribution<std::size_t>(0, maxLength)(random), ' ');
+        for (char& c : out)
+            c = alphabet[std::uniform_int_distribution<std::size_t>(0,
+                                                                    alphabet.size() - 1)(random)];
+        return out;
+    };
+    const auto chance = [&](int percent) {
+        return std::uniform_int_distribution<int>(0, 99)(random) < percent;
+    };
+    auto root = NewElement("R");
+    std::vector<XML::TElement*> open{root.get()};
+    for (int step = 0; step < 60; ++step) {
+        XML::TElement& parent =
+            *open[std::uniform_int_distribution<std::size_t>(0, open.size() - 1)(random)];
+        if (chance(35)) {
+            TLineList lines(
+                std::uniform_int_distribution<std::size_t>(0, chance(10) ? 300 : 4)(random));
+            for (std::string& line : lines)
+                line = text(chance(5) ? 5000 : 12);
+            parent.AppendChild(XML::TText::Create(std::move(lines)));
+        } else if (chance(5)) {
+            XML::TElement* deep = &parent;
+            for (std::size_t depth = 0; depth < XML::MaxIndentation + 3; ++depth)
+                deep = AddElement(*deep, "t");
+            deep->AppendChild(XML::TText::Create({text(8), text(8)}));
+        } else {
+            XML::TElement* child = AddElement(parent, chance(50) ? "E" : "LANGERNAME");
+            for (int a = std::uniform_int_distribution<int>(0, 3)(random); a > 0; --a)
+                child->SetAttribute("a" + std::to_string(a), text(chance(5) ? 3000 : 10));
+            open.push_back(child);
+        }
+    }
+    return root;
+}
+
+TEST(XmlWriterBytes, AreTheLinesOfTheLineWriterEachEndedByCrLf) {
+    std::mt19937 random(20240517);
+    for (int tree = 0; tree < 200; ++tree) {
+        const std::unique_ptr<XML::TElement> root = RandomTree(random);
+        const std::string bytes = SerializedBytes(*root);
+        ASSERT_EQ(bytes, ReferenceBytes(*root)) << "tree " << tree;
+        ASSERT_EQ(bytes, JoinLines(XML::Serialize(*root))) << "tree " << tree;
+    }
+}
+
+TEST(XmlWriterBytes, SmallCasesMatchTheLineWriter) {
+    const auto single = [](std::unique_ptr<XML::TElement> element) { return element; };
+    std::vector<std::unique_ptr<XML::TElement>> cases;
+    cases.push_back(single(NewElement("A")));
+    {
+        auto a = NewElement("A");
+        a->SetAttribute("v", "&\"<&\"<");
+        a->AppendChild(XML::TText::Create({"", "", " ", "\tx", "<&>\"", ""}));
+        AddElement(*a, "B")->AppendChild(XML::TText::Create({"\t", " "}));
+        a->AppendChild(XML::TText::Create({}));
+        cases.push_back(std::move(a));
+    }
+    {
+        // An escape at the very end of a long text, past the room the estimate made.
+        auto a = NewElement("A");
+        a->AppendChild(XML::TText::Create({std::string(100000, 'x') + std::string(1000, '&')}));
+        a->SetAttribute("w", std::string(70000, '"'));
+        cases.push_back(std::move(a));
+    }
+    for (const std::unique_ptr<XML::TElement>& element : cases)
+        EXPECT_EQ(SerializedBytes(*element), ReferenceBytes(*element)) << Dump(*element);
+}
+
+TEST(XmlWriterBytes, AppendToWhatTheStringHolds) {
+    auto a = NewElement("A");
+    a->AppendChild(XML::TText::Create({"x"}));
+    std::string bytes = "vorher";
+    XML::SerializeBytes(*a, bytes);
+    XML::SerializeBytes(*a, bytes);
+    EXPECT_EQ(bytes, "vorher<A>\r\n x\r\n</A>\r\n<A>\r\n x\r\n</A>\r\n");
+}
+
+// The files under tests/data, read from their bytes as a document is opened (lines that view the
+// file) and from their lines: the byte writer gives the reference bytes, and for the fixture the
+// golden file.
+TEST(XmlWriterBytes, MatchTheLineWriterOnTheTestFiles) {
+    std::vector<std::filesystem::path> files{VM_TEST_DATA_DIR "/xml/Dokument.xml"};
+    for (const auto& entry : std::filesystem::directory_iterator(VM_TEST_DATA_DIR "/document"))
+        files.push_back(entry.path());
+    for (const std::filesystem::path& file : files) {
+        const ParsedDocument fromBytes = ParsedDocument::FromBytes(FileBytes(file));
+        const ParsedDocument fromLines(ReadDocumentLines(file.string()));
+        for (const ParsedDocument* document : {&fromBytes, &fromLines}) {
+            std::string bytes;
+            std::string reference;
+            for (const std::unique_ptr<XML::TNode>& node : document->nodes) {
+                if (const auto* element = dynamic_cast<const XML::TElement*>(node.get())) {
+                    XML::SerializeBytes(*element, bytes);
+                    reference += ReferenceBytes(*element);
+                }
+            }
+            EXPECT_EQ(bytes, reference) << file;
+            if (file.filename() == "Dokument.xml")
+                ExpectMatchesGolden(bytes, VM_TEST_DATA_DIR "/xml/Dokument.gespeichert.xml");
+        }
+    }
 }
 
 } // namespace
