@@ -4,6 +4,7 @@
 // commands in pixel coordinates (column to the right, row down, (0, 0) the top left corner).
 // The plot widget implements it with a painter; tests record the commands.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,4 +59,15 @@ public:
     virtual void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) = 0;
     // UTF-8 text with its top left corner at (x, y), on an opaque background of the fill colour.
     virtual void TextOut(int32_t x, int32_t y, const std::string& text) = 0;
+
+    // The line through `points` in turn, leaving the pen at the last one: the same as MoveTo to
+    // the first and LineTo to each of the rest, which is what it does unless a canvas draws the
+    // whole line in one call.
+    virtual void Polyline(const std::vector<TPixel>& points) {
+        if (points.empty())
+            return;
+        MoveTo(points.front().X, points.front().Y);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            LineTo(points[i].X, points[i].Y);
+    }
 };

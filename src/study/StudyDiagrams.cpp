@@ -89,22 +89,212 @@ void PaintWaypoints(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagra
     }
 }
 
+// The points of a trace's line as Polyline gets them, one stretch between two lifts of the pen
+// at a time. Of the pixels that follow each other in one column only the first, the highest,
+// the lowest and the last are kept: the line runs up and down that column between them, so the
+// segments between them cover the same rows as those between all of them, and the segments
+// into and out of the column start and end at the same pixels.
+class TTracePath {
+public:
+    explicit TTracePath(ICanvas& canvas) : canvas_(canvas) {}
+
+    void Add(TPixel pixel) {
+        if (!run_ || pixel.X != entry_.X) {
+            EndRun();
+            run_ = true;
+            entry_ = top_ = bottom_ = exit_ = pixel;
+            topFirst_ = true;
+            return;
+        }
+        if (pixel.Y < top_.Y) {
+            top_ = pixel;
+            topFirst_ = false;
+        } else if (pixel.Y > bottom_.Y) {
+            bottom_ = pixel;
+            topFirst_ = true;
+        }
+        exit_ = pixel;
+    }
+
+    // A run of samples in one column given by its first, highest, lowest and last pixel, the
+    // highest reached before the lowest if `topFirst`.
+    void AddColumn(TPixel entry, TPixel top, TPixel bottom, TPixel exit, bool topFirst) {
+        EndRun();
+        run_ = true;
+        entry_ = entry;
+        top_ = top;
+        bottom_ = bottom;
+        exit_ = exit;
+        topFirst_ = topFirst;
+    }
+
+    // Lifts the pen: draws the stretch gathered so far.
+    void Lift() {
+        EndRun();
+        if (points_.size() > 1)
+            canvas_.Polyline(points_);
+        points_.clear();
+    }
+
+private:
+    void Push(TPixel pixel) {
+        if (points_.empty() || points_.back() != pixel)
+            points_.push_back(pixel);
+    }
+    void EndRun() {
+        if (!run_)
+            return;
+        run_ = false;
+        Push(entry_);
+        Push(topFirst_ ? top_ : bottom_);
+        Push(topFirst_ ? bottom_ : top_);
+        Push(exit_);
+    }
+
+    ICanvas& canvas_;
+    std::vector<TPixel> points_;
+    bool run_ = false;
+    TPixel entry_;
+    TPixel top_;
+    TPixel bottom_;
+    TPixel exit_;
+    bool topFirst_ = true;
+};
+
+// The samples of a trace as one diagram places them: across and up.
+struct TTraceAxes {
+    double TStudyTraceSample::*X;
+    double TStudyTraceSample::*Y;
+};
+
+TTraceAxes AxesOf(TStudyDiagram diagram) {
+    if (diagram == TStudyDiagram::SpeedOverDistance)
+        return {&TStudyTraceSample::Distance, &TStudyTraceSample::Speed};
+    return {&TStudyTraceSample::Time, &TStudyTraceSample::Distance};
+}
+
+// Each sample placed by itself, for any trace.
+void AddSamples(const TPlotView& view, TStudyDiagram diagram,
+                const std::vector<TStudyTraceSample>& samples, std::size_t from, std::size_t to,
+                TTracePath& path) {
+    for (std::size_t k = from; k < to; ++k) {
+        const std::optional<TPixel> here = PixelOf(view, diagram, samples[k]);
+        if (here)
+            path.Add(*here);
+        else
+            path.Lift();
+    }
+}
+
+// A trace whose x never goes down: the pixel column never goes down (or, on a view turned
+// round, never up) either, so the samples of one column are one run, whose end a search with
+// a few placed probes finds; the rows of its first, last, lowest and highest value are those of
+// its first, last, lowest and highest pixel. A run with a sample that cannot be placed is
+// placed sample by sample.
+void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
+                      const std::vector<TStudyTraceSample>& samples, TTracePath& path) {
+    const TTraceAxes axes = AxesOf(diagram);
+    const std::size_t n = samples.size();
+    // The column of the first sample found past the last run (a probe of the search).
+    std::size_t pastAt = n;
+    std::optional<int32_t> pastColumn;
+    std::size_t length = 1; // of the last run, the guess for the next
+    std::size_t i = 0;
+    while (i < n) {
+        const std::optional<int32_t> column =
+            pastAt == i ? pastColumn : view.TryXToPixel(samples[i].*axes.X);
+        if (!column) {
+            path.Lift();
+            ++i;
+            continue;
+        }
+        const auto inRun = [&](std::size_t k) {
+            const std::optional<int32_t> c = view.TryXToPixel(samples[k].*axes.X);
+            if (c == column)
+                return true;
+            pastAt = k;
+            pastColumn = c;
+            return false;
+        };
+        // The run is [i, last]; `past` is its first sample after it (n: none). The next run is
+        // usually as long as the last, so the first probes go there.
+        std::size_t last = i;
+        std::size_t past = n;
+        const std::size_t guess = i + length;
+        if (guess >= n || !inRun(guess)) {
+            past = std::min(guess, n);
+            if (past - 1 > last) {
+                if (inRun(past - 1))
+                    last = past - 1;
+                else
+                    past = past - 1;
+            }
+        } else {
+            last = guess;
+            for (std::size_t step = 1;; step *= 2) {
+                const std::size_t k = last + step;
+                if (k >= n || !inRun(k)) {
+                    past = std::min(k, n);
+                    break;
+                }
+                last = k;
+            }
+        }
+        while (past - last > 1) {
+            const std::size_t middle = last + (past - last) / 2;
+            if (inRun(middle))
+                last = middle;
+            else
+                past = middle;
+        }
+        length = last - i + 1;
+
+        std::size_t lowAt = i;
+        std::size_t highAt = i;
+        bool finite = true;
+        for (std::size_t k = i; k <= last; ++k) {
+            const double y = samples[k].*axes.Y;
+            if (!std::isfinite(y)) {
+                finite = false;
+                break;
+            }
+            if (y < samples[lowAt].*axes.Y)
+                lowAt = k;
+            else if (y > samples[highAt].*axes.Y)
+                highAt = k;
+        }
+        const std::optional<int32_t> entry = view.TryYToPixel(samples[i].*axes.Y);
+        const std::optional<int32_t> low = view.TryYToPixel(samples[lowAt].*axes.Y);
+        const std::optional<int32_t> high = view.TryYToPixel(samples[highAt].*axes.Y);
+        const std::optional<int32_t> exit = view.TryYToPixel(samples[last].*axes.Y);
+        if (!finite || !entry || !low || !high || !exit) {
+            AddSamples(view, diagram, samples, i, last + 1, path);
+        } else {
+            // The rows of the low and the high value, top and bottom in either order, as the
+            // view's y axis runs.
+            const TPixel lowPixel{*column, *low};
+            const TPixel highPixel{*column, *high};
+            const bool lowIsTop = *low <= *high;
+            const TPixel top = lowIsTop ? lowPixel : highPixel;
+            const TPixel bottom = lowIsTop ? highPixel : lowPixel;
+            const bool topFirst = (lowIsTop ? lowAt : highAt) <= (lowIsTop ? highAt : lowAt);
+            path.AddColumn({*column, *entry}, top, bottom, {*column, *exit}, topFirst);
+        }
+        i = last + 1;
+    }
+}
+
 void PaintTrace(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                 const TStudyTrace& trace) {
     canvas.SetPenColor(StudyRunColor(trace.Run));
-    std::optional<TPixel> last;
-    for (const TStudyTraceSample& sample : trace.Samples) {
-        const std::optional<TPixel> here = PixelOf(view, diagram, sample);
-        if (!here) {
-            last.reset();
-            continue;
-        }
-        if (!last)
-            canvas.MoveTo(here->X, here->Y);
-        else if (*here != *last)
-            canvas.LineTo(here->X, here->Y);
-        last = here;
-    }
+    TTracePath path(canvas);
+    const bool sorted = diagram == TStudyDiagram::SpeedOverDistance ? trace.DistanceNondecreasing
+                                                                    : trace.TimeNondecreasing;
+    if (sorted)
+        AddSortedSamples(view, diagram, trace.Samples, path);
+    else
+        AddSamples(view, diagram, trace.Samples, 0, trace.Samples.size(), path);
+    path.Lift();
 }
 
 void PaintLegend(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
@@ -158,9 +348,25 @@ std::vector<TStudyTrace> StudyTraces(const TStudyAnalyses& analyses) {
             trace.Samples.push_back(SampleAt(analysis, t, start, distanceCursor, speedCursor));
         }
         trace.Samples.push_back(SampleAt(analysis, end, start, distanceCursor, speedCursor));
+        SetNondecreasing(trace);
         traces.push_back(std::move(trace));
     }
     return traces;
+}
+
+void SetNondecreasing(TStudyTrace& trace) {
+    const auto nondecreasing = [&trace](double TStudyTraceSample::*value) {
+        double last = -std::numeric_limits<double>::infinity();
+        for (const TStudyTraceSample& sample : trace.Samples) {
+            const double v = sample.*value;
+            if (!std::isfinite(v) || v < last)
+                return false;
+            last = v;
+        }
+        return true;
+    };
+    trace.TimeNondecreasing = nondecreasing(&TStudyTraceSample::Time);
+    trace.DistanceNondecreasing = nondecreasing(&TStudyTraceSample::Distance);
 }
 
 std::vector<TStudyWaypoint> StudyWaypoints(const TStudyAnalyses& analyses) {

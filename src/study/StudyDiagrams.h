@@ -33,7 +33,15 @@ struct TStudyTrace {
     std::size_t Run = 0; // position in TStudyAnalyses::Runs, which gives its colour
     std::string Title;
     std::vector<TStudyTraceSample> Samples;
+    // Whether the times and the distances never go down from one sample to the next, with none
+    // of them NaN or infinite (SetNondecreasing): along such an axis the samples that fall into
+    // one pixel column follow each other, which lets painting find them without placing each.
+    bool TimeNondecreasing = false;
+    bool DistanceNondecreasing = false;
 };
+
+// Sets the trace's TimeNondecreasing and DistanceNondecreasing from its samples.
+void SetNondecreasing(TStudyTrace& trace);
 
 // The sampling step of the traces, in s.
 constexpr double TraceStep = 0.5;
@@ -75,11 +83,12 @@ TColor StudyRunColor(std::size_t run);
 constexpr TColor WaypointLineColor = TColor::Rgb(160, 160, 160);
 
 // Paints the waypoints (lines and names, in WaypointLineColor), then each trace as a line in its
-// colour (the pen lifted where a sample cannot be placed), then the legend on a white box in the
-// corner the curves leave free: per trace, top down, a square of its colour and its title.
-// Above the speed diagram a name that would run into the one before it goes a row lower (up to
-// WaypointLabelRows rows, from WaypointLabelTop, below the axis title); in the time-space
-// diagram the names stand above their lines (below the one along the top edge) from
+// colour (the pen lifted where a sample cannot be placed; one Polyline per stretch, with at most
+// four points per pixel column, which set the same pixels as a segment per sample), then the legend
+// on a white box in the corner the curves leave free: per trace, top down, a square of its colour
+// and its title. Above the speed diagram a name that would run into the one before it goes a row
+// lower (up to WaypointLabelRows rows, from WaypointLabelTop, below the axis title); in the
+// time-space diagram the names stand above their lines (below the one along the top edge) from
 // WaypointLabelLeft, right of the axis labels.
 void PaintStudyDiagram(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                        const std::vector<const TStudyTrace*>& traces,

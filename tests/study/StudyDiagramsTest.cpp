@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -70,10 +75,81 @@ TEST(StudyDiagrams, TracesReadTheCurvesFromTheFirstPassToTheLast) {
         for (const TStudyTraceSample& sample : trace.Samples)
             EXPECT_NEAR(sample.Speed, kmh, 0.5);
     }
+    // Time and distance grow along both runs.
+    for (const TStudyTrace& trace : traces) {
+        EXPECT_TRUE(trace.TimeNondecreasing);
+        EXPECT_TRUE(trace.DistanceNondecreasing);
+    }
     const std::vector<TStudyWaypoint> waypoints = StudyWaypoints(analyses);
     ASSERT_EQ(waypoints.size(), 4u);
     EXPECT_EQ(waypoints[3].Name, "D");
     EXPECT_EQ(waypoints[3].Distance, 3000);
+}
+
+TEST(StudyDiagrams, ATraceIsNondecreasingAlongAnAxisWithoutAStepDownOrANaN) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    for (const auto& [samples, time, distance] :
+         {std::tuple{std::vector<TStudyTraceSample>{}, true, true},
+          std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}, {1, 5, NAN}, {1, 7, 2}}, true, true},
+          std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}, {1, 4.9, 1}, {2, 7, 1}}, true,
+                     false},
+          std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}, {1, NAN, 1}, {2, 7, 1}}, true,
+                     false},
+          std::tuple{std::vector<TStudyTraceSample>{{NAN, 0, 1}, {1, inf, 1}}, false, false},
+          std::tuple{std::vector<TStudyTraceSample>{{2, 0, 1}, {1, 1, 1}}, false, true}}) {
+        TStudyTrace trace = Trace(0, "a", samples);
+        trace.TimeNondecreasing = !time;
+        SetNondecreasing(trace);
+        EXPECT_EQ(trace.TimeNondecreasing, time) << samples.size();
+        EXPECT_EQ(trace.DistanceNondecreasing, distance) << samples.size();
+    }
+}
+
+// Many samples to a column: per column the line enters, runs to the highest and the lowest
+// pixel in the order the samples reach them and leaves, whether the trace is sorted or not.
+TEST(StudyDiagrams, ACurveKeepsAtMostFourPointsPerColumn) {
+    const TPlotView view = Plot(0, 110, 1000, -10);
+    TStudyTrace sorted = Trace(0, "a", {});
+    for (int k = 0; k <= 4000; ++k)
+        sorted.Samples.push_back(
+            {k * 0.25, k * 0.25, 50 + 50 * std::sin(k * 0.37) * std::sin(k * 0.0041)});
+    SetNondecreasing(sorted);
+    ASSERT_TRUE(sorted.TimeNondecreasing);
+    TStudyTrace unsorted = sorted;
+    unsorted.TimeNondecreasing = unsorted.DistanceNondecreasing = false;
+    std::vector<std::vector<TPixel>> lines;
+    for (const TStudyTrace* trace : {&sorted, &unsorted}) {
+        RecordingCanvas canvas;
+        PaintStudyDiagram(view, canvas, TStudyDiagram::SpeedOverDistance, {trace}, {});
+        std::vector<TPixel> points{canvas.Of(TDrawn::MoveTo).at(0).Points[0]};
+        for (const TDrawn& line : canvas.Of(TDrawn::LineTo))
+            points.push_back(line.Points[1]);
+        lines.push_back(points);
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    // The rows of each column's samples, in order.
+    std::vector<std::vector<int32_t>> rows(401);
+    for (const TStudyTraceSample& sample : sorted.Samples)
+        rows.at(static_cast<std::size_t>(view.XToPixel(sample.Distance)))
+            .push_back(view.YToPixel(sample.Speed));
+    std::size_t at = 0;
+    for (std::size_t column = 0; column < rows.size(); ++column) {
+        const std::vector<int32_t>& r = rows[column];
+        if (r.empty())
+            continue;
+        const auto top = std::min_element(r.begin(), r.end());
+        const auto bottom = std::max_element(r.begin(), r.end());
+        std::vector<int32_t> expected{r.front()};
+        for (const int32_t row :
+             {top < bottom ? *top : *bottom, top < bottom ? *bottom : *top, r.back()})
+            if (row != expected.back())
+                expected.push_back(row);
+        std::vector<int32_t> drawn;
+        for (; at < lines[0].size() && lines[0][at].X == static_cast<int32_t>(column); ++at)
+            drawn.push_back(lines[0][at].Y);
+        EXPECT_EQ(drawn, expected) << column;
+    }
+    EXPECT_EQ(at, lines[0].size());
 }
 
 TEST(StudyDiagrams, TheViewTakesInEverySampleAndWaypointAndGrowsByFivePercent) {

@@ -1,10 +1,14 @@
 #include "plot/gui/QtCanvas.h"
 
 #include <QFontMetrics>
+#include <QLine>
 #include <QPainter>
 #include <QPolygon>
 #include <QRect>
 #include <QString>
+
+#include <cstddef>
+#include <vector>
 
 QColor ToQColor(TColor color) {
     return QColor(color.Red, color.Green, color.Blue);
@@ -112,4 +116,22 @@ void QtCanvas::TextOut(int32_t x, int32_t y, const std::string& text) {
     painter_.setPen(ToQColor(text_));
     painter_.drawText(box, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, shown);
     painter_.setPen(QPen(ToQColor(pen_), 0));
+}
+
+void QtCanvas::Polyline(const std::vector<TPixel>& points) {
+    if (points.empty())
+        return;
+    FlushPixels();
+    // Separate segments in one call rather than QPainter::drawPolyline: the raster engine joins
+    // the segments of a polyline without their own end pixels and then leaves out a pixel at
+    // some sharp turns that drawLine sets, while drawLines sets each segment's pixels as
+    // drawLine does.
+    if (points.size() > 1) {
+        std::vector<QLine> segments;
+        segments.reserve(points.size() - 1);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            segments.emplace_back(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y);
+        painter_.drawLines(segments.data(), static_cast<int>(segments.size()));
+    }
+    position_ = QPoint(points.back().X, points.back().Y);
 }

@@ -37,6 +37,8 @@ public:
     void Polygon(const std::vector<TPixel>& corners) override;
     void Ellipse(int32_t x1, int32_t y1, int32_t x2, int32_t y2) override;
     void TextOut(int32_t x, int32_t y, const std::string& text) override;
+    // All segments in one QPainter::drawLines, which sets the pixels of a drawLine per segment.
+    void Polyline(const std::vector<TPixel>& points) override;
 
 private:
     // Single pixels (a dashed curve sets thousands) are gathered while their colour stays and
