@@ -64,6 +64,12 @@ void BM_RepaintStudyDiagrams(benchmark::State& state) {
         plots.timeSpace.render(&plots.image);
     }
     state.counters["runs"] = static_cast<double>(plots.traces.size());
+    // The traces whose distance never goes down, painted a column at a time in the speed
+    // diagram too.
+    double sorted = 0;
+    for (const TStudyTrace& trace : plots.traces)
+        sorted += trace.DistanceNondecreasing ? 1 : 0;
+    state.counters["sorted"] = sorted;
 }
 BENCHMARK(BM_RepaintStudyDiagrams)
     ->Unit(benchmark::kMillisecond)

@@ -4,7 +4,6 @@
 // commands in pixel coordinates (column to the right, row down, (0, 0) the top left corner).
 // The plot widget implements it with a painter; tests record the commands.
 
-#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -64,10 +63,13 @@ public:
     // the first and LineTo to each of the rest, which is what it does unless a canvas draws the
     // whole line in one call.
     virtual void Polyline(const std::vector<TPixel>& points) {
-        if (points.empty())
-            return;
-        MoveTo(points.front().X, points.front().Y);
-        for (std::size_t i = 1; i < points.size(); ++i)
-            LineTo(points[i].X, points[i].Y);
+        bool first = true;
+        for (const TPixel& point : points) {
+            if (first)
+                MoveTo(point.X, point.Y);
+            else
+                LineTo(point.X, point.Y);
+            first = false;
+        }
     }
 };
