@@ -186,20 +186,20 @@ void AddSamples(const TPlotView& view, TStudyDiagram diagram,
     }
 }
 
-// A trace whose x never goes down: the pixel column never goes down (or, on a view turned
-// round, never up) either, so the samples of one column are one run, whose end a search with
-// a few placed probes finds; the rows of its first, last, lowest and highest value are those of
-// its first, last, lowest and highest pixel. A run with a sample that cannot be placed is
+// A stretch of a trace along which x never goes down: the pixel column never goes down (or, on
+// a view turned round, never up) either, so the samples of one column are one run, whose end a
+// search with a few placed probes finds; the rows of its first, last, lowest and highest value are
+// those of its first, last, lowest and highest pixel. A run with a sample that cannot be placed is
 // placed sample by sample.
 void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
-                      const std::vector<TStudyTraceSample>& samples, TTracePath& path) {
+                      const std::vector<TStudyTraceSample>& samples, TSampleStretch stretch,
+                      std::size_t& length, TTracePath& path) {
     const TTraceAxes axes = AxesOf(diagram);
-    const std::size_t n = samples.size();
+    const std::size_t n = stretch.End;
     // The column of the first sample found past the last run (a probe of the search).
     std::size_t pastAt = n;
     std::optional<int32_t> pastColumn;
-    std::size_t length = 1; // of the last run, the guess for the next
-    std::size_t i = 0;
+    std::size_t i = stretch.Begin;
     while (i < n) {
         const std::optional<int32_t> column =
             pastAt == i ? pastColumn : view.TryXToPixel(samples[i].*axes.X);
@@ -288,12 +288,17 @@ void PaintTrace(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                 const TStudyTrace& trace) {
     canvas.SetPenColor(StudyRunColor(trace.Run));
     TTracePath path(canvas);
-    const bool sorted = diagram == TStudyDiagram::SpeedOverDistance ? trace.DistanceNondecreasing
-                                                                    : trace.TimeNondecreasing;
-    if (sorted)
-        AddSortedSamples(view, diagram, trace.Samples, path);
-    else
-        AddSamples(view, diagram, trace.Samples, 0, trace.Samples.size(), path);
+    const std::vector<TSampleStretch>& sorted =
+        diagram == TStudyDiagram::SpeedOverDistance ? trace.DistanceSorted : trace.TimeSorted;
+    // The length of the last run of samples in one column, the guess for the next.
+    std::size_t length = 1;
+    std::size_t k = 0;
+    for (const TSampleStretch& stretch : sorted) {
+        AddSamples(view, diagram, trace.Samples, k, stretch.Begin, path);
+        AddSortedSamples(view, diagram, trace.Samples, stretch, length, path);
+        k = stretch.End;
+    }
+    AddSamples(view, diagram, trace.Samples, k, trace.Samples.size(), path);
     path.Lift();
 }
 
@@ -348,25 +353,30 @@ std::vector<TStudyTrace> StudyTraces(const TStudyAnalyses& analyses) {
             trace.Samples.push_back(SampleAt(analysis, t, start, distanceCursor, speedCursor));
         }
         trace.Samples.push_back(SampleAt(analysis, end, start, distanceCursor, speedCursor));
-        SetNondecreasing(trace);
+        SetSortedStretches(trace);
         traces.push_back(std::move(trace));
     }
     return traces;
 }
 
-void SetNondecreasing(TStudyTrace& trace) {
-    const auto nondecreasing = [&trace](double TStudyTraceSample::*value) {
-        double last = -std::numeric_limits<double>::infinity();
-        for (const TStudyTraceSample& sample : trace.Samples) {
-            const double v = sample.*value;
-            if (!std::isfinite(v) || v < last)
-                return false;
-            last = v;
+void SetSortedStretches(TStudyTrace& trace) {
+    const auto stretches = [&trace](double TStudyTraceSample::*value) {
+        std::vector<TSampleStretch> sorted;
+        const std::vector<TStudyTraceSample>& samples = trace.Samples;
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k <= samples.size(); ++k) {
+            // Sample k ends the stretch from `begin` unless it continues it.
+            if (k < samples.size() && std::isfinite(samples[k].*value) &&
+                (k == begin || samples[k].*value >= samples[k - 1].*value))
+                continue;
+            if (k - begin >= 2)
+                sorted.push_back({begin, k});
+            begin = k < samples.size() && std::isfinite(samples[k].*value) ? k : k + 1;
         }
-        return true;
+        return sorted;
     };
-    trace.TimeNondecreasing = nondecreasing(&TStudyTraceSample::Time);
-    trace.DistanceNondecreasing = nondecreasing(&TStudyTraceSample::Distance);
+    trace.TimeSorted = stretches(&TStudyTraceSample::Time);
+    trace.DistanceSorted = stretches(&TStudyTraceSample::Distance);
 }
 
 std::vector<TStudyWaypoint> StudyWaypoints(const TStudyAnalyses& analyses) {

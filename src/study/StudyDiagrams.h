@@ -28,20 +28,28 @@ struct TStudyTraceSample {
     friend bool operator==(const TStudyTraceSample&, const TStudyTraceSample&) = default;
 };
 
+// The samples from Begin up to End (excluded).
+struct TSampleStretch {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    friend bool operator==(const TSampleStretch&, const TSampleStretch&) = default;
+};
+
 // The curves of one run, read every TraceStep seconds from its first pass to its last.
 struct TStudyTrace {
     std::size_t Run = 0; // position in TStudyAnalyses::Runs, which gives its colour
     std::string Title;
     std::vector<TStudyTraceSample> Samples;
-    // Whether the times and the distances never go down from one sample to the next, with none
-    // of them NaN or infinite (SetNondecreasing): along such an axis the samples that fall into
-    // one pixel column follow each other, which lets painting find them without placing each.
-    bool TimeNondecreasing = false;
-    bool DistanceNondecreasing = false;
+    // The stretches of at least two samples along which the time (the distance) is finite and
+    // never goes down from one sample to the next, in order (SetSortedStretches): along such a
+    // stretch the samples that fall into one pixel column follow each other, which lets
+    // painting find them without placing each.
+    std::vector<TSampleStretch> TimeSorted = {};
+    std::vector<TSampleStretch> DistanceSorted = {};
 };
 
-// Sets the trace's TimeNondecreasing and DistanceNondecreasing from its samples.
-void SetNondecreasing(TStudyTrace& trace);
+// Sets the trace's TimeSorted and DistanceSorted from its samples.
+void SetSortedStretches(TStudyTrace& trace);
 
 // The sampling step of the traces, in s.
 constexpr double TraceStep = 0.5;

@@ -75,33 +75,41 @@ TEST(StudyDiagrams, TracesReadTheCurvesFromTheFirstPassToTheLast) {
         for (const TStudyTraceSample& sample : trace.Samples)
             EXPECT_NEAR(sample.Speed, kmh, 0.5);
     }
-    // Time and distance grow along both runs.
-    for (const TStudyTrace& trace : traces) {
-        EXPECT_TRUE(trace.TimeNondecreasing);
-        EXPECT_TRUE(trace.DistanceNondecreasing);
-    }
+    // The time grows along both runs.
+    for (const TStudyTrace& trace : traces)
+        EXPECT_EQ(trace.TimeSorted, (std::vector<TSampleStretch>{{0, trace.Samples.size()}}));
     const std::vector<TStudyWaypoint> waypoints = StudyWaypoints(analyses);
     ASSERT_EQ(waypoints.size(), 4u);
     EXPECT_EQ(waypoints[3].Name, "D");
     EXPECT_EQ(waypoints[3].Distance, 3000);
 }
 
-TEST(StudyDiagrams, ATraceIsNondecreasingAlongAnAxisWithoutAStepDownOrANaN) {
+TEST(StudyDiagrams, SortedStretchesEndWhereTheValueFallsOrCannotBePlaced) {
     constexpr double inf = std::numeric_limits<double>::infinity();
-    for (const auto& [samples, time, distance] :
-         {std::tuple{std::vector<TStudyTraceSample>{}, true, true},
-          std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}, {1, 5, NAN}, {1, 7, 2}}, true, true},
-          std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}, {1, 4.9, 1}, {2, 7, 1}}, true,
-                     false},
-          std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}, {1, NAN, 1}, {2, 7, 1}}, true,
-                     false},
-          std::tuple{std::vector<TStudyTraceSample>{{NAN, 0, 1}, {1, inf, 1}}, false, false},
-          std::tuple{std::vector<TStudyTraceSample>{{2, 0, 1}, {1, 1, 1}}, false, true}}) {
+    using Stretches = std::vector<TSampleStretch>;
+    for (const auto& [samples, time, distance] : {
+             std::tuple{std::vector<TStudyTraceSample>{}, Stretches{}, Stretches{}},
+             std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}}, Stretches{}, Stretches{}},
+             // Equal values continue a stretch; the speed plays no part.
+             std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}, {1, 5, NAN}, {1, 7, 2}},
+                        Stretches{{0, 3}}, Stretches{{0, 3}}},
+             std::tuple{
+                 std::vector<TStudyTraceSample>{{0, 5, 1}, {1, 6, 1}, {2, 4.9, 1}, {3, 7, 1}},
+                 Stretches{{0, 4}}, Stretches{{0, 2}, {2, 4}}},
+             // A sample that cannot be placed belongs to no stretch, nor does one left alone.
+             std::tuple{std::vector<TStudyTraceSample>{
+                            {0, 5, 1}, {1, 6, 1}, {2, NAN, 1}, {3, 7, 1}, {4, 8, 1}, {5, 1, 1}},
+                        Stretches{{0, 6}}, Stretches{{0, 2}, {3, 5}}},
+             std::tuple{std::vector<TStudyTraceSample>{{NAN, 0, 1}, {1, inf, 1}, {2, 3, 1}},
+                        Stretches{{1, 3}}, Stretches{}},
+             std::tuple{std::vector<TStudyTraceSample>{{2, 0, 1}, {1, 1, 1}}, Stretches{},
+                        Stretches{{0, 2}}},
+         }) {
         TStudyTrace trace = Trace(0, "a", samples);
-        trace.TimeNondecreasing = !time;
-        SetNondecreasing(trace);
-        EXPECT_EQ(trace.TimeNondecreasing, time) << samples.size();
-        EXPECT_EQ(trace.DistanceNondecreasing, distance) << samples.size();
+        trace.TimeSorted = {{0, 1}};
+        SetSortedStretches(trace);
+        EXPECT_EQ(trace.TimeSorted, time) << samples.size();
+        EXPECT_EQ(trace.DistanceSorted, distance) << samples.size();
     }
 }
 
@@ -113,10 +121,11 @@ TEST(StudyDiagrams, ACurveKeepsAtMostFourPointsPerColumn) {
     for (int k = 0; k <= 4000; ++k)
         sorted.Samples.push_back(
             {k * 0.25, k * 0.25, 50 + 50 * std::sin(k * 0.37) * std::sin(k * 0.0041)});
-    SetNondecreasing(sorted);
-    ASSERT_TRUE(sorted.TimeNondecreasing);
+    SetSortedStretches(sorted);
+    ASSERT_EQ(sorted.DistanceSorted, (std::vector<TSampleStretch>{{0, 4001}}));
     TStudyTrace unsorted = sorted;
-    unsorted.TimeNondecreasing = unsorted.DistanceNondecreasing = false;
+    unsorted.TimeSorted.clear();
+    unsorted.DistanceSorted.clear();
     std::vector<std::vector<TPixel>> lines;
     for (const TStudyTrace* trace : {&sorted, &unsorted}) {
         RecordingCanvas canvas;

@@ -104,7 +104,7 @@ TStudyTrace Trip(std::size_t run, double phase) {
         trace.Samples.push_back({t, distance, kmh});
         distance += kmh / 3.6 * TraceStep;
     }
-    SetNondecreasing(trace);
+    SetSortedStretches(trace);
     return trace;
 }
 
@@ -116,27 +116,31 @@ std::vector<TStudyTrace> Traces() {
         traces[1].Samples[k].Speed = NAN;
     traces[1].Samples[5001].Speed = std::numeric_limits<double>::infinity();
     traces[1].Samples[7000].Speed = NAN;
-    SetNondecreasing(traces[1]);
+    SetSortedStretches(traces[1]);
     for (int k = 2000; k < 2100; k += 7)
         traces[2].Samples[k].Distance = NAN;
-    SetNondecreasing(traces[2]);
+    SetSortedStretches(traces[2]);
     // A distance that goes back now and then, which is painted sample by sample.
     for (std::size_t k = 0; k < traces[3].Samples.size(); k += 50)
         traces[3].Samples[k].Distance -= 40;
-    SetNondecreasing(traces[3]);
+    SetSortedStretches(traces[3]);
     // Times out of order.
     std::swap(traces[4].Samples[100], traces[4].Samples[9000]);
-    SetNondecreasing(traces[4]);
+    SetSortedStretches(traces[4]);
     return traces;
 }
 
 TEST(StudyDiagramsPixels, ColumnsSetThePixelsOfSegmentsPerSample) {
     const std::vector<TStudyTrace> traces = Traces();
-    EXPECT_TRUE(traces[0].TimeNondecreasing && traces[0].DistanceNondecreasing);
-    EXPECT_TRUE(traces[1].DistanceNondecreasing);
-    EXPECT_FALSE(traces[2].DistanceNondecreasing);
-    EXPECT_FALSE(traces[3].DistanceNondecreasing);
-    EXPECT_FALSE(traces[4].TimeNondecreasing);
+    // Sorted along one stretch, gaps and falls split the stretches, times out of order too.
+    const std::vector<TSampleStretch> whole{{0, 14401}};
+    EXPECT_EQ(traces[0].TimeSorted, whole);
+    EXPECT_EQ(traces[0].DistanceSorted, whole);
+    EXPECT_EQ(traces[1].DistanceSorted, whole);
+    EXPECT_EQ(traces[2].DistanceSorted.size(), 16u);
+    EXPECT_GT(traces[3].DistanceSorted.size(), 200u);
+    EXPECT_EQ(traces[4].TimeSorted,
+              (std::vector<TSampleStretch>{{0, 101}, {101, 9000}, {9000, 14401}}));
     std::vector<const TStudyTrace*> shown;
     for (const TStudyTrace& trace : traces)
         shown.push_back(&trace);
