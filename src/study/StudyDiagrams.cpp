@@ -196,6 +196,10 @@ void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
                       std::size_t& length, TTracePath& path) {
     const TTraceAxes axes = AxesOf(diagram);
     const std::size_t n = stretch.End;
+    // The width of a column in x, for guessing where a column ends (each guess is checked).
+    const double columnWidth =
+        (view.ViewRight() - view.ViewLeft()) / static_cast<double>(std::max(view.Width(), 1));
+    const bool guessByX = std::isfinite(columnWidth) && columnWidth > 0;
     // The column of the first sample found past the last run (a probe of the search).
     std::size_t pastAt = n;
     std::optional<int32_t> pastColumn;
@@ -220,8 +224,28 @@ void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
         // usually as long as the last, so the first probes go there.
         std::size_t last = i;
         std::size_t past = n;
+        // The first sample at or right of the column's right edge, found by its x alone, and
+        // the last one left of it, are usually the ends of the run: two probes tell.
+        std::size_t byX = n;
+        if (guessByX) {
+            const double edge = view.ViewLeft() + (*column + 0.5) * columnWidth;
+            const auto begin = samples.begin() + static_cast<std::ptrdiff_t>(i + 1);
+            const auto end = samples.begin() + static_cast<std::ptrdiff_t>(n);
+            const auto leftOfEdge = [&axes, edge](const TStudyTraceSample& sample) {
+                return sample.*axes.X < edge;
+            };
+            const auto near =
+                begin + static_cast<std::ptrdiff_t>(std::min(n - i - 1, 4 * length + 64));
+            auto found = std::partition_point(begin, near, leftOfEdge);
+            if (found == near)
+                found = std::partition_point(near, end, leftOfEdge);
+            byX = static_cast<std::size_t>(found - samples.begin());
+        }
         const std::size_t guess = i + length;
-        if (guess >= n || !inRun(guess)) {
+        if (guessByX && (byX - 1 == i || inRun(byX - 1)) && (byX == n || !inRun(byX))) {
+            last = byX - 1;
+            past = byX;
+        } else if (guess >= n || !inRun(guess)) {
             past = std::min(guess, n);
             if (past - 1 > last) {
                 if (inRun(past - 1))
@@ -263,10 +287,15 @@ void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
             else if (y > samples[highAt].*axes.Y)
                 highAt = k;
         }
+        // Each of the (up to) four samples placed once.
         const std::optional<int32_t> entry = view.TryYToPixel(samples[i].*axes.Y);
-        const std::optional<int32_t> low = view.TryYToPixel(samples[lowAt].*axes.Y);
-        const std::optional<int32_t> high = view.TryYToPixel(samples[highAt].*axes.Y);
-        const std::optional<int32_t> exit = view.TryYToPixel(samples[last].*axes.Y);
+        const std::optional<int32_t> exit =
+            last == i ? entry : view.TryYToPixel(samples[last].*axes.Y);
+        const auto rowAt = [&](std::size_t k) {
+            return k == i ? entry : k == last ? exit : view.TryYToPixel(samples[k].*axes.Y);
+        };
+        const std::optional<int32_t> low = rowAt(lowAt);
+        const std::optional<int32_t> high = rowAt(highAt);
         if (!finite || !entry || !low || !high || !exit) {
             AddSamples(view, diagram, samples, i, last + 1, path);
         } else {
