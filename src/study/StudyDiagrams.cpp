@@ -193,7 +193,10 @@ void AddSamples(const TPlotView& view, TStudyDiagram diagram,
 // placed sample by sample.
 void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
                       const std::vector<TStudyTraceSample>& samples, TSampleStretch stretch,
-                      std::size_t& length, TTracePath& path) {
+                      const std::vector<TSampleStretch>& yStretches, std::size_t& length,
+                      TTracePath& path) {
+    auto ySorted = yStretches.begin();
+    const auto ySortedEnd = yStretches.end();
     const TTraceAxes axes = AxesOf(diagram);
     const std::size_t n = stretch.End;
     // The width of a column in x, for guessing where a column ends (each guess is checked).
@@ -276,7 +279,14 @@ void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
         std::size_t lowAt = i;
         std::size_t highAt = i;
         bool finite = true;
-        for (std::size_t k = i; k <= last; ++k) {
+        // Where y never goes down either (the distance in the time-space diagram), the run's
+        // first value is its lowest and its last its highest.
+        while (ySorted != ySortedEnd && ySorted->End <= i)
+            ++ySorted;
+        const bool yRising = ySorted != ySortedEnd && ySorted->Begin <= i && last < ySorted->End;
+        if (yRising)
+            highAt = last;
+        for (std::size_t k = yRising ? last + 1 : i; k <= last; ++k) {
             const double y = samples[k].*axes.Y;
             if (!std::isfinite(y)) {
                 finite = false;
@@ -317,14 +327,17 @@ void PaintTrace(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                 const TStudyTrace& trace) {
     canvas.SetPenColor(StudyRunColor(trace.Run));
     TTracePath path(canvas);
-    const std::vector<TSampleStretch>& sorted =
-        diagram == TStudyDiagram::SpeedOverDistance ? trace.DistanceSorted : trace.TimeSorted;
+    const bool speed = diagram == TStudyDiagram::SpeedOverDistance;
+    const std::vector<TSampleStretch>& sorted = speed ? trace.DistanceSorted : trace.TimeSorted;
+    // The speed has no sorted stretches.
+    const std::vector<TSampleStretch> none;
+    const std::vector<TSampleStretch>& ySorted = speed ? none : trace.DistanceSorted;
     // The length of the last run of samples in one column, the guess for the next.
     std::size_t length = 1;
     std::size_t k = 0;
     for (const TSampleStretch& stretch : sorted) {
         AddSamples(view, diagram, trace.Samples, k, stretch.Begin, path);
-        AddSortedSamples(view, diagram, trace.Samples, stretch, length, path);
+        AddSortedSamples(view, diagram, trace.Samples, stretch, ySorted, length, path);
         k = stretch.End;
     }
     AddSamples(view, diagram, trace.Samples, k, trace.Samples.size(), path);
