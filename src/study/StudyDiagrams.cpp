@@ -203,7 +203,7 @@ void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
     const double columnWidth =
         (view.ViewRight() - view.ViewLeft()) / static_cast<double>(std::max(view.Width(), 1));
     const bool guessByX = std::isfinite(columnWidth) && columnWidth > 0;
-    // The column of the first sample found past the last run (a probe of the search).
+    // The column of a sample found past a run by a probe, for the next run starting there.
     std::size_t pastAt = n;
     std::optional<int32_t> pastColumn;
     std::size_t i = stretch.Begin;
@@ -223,8 +223,7 @@ void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
             pastColumn = c;
             return false;
         };
-        // The run is [i, last]; `past` is its first sample after it (n: none). The next run is
-        // usually as long as the last, so the first probes go there.
+        // The run is [i, last]; `past` is its first sample after it (n: none).
         std::size_t last = i;
         std::size_t past = n;
         // The first sample at or right of the column's right edge, found by its x alone, and
@@ -244,6 +243,7 @@ void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
                 found = std::partition_point(near, end, leftOfEdge);
             byX = static_cast<std::size_t>(found - samples.begin());
         }
+        // Otherwise the next run is usually as long as the last, so the next probes go there.
         const std::size_t guess = i + length;
         if (guessByX && (byX - 1 == i || inRun(byX - 1)) && (byX == n || !inRun(byX))) {
             last = byX - 1;
