@@ -138,8 +138,24 @@ public:
 
 private:
     void Push(TPixel pixel) {
-        if (points_.empty() || points_.back() != pixel)
-            points_.push_back(pixel);
+        if (!points_.empty() && points_.back() == pixel)
+            return;
+        // A step on along a row or a column in the same direction lengthens the segment before
+        // it: one straight segment sets the same pixels as the two.
+        const std::size_t n = points_.size();
+        if (n >= 2) {
+            const TPixel a = points_[n - 2];
+            const TPixel b = points_[n - 1];
+            const bool alongRow =
+                a.Y == b.Y && b.Y == pixel.Y && (b.X - a.X > 0) == (pixel.X - b.X > 0);
+            const bool alongColumn =
+                a.X == b.X && b.X == pixel.X && (b.Y - a.Y > 0) == (pixel.Y - b.Y > 0);
+            if (alongRow || alongColumn) {
+                points_.back() = pixel;
+                return;
+            }
+        }
+        points_.push_back(pixel);
     }
     void EndRun() {
         if (!run_)

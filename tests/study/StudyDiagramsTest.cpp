@@ -114,13 +114,15 @@ TEST(StudyDiagrams, SortedStretchesEndWhereTheValueFallsOrCannotBePlaced) {
 }
 
 // Many samples to a column: per column the line enters, runs to the highest and the lowest
-// pixel in the order the samples reach them and leaves, whether the trace is sorted or not.
+// pixel in the order the samples reach them and leaves, whether the trace is sorted or not. A
+// column whose samples share one row may be passed by a straight segment along that row.
 TEST(StudyDiagrams, ACurveKeepsAtMostFourPointsPerColumn) {
     const TPlotView view = Plot(0, 110, 1000, -10);
     TStudyTrace sorted = Trace(0, "a", {});
     for (int k = 0; k <= 4000; ++k)
         sorted.Samples.push_back(
-            {k * 0.25, k * 0.25, 50 + 50 * std::sin(k * 0.37) * std::sin(k * 0.0041)});
+            {k * 0.25, k * 0.25,
+             k >= 1000 && k < 1600 ? 50 : 50 + 50 * std::sin(k * 0.37) * std::sin(k * 0.0041)});
     SetSortedStretches(sorted);
     ASSERT_EQ(sorted.DistanceSorted, (std::vector<TSampleStretch>{{0, 4001}}));
     TStudyTrace unsorted = sorted;
@@ -142,6 +144,7 @@ TEST(StudyDiagrams, ACurveKeepsAtMostFourPointsPerColumn) {
         rows.at(static_cast<std::size_t>(view.XToPixel(sample.Distance)))
             .push_back(view.YToPixel(sample.Speed));
     std::size_t at = 0;
+    int passed = 0; // columns passed by a segment along a row
     for (std::size_t column = 0; column < rows.size(); ++column) {
         const std::vector<int32_t>& r = rows[column];
         if (r.empty())
@@ -156,9 +159,15 @@ TEST(StudyDiagrams, ACurveKeepsAtMostFourPointsPerColumn) {
         std::vector<int32_t> drawn;
         for (; at < lines[0].size() && lines[0][at].X == static_cast<int32_t>(column); ++at)
             drawn.push_back(lines[0][at].Y);
-        EXPECT_EQ(drawn, expected) << column;
+        if (expected.size() > 1 || !drawn.empty()) {
+            EXPECT_EQ(drawn, expected) << column;
+        } else {
+            EXPECT_EQ(lines[0].at(at - 1).Y, expected[0]) << column;
+            ++passed;
+        }
     }
     EXPECT_EQ(at, lines[0].size());
+    EXPECT_GT(passed, 30) << "the constant speed is one segment";
 }
 
 TEST(StudyDiagrams, TheViewTakesInEverySampleAndWaypointAndGrowsByFivePercent) {
