@@ -64,6 +64,16 @@ void BM_RepaintStudyDiagrams(benchmark::State& state) {
         plots.timeSpace.render(&plots.image);
     }
     state.counters["runs"] = static_cast<double>(plots.traces.size());
+    // The share of the samples in stretches along which the distance never goes down: the
+    // speed diagram paints those a column at a time.
+    double sorted = 0;
+    double samples = 0;
+    for (const TStudyTrace& trace : plots.traces) {
+        for (const TSampleStretch& stretch : trace.DistanceSorted)
+            sorted += static_cast<double>(stretch.End - stretch.Begin);
+        samples += static_cast<double>(trace.Samples.size());
+    }
+    state.counters["sorted"] = sorted / samples;
 }
 BENCHMARK(BM_RepaintStudyDiagrams)
     ->Unit(benchmark::kMillisecond)

@@ -100,4 +100,18 @@ public:
             }
         }
     }
+
+    // The line through `points` in turn, leaving the pen at the last one: the same as MoveTo to
+    // the first and LineTo to each of the rest, which is what it does unless a canvas draws the
+    // whole line in one call.
+    virtual void Polyline(const std::vector<TPixel>& points) {
+        bool first = true;
+        for (const TPixel& point : points) {
+            if (first)
+                MoveTo(point.X, point.Y);
+            else
+                LineTo(point.X, point.Y);
+            first = false;
+        }
+    }
 };

@@ -89,22 +89,275 @@ void PaintWaypoints(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagra
     }
 }
 
+// The points of a trace's line as Polyline gets them, one stretch between two lifts of the pen
+// at a time. Of the pixels that follow each other in one column only the first, the highest,
+// the lowest and the last are kept: the line runs up and down that column between them, so the
+// segments between them cover the same rows as those between all of them, and the segments
+// into and out of the column start and end at the same pixels.
+class TTracePath {
+public:
+    explicit TTracePath(ICanvas& canvas) : canvas_(canvas) {}
+
+    void Add(TPixel pixel) {
+        if (!run_ || pixel.X != entry_.X) {
+            EndRun();
+            run_ = true;
+            entry_ = top_ = bottom_ = exit_ = pixel;
+            topFirst_ = true;
+            return;
+        }
+        if (pixel.Y < top_.Y) {
+            top_ = pixel;
+            topFirst_ = false;
+        } else if (pixel.Y > bottom_.Y) {
+            bottom_ = pixel;
+            topFirst_ = true;
+        }
+        exit_ = pixel;
+    }
+
+    // A run of samples in one column given by its first, highest, lowest and last pixel, the
+    // highest reached before the lowest if `topFirst`.
+    void AddColumn(TPixel entry, TPixel top, TPixel bottom, TPixel exit, bool topFirst) {
+        EndRun();
+        run_ = true;
+        entry_ = entry;
+        top_ = top;
+        bottom_ = bottom;
+        exit_ = exit;
+        topFirst_ = topFirst;
+    }
+
+    // Lifts the pen: draws the stretch gathered so far.
+    void Lift() {
+        EndRun();
+        if (points_.size() > 1)
+            canvas_.Polyline(points_);
+        points_.clear();
+    }
+
+private:
+    void Push(TPixel pixel) {
+        if (!points_.empty() && points_.back() == pixel)
+            return;
+        // A step on along a row or a column in the same direction lengthens the segment before
+        // it: one straight segment sets the same pixels as the two.
+        const std::size_t n = points_.size();
+        if (n >= 2) {
+            const TPixel a = points_[n - 2];
+            const TPixel b = points_[n - 1];
+            const bool alongRow =
+                a.Y == b.Y && b.Y == pixel.Y && (b.X - a.X > 0) == (pixel.X - b.X > 0);
+            const bool alongColumn =
+                a.X == b.X && b.X == pixel.X && (b.Y - a.Y > 0) == (pixel.Y - b.Y > 0);
+            if (alongRow || alongColumn) {
+                points_.back() = pixel;
+                return;
+            }
+        }
+        points_.push_back(pixel);
+    }
+    void EndRun() {
+        if (!run_)
+            return;
+        run_ = false;
+        Push(entry_);
+        Push(topFirst_ ? top_ : bottom_);
+        Push(topFirst_ ? bottom_ : top_);
+        Push(exit_);
+    }
+
+    ICanvas& canvas_;
+    std::vector<TPixel> points_;
+    bool run_ = false;
+    TPixel entry_;
+    TPixel top_;
+    TPixel bottom_;
+    TPixel exit_;
+    bool topFirst_ = true;
+};
+
+// The samples of a trace as one diagram places them: across and up.
+struct TTraceAxes {
+    double TStudyTraceSample::*X;
+    double TStudyTraceSample::*Y;
+};
+
+TTraceAxes AxesOf(TStudyDiagram diagram) {
+    if (diagram == TStudyDiagram::SpeedOverDistance)
+        return {&TStudyTraceSample::Distance, &TStudyTraceSample::Speed};
+    return {&TStudyTraceSample::Time, &TStudyTraceSample::Distance};
+}
+
+// Each sample placed by itself, for any trace.
+void AddSamples(const TPlotView& view, TStudyDiagram diagram,
+                const std::vector<TStudyTraceSample>& samples, std::size_t from, std::size_t to,
+                TTracePath& path) {
+    for (std::size_t k = from; k < to; ++k) {
+        const std::optional<TPixel> here = PixelOf(view, diagram, samples[k]);
+        if (here)
+            path.Add(*here);
+        else
+            path.Lift();
+    }
+}
+
+// A stretch of a trace along which x never goes down: the pixel column never goes down (or, on
+// a view turned round, never up) either, so the samples of one column are one run, whose end a
+// search with a few placed probes finds; the rows of its first, last, lowest and highest value are
+// those of its first, last, lowest and highest pixel. A run with a sample that cannot be placed is
+// placed sample by sample.
+void AddSortedSamples(const TPlotView& view, TStudyDiagram diagram,
+                      const std::vector<TStudyTraceSample>& samples, TSampleStretch stretch,
+                      const std::vector<TSampleStretch>& yStretches, std::size_t& length,
+                      TTracePath& path) {
+    auto ySorted = yStretches.begin();
+    const auto ySortedEnd = yStretches.end();
+    const TTraceAxes axes = AxesOf(diagram);
+    const std::size_t n = stretch.End;
+    // The width of a column in x, for guessing where a column ends (each guess is checked).
+    const double columnWidth =
+        (view.ViewRight() - view.ViewLeft()) / static_cast<double>(std::max(view.Width(), 1));
+    const bool guessByX = std::isfinite(columnWidth) && columnWidth > 0;
+    // The column of a sample found past a run by a probe, for the next run starting there.
+    std::size_t pastAt = n;
+    std::optional<int32_t> pastColumn;
+    std::size_t i = stretch.Begin;
+    while (i < n) {
+        const std::optional<int32_t> column =
+            pastAt == i ? pastColumn : view.TryXToPixel(samples[i].*axes.X);
+        if (!column) {
+            path.Lift();
+            ++i;
+            continue;
+        }
+        const auto inRun = [&](std::size_t k) {
+            const std::optional<int32_t> c = view.TryXToPixel(samples[k].*axes.X);
+            if (c == column)
+                return true;
+            pastAt = k;
+            pastColumn = c;
+            return false;
+        };
+        // The run is [i, last]; `past` is its first sample after it (n: none).
+        std::size_t last = i;
+        std::size_t past = n;
+        // The first sample at or right of the column's right edge, found by its x alone, and
+        // the last one left of it, are usually the ends of the run: two probes tell.
+        std::size_t byX = n;
+        if (guessByX) {
+            const double edge = view.ViewLeft() + (*column + 0.5) * columnWidth;
+            const auto begin = samples.begin() + static_cast<std::ptrdiff_t>(i + 1);
+            const auto end = samples.begin() + static_cast<std::ptrdiff_t>(n);
+            const auto leftOfEdge = [&axes, edge](const TStudyTraceSample& sample) {
+                return sample.*axes.X < edge;
+            };
+            const auto near =
+                begin + static_cast<std::ptrdiff_t>(std::min(n - i - 1, 4 * length + 64));
+            auto found = std::partition_point(begin, near, leftOfEdge);
+            if (found == near)
+                found = std::partition_point(near, end, leftOfEdge);
+            byX = static_cast<std::size_t>(found - samples.begin());
+        }
+        // Otherwise the next run is usually as long as the last, so the next probes go there.
+        const std::size_t guess = i + length;
+        if (guessByX && (byX - 1 == i || inRun(byX - 1)) && (byX == n || !inRun(byX))) {
+            last = byX - 1;
+            past = byX;
+        } else if (guess >= n || !inRun(guess)) {
+            past = std::min(guess, n);
+            if (past - 1 > last) {
+                if (inRun(past - 1))
+                    last = past - 1;
+                else
+                    past = past - 1;
+            }
+        } else {
+            last = guess;
+            for (std::size_t step = 1;; step *= 2) {
+                const std::size_t k = last + step;
+                if (k >= n || !inRun(k)) {
+                    past = std::min(k, n);
+                    break;
+                }
+                last = k;
+            }
+        }
+        while (past - last > 1) {
+            const std::size_t middle = last + (past - last) / 2;
+            if (inRun(middle))
+                last = middle;
+            else
+                past = middle;
+        }
+        length = last - i + 1;
+
+        std::size_t lowAt = i;
+        std::size_t highAt = i;
+        bool finite = true;
+        // Where y never goes down either (the distance in the time-space diagram), the run's
+        // first value is its lowest and its last its highest.
+        while (ySorted != ySortedEnd && ySorted->End <= i)
+            ++ySorted;
+        const bool yRising = ySorted != ySortedEnd && ySorted->Begin <= i && last < ySorted->End;
+        if (yRising)
+            highAt = last;
+        for (std::size_t k = yRising ? last + 1 : i; k <= last; ++k) {
+            const double y = samples[k].*axes.Y;
+            if (!std::isfinite(y)) {
+                finite = false;
+                break;
+            }
+            if (y < samples[lowAt].*axes.Y)
+                lowAt = k;
+            else if (y > samples[highAt].*axes.Y)
+                highAt = k;
+        }
+        // Each of the (up to) four samples placed once.
+        const std::optional<int32_t> entry = view.TryYToPixel(samples[i].*axes.Y);
+        const std::optional<int32_t> exit =
+            last == i ? entry : view.TryYToPixel(samples[last].*axes.Y);
+        const auto rowAt = [&](std::size_t k) {
+            return k == i ? entry : k == last ? exit : view.TryYToPixel(samples[k].*axes.Y);
+        };
+        const std::optional<int32_t> low = rowAt(lowAt);
+        const std::optional<int32_t> high = rowAt(highAt);
+        if (!finite || !entry || !low || !high || !exit) {
+            AddSamples(view, diagram, samples, i, last + 1, path);
+        } else {
+            // The rows of the low and the high value, top and bottom in either order, as the
+            // view's y axis runs.
+            const TPixel lowPixel{*column, *low};
+            const TPixel highPixel{*column, *high};
+            const bool lowIsTop = *low <= *high;
+            const TPixel top = lowIsTop ? lowPixel : highPixel;
+            const TPixel bottom = lowIsTop ? highPixel : lowPixel;
+            const bool topFirst = (lowIsTop ? lowAt : highAt) <= (lowIsTop ? highAt : lowAt);
+            path.AddColumn({*column, *entry}, top, bottom, {*column, *exit}, topFirst);
+        }
+        i = last + 1;
+    }
+}
+
 void PaintTrace(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                 const TStudyTrace& trace) {
     canvas.SetPenColor(StudyRunColor(trace.Run));
-    std::optional<TPixel> last;
-    for (const TStudyTraceSample& sample : trace.Samples) {
-        const std::optional<TPixel> here = PixelOf(view, diagram, sample);
-        if (!here) {
-            last.reset();
-            continue;
-        }
-        if (!last)
-            canvas.MoveTo(here->X, here->Y);
-        else if (*here != *last)
-            canvas.LineTo(here->X, here->Y);
-        last = here;
+    TTracePath path(canvas);
+    const bool speed = diagram == TStudyDiagram::SpeedOverDistance;
+    const std::vector<TSampleStretch>& sorted = speed ? trace.DistanceSorted : trace.TimeSorted;
+    // The speed has no sorted stretches.
+    const std::vector<TSampleStretch> none;
+    const std::vector<TSampleStretch>& ySorted = speed ? none : trace.DistanceSorted;
+    // The length of the last run of samples in one column, the guess for the next.
+    std::size_t length = 1;
+    std::size_t k = 0;
+    for (const TSampleStretch& stretch : sorted) {
+        AddSamples(view, diagram, trace.Samples, k, stretch.Begin, path);
+        AddSortedSamples(view, diagram, trace.Samples, stretch, ySorted, length, path);
+        k = stretch.End;
     }
+    AddSamples(view, diagram, trace.Samples, k, trace.Samples.size(), path);
+    path.Lift();
 }
 
 void PaintLegend(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
@@ -158,9 +411,30 @@ std::vector<TStudyTrace> StudyTraces(const TStudyAnalyses& analyses) {
             trace.Samples.push_back(SampleAt(analysis, t, start, distanceCursor, speedCursor));
         }
         trace.Samples.push_back(SampleAt(analysis, end, start, distanceCursor, speedCursor));
+        SetSortedStretches(trace);
         traces.push_back(std::move(trace));
     }
     return traces;
+}
+
+void SetSortedStretches(TStudyTrace& trace) {
+    const auto stretches = [&trace](double TStudyTraceSample::*value) {
+        std::vector<TSampleStretch> sorted;
+        const std::vector<TStudyTraceSample>& samples = trace.Samples;
+        std::size_t begin = 0;
+        for (std::size_t k = 0; k <= samples.size(); ++k) {
+            // Sample k ends the stretch from `begin` unless it continues it.
+            if (k < samples.size() && std::isfinite(samples[k].*value) &&
+                (k == begin || samples[k].*value >= samples[k - 1].*value))
+                continue;
+            if (k - begin >= 2)
+                sorted.push_back({begin, k});
+            begin = k < samples.size() && std::isfinite(samples[k].*value) ? k : k + 1;
+        }
+        return sorted;
+    };
+    trace.TimeSorted = stretches(&TStudyTraceSample::Time);
+    trace.DistanceSorted = stretches(&TStudyTraceSample::Distance);
 }
 
 std::vector<TStudyWaypoint> StudyWaypoints(const TStudyAnalyses& analyses) {

@@ -28,12 +28,28 @@ struct TStudyTraceSample {
     friend bool operator==(const TStudyTraceSample&, const TStudyTraceSample&) = default;
 };
 
+// The samples from Begin up to End (excluded).
+struct TSampleStretch {
+    std::size_t Begin = 0;
+    std::size_t End = 0;
+    friend bool operator==(const TSampleStretch&, const TSampleStretch&) = default;
+};
+
 // The curves of one run, read every TraceStep seconds from its first pass to its last.
 struct TStudyTrace {
     std::size_t Run = 0; // position in TStudyAnalyses::Runs, which gives its colour
     std::string Title;
     std::vector<TStudyTraceSample> Samples;
+    // The stretches of at least two samples along which the time (the distance) is finite and
+    // never goes down from one sample to the next, in order (SetSortedStretches): along such a
+    // stretch the samples that fall into one pixel column follow each other, which lets
+    // painting find them without placing each.
+    std::vector<TSampleStretch> TimeSorted = {};
+    std::vector<TSampleStretch> DistanceSorted = {};
 };
+
+// Sets the trace's TimeSorted and DistanceSorted from its samples.
+void SetSortedStretches(TStudyTrace& trace);
 
 // The sampling step of the traces, in s.
 constexpr double TraceStep = 0.5;
@@ -75,11 +91,12 @@ TColor StudyRunColor(std::size_t run);
 constexpr TColor WaypointLineColor = TColor::Rgb(160, 160, 160);
 
 // Paints the waypoints (lines and names, in WaypointLineColor), then each trace as a line in its
-// colour (the pen lifted where a sample cannot be placed), then the legend on a white box in the
-// corner the curves leave free: per trace, top down, a square of its colour and its title.
-// Above the speed diagram a name that would run into the one before it goes a row lower (up to
-// WaypointLabelRows rows, from WaypointLabelTop, below the axis title); in the time-space
-// diagram the names stand above their lines (below the one along the top edge) from
+// colour (the pen lifted where a sample cannot be placed; one Polyline per stretch, with at most
+// four points per pixel column, which set the same pixels as a segment per sample), then the legend
+// on a white box in the corner the curves leave free: per trace, top down, a square of its colour
+// and its title. Above the speed diagram a name that would run into the one before it goes a row
+// lower (up to WaypointLabelRows rows, from WaypointLabelTop, below the axis title); in the
+// time-space diagram the names stand above their lines (below the one along the top edge) from
 // WaypointLabelLeft, right of the axis labels.
 void PaintStudyDiagram(const TPlotView& view, ICanvas& canvas, TStudyDiagram diagram,
                        const std::vector<const TStudyTrace*>& traces,

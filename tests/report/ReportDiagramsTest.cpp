@@ -155,7 +155,8 @@ TEST(ReportDiagramsTest, AStudysDiagramsDrawEveryRunAndWaypointWithinTheBox) {
         EXPECT_EQ(canvas.Of(TDrawn::FrameRect).back().Points,
                   (std::vector<TPixel>{{0, 0}, {width, height}}));
 
-        // Each run's curve in its colour, a line per waypoint.
+        // Each run's curve in its colour (at most a line per step between its samples: steps
+        // along one row of pixels are drawn as one), a line per waypoint.
         std::size_t first = 0, second = 0, waypointLines = 0;
         for (const TDrawn& line : canvas.Of(TDrawn::LineTo)) {
             first += line.Pen == StudyRunColor(0);
@@ -163,8 +164,10 @@ TEST(ReportDiagramsTest, AStudysDiagramsDrawEveryRunAndWaypointWithinTheBox) {
             waypointLines += line.Pen == WaypointLineColor;
             EXPECT_NE(line.Pen, StudyRunColor(1));
         }
-        EXPECT_EQ(first, 100u);
-        EXPECT_EQ(second, 100u);
+        EXPECT_GT(first, 50u);
+        EXPECT_LE(first, 100u);
+        EXPECT_GT(second, 50u);
+        EXPECT_LE(second, 100u);
         EXPECT_EQ(waypointLines, waypoints.size());
 
         // The axis title, the waypoints' names and the legend; every text that begins in the

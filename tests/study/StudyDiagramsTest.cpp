@@ -9,8 +9,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -70,10 +75,99 @@ TEST(StudyDiagrams, TracesReadTheCurvesFromTheFirstPassToTheLast) {
         for (const TStudyTraceSample& sample : trace.Samples)
             EXPECT_NEAR(sample.Speed, kmh, 0.5);
     }
+    // The time grows along both runs.
+    for (const TStudyTrace& trace : traces)
+        EXPECT_EQ(trace.TimeSorted, (std::vector<TSampleStretch>{{0, trace.Samples.size()}}));
     const std::vector<TStudyWaypoint> waypoints = StudyWaypoints(analyses);
     ASSERT_EQ(waypoints.size(), 4u);
     EXPECT_EQ(waypoints[3].Name, "D");
     EXPECT_EQ(waypoints[3].Distance, 3000);
+}
+
+TEST(StudyDiagrams, SortedStretchesEndWhereTheValueFallsOrCannotBePlaced) {
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    using Stretches = std::vector<TSampleStretch>;
+    for (const auto& [samples, time, distance] : {
+             std::tuple{std::vector<TStudyTraceSample>{}, Stretches{}, Stretches{}},
+             std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}}, Stretches{}, Stretches{}},
+             // Equal values continue a stretch; the speed plays no part.
+             std::tuple{std::vector<TStudyTraceSample>{{0, 5, 1}, {1, 5, NAN}, {1, 7, 2}},
+                        Stretches{{0, 3}}, Stretches{{0, 3}}},
+             std::tuple{
+                 std::vector<TStudyTraceSample>{{0, 5, 1}, {1, 6, 1}, {2, 4.9, 1}, {3, 7, 1}},
+                 Stretches{{0, 4}}, Stretches{{0, 2}, {2, 4}}},
+             // A sample that cannot be placed belongs to no stretch, nor does one left alone.
+             std::tuple{std::vector<TStudyTraceSample>{
+                            {0, 5, 1}, {1, 6, 1}, {2, NAN, 1}, {3, 7, 1}, {4, 8, 1}, {5, 1, 1}},
+                        Stretches{{0, 6}}, Stretches{{0, 2}, {3, 5}}},
+             std::tuple{std::vector<TStudyTraceSample>{{NAN, 0, 1}, {1, inf, 1}, {2, 3, 1}},
+                        Stretches{{1, 3}}, Stretches{}},
+             std::tuple{std::vector<TStudyTraceSample>{{2, 0, 1}, {1, 1, 1}}, Stretches{},
+                        Stretches{{0, 2}}},
+         }) {
+        TStudyTrace trace = Trace(0, "a", samples);
+        trace.TimeSorted = {{0, 1}};
+        SetSortedStretches(trace);
+        EXPECT_EQ(trace.TimeSorted, time) << samples.size();
+        EXPECT_EQ(trace.DistanceSorted, distance) << samples.size();
+    }
+}
+
+// Many samples to a column: per column the line enters, runs to the highest and the lowest
+// pixel in the order the samples reach them and leaves, whether the trace is sorted or not. A
+// column whose samples share one row may be passed by a straight segment along that row.
+TEST(StudyDiagrams, ACurveKeepsAtMostFourPointsPerColumn) {
+    const TPlotView view = Plot(0, 110, 1000, -10);
+    TStudyTrace sorted = Trace(0, "a", {});
+    for (int k = 0; k <= 4000; ++k)
+        sorted.Samples.push_back(
+            {k * 0.25, k * 0.25,
+             k >= 1000 && k < 1600 ? 50 : 50 + 50 * std::sin(k * 0.37) * std::sin(k * 0.0041)});
+    SetSortedStretches(sorted);
+    ASSERT_EQ(sorted.DistanceSorted, (std::vector<TSampleStretch>{{0, 4001}}));
+    TStudyTrace unsorted = sorted;
+    unsorted.TimeSorted.clear();
+    unsorted.DistanceSorted.clear();
+    std::vector<std::vector<TPixel>> lines;
+    for (const TStudyTrace* trace : {&sorted, &unsorted}) {
+        RecordingCanvas canvas;
+        PaintStudyDiagram(view, canvas, TStudyDiagram::SpeedOverDistance, {trace}, {});
+        std::vector<TPixel> points{canvas.Of(TDrawn::MoveTo).at(0).Points[0]};
+        for (const TDrawn& line : canvas.Of(TDrawn::LineTo))
+            points.push_back(line.Points[1]);
+        lines.push_back(points);
+    }
+    EXPECT_EQ(lines[0], lines[1]);
+    // The rows of each column's samples, in order.
+    std::vector<std::vector<int32_t>> rows(401);
+    for (const TStudyTraceSample& sample : sorted.Samples)
+        rows.at(static_cast<std::size_t>(view.XToPixel(sample.Distance)))
+            .push_back(view.YToPixel(sample.Speed));
+    std::size_t at = 0;
+    int passed = 0; // columns passed by a segment along a row
+    for (std::size_t column = 0; column < rows.size(); ++column) {
+        const std::vector<int32_t>& r = rows[column];
+        if (r.empty())
+            continue;
+        const auto top = std::min_element(r.begin(), r.end());
+        const auto bottom = std::max_element(r.begin(), r.end());
+        std::vector<int32_t> expected{r.front()};
+        for (const int32_t row :
+             {top < bottom ? *top : *bottom, top < bottom ? *bottom : *top, r.back()})
+            if (row != expected.back())
+                expected.push_back(row);
+        std::vector<int32_t> drawn;
+        for (; at < lines[0].size() && lines[0][at].X == static_cast<int32_t>(column); ++at)
+            drawn.push_back(lines[0][at].Y);
+        if (expected.size() > 1 || !drawn.empty()) {
+            EXPECT_EQ(drawn, expected) << column;
+        } else {
+            EXPECT_EQ(lines[0].at(at - 1).Y, expected[0]) << column;
+            ++passed;
+        }
+    }
+    EXPECT_EQ(at, lines[0].size());
+    EXPECT_GT(passed, 30) << "the constant speed is one segment";
 }
 
 TEST(StudyDiagrams, TheViewTakesInEverySampleAndWaypointAndGrowsByFivePercent) {

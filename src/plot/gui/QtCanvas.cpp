@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QImage>
+#include <QLine>
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPolygon>
@@ -10,6 +11,9 @@
 #include <QTransform>
 
 #include <utility>
+
+#include <cstddef>
+#include <vector>
 
 QColor ToQColor(TColor color) {
     return QColor(color.Red, color.Green, color.Blue);
@@ -203,4 +207,22 @@ void QtCanvas::Markers(const std::vector<TMarker>& markers, int32_t half) {
             break;
         }
     }
+}
+
+void QtCanvas::Polyline(const std::vector<TPixel>& points) {
+    if (points.empty())
+        return;
+    FlushPixels();
+    // Separate segments in one call rather than QPainter::drawPolyline: the raster engine joins
+    // the segments of a polyline without their own end pixels and then leaves out a pixel at
+    // some sharp turns that drawLine sets, while drawLines sets each segment's pixels as
+    // drawLine does.
+    if (points.size() > 1) {
+        std::vector<QLine> segments;
+        segments.reserve(points.size() - 1);
+        for (std::size_t i = 1; i < points.size(); ++i)
+            segments.emplace_back(points[i - 1].X, points[i - 1].Y, points[i].X, points[i].Y);
+        painter_.drawLines(segments.data(), static_cast<int>(segments.size()));
+    }
+    position_ = QPoint(points.back().X, points.back().Y);
 }

@@ -45,6 +45,8 @@ public:
     // marker drawn once with the same calls (a copy costs a fraction of rasterizing the
     // shape); elsewhere (pictures, printers, scaled painters) each shape is drawn.
     void Markers(const std::vector<TMarker>& markers, int32_t half) override;
+    // All segments in one QPainter::drawLines, which sets the pixels of a drawLine per segment.
+    void Polyline(const std::vector<TPixel>& points) override;
 
 private:
     // Single pixels (a dashed curve sets thousands) are gathered while their colour stays and
