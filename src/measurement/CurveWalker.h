@@ -4,6 +4,7 @@
 // block of them at a time, for the work integral (WorkIntegral.cpp).
 
 #include "measurement/Analysis.h"
+#include "numerics/CheckedFloat.h"
 #include "numerics/Polynom.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace work_integral {
@@ -54,7 +56,10 @@ public:
     // where a polynomial's sum or running power is not finite: the checked form then decides
     // (the plain loop raises nothing of its own). With `ascending`, x never falls (the times of
     // an integral from a to b >= a), so a run holds every abscissa from one in the piece up to
-    // the first at or beyond its end, which a search with growing steps finds.
+    // the first at or beyond its end, which a search with growing steps finds. The polynomial
+    // runs at `Lanes` abscissae at once in the lanes of a processor vector, each lane with the
+    // operations of the loop of one.
+    template <int Lanes = 1>
     bool ReadInto(const double* x, double* out, int32_t count, bool ascending) {
         bool finite = true;
         int32_t k = 0;
@@ -76,16 +81,16 @@ public:
             }
             switch (count_) {
             case 4:
-                finite = EvaluateRun<4>(x, out, k, end) && finite;
+                finite = EvaluateRun<4, Lanes>(x, out, k, end) && finite;
                 break;
             case 3:
-                finite = EvaluateRun<3>(x, out, k, end) && finite;
+                finite = EvaluateRun<3, Lanes>(x, out, k, end) && finite;
                 break;
             case 2:
-                finite = EvaluateRun<2>(x, out, k, end) && finite;
+                finite = EvaluateRun<2, Lanes>(x, out, k, end) && finite;
                 break;
             case 1:
-                finite = EvaluateRun<1>(x, out, k, end) && finite;
+                finite = EvaluateRun<1, Lanes>(x, out, k, end) && finite;
                 break;
             default:
                 for (int32_t i = k; i < end; ++i) {
@@ -178,8 +183,9 @@ private:
 
     // PolynomialValue's plain loop for the readings x[from .. to - 1] of the piece at the
     // cursor, whose polynomial has N coefficients; whether every sum and power was finite. The
-    // test is on the exponent bits, so that the loop runs in vector registers.
-    template <std::size_t N>
+    // test is on the exponent bits, so that the loop runs in vector registers. Lanes abscissae
+    // at a time, the rest one at a time.
+    template <std::size_t N, int Lanes>
     bool EvaluateRun(const double* x, double* out, int32_t from, int32_t to) {
         double c[N];
         for (std::size_t i = 0; i < N; ++i) {
@@ -187,7 +193,37 @@ private:
         }
         const double start = start_;
         uint64_t notFinite = 0;
-        for (int32_t k = from; k < to; ++k) {
+        int32_t k = from;
+        if constexpr (Lanes > 1) {
+            using Vector = typename LaneVector<double, Lanes>::Type;
+            using Bits = typename LaneVector<uint64_t, Lanes>::Type;
+            Vector one;
+            for (int lane = 0; lane < Lanes; ++lane) {
+                one[lane] = 1.0;
+            }
+            Bits notFiniteLanes{};
+            for (; to - k >= Lanes; k += Lanes) {
+                Vector u;
+                std::memcpy(&u, x + k, sizeof(u));
+                u = u - start;
+                Vector sum{};
+                Vector power = one;
+                for (std::size_t i = 0; i < N; ++i) {
+                    sum = sum + c[i] * power;
+                    power = power * u;
+                }
+                std::memcpy(out + k, &sum, sizeof(sum));
+                // NotFiniteBit in every lane.
+                notFiniteLanes |=
+                    ((__builtin_bit_cast(Bits, sum) & ExponentBits) + ExponentOne) & HighestBit;
+                notFiniteLanes |=
+                    ((__builtin_bit_cast(Bits, power) & ExponentBits) + ExponentOne) & HighestBit;
+            }
+            for (int lane = 0; lane < Lanes; ++lane) {
+                notFinite |= notFiniteLanes[lane];
+            }
+        }
+        for (; k < to; ++k) {
             const double u = x[k] - start;
             double sum = 0;
             double power = 1;
@@ -203,11 +239,11 @@ private:
 
     // The highest bit set exactly where x is an infinity or a NaN (every exponent bit set): one
     // more in the exponent field carries into the highest bit only from there.
+    static constexpr uint64_t ExponentBits = 0x7ff0000000000000;
+    static constexpr uint64_t ExponentOne = 0x0010000000000000;
+    static constexpr uint64_t HighestBit = 0x8000000000000000;
     static uint64_t NotFiniteBit(double x) {
-        constexpr uint64_t exponent = 0x7ff0000000000000;
-        constexpr uint64_t exponentOne = 0x0010000000000000;
-        constexpr uint64_t highest = 0x8000000000000000;
-        return ((std::bit_cast<uint64_t>(x) & exponent) + exponentOne) & highest;
+        return ((std::bit_cast<uint64_t>(x) & ExponentBits) + ExponentOne) & HighestBit;
     }
 
     const PolynomD::TPolySpline* curve_;
