@@ -66,7 +66,16 @@ public:
         while (k < count) {
             int32_t end = k;
             if (!(x[k] >= start_ && x[k] < end_)) {
-                // Not in the piece at the cursor: the search of Next.
+                // In the next piece of a curve in order, where Next would move, the run starts
+                // there; anywhere else the search of Next.
+                if (inOrder_ && cursor_ + 1 < curve_->PartCount()) {
+                    const PolynomD::TPolySplinePart& next = curve_->GetPart(cursor_ + 1);
+                    if (x[k] >= next.StartX && x[k] < next.EndX) {
+                        ++cursor_;
+                        Load();
+                        continue;
+                    }
+                }
             } else if (ascending) {
                 end = RunEnd(x, k, count);
             } else {
@@ -145,8 +154,43 @@ public:
 
 private:
     // The first index after `first` whose abscissa is at or beyond the end of the piece, or
-    // `count`: steps of 1, 2, 4, ... past the abscissae before the end, then halving.
-    int32_t RunEnd(const double* x, int32_t first, int32_t count) const {
+    // `count`. The runs of pieces of about the same length are about as long as the run
+    // before, so the search starts there and moves a few indices; failing that, steps of 1, 2,
+    // 4, ... past the abscissae before the end, then halving.
+    int32_t RunEnd(const double* x, int32_t first, int32_t count) {
+        constexpr int32_t moves = 4;
+        int32_t end = std::clamp(first + runLength_, first + 1, count);
+        if (x[end - 1] < end_) {
+            for (int32_t move = 0; move < moves && end < count; ++move) {
+                if (!(x[end] < end_)) {
+                    break;
+                }
+                ++end;
+            }
+            if (end == count || !(x[end] < end_)) {
+                if (end < count) {
+                    runLength_ = end - first;
+                }
+                return end;
+            }
+        } else {
+            // x[first] < end_, so the run ends after first.
+            for (int32_t move = 0; move < moves && end - 1 > first; ++move) {
+                --end;
+                if (x[end - 1] < end_) {
+                    runLength_ = end - first;
+                    return end;
+                }
+            }
+        }
+        end = SearchRunEnd(x, first, count);
+        if (end < count) {
+            runLength_ = end - first;
+        }
+        return end;
+    }
+
+    int32_t SearchRunEnd(const double* x, int32_t first, int32_t count) const {
         int32_t inside = first; // x[inside] < end_
         int32_t step = 1;
         while (count - inside > step && x[inside + step] < end_) {
@@ -195,6 +239,7 @@ private:
         uint64_t notFinite = 0;
         int32_t k = from;
         if constexpr (Lanes > 1) {
+            // The lanes of the last group beyond the run repeat its first abscissa.
             using Vector = typename LaneVector<double, Lanes>::Type;
             using Bits = typename LaneVector<uint64_t, Lanes>::Type;
             Vector one;
@@ -253,6 +298,7 @@ private:
     double end_ = 0;
     const double* coefficients_ = nullptr;
     std::size_t count_ = 0;
+    int32_t runLength_ = 1; // the length of the last run that ended within its block
 };
 
 } // namespace work_integral
