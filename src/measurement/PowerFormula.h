@@ -84,7 +84,12 @@ struct TPlainForm {
     static constexpr int Lanes = 1;
     static F64 Load(const double* from) { return *from; }
     static void Store(F64 x, double* to) { *to = x.Value(); }
-    static bool LoadMask(const int64_t* from) { return *from != 0; }
+    static bool LoadMask(const int32_t* from) { return *from != 0; }
+    // Where the step had ended already, where it ends, and whether a step so far compared a
+    // NaN.
+    void Begin(bool endedBefore) { ended = endedBefore; }
+    bool Ended() const { return ended; }
+    bool ComparedNaN() const { return comparedNaN; }
 
     bool ended = false;       // where the checked form would have ended
     bool comparedNaN = false; // where the checked form would have raised at a comparison
@@ -96,7 +101,7 @@ struct TPlainForm {
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 // The plain form in N lanes: lane i is the step of TPlainForm with the inputs of lane i, and
-// `ended` and `comparedNaN` are its records lane by lane.
+// its records are kept lane by lane, in the width of the values compared.
 template <int N> struct TLanesForm {
     using F32 = PlainLanes<float, N>;
     using F64 = PlainLanes<double, N>;
@@ -104,23 +109,20 @@ template <int N> struct TLanesForm {
     using Mask64 = PlainLaneMask<8, N>;
 
     Mask32 IsZero(F32 x) {
-        Record(IsNaN(x.Value()).template As<8>());
+        comparedNaN32 = comparedNaN32 | IsNaN(x.Value());
         return Mask32(x.Value() == 0.0f);
     }
     Mask64 IsZero(F64 x) {
-        Record(IsNaN(x.Value()));
+        comparedNaN64 = comparedNaN64 | IsNaN(x.Value());
         return Mask64(x.Value() == 0.0);
     }
     // The ordered comparison may set the invalid flag for a NaN, which is recorded anyway.
     Mask32 IsNegative(F32 x) {
-        Record(IsNaN(x.Value()).template As<8>());
+        comparedNaN32 = comparedNaN32 | IsNaN(x.Value());
         return Mask32(x.Value() < 0.0f);
     }
+    // The model ends only at 32-bit values.
     bool Ends(Mask32 noValue) {
-        ended = ended | noValue.template As<8>();
-        return false;
-    }
-    bool Ends(Mask64 noValue) {
         ended = ended | noValue;
         return false;
     }
@@ -143,10 +145,10 @@ template <int N> struct TLanesForm {
     }
     // N values from memory into the lanes, and back.
     static constexpr int Lanes = N;
-    static Mask64 LoadMask(const int64_t* from) {
-        typename Mask64::Vector lanes;
+    static Mask32 LoadMask(const int32_t* from) {
+        typename Mask32::Vector lanes;
         std::memcpy(&lanes, from, sizeof(lanes));
-        return Mask64(lanes != 0);
+        return Mask32(lanes != 0);
     }
     static F64 Load(const double* from) {
         typename F64::Vector lanes;
@@ -158,13 +160,17 @@ template <int N> struct TLanesForm {
         std::memcpy(to, &lanes, sizeof(lanes));
     }
 
-    Mask64 ended{false};       // where the checked form would have ended
-    Mask64 comparedNaN{false}; // where the checked form would have raised at a comparison
+    void Begin(Mask32 endedBefore) { ended = endedBefore; }
+    Mask64 Ended() const { return ended.template As<8>(); }
+    bool ComparedNaN() const { return (comparedNaN32.template As<8>() | comparedNaN64).Any(); }
 
 private:
     static Mask32 IsNaN(typename F32::Vector x) { return Mask32(x != x); }
     static Mask64 IsNaN(typename F64::Vector x) { return Mask64(x != x); }
-    void Record(Mask64 nan) { comparedNaN = comparedNaN | nan; }
+
+    Mask32 ended{false};         // where the checked form would have ended
+    Mask32 comparedNaN32{false}; // where the checked form would have raised at a comparison
+    Mask64 comparedNaN64{false};
 };
 
 // `then()` where `condition` holds, else `otherwise()`: in the scalar forms only the chosen

@@ -135,7 +135,7 @@ struct TBlock {
     double AltitudeAfter[BlockSize];
     double AltitudeBefore[BlockSize];
     double Slope[BlockSize];
-    int64_t Missing[BlockSize]; // not 0 where the altitude is missing and the distance known
+    int32_t Missing[BlockSize]; // not 0 where the altitude is missing and the distance known
     double Power[BlockSize];
     // The power split by cause, where the causes are integrated as well.
     double Share[CauseCount][BlockSize];
@@ -488,25 +488,24 @@ private:
         using F64 = typename Form::F64;
         TBlock& block = *block_;
         const F64 marker = PolynomD::NaN();
-        decltype(Form::comparedNaN) comparedNaN{false};
+        // The records of comparisons gather over the block; where a step ended, per step.
+        Form form;
+        Form splitForm;
         for (int32_t k = 0; k < count; k += Form::Lanes) {
-            Form form;
-            form.ended = Form::LoadMask(&block.Missing[k]);
+            form.Begin(Form::LoadMask(&block.Missing[k]));
             const TModelStep<Form> step =
                 ModelStep(form, model_, Form::Load(&block.Speed[k]),
                           Form::Load(&block.Acceleration[k]), Form::Load(&block.Slope[k]));
-            comparedNaN = comparedNaN | form.comparedNaN;
             form.Ends(Form::IsMarker(step.Power));
-            Form::Store(
-                Choose(
-                    form.ended, [&] { return marker; }, [&] { return Widen<Form>(step.Power); }),
-                &block.Power[k]);
+            const auto ended = form.Ended();
+            Form::Store(Choose(
+                            ended, [&] { return marker; }, [&] { return Widen<Form>(step.Power); }),
+                        &block.Power[k]);
             if constexpr (Split) {
-                Form splitForm;
+                splitForm.Begin(Form::LoadMask(&block.Missing[k]));
                 F64 shares[CauseCount] = {0.0, 0.0, 0.0, 0.0, 0.0};
                 SplitStep(splitForm, model_, step, shares);
-                comparedNaN = comparedNaN | splitForm.comparedNaN;
-                const auto noShares = form.ended || splitForm.ended;
+                const auto noShares = ended || splitForm.Ended();
                 for (std::size_t cause = 0; cause < CauseCount; ++cause) {
                     Form::Store(
                         Choose(
@@ -515,12 +514,7 @@ private:
                 }
             }
         }
-        return !AnyLane(comparedNaN);
-    }
-
-    static bool AnyLane(bool value) { return value; }
-    template <int Bytes, int N> static bool AnyLane(PlainLaneMask<Bytes, N> mask) {
-        return mask.Any();
+        return !form.ComparedNaN() && !splitForm.ComparedNaN();
     }
 
     const TAnalysis& analysis_;
