@@ -168,9 +168,7 @@ private:
                 ++end;
             }
             if (end == count || !(x[end] < end_)) {
-                if (end < count) {
-                    runLength_ = end - first;
-                }
+                KeepRunLength(first, end, count);
                 return end;
             }
         } else {
@@ -178,16 +176,22 @@ private:
             for (int32_t move = 0; move < moves && end - 1 > first; ++move) {
                 --end;
                 if (x[end - 1] < end_) {
-                    runLength_ = end - first;
+                    KeepRunLength(first, end, count);
                     return end;
                 }
             }
         }
         end = SearchRunEnd(x, first, count);
-        if (end < count) {
+        KeepRunLength(first, end, count);
+        return end;
+    }
+
+    // The length of a whole run is the guess for the next: not that of the first run of the
+    // readings, which may start within its piece, nor of the last, which may end before it.
+    void KeepRunLength(int32_t first, int32_t end, int32_t count) {
+        if (first > 0 && end < count) {
             runLength_ = end - first;
         }
-        return end;
     }
 
     int32_t SearchRunEnd(const double* x, int32_t first, int32_t count) const {
