@@ -61,7 +61,7 @@ public:
     // operations of the loop of one.
     template <int Lanes = 1>
     bool ReadInto(const double* x, double* out, int32_t count, bool ascending) {
-        bool finite = true;
+        TNotFinite<Lanes> notFinite;
         int32_t k = 0;
         while (k < count) {
             int32_t end = k;
@@ -90,16 +90,16 @@ public:
             }
             switch (count_) {
             case 4:
-                finite = EvaluateRun<4, Lanes>(x, out, k, end) && finite;
+                EvaluateRun<4>(x, out, k, end, notFinite);
                 break;
             case 3:
-                finite = EvaluateRun<3, Lanes>(x, out, k, end) && finite;
+                EvaluateRun<3>(x, out, k, end, notFinite);
                 break;
             case 2:
-                finite = EvaluateRun<2, Lanes>(x, out, k, end) && finite;
+                EvaluateRun<2>(x, out, k, end, notFinite);
                 break;
             case 1:
-                finite = EvaluateRun<1, Lanes>(x, out, k, end) && finite;
+                EvaluateRun<1>(x, out, k, end, notFinite);
                 break;
             default:
                 for (int32_t i = k; i < end; ++i) {
@@ -109,7 +109,7 @@ public:
             }
             k = end;
         }
-        return finite;
+        return !notFinite.Any();
     }
 
     // Whether the pieces of the curve follow each other in order, each starting where or after
@@ -229,28 +229,41 @@ private:
         }
     }
 
+    // NotFiniteBit of the sums and powers so far, in lanes and one at a time.
+    template <int Lanes> struct TNotFinite {
+        typename LaneVector<uint64_t, Lanes>::Type InLanes{};
+        uint64_t Single = 0;
+        bool Any() const {
+            uint64_t any = Single;
+            for (int lane = 0; lane < Lanes; ++lane) {
+                any |= InLanes[lane];
+            }
+            return any != 0;
+        }
+    };
+
     // PolynomialValue's plain loop for the readings x[from .. to - 1] of the piece at the
-    // cursor, whose polynomial has N coefficients; whether every sum and power was finite. The
+    // cursor, whose polynomial has N coefficients; gathers into notFinite whether every sum and
+    // power was finite. The
     // test is on the exponent bits, so that the loop runs in vector registers. Lanes abscissae
     // at a time, the rest one at a time.
     template <std::size_t N, int Lanes>
-    bool EvaluateRun(const double* x, double* out, int32_t from, int32_t to) {
+    void EvaluateRun(const double* x, double* out, int32_t from, int32_t to,
+                     TNotFinite<Lanes>& notFinite) {
         double c[N];
         for (std::size_t i = 0; i < N; ++i) {
             c[i] = coefficients_[i];
         }
         const double start = start_;
-        uint64_t notFinite = 0;
         int32_t k = from;
         if constexpr (Lanes > 1) {
-            // The lanes of the last group beyond the run repeat its first abscissa.
             using Vector = typename LaneVector<double, Lanes>::Type;
             using Bits = typename LaneVector<uint64_t, Lanes>::Type;
             Vector one;
             for (int lane = 0; lane < Lanes; ++lane) {
                 one[lane] = 1.0;
             }
-            Bits notFiniteLanes{};
+            Bits notFiniteLanes = notFinite.InLanes;
             for (; to - k >= Lanes; k += Lanes) {
                 Vector u;
                 std::memcpy(&u, x + k, sizeof(u));
@@ -268,9 +281,7 @@ private:
                 notFiniteLanes |=
                     ((__builtin_bit_cast(Bits, power) & ExponentBits) + ExponentOne) & HighestBit;
             }
-            for (int lane = 0; lane < Lanes; ++lane) {
-                notFinite |= notFiniteLanes[lane];
-            }
+            notFinite.InLanes = notFiniteLanes;
         }
         for (; k < to; ++k) {
             const double u = x[k] - start;
@@ -281,9 +292,8 @@ private:
                 power = power * u;
             }
             out[k] = sum;
-            notFinite |= NotFiniteBit(sum) | NotFiniteBit(power);
+            notFinite.Single |= NotFiniteBit(sum) | NotFiniteBit(power);
         }
-        return notFinite == 0;
     }
 
     // The highest bit set exactly where x is an infinity or a NaN (every exponent bit set): one

@@ -550,13 +550,12 @@ int32_t WidestLanes() {
     return widest;
 }
 
-// The lanes asked for where the processor runs them; else the widest of AVX2 or AVX-512, and
-// one lane without them: two lanes of SSE2 are slower than one (docs/benchmarks.md).
+// The lanes asked for where the processor runs them, else the widest.
 int32_t LanesToRun(int32_t lanes) {
     if (lanes >= 1 && lanes <= WidestLanes() && std::has_single_bit(static_cast<uint32_t>(lanes))) {
         return lanes;
     }
-    return WidestLanes() >= 4 ? WidestLanes() : 1;
+    return WidestLanes();
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 // vectors: 1 (scalar), 2 (SSE2) and, where the processor has them, 4 (AVX2) and 8 (AVX-512).
 // The widths available here, narrowest first. Every width gives the same figures and raises the
 // same errors; unless told otherwise (a width of WorkIntegralLaneWidths), the integral takes
-// the widest of AVX2 and AVX-512, and one lane without them.
+// the widest.
 std::vector<int32_t> WorkIntegralLaneWidths();
 constexpr int32_t DefaultLaneWidth = 0;
 
