@@ -19,6 +19,14 @@
 // The operands are readings, never constants that could be folded at compile time;
 // -ffp-contract=off keeps every product and sum its own rounded, flag-setting operation; and a
 // spurious flag (the plain form computing with harmless operands) only costs a checked block.
+//
+// The plain form runs several steps at once in the lanes of processor vectors (TLanesForm):
+// 8 with AVX-512, 4 with AVX2, 2 with SSE2, found once at run time, each wider form in a
+// function compiled for its instructions with everything inlined into it, called from within
+// PlainSteps. A vector operation rounds every lane as the scalar one rounds its operands and
+// sets the same status flags, so the lanes keep the rule: a lane beyond the block computes with
+// a copy of the block's last step (PadLanes), and both branches of a choice run, on the
+// operands of their step: neither can hide a flag, at worst they raise one for nothing.
 #if defined(__clang__)
 #pragma STDC FENV_ACCESS ON
 #endif
