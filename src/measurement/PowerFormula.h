@@ -237,8 +237,8 @@ template <typename Form>
 // The slope, rise per metre of road, over a climb distance that is not zero. Where an altitude
 // is missing (AltitudeMissing) the power is missing, like a missing altitude.
 template <typename Form>
-[[gnu::always_inline]] inline typename Form::F64 Slope(typename Form::F64 ds, double altitudeAfter,
-                                                       double altitudeBefore) {
+[[gnu::always_inline]] inline typename Form::F64
+Slope(typename Form::F64 ds, typename Form::F64 altitudeAfter, typename Form::F64 altitudeBefore) {
     using F64 = typename Form::F64;
     return (F64(altitudeAfter) - altitudeBefore) / ds;
 }

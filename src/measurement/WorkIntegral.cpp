@@ -140,6 +140,8 @@ struct TBlock {
     double DistanceBefore[BlockSize];
     // The steps at which the altitudes are read, and their readings.
     int32_t Climb[BlockSize];
+    double ClimbDistance[BlockSize]; // the climb distance at each of them
+    double ClimbSlope[BlockSize];
     double AltitudeAfter[BlockSize];
     double AltitudeBefore[BlockSize];
     double Slope[BlockSize];
@@ -413,6 +415,7 @@ private:
             block.Missing[k] = 0;
             if (!(ds == 0.0)) {
                 block.Climb[climbs] = k;
+                block.ClimbDistance[climbs] = ds;
                 block.X[climbs] = block.T[k] + 0.5;
                 ++climbs;
             }
@@ -426,16 +429,26 @@ private:
         finite =
             curves_.altitude[0].ReadInto<Lanes>(block.X, block.AltitudeBefore, climbs, ascending) &&
             finite;
+        // The slopes in lanes: where an altitude is missing, the marker only passes through
+        // the operations, which raises no flag, and the slope is not taken.
+        if (climbs > 0) {
+            PadLanes(block.ClimbDistance, climbs, Lanes);
+            PadLanes(block.AltitudeAfter, climbs, Lanes);
+            PadLanes(block.AltitudeBefore, climbs, Lanes);
+        }
+        for (int32_t j = 0; j < climbs; j += Lanes) {
+            Form::Store(Slope<Form>(Form::Load(&block.ClimbDistance[j]),
+                                    Form::Load(&block.AltitudeAfter[j]),
+                                    Form::Load(&block.AltitudeBefore[j])),
+                        &block.ClimbSlope[j]);
+        }
         for (int32_t j = 0; j < climbs; ++j) {
             const int32_t k = block.Climb[j];
-            const double altitudeAfter = block.AltitudeAfter[j];
-            const double altitudeBefore = block.AltitudeBefore[j];
-            if (AltitudeMissing(altitudeAfter, altitudeBefore)) {
+            if (AltitudeMissing(block.AltitudeAfter[j], block.AltitudeBefore[j])) {
                 block.Slope[k] = 0;
                 block.Missing[k] = 1;
             } else {
-                block.Slope[k] =
-                    Slope<TPlainForm>(block.Slope[k], altitudeAfter, altitudeBefore).Value();
+                block.Slope[k] = block.ClimbSlope[j];
             }
         }
         if (!finite) {
