@@ -58,6 +58,34 @@ void BM_WorkIntegral(benchmark::State& state) {
     }
 }
 
+// The computed work with the plain form in each lane width that the processor runs (the
+// argument: 1 scalar, 2 SSE2, 4 AVX2, 8 AVX-512); BM_WorkIntegral takes the widest.
+void BM_WorkIntegralInLanes(benchmark::State& state) {
+    const std::shared_ptr<const TAnalysis> analysis = AnalyseTrip();
+    const auto lanes = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        double work = IntegrateWork(*analysis, 0, 7198, 100000, lanes);
+        benchmark::DoNotOptimize(work);
+    }
+}
+
+void BM_WorkAndCausesInLanes(benchmark::State& state) {
+    const std::shared_ptr<const TAnalysis> analysis = AnalyseTrip();
+    const auto lanes = static_cast<int32_t>(state.range(0));
+    for (auto _ : state) {
+        const TWorkAndCauses work = IntegrateWorkAndCauses(*analysis, 0, 7198, 100000, lanes);
+        benchmark::DoNotOptimize(work.Causes.Total);
+    }
+}
+
+// One run per lane width available here.
+void EveryLaneWidth(benchmark::internal::Benchmark* benchmark) {
+    benchmark->ArgName("lanes");
+    for (const int32_t lanes : WorkIntegralLaneWidths()) {
+        benchmark->Arg(lanes);
+    }
+}
+
 // The computed work and the work by cause in one pass, as the analysis takes them.
 void BM_WorkAndCauses(benchmark::State& state) {
     const std::shared_ptr<const TAnalysis> analysis = AnalyseTrip();
@@ -146,6 +174,16 @@ BENCHMARK(BM_WorkIntegral)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_WorkAndCauses)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WorkIntegralInLanes)
+    ->Apply(EveryLaneWidth)
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_WorkAndCausesInLanes)
+    ->Apply(EveryLaneWidth)
     ->Unit(benchmark::kMillisecond)
     ->Repetitions(9)
     ->ReportAggregatesOnly(true);

@@ -4,6 +4,7 @@
 // block of them at a time, for the work integral (WorkIntegral.cpp).
 
 #include "measurement/Analysis.h"
+#include "numerics/CheckedFloat.h"
 #include "numerics/Polynom.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 
 namespace work_integral {
@@ -54,14 +56,26 @@ public:
     // where a polynomial's sum or running power is not finite: the checked form then decides
     // (the plain loop raises nothing of its own). With `ascending`, x never falls (the times of
     // an integral from a to b >= a), so a run holds every abscissa from one in the piece up to
-    // the first at or beyond its end, which a search with growing steps finds.
+    // the first at or beyond its end, which a search with growing steps finds. The polynomial
+    // runs at `Lanes` abscissae at once in the lanes of a processor vector, each lane with the
+    // operations of the loop of one.
+    template <int Lanes = 1>
     bool ReadInto(const double* x, double* out, int32_t count, bool ascending) {
-        bool finite = true;
+        TNotFinite<Lanes> notFinite;
         int32_t k = 0;
         while (k < count) {
             int32_t end = k;
             if (!(x[k] >= start_ && x[k] < end_)) {
-                // Not in the piece at the cursor: the search of Next.
+                // In the next piece of a curve in order, where Next would move, the run starts
+                // there; anywhere else the search of Next.
+                if (inOrder_ && cursor_ + 1 < curve_->PartCount()) {
+                    const PolynomD::TPolySplinePart& next = curve_->GetPart(cursor_ + 1);
+                    if (x[k] >= next.StartX && x[k] < next.EndX) {
+                        ++cursor_;
+                        Load();
+                        continue;
+                    }
+                }
             } else if (ascending) {
                 end = RunEnd(x, k, count);
             } else {
@@ -76,16 +90,16 @@ public:
             }
             switch (count_) {
             case 4:
-                finite = EvaluateRun<4>(x, out, k, end) && finite;
+                EvaluateRun<4>(x, out, k, end, notFinite);
                 break;
             case 3:
-                finite = EvaluateRun<3>(x, out, k, end) && finite;
+                EvaluateRun<3>(x, out, k, end, notFinite);
                 break;
             case 2:
-                finite = EvaluateRun<2>(x, out, k, end) && finite;
+                EvaluateRun<2>(x, out, k, end, notFinite);
                 break;
             case 1:
-                finite = EvaluateRun<1>(x, out, k, end) && finite;
+                EvaluateRun<1>(x, out, k, end, notFinite);
                 break;
             default:
                 for (int32_t i = k; i < end; ++i) {
@@ -95,7 +109,7 @@ public:
             }
             k = end;
         }
-        return finite;
+        return !notFinite.Any();
     }
 
     // Whether the pieces of the curve follow each other in order, each starting where or after
@@ -140,8 +154,47 @@ public:
 
 private:
     // The first index after `first` whose abscissa is at or beyond the end of the piece, or
-    // `count`: steps of 1, 2, 4, ... past the abscissae before the end, then halving.
-    int32_t RunEnd(const double* x, int32_t first, int32_t count) const {
+    // `count`. The runs of pieces of about the same length are about as long as the run
+    // before, so the search starts there and moves a few indices; failing that, steps of 1, 2,
+    // 4, ... past the abscissae before the end, then halving.
+    int32_t RunEnd(const double* x, int32_t first, int32_t count) {
+        constexpr int32_t moves = 4;
+        int32_t end = std::clamp(first + runLength_, first + 1, count);
+        if (x[end - 1] < end_) {
+            for (int32_t move = 0; move < moves && end < count; ++move) {
+                if (!(x[end] < end_)) {
+                    break;
+                }
+                ++end;
+            }
+            if (end == count || !(x[end] < end_)) {
+                KeepRunLength(first, end, count);
+                return end;
+            }
+        } else {
+            // x[first] < end_, so the run ends after first.
+            for (int32_t move = 0; move < moves && end - 1 > first; ++move) {
+                --end;
+                if (x[end - 1] < end_) {
+                    KeepRunLength(first, end, count);
+                    return end;
+                }
+            }
+        }
+        end = SearchRunEnd(x, first, count);
+        KeepRunLength(first, end, count);
+        return end;
+    }
+
+    // The length of a whole run is the guess for the next: not that of the first run of the
+    // readings, which may start within its piece, nor of the last, which may end before it.
+    void KeepRunLength(int32_t first, int32_t end, int32_t count) {
+        if (first > 0 && end < count) {
+            runLength_ = end - first;
+        }
+    }
+
+    int32_t SearchRunEnd(const double* x, int32_t first, int32_t count) const {
         int32_t inside = first; // x[inside] < end_
         int32_t step = 1;
         while (count - inside > step && x[inside + step] < end_) {
@@ -176,18 +229,61 @@ private:
         }
     }
 
+    // NotFiniteBit of the sums and powers so far, in lanes and one at a time.
+    template <int Lanes> struct TNotFinite {
+        typename LaneVector<uint64_t, Lanes>::Type InLanes{};
+        uint64_t Single = 0;
+        bool Any() const {
+            uint64_t any = Single;
+            for (int lane = 0; lane < Lanes; ++lane) {
+                any |= InLanes[lane];
+            }
+            return any != 0;
+        }
+    };
+
     // PolynomialValue's plain loop for the readings x[from .. to - 1] of the piece at the
-    // cursor, whose polynomial has N coefficients; whether every sum and power was finite. The
-    // test is on the exponent bits, so that the loop runs in vector registers.
-    template <std::size_t N>
-    bool EvaluateRun(const double* x, double* out, int32_t from, int32_t to) {
+    // cursor, whose polynomial has N coefficients; gathers into notFinite whether every sum and
+    // power was finite. The
+    // test is on the exponent bits, so that the loop runs in vector registers. Lanes abscissae
+    // at a time, the rest one at a time.
+    template <std::size_t N, int Lanes>
+    void EvaluateRun(const double* x, double* out, int32_t from, int32_t to,
+                     TNotFinite<Lanes>& notFinite) {
         double c[N];
         for (std::size_t i = 0; i < N; ++i) {
             c[i] = coefficients_[i];
         }
         const double start = start_;
-        uint64_t notFinite = 0;
-        for (int32_t k = from; k < to; ++k) {
+        int32_t k = from;
+        if constexpr (Lanes > 1) {
+            using Vector = typename LaneVector<double, Lanes>::Type;
+            using Bits = typename LaneVector<uint64_t, Lanes>::Type;
+            Vector one;
+            for (int lane = 0; lane < Lanes; ++lane) {
+                one[lane] = 1.0;
+            }
+            Bits notFiniteLanes = notFinite.InLanes;
+            for (; to - k >= Lanes; k += Lanes) {
+                Vector u;
+                std::memcpy(&u, x + k, sizeof(u));
+                u = u - start;
+                Vector sum{};
+                Vector power = one;
+                for (std::size_t i = 0; i < N; ++i) {
+                    sum = sum + c[i] * power;
+                    power = power * u;
+                }
+                std::memcpy(out + k, &sum, sizeof(sum));
+                // NotFiniteBit in every lane.
+                notFiniteLanes |=
+                    ((__builtin_bit_cast(Bits, sum) & ExponentBits) + ExponentOne) & HighestBit;
+                notFiniteLanes |=
+                    ((__builtin_bit_cast(Bits, power) & ExponentBits) + ExponentOne) & HighestBit;
+            }
+            notFinite.InLanes = notFiniteLanes;
+        }
+        for (; k < to; ++k) {
             const double u = x[k] - start;
             double sum = 0;
             double power = 1;
@@ -196,18 +292,17 @@ private:
                 power = power * u;
             }
             out[k] = sum;
-            notFinite |= NotFiniteBit(sum) | NotFiniteBit(power);
+            notFinite.Single |= NotFiniteBit(sum) | NotFiniteBit(power);
         }
-        return notFinite == 0;
     }
 
     // The highest bit set exactly where x is an infinity or a NaN (every exponent bit set): one
     // more in the exponent field carries into the highest bit only from there.
+    static constexpr uint64_t ExponentBits = 0x7ff0000000000000;
+    static constexpr uint64_t ExponentOne = 0x0010000000000000;
+    static constexpr uint64_t HighestBit = 0x8000000000000000;
     static uint64_t NotFiniteBit(double x) {
-        constexpr uint64_t exponent = 0x7ff0000000000000;
-        constexpr uint64_t exponentOne = 0x0010000000000000;
-        constexpr uint64_t highest = 0x8000000000000000;
-        return ((std::bit_cast<uint64_t>(x) & exponent) + exponentOne) & highest;
+        return ((std::bit_cast<uint64_t>(x) & ExponentBits) + ExponentOne) & HighestBit;
     }
 
     const PolynomD::TPolySpline* curve_;
@@ -217,6 +312,7 @@ private:
     double end_ = 0;
     const double* coefficients_ = nullptr;
     std::size_t count_ = 0;
+    int32_t runLength_ = 1; // the length of the last run that ended within its block
 };
 
 } // namespace work_integral

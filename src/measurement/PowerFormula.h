@@ -5,9 +5,13 @@
 // computes with Checked<T>, raises at the operation and ends where the model has no value;
 // TPlainForm computes with Plain<T>, goes on with harmless operands where the checked form ends,
 // and records what the checked form would have raised at a comparison (a NaN compared), leaving
-// the rest to the processor's status flags. Both forms make the same operations in the same
+// the rest to the processor's status flags. TLanesForm<N> is the plain form at N steps at once,
+// one step in each lane of a processor vector. All forms make the same operations in the same
 // order and widths: which products run in 32 and which in 64 bits decides the last bits of the
-// figures the user compares.
+// figures the user compares. A choice between two values (Choose) takes one branch in the
+// scalar forms and both in the lanes, which then keep the chosen value lane by lane: the
+// branches are operations on harmless operands, so the only cost of the extra branch is a
+// status flag that sends a block to the checked form for nothing.
 
 #include "measurement/PowerModel.h"
 #include "measurement/VehicleModel.h"
@@ -15,8 +19,11 @@
 #include "numerics/FloatError.h"
 #include "numerics/Polynom.h"
 
+#include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <exception>
 #include <optional>
 
@@ -41,6 +48,10 @@ struct TCheckedForm {
     // True where the computation ends because the model has no value there.
     static bool Ends(bool noValue) { return noValue; }
     static F32 Narrow(F64 x) { return NarrowToSingle(x.Value()); }
+    static F64 Widen(F32 x) { return static_cast<double>(x.Value()); }
+    static bool IsMarker(F32 x) { return PolynomF::IsNaN(x.Value()); }
+    // A reading that may be the marker, with the marker as 0 (the reading adds nothing).
+    static F64 MarkerAsZero(double x) { return PolynomD::IsNaN(x) ? 0.0 : x; }
 };
 
 struct TPlainForm {
@@ -66,13 +77,122 @@ struct TPlainForm {
     }
     // A finite value beyond the 32-bit range becomes an infinity and sets the overflow flag.
     static F32 Narrow(F64 x) { return static_cast<float>(x.Value()); }
+    static F64 Widen(F32 x) { return static_cast<double>(x.Value()); }
+    static bool IsMarker(F32 x) { return PolynomF::IsNaN(x.Value()); }
+    static F64 MarkerAsZero(F64 x) { return PolynomD::IsNaN(x.Value()) ? F64(0.0) : x; }
+    // One step at a time.
+    static constexpr int Lanes = 1;
+    static F64 Load(const double* from) { return *from; }
+    static void Store(F64 x, double* to) { *to = x.Value(); }
+    static bool LoadMask(const int32_t* from) { return *from != 0; }
+    // Where the step had ended already, where it ends, and whether a step so far compared a
+    // NaN.
+    void Begin(bool endedBefore) { ended = endedBefore; }
+    bool Ended() const { return ended; }
+    bool ComparedNaN() const { return comparedNaN; }
 
     bool ended = false;       // where the checked form would have ended
     bool comparedNaN = false; // where the checked form would have raised at a comparison
 };
 
+// Vectors wider than the processor's default pass in registers only where the function is
+// compiled for the wider instructions; the work integral inlines every function here into those.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The plain form in N lanes: lane i is the step of TPlainForm with the inputs of lane i, and
+// its records are kept lane by lane, in the width of the values compared.
+template <int N> struct TLanesForm {
+    using F32 = PlainLanes<float, N>;
+    using F64 = PlainLanes<double, N>;
+    using Mask32 = PlainLaneMask<4, N>;
+    using Mask64 = PlainLaneMask<8, N>;
+
+    Mask32 IsZero(F32 x) {
+        comparedNaN32 = comparedNaN32 | IsNaN(x.Value());
+        return Mask32(x.Value() == 0.0f);
+    }
+    Mask64 IsZero(F64 x) {
+        comparedNaN64 = comparedNaN64 | IsNaN(x.Value());
+        return Mask64(x.Value() == 0.0);
+    }
+    // The ordered comparison may set the invalid flag for a NaN, which is recorded anyway.
+    Mask32 IsNegative(F32 x) {
+        comparedNaN32 = comparedNaN32 | IsNaN(x.Value());
+        return Mask32(x.Value() < 0.0f);
+    }
+    // The model ends only at 32-bit values.
+    bool Ends(Mask32 noValue) {
+        ended = ended | noValue;
+        return false;
+    }
+    static F32 Narrow(F64 x) {
+        return F32(__builtin_convertvector(x.Value(), typename F32::Vector));
+    }
+    static F64 Widen(F32 x) {
+        return F64(__builtin_convertvector(x.Value(), typename F64::Vector));
+    }
+    static Mask32 IsMarker(F32 x) {
+        return Mask32(std::bit_cast<typename Mask32::Vector>(x.Value()) ==
+                      ~typename Mask32::Vector{});
+    }
+    static Mask64 IsMarker(F64 x) {
+        return Mask64(std::bit_cast<typename Mask64::Vector>(x.Value()) ==
+                      ~typename Mask64::Vector{});
+    }
+    static F64 MarkerAsZero(F64 x) {
+        return F64(IsMarker(x).Bits() ? typename F64::Vector{} : x.Value());
+    }
+    // N values from memory into the lanes, and back.
+    static constexpr int Lanes = N;
+    static Mask32 LoadMask(const int32_t* from) {
+        typename Mask32::Vector lanes;
+        std::memcpy(&lanes, from, sizeof(lanes));
+        return Mask32(lanes != 0);
+    }
+    static F64 Load(const double* from) {
+        typename F64::Vector lanes;
+        std::memcpy(&lanes, from, sizeof(lanes));
+        return F64(lanes);
+    }
+    static void Store(F64 x, double* to) {
+        const typename F64::Vector lanes = x.Value();
+        std::memcpy(to, &lanes, sizeof(lanes));
+    }
+
+    void Begin(Mask32 endedBefore) { ended = endedBefore; }
+    Mask64 Ended() const { return ended.template As<8>(); }
+    bool ComparedNaN() const { return (comparedNaN32.template As<8>() | comparedNaN64).Any(); }
+
+private:
+    static Mask32 IsNaN(typename F32::Vector x) { return Mask32(x != x); }
+    static Mask64 IsNaN(typename F64::Vector x) { return Mask64(x != x); }
+
+    Mask32 ended{false};         // where the checked form would have ended
+    Mask32 comparedNaN32{false}; // where the checked form would have raised at a comparison
+    Mask64 comparedNaN64{false};
+};
+
+// `then()` where `condition` holds, else `otherwise()`: in the scalar forms only the chosen
+// branch runs.
+template <typename Then, typename Otherwise>
+[[gnu::always_inline]] inline auto Choose(bool condition, Then&& then, Otherwise&& otherwise) {
+    return condition ? then() : otherwise();
+}
+// In lanes both run, and each lane keeps the value its condition chooses.
+template <int Bytes, int N, typename Then, typename Otherwise>
+[[gnu::always_inline]] inline auto Choose(PlainLaneMask<Bytes, N> condition, Then&& then,
+                                          Otherwise&& otherwise) {
+    using Value = decltype(then());
+    const auto chosen = then().Value();
+    const auto other = otherwise().Value();
+    return Value(condition.Bits() ? chosen : other);
+}
+
+#pragma GCC diagnostic pop
+
 template <typename Form> typename Form::F64 Widen(typename Form::F32 x) {
-    return static_cast<double>(x.Value());
+    return Form::Widen(x);
 }
 
 inline bool IsMarker(float x) {
@@ -90,14 +210,13 @@ template <typename Form>
 // A missing reading adds weight · +0 = +0, which leaves the sum as it is: the sum starts at +0
 // and is never -0 (an exact zero of a sum is +0, and +0 + -0 is +0), so the plain form needs no
 // branch, and the checked form cannot raise at it.
-template <typename Form>
-[[gnu::always_inline]] inline typename Form::F64 SmoothedAcceleration(const double* readings,
-                                                                      std::size_t stride = 1) {
+template <typename Form, typename Reading>
+[[gnu::always_inline]] inline typename Form::F64
+SmoothedAcceleration(const Reading (&readings)[SmoothingTaps]) {
     using F64 = typename Form::F64;
     F64 a = 0.0;
     for (int tap = 0; tap < SmoothingTaps; ++tap) {
-        const double value = readings[static_cast<std::size_t>(tap) * stride];
-        a = a + F64(SmoothingWeights[tap]) * (PolynomD::IsNaN(value) ? 0.0 : value);
+        a = a + F64(SmoothingWeights[tap]) * Form::MarkerAsZero(readings[tap]);
     }
     return a;
 }
@@ -118,8 +237,8 @@ template <typename Form>
 // The slope, rise per metre of road, over a climb distance that is not zero. Where an altitude
 // is missing (AltitudeMissing) the power is missing, like a missing altitude.
 template <typename Form>
-[[gnu::always_inline]] inline typename Form::F64 Slope(typename Form::F64 ds, double altitudeAfter,
-                                                       double altitudeBefore) {
+[[gnu::always_inline]] inline typename Form::F64
+Slope(typename Form::F64 ds, typename Form::F64 altitudeAfter, typename Form::F64 altitudeBefore) {
     using F64 = typename Form::F64;
     return (F64(altitudeAfter) - altitudeBefore) / ds;
 }
@@ -145,14 +264,16 @@ DrawnPower(Form& form, const TVehicleModel& m, typename Form::F32 force, typenam
     using F64 = typename Form::F64;
     const F32 marker = PolynomF::NaN();
     // Braking draws no traction power.
-    const F32 traction = form.IsNegative(force) ? F32(0.0f) : force;
+    const F32 traction = Choose(
+        form.IsNegative(force), [] { return F32(0.0f); }, [&] { return force; });
     // The load share of the acceleration, which has no value at exactly -2 m/s².
     const F32 loadBase = F32(2.0f) + a;
-    const bool noLoadShare = form.IsZero(loadBase);
+    const auto noLoadShare = form.IsZero(loadBase);
     if (form.Ends(noLoadShare)) {
         return marker;
     }
-    const F32 r = a / (noLoadShare ? F32(1.0f) : loadBase);
+    const F32 r = a / Choose(
+                          noLoadShare, [] { return F32(1.0f); }, [&] { return loadBase; });
     // c, the share of the low efficiency: sums in 32 bits, divisions, products and the final
     // sum in 64 bits, then narrowed.
     const F32 speedSquaredBase = v * v + 60.0f;
@@ -164,11 +285,12 @@ DrawnPower(Form& form, const TVehicleModel& m, typename Form::F32 force, typenam
     const F64 eta64 =
         Widen<Form>(c) * m.LowEfficiency + Widen<Form>(F32(1.0f) - c) * m.HighEfficiency;
     const F32 eta = Form::Narrow(eta64);
-    const bool noEfficiency = form.IsZero(eta);
+    const auto noEfficiency = form.IsZero(eta);
     if (form.Ends(noEfficiency)) {
         return marker;
     }
-    perEfficiency = F32(1.0f) / (noEfficiency ? F32(1.0f) : eta);
+    perEfficiency = F32(1.0f) / Choose(
+                                    noEfficiency, [] { return F32(1.0f); }, [&] { return eta; });
     return perEfficiency * traction * v + m.BaseDraw;
 }
 
@@ -196,9 +318,11 @@ template <typename Form>
     // Inertia and climbing; the sum runs in the model's order.
     const F64 mass = static_cast<double>(m.Mass);
     const F64 inertia = mass * a;
-    const bool level = form.IsZero(slope);
-    const F64 climbing = level ? F64(0.0) : (mass * Gravity) * slope;
-    F64 force = level ? inertia : climbing + inertia;
+    const auto level = form.IsZero(slope);
+    const F64 climbing = Choose(
+        level, [] { return F64(0.0); }, [&] { return (mass * Gravity) * slope; });
+    F64 force = Choose(
+        level, [&] { return inertia; }, [&] { return climbing + inertia; });
     const F32 v32 = Form::Narrow(v);
     const F64 rolling = Widen<Form>(RollingForce<Form>(m, v32));
     force = rolling + force;
@@ -227,17 +351,20 @@ template <typename Form>
     using F32 = typename Form::F32;
     using F64 = typename Form::F64;
     const F32 base = step.PerEfficiency * 0.0f * step.Speed + m.BaseDraw;
-    if (form.Ends(IsMarker(base.Value()))) {
+    if (form.Ends(Form::IsMarker(base))) {
         return false;
     }
     shares[static_cast<std::size_t>(TCause::Base)] = Widen<Form>(base);
     // The traction power and, per newton of traction force, the speed over the efficiency. No
     // traction power (braking, standing, no force at all) leaves every traction share at 0.
     const F64 traction = Widen<Form>(step.Power) - Widen<Form>(base);
-    const bool noTraction = form.IsZero(traction) || form.IsZero(step.TractionForce);
-    const F64 perNewton = traction / (noTraction ? F64(1.0) : step.TractionForce);
+    const auto noTraction = form.IsZero(traction) || form.IsZero(step.TractionForce);
+    const F64 perNewton =
+        traction / Choose(
+                       noTraction, [] { return F64(1.0); }, [&] { return step.TractionForce; });
     for (std::size_t cause = 0; cause < 4; ++cause) {
-        shares[cause] = noTraction ? F64(0.0) : step.Forces[cause] * perNewton;
+        shares[cause] = Choose(
+            noTraction, [] { return F64(0.0); }, [&] { return step.Forces[cause] * perNewton; });
     }
     return true;
 }

@@ -19,9 +19,22 @@
 // The operands are readings, never constants that could be folded at compile time;
 // -ffp-contract=off keeps every product and sum its own rounded, flag-setting operation; and a
 // spurious flag (the plain form computing with harmless operands) only costs a checked block.
+//
+// The plain form runs several steps at once in the lanes of processor vectors (TLanesForm):
+// 8 with AVX-512, 4 with AVX2, 2 with SSE2, found once at run time, each wider form in a
+// function compiled for its instructions with everything inlined into it, called from within
+// PlainSteps. A vector operation rounds every lane as the scalar one rounds its operands and
+// sets the same status flags, so the lanes keep the rule: a lane beyond the block computes with
+// a copy of the block's last step (PadLanes), and both branches of a choice run, on the
+// operands of their step: neither can hide a flag, at worst they raise one for nothing.
 #if defined(__clang__)
 #pragma STDC FENV_ACCESS ON
 #endif
+
+// The lanes of AVX2 and AVX-512 pass in registers only within the functions compiled for them
+// (PlainStepsAvx2, PlainStepsAvx512), into which everything is inlined; GCC notes the ABI of
+// the wider vectors wherever a function of this file could take one.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "measurement/WorkIntegral.h"
 
@@ -42,6 +55,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <vector>
 
 using namespace power_formula;
 using work_integral::TCurveWalker;
@@ -126,10 +140,12 @@ struct TBlock {
     double DistanceBefore[BlockSize];
     // The steps at which the altitudes are read, and their readings.
     int32_t Climb[BlockSize];
+    double ClimbDistance[BlockSize]; // the climb distance at each of them
+    double ClimbSlope[BlockSize];
     double AltitudeAfter[BlockSize];
     double AltitudeBefore[BlockSize];
     double Slope[BlockSize];
-    unsigned char Missing[BlockSize]; // the altitude is missing where the distance is known
+    int32_t Missing[BlockSize]; // not 0 where the altitude is missing and the distance known
     double Power[BlockSize];
     // The power split by cause, where the causes are integrated as well.
     double Share[CauseCount][BlockSize];
@@ -142,9 +158,10 @@ enum class TCauses { None, Raise, Keep };
 
 class TWorkIntegral {
 public:
-    TWorkIntegral(const TAnalysis& analysis, double a, double b, int32_t n, TCauses causes)
+    TWorkIntegral(const TAnalysis& analysis, double a, double b, int32_t n, TCauses causes,
+                  int32_t lanes)
         : analysis_(analysis), model_(analysis.Vehicle), curves_(analysis), a_(a), b_(b), n_(n),
-          causes_(causes) {}
+          causes_(causes), lanes_(lanes) {}
 
     // The computed work; Causes and CausesError hold the work by cause.
     double Run() {
@@ -292,16 +309,48 @@ private:
     // The same steps in the plain form; false where the checked form must decide (a reading
     // raised an error, or the rule would compare a NaN). Sets the status flags of the
     // operations made. Never inlined, so that every operation of the block happens before the
-    // caller reads the flags.
+    // caller reads the flags; the forms in lanes wider than SSE2 run in functions compiled for
+    // the instructions they need, all called from here.
     VM_OUT_OF_LINE bool PlainSteps(int32_t first, int32_t last) {
+        switch (lanes_) {
+        case 8:
+            return PlainStepsAvx512(first, last);
+        case 4:
+            return PlainStepsAvx2(first, last);
+        case 2:
+            return PlainStepsIn<TLanesForm<2>>(first, last);
+        default:
+            return PlainStepsIn<TPlainForm>(first, last);
+        }
+    }
+
+    [[gnu::target("avx512f"), gnu::flatten]] bool PlainStepsAvx512(int32_t first, int32_t last) {
+        return PlainStepsIn<TLanesForm<8>>(first, last);
+    }
+    [[gnu::target("avx2"), gnu::flatten]] bool PlainStepsAvx2(int32_t first, int32_t last) {
+        return PlainStepsIn<TLanesForm<4>>(first, last);
+    }
+
+    template <typename Form>
+    [[gnu::always_inline]] inline bool PlainStepsIn(int32_t first, int32_t last) {
         try {
-            return PlainStepsOrThrow(first, last);
+            return PlainStepsOrThrow<Form>(first, last);
         } catch (const FloatError&) {
             return false;
         }
     }
 
-    bool PlainStepsOrThrow(int32_t first, int32_t last) {
+    // Copies the last of the `count` values into the rest of the last group of `lanes`, so that
+    // the lanes beyond the block compute with a step's harmless operands.
+    template <typename T> static void PadLanes(T* values, int32_t count, int lanes) {
+        for (int32_t k = count; k % lanes != 0; ++k) {
+            values[k] = values[count - 1];
+        }
+    }
+
+    template <typename Form> bool PlainStepsOrThrow(int32_t first, int32_t last) {
+        using F64 = typename Form::F64;
+        constexpr int Lanes = Form::Lanes;
         TBlock& block = *block_;
         const int32_t count = last - first + 1;
         // From a to b >= a the abscissae a + i · h never fall (rounding keeps the order), and
@@ -313,40 +362,47 @@ private:
         for (int32_t k = 0; k < count; ++k) {
             block.T[k] = StepTime<TPlainForm>(a_, first + k, h_).Value();
         }
+        PadLanes(block.T, count, Lanes);
         bool finite = true;
         // A missing speed counts as standstill.
-        finite = curves_.speed.ReadInto(block.T, block.Reading, count, ascending) && finite;
-        for (int32_t k = 0; k < count; ++k) {
-            const double v = block.Reading[k];
-            block.Speed[k] = PolynomD::IsNaN(v) ? 0.0 : v;
+        finite = curves_.speed.ReadInto<Lanes>(block.T, block.Reading, count, ascending) && finite;
+        PadLanes(block.Reading, count, Lanes);
+        for (int32_t k = 0; k < count; k += Lanes) {
+            Form::Store(Form::MarkerAsZero(Form::Load(&block.Reading[k])), &block.Speed[k]);
         }
         // Smoothed acceleration: the readings of every tap, then the sum in the order of the
         // taps, without a branch (SmoothedAcceleration), so that it runs in vector registers.
         for (int tap = 0; tap < SmoothingTaps; ++tap) {
             const double offset = SmoothingOffsets[tap];
-            for (int32_t k = 0; k < count; ++k) {
-                block.X[k] = block.T[k] + offset;
+            for (int32_t k = 0; k < count; k += Lanes) {
+                Form::Store(Form::Load(&block.T[k]) + offset, &block.X[k]);
             }
-            finite =
-                curves_.acceleration[tap].ReadInto(block.X, block.Tap[tap], count, ascending) &&
-                finite;
+            finite = curves_.acceleration[tap].ReadInto<Lanes>(block.X, block.Tap[tap], count,
+                                                               ascending) &&
+                     finite;
+            PadLanes(block.Tap[tap], count, Lanes);
         }
-        for (int32_t k = 0; k < count; ++k) {
-            block.Acceleration[k] =
-                SmoothedAcceleration<TPlainForm>(&block.Tap[0][k], BlockSize).Value();
+        for (int32_t k = 0; k < count; k += Lanes) {
+            F64 taps[SmoothingTaps] = {0.0, 0.0, 0.0, 0.0, 0.0};
+            for (int tap = 0; tap < SmoothingTaps; ++tap) {
+                taps[tap] = Form::Load(&block.Tap[tap][k]);
+            }
+            Form::Store(SmoothedAcceleration<Form>(taps), &block.Acceleration[k]);
         }
         // Slope over the second around t. The altitudes are read only at the steps where
         // PowerAt reads them, so that their walkers see the same times.
-        for (int32_t k = 0; k < count; ++k) {
-            block.X[k] = block.T[k] + 0.5;
+        for (int32_t k = 0; k < count; k += Lanes) {
+            Form::Store(Form::Load(&block.T[k]) + 0.5, &block.X[k]);
         }
         finite =
-            curves_.distance[1].ReadInto(block.X, block.DistanceAfter, count, ascending) && finite;
-        for (int32_t k = 0; k < count; ++k) {
-            block.X[k] = block.T[k] - 0.5;
+            curves_.distance[1].ReadInto<Lanes>(block.X, block.DistanceAfter, count, ascending) &&
+            finite;
+        for (int32_t k = 0; k < count; k += Lanes) {
+            Form::Store(Form::Load(&block.T[k]) - 0.5, &block.X[k]);
         }
         finite =
-            curves_.distance[0].ReadInto(block.X, block.DistanceBefore, count, ascending) && finite;
+            curves_.distance[0].ReadInto<Lanes>(block.X, block.DistanceBefore, count, ascending) &&
+            finite;
         int32_t climbs = 0;
         for (int32_t k = 0; k < count; ++k) {
             TPlainForm form;
@@ -359,33 +415,51 @@ private:
             block.Missing[k] = 0;
             if (!(ds == 0.0)) {
                 block.Climb[climbs] = k;
+                block.ClimbDistance[climbs] = ds;
                 block.X[climbs] = block.T[k] + 0.5;
                 ++climbs;
             }
         }
         finite =
-            curves_.altitude[1].ReadInto(block.X, block.AltitudeAfter, climbs, ascending) && finite;
+            curves_.altitude[1].ReadInto<Lanes>(block.X, block.AltitudeAfter, climbs, ascending) &&
+            finite;
         for (int32_t j = 0; j < climbs; ++j) {
             block.X[j] = block.T[block.Climb[j]] - 0.5;
         }
-        finite = curves_.altitude[0].ReadInto(block.X, block.AltitudeBefore, climbs, ascending) &&
-                 finite;
+        finite =
+            curves_.altitude[0].ReadInto<Lanes>(block.X, block.AltitudeBefore, climbs, ascending) &&
+            finite;
+        // The slopes in lanes: where an altitude is missing, the marker only passes through
+        // the operations, which raises no flag, and the slope is not taken.
+        if (climbs > 0) {
+            PadLanes(block.ClimbDistance, climbs, Lanes);
+            PadLanes(block.AltitudeAfter, climbs, Lanes);
+            PadLanes(block.AltitudeBefore, climbs, Lanes);
+        }
+        for (int32_t j = 0; j < climbs; j += Lanes) {
+            Form::Store(Slope<Form>(Form::Load(&block.ClimbDistance[j]),
+                                    Form::Load(&block.AltitudeAfter[j]),
+                                    Form::Load(&block.AltitudeBefore[j])),
+                        &block.ClimbSlope[j]);
+        }
         for (int32_t j = 0; j < climbs; ++j) {
             const int32_t k = block.Climb[j];
-            const double altitudeAfter = block.AltitudeAfter[j];
-            const double altitudeBefore = block.AltitudeBefore[j];
-            if (AltitudeMissing(altitudeAfter, altitudeBefore)) {
+            if (AltitudeMissing(block.AltitudeAfter[j], block.AltitudeBefore[j])) {
                 block.Slope[k] = 0;
                 block.Missing[k] = 1;
             } else {
-                block.Slope[k] =
-                    Slope<TPlainForm>(block.Slope[k], altitudeAfter, altitudeBefore).Value();
+                block.Slope[k] = block.ClimbSlope[j];
             }
         }
         if (!finite) {
             return false;
         }
-        if (!(causes_ == TCauses::None ? PlainModel<false>(count) : PlainModel<true>(count))) {
+        PadLanes(block.Speed, count, Lanes);
+        PadLanes(block.Acceleration, count, Lanes);
+        PadLanes(block.Slope, count, Lanes);
+        PadLanes(block.Missing, count, Lanes);
+        if (!(causes_ == TCauses::None ? PlainModel<Form, false>(count)
+                                       : PlainModel<Form, true>(count))) {
             return false;
         }
         // The trapezoid steps: the work's, and each cause's where the work's step counts. The
@@ -429,33 +503,39 @@ private:
     }
 
     // The model over the block's inputs in the plain form (ModelStep, and SplitStep where the
-    // causes are integrated); false where a compared value was a NaN. Where the checked form
-    // ends, the step's power (or shares) become the marker.
-    template <bool Split> bool PlainModel(int32_t count) {
+    // causes are integrated), Form::Lanes steps at a time; false where a compared value was a
+    // NaN. Where the checked form ends, the step's power (or shares) become the marker.
+    template <typename Form, bool Split> bool PlainModel(int32_t count) {
+        using F64 = typename Form::F64;
         TBlock& block = *block_;
-        const double marker = PolynomD::NaN();
-        bool comparedNaN = false;
-        for (int32_t k = 0; k < count; ++k) {
-            TPlainForm form;
-            form.ended = block.Missing[k] != 0;
-            const TModelStep<TPlainForm> step =
-                ModelStep(form, model_, block.Speed[k], block.Acceleration[k], block.Slope[k]);
-            comparedNaN = comparedNaN | form.comparedNaN;
-            form.Ends(IsMarker(step.Power.Value()));
-            block.Power[k] = form.ended ? marker : Widen<TPlainForm>(step.Power).Value();
-            if (!Split) {
-                continue;
-            }
-            TPlainForm splitForm;
-            TPlainForm::F64 shares[CauseCount] = {0.0, 0.0, 0.0, 0.0, 0.0};
-            SplitStep(splitForm, model_, step, shares);
-            comparedNaN = comparedNaN | splitForm.comparedNaN;
-            const bool noShares = form.ended || splitForm.ended;
-            for (std::size_t cause = 0; cause < CauseCount; ++cause) {
-                block.Share[cause][k] = noShares ? marker : shares[cause].Value();
+        const F64 marker = PolynomD::NaN();
+        // The records of comparisons gather over the block; where a step ended, per step.
+        Form form;
+        Form splitForm;
+        for (int32_t k = 0; k < count; k += Form::Lanes) {
+            form.Begin(Form::LoadMask(&block.Missing[k]));
+            const TModelStep<Form> step =
+                ModelStep(form, model_, Form::Load(&block.Speed[k]),
+                          Form::Load(&block.Acceleration[k]), Form::Load(&block.Slope[k]));
+            form.Ends(Form::IsMarker(step.Power));
+            const auto ended = form.Ended();
+            Form::Store(Choose(
+                            ended, [&] { return marker; }, [&] { return Widen<Form>(step.Power); }),
+                        &block.Power[k]);
+            if constexpr (Split) {
+                splitForm.Begin(Form::LoadMask(&block.Missing[k]));
+                F64 shares[CauseCount] = {0.0, 0.0, 0.0, 0.0, 0.0};
+                SplitStep(splitForm, model_, step, shares);
+                const auto noShares = ended || splitForm.Ended();
+                for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+                    Form::Store(
+                        Choose(
+                            noShares, [&] { return marker; }, [&] { return shares[cause]; }),
+                        &block.Share[cause][k]);
+                }
             }
         }
-        return !comparedNaN;
+        return !form.ComparedNaN() && !splitForm.ComparedNaN();
     }
 
     const TAnalysis& analysis_;
@@ -465,6 +545,7 @@ private:
     double b_;
     int32_t n_;
     TCauses causes_;
+    int32_t lanes_;
     double h_ = 0;
     double sum_ = 0;
     double left_ = 0;
@@ -474,20 +555,58 @@ private:
     std::unique_ptr<TBlock> block_;
 };
 
-} // namespace
-
-double TEffectivePower::IntegrateExactly(double a, double b, int32_t n) const {
-    return TWorkIntegral(Analysis, a, b, n, TCauses::None).Run();
+// The widest lanes that the processor runs, found once: AVX-512 and AVX2 where the processor
+// and the system have them, and SSE2, which every 64-bit x86 processor has.
+int32_t WidestLanes() {
+    static const int32_t widest = [] {
+        __builtin_cpu_init();
+        if (__builtin_cpu_supports("avx512f")) {
+            return 8;
+        }
+        if (__builtin_cpu_supports("avx2")) {
+            return 4;
+        }
+        return 2;
+    }();
+    return widest;
 }
 
-TCauseShares IntegratePowerShares(const TAnalysis& analysis, double a, double b, int32_t n) {
-    TWorkIntegral integral(analysis, a, b, n, TCauses::Raise);
+// The lanes asked for where the processor runs them, else the widest.
+int32_t LanesToRun(int32_t lanes) {
+    if (lanes >= 1 && lanes <= WidestLanes() && std::has_single_bit(static_cast<uint32_t>(lanes))) {
+        return lanes;
+    }
+    return WidestLanes();
+}
+
+} // namespace
+
+std::vector<int32_t> WorkIntegralLaneWidths() {
+    std::vector<int32_t> widths;
+    for (int32_t lanes = 1; lanes <= WidestLanes(); lanes *= 2) {
+        widths.push_back(lanes);
+    }
+    return widths;
+}
+
+double TEffectivePower::IntegrateExactly(double a, double b, int32_t n) const {
+    return IntegrateWork(Analysis, a, b, n);
+}
+
+double IntegrateWork(const TAnalysis& analysis, double a, double b, int32_t n, int32_t lanes) {
+    return TWorkIntegral(analysis, a, b, n, TCauses::None, LanesToRun(lanes)).Run();
+}
+
+TCauseShares IntegratePowerShares(const TAnalysis& analysis, double a, double b, int32_t n,
+                                  int32_t lanes) {
+    TWorkIntegral integral(analysis, a, b, n, TCauses::Raise, LanesToRun(lanes));
     integral.Run();
     return integral.Causes();
 }
 
-TWorkAndCauses IntegrateWorkAndCauses(const TAnalysis& analysis, double a, double b, int32_t n) {
-    TWorkIntegral integral(analysis, a, b, n, TCauses::Keep);
+TWorkAndCauses IntegrateWorkAndCauses(const TAnalysis& analysis, double a, double b, int32_t n,
+                                      int32_t lanes) {
+    TWorkIntegral integral(analysis, a, b, n, TCauses::Keep, LanesToRun(lanes));
     TWorkAndCauses result;
     result.Work = integral.Run();
     result.Causes = integral.Causes();

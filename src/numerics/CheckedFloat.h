@@ -28,6 +28,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <type_traits>
 
 [[noreturn]] void RaiseFloatError(FloatError::Kind kind);
 
@@ -133,6 +134,101 @@ public:
 private:
     T value_;
 };
+
+// N values of type T in the lanes of one processor vector (GCC's vector extensions).
+template <typename T, int N> struct LaneVector {
+    typedef T Type __attribute__((vector_size(N * sizeof(T))));
+};
+
+// Vectors wider than the processor's default pass in registers only where the function is
+// compiled for the wider instructions; every function here is inlined into those.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// Plain<T> in N lanes of a processor vector (GCC's vector extensions), for the work integral's
+// plain form evaluated at N steps at once: each operator is the one instruction of Plain<T> in
+// every lane, with the same rounding and the same status flags, so lane i computes what Plain<T>
+// computes with the values of lane i. The lanes of a comparison are a mask, all bits set where
+// it holds (PlainLaneMask).
+template <typename T, int N> class PlainLanes {
+public:
+    using Vector = typename LaneVector<T, N>::Type;
+
+    // The same value in every lane.
+    PlainLanes(T value) {
+        for (int lane = 0; lane < N; ++lane) {
+            value_[lane] = value;
+        }
+    }
+    // The lanes as given. (A template, because GCC takes the vector of a dependent element type
+    // for the element type itself when it compares the signatures of the constructors.)
+    template <typename V>
+    requires std::is_same_v<V, Vector> PlainLanes(V value) : value_(value) {}
+
+    Vector Value() const { return value_; }
+
+    [[gnu::always_inline]] friend PlainLanes operator+(PlainLanes a, PlainLanes b) {
+        return PlainLanes(a.value_ + b.value_);
+    }
+    [[gnu::always_inline]] friend PlainLanes operator-(PlainLanes a, PlainLanes b) {
+        return PlainLanes(a.value_ - b.value_);
+    }
+    [[gnu::always_inline]] friend PlainLanes operator*(PlainLanes a, PlainLanes b) {
+        return PlainLanes(a.value_ * b.value_);
+    }
+    [[gnu::always_inline]] friend PlainLanes operator/(PlainLanes a, PlainLanes b) {
+        return PlainLanes(a.value_ / b.value_);
+    }
+    [[gnu::always_inline]] friend PlainLanes operator-(PlainLanes a) {
+        return PlainLanes(-a.value_);
+    }
+
+private:
+    Vector value_;
+};
+
+// The lanes of a comparison of PlainLanes whose elements have `Bytes` bytes: all bits set in a
+// lane where it holds, none where not. || and && combine lane by lane (both sides are
+// evaluated).
+template <int Bytes, int N> class PlainLaneMask {
+public:
+    using Element = std::conditional_t<Bytes == 8, int64_t, int32_t>;
+    using Vector = typename LaneVector<Element, N>::Type;
+
+    template <typename V>
+    requires std::is_same_v<V, Vector> PlainLaneMask(V bits) : bits_(bits) {}
+    // The same truth in every lane.
+    explicit PlainLaneMask(bool value) : PlainLaneMask(PlainLanesAll(value ? Element(-1) : 0)) {}
+
+    Vector Bits() const { return bits_; }
+    // The same lanes for elements of the other width.
+    template <int OtherBytes> PlainLaneMask<OtherBytes, N> As() const {
+        return __builtin_convertvector(bits_, typename PlainLaneMask<OtherBytes, N>::Vector);
+    }
+    bool Any() const {
+        Element any = 0;
+        for (int lane = 0; lane < N; ++lane) {
+            any = any | bits_[lane];
+        }
+        return any != 0;
+    }
+
+    friend PlainLaneMask operator||(PlainLaneMask a, PlainLaneMask b) { return a.bits_ | b.bits_; }
+    friend PlainLaneMask operator&&(PlainLaneMask a, PlainLaneMask b) { return a.bits_ & b.bits_; }
+    friend PlainLaneMask operator|(PlainLaneMask a, PlainLaneMask b) { return a.bits_ | b.bits_; }
+
+private:
+    static Vector PlainLanesAll(Element value) {
+        Vector bits;
+        for (int lane = 0; lane < N; ++lane) {
+            bits[lane] = value;
+        }
+        return bits;
+    }
+    Vector bits_;
+};
+
+#pragma GCC diagnostic pop
 
 // The largest whole number not above x as a 32-bit integer; a NaN or a value outside the
 // 32-bit range is an invalid operation, as the conversion instruction reports it.

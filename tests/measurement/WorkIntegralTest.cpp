@@ -5,6 +5,8 @@
 #include "PieceSplines.h"
 #include "TrapezoidRule.h"
 #include "measurement/Analysis.h"
+#include "measurement/PowerModel.h"
+#include "numerics/CheckedFloat.h"
 #include "numerics/FloatError.h"
 
 #include <gtest/gtest.h>
@@ -128,38 +130,47 @@ template <typename F> Outcome OutcomeOf(F&& integrate) {
     return outcome;
 }
 
-// Compares IntegrateExactly with Integrate over 0 .. n·h. Where Integrate raises, the step of
-// its error is found (the abscissae i·h are the same for every step count with h a power of
-// two), and IntegrateExactly must raise the same kind at that step and give Integrate's bits
-// up to the step before.
+// Compares IntegrateExactly, and the integral in every lane width of the processor, with
+// Integrate over 0 .. n·h. Where Integrate raises, the step of its error is found (the abscissae
+// i·h are the same for every step count with h a power of two), and the integral must raise the
+// same kind at that step and give Integrate's bits up to the step before.
 void ExpectTheStepsOfIntegrate(TAnalysis& curves, double h, int32_t n, const char* name) {
     TEffectivePower power(curves);
     const auto reference = [&](int32_t steps) {
         return OutcomeOf([&] { return Integrate(power, 0, h * steps, steps); });
     };
-    const auto batched = [&](int32_t steps) {
-        return OutcomeOf([&] { return power.IntegrateExactly(0, h * steps, steps); });
-    };
+    // The first step count at which Integrate raises, if it does.
     const Outcome expected = reference(n);
-    if (!expected.Raised) {
-        const Outcome actual = batched(n);
-        EXPECT_FALSE(actual.Raised) << name;
-        EXPECT_EQ(actual.Bits, expected.Bits) << name;
-        return;
-    }
-    // The first step count at which Integrate raises.
     int32_t good = 0;
     int32_t bad = n;
-    while (bad - good > 1) {
+    while (expected.Raised && bad - good > 1) {
         const int32_t mid = good + (bad - good) / 2;
         (reference(mid).Raised ? bad : good) = mid;
     }
-    const Outcome atStep = batched(bad);
-    EXPECT_TRUE(atStep.Raised) << name << " step " << bad;
-    EXPECT_EQ(atStep.Kind, reference(bad).Kind) << name << " step " << bad;
-    const Outcome before = batched(good);
-    EXPECT_FALSE(before.Raised) << name << " step " << good;
-    EXPECT_EQ(before.Bits, reference(good).Bits) << name << " step " << good;
+    std::vector<int32_t> widths = WorkIntegralLaneWidths();
+    widths.push_back(DefaultLaneWidth); // as IntegrateExactly takes it
+    for (const int32_t lanes : widths) {
+        const auto batched = [&](int32_t steps) {
+            return OutcomeOf([&] {
+                return lanes == DefaultLaneWidth
+                           ? power.IntegrateExactly(0, h * steps, steps)
+                           : IntegrateWork(curves, 0, h * steps, steps, lanes);
+            });
+        };
+        const std::string where = std::string(name) + ", " + std::to_string(lanes) + " lanes";
+        if (!expected.Raised) {
+            const Outcome actual = batched(n);
+            EXPECT_FALSE(actual.Raised) << where;
+            EXPECT_EQ(actual.Bits, expected.Bits) << where;
+            continue;
+        }
+        const Outcome atStep = batched(bad);
+        EXPECT_TRUE(atStep.Raised) << where << " step " << bad;
+        EXPECT_EQ(atStep.Kind, reference(bad).Kind) << where << " step " << bad;
+        const Outcome before = batched(good);
+        EXPECT_FALSE(before.Raised) << where << " step " << good;
+        EXPECT_EQ(before.Bits, reference(good).Bits) << where << " step " << good;
+    }
 }
 
 // The curves of a trip at 10 m/s on level ground over [0, 1000] with the altitude 100.
@@ -180,16 +191,15 @@ void ChangeFrom(std::unique_ptr<PolynomD::TPolySpline>& curve, double from,
     curve = std::move(changed);
 }
 
-} // namespace
+// Changes of the level cruise from some moment on, in the middle of a block, that make the
+// model raise; some add a second fault later, whose error must not come first.
+struct FaultCase {
+    const char* Name;
+    void (*Change)(TAnalysis&);
+};
 
-TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfIntegrateAtItsStep) {
-    // Each case changes a curve of the level cruise from some moment on, in the middle of a
-    // block; some add a second fault later, whose error must not come first.
-    struct Case {
-        const char* Name;
-        void (*Change)(TAnalysis&);
-    };
-    const Case cases[] = {
+std::vector<FaultCase> FaultCases() {
+    return {
         {"Division durch null (64 Bit): v = -11 m/s",
          [](TAnalysis& c) { ChangeFrom(c.SpeedCurve, 70.3, {-11}); }},
         {"Division durch null (32 Bit): v = -20 m/s",
@@ -243,7 +253,12 @@ TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfIntegrateAtItsStep) {
              ChangeFrom(c.SpeedCurve, 70.3, {-11});
          }},
     };
-    for (const Case& c : cases) {
+}
+
+} // namespace
+
+TEST(EffectivePower, IntegrateExactlyRaisesTheErrorOfIntegrateAtItsStep) {
+    for (const FaultCase& c : FaultCases()) {
         TAnalysis curves(DefaultVehicle);
         LevelCruise(curves);
         c.Change(curves);
@@ -342,6 +357,13 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateOnRandomCurves) {
             EXPECT_EQ(actual.Bits, expected.Bits) << trip;
             ++compared;
         }
+        for (const int32_t lanes : WorkIntegralLaneWidths()) {
+            const Outcome inLanes =
+                OutcomeOf([&] { return IntegrateWork(curves, a, b, n, lanes); });
+            EXPECT_EQ(inLanes.Raised, expected.Raised) << trip << ", " << lanes << " lanes";
+            EXPECT_EQ(inLanes.Kind, actual.Kind) << trip << ", " << lanes << " lanes";
+            EXPECT_EQ(inLanes.Bits, actual.Bits) << trip << ", " << lanes << " lanes";
+        }
     }
     EXPECT_GT(compared, 40);
 }
@@ -372,6 +394,129 @@ TEST(EffectivePower, IntegrateExactlyEqualsIntegrateOnTheExampleTrips) {
             EXPECT_EQ(std::bit_cast<uint64_t>(batched), std::bit_cast<uint64_t>(plain))
                 << trip.Name;
             EXPECT_EQ(NarrowToSingle(batched), trip.Analysis->Wrech) << trip.Name;
+        }
+    }
+}
+
+namespace {
+
+// The work by cause as the trapezoid rule in the checked form gives it over PowerSharesAt, each
+// moment read afresh: the work's step, then each cause's where the work's step counts. Raises
+// the first error of the power or of its split.
+TCauseShares CheckedWorkByCause(const TAnalysis& analysis, double a, double b, int32_t n) {
+    using C = Checked<double>;
+    TCauseShares sum;
+    const C h = (C(b) - a) / static_cast<double>(n);
+    TCauseShares left = PowerSharesAt(analysis, a);
+    for (int32_t i = 1; i <= n; ++i) {
+        const TCauseShares right =
+            PowerSharesAt(analysis, (C(a) + C(static_cast<double>(i)) * h).Value());
+        const C total = (C(left.Total) + right.Total) * 0.5 * h;
+        if (!PolynomD::IsNaN(total.Value())) {
+            sum.Total = (C(sum.Total) + total).Value();
+            for (std::size_t cause = 0; cause < CauseCount; ++cause) {
+                const C step = (C(left.Cause[cause]) + right.Cause[cause]) * 0.5 * h;
+                sum.Cause[cause] = (C(sum.Cause[cause]) + step).Value();
+            }
+        }
+        left = right;
+    }
+    return sum;
+}
+
+// The outcome of an integral of the causes: the bits of its total and of each cause, or the
+// kind of its error.
+struct SharesOutcome {
+    bool Raised = false;
+    FloatError::Kind Kind = FloatError::Kind::InvalidOperation;
+    std::vector<uint64_t> Bits;
+};
+
+SharesOutcome SharesOf(const TCauseShares& shares) {
+    SharesOutcome outcome;
+    outcome.Bits.push_back(std::bit_cast<uint64_t>(shares.Total));
+    for (const double cause : shares.Cause) {
+        outcome.Bits.push_back(std::bit_cast<uint64_t>(cause));
+    }
+    return outcome;
+}
+
+template <typename F> SharesOutcome SharesOutcomeOf(F&& integrate) {
+    try {
+        return SharesOf(integrate());
+    } catch (const FloatError& error) {
+        SharesOutcome outcome;
+        outcome.Raised = true;
+        outcome.Kind = error.kind();
+        return outcome;
+    }
+}
+
+} // namespace
+
+TEST(EffectivePower, EveryLaneWidthGivesTheBitsAndErrorsOfTheCheckedForm) {
+    // The faults of the level cruise, a fault of the split by cause alone (an infinite
+    // altitude for half a second makes the power infinite without an error, and the traction
+    // power over the infinite traction force is invalid), and the markers of a missing altitude
+    // and of -2 m/s², each integrated in every lane width the processor runs: the work, the
+    // work by cause alone and both in one pass give the checked form's bits or its error.
+    std::vector<FaultCase> cases = FaultCases();
+    cases.push_back({"Ungültig nur in der Aufteilung: unendliche Höhe", [](TAnalysis& c) {
+                         c.AltitudeCurve = MakeSpline({{0, 60, {100, 0.1}},
+                                                       {60, 60.5, {Infinity}},
+                                                       {60.5, 1000, {106.05, 0.1}}});
+                     }});
+    cases.push_back(
+        {"Markierungen", [](TAnalysis& c) {
+             c.AltitudeCurve = MakeSpline({{0, 40, {100, 0.1}}, {45, 1000, {104.5, 0.1}}});
+             c.AccelerationCurve = MakeSpline({{0, 60, {0}}, {60, 64, {-2}}, {64, 1000, {0}}});
+         }});
+    cases.push_back({"Ohne Fehler", [](TAnalysis&) {}});
+    const std::vector<int32_t> widths = WorkIntegralLaneWidths();
+    ASSERT_GE(widths.size(), 2U);
+    EXPECT_EQ(widths[0], 1);
+    EXPECT_EQ(widths[1], 2);
+    for (const FaultCase& c : cases) {
+        TAnalysis curves(DefaultVehicle);
+        LevelCruise(curves);
+        c.Change(curves);
+        curves.EffectivePower = std::make_unique<TEffectivePower>(curves);
+        const double a = 0;
+        const double b = 100;
+        const int32_t n = 1600;
+        const Outcome work = OutcomeOf([&] { return Integrate(*curves.EffectivePower, a, b, n); });
+        const SharesOutcome shares =
+            SharesOutcomeOf([&] { return CheckedWorkByCause(curves, a, b, n); });
+        for (const int32_t lanes : widths) {
+            const std::string where = std::string(c.Name) + ", " + std::to_string(lanes) + " lanes";
+            const Outcome actualWork =
+                OutcomeOf([&] { return IntegrateWork(curves, a, b, n, lanes); });
+            EXPECT_EQ(actualWork.Raised, work.Raised) << where;
+            EXPECT_EQ(actualWork.Kind, work.Kind) << where;
+            EXPECT_EQ(actualWork.Bits, work.Bits) << where;
+            const SharesOutcome actualShares =
+                SharesOutcomeOf([&] { return IntegratePowerShares(curves, a, b, n, lanes); });
+            EXPECT_EQ(actualShares.Raised, shares.Raised) << where;
+            EXPECT_EQ(actualShares.Kind, shares.Kind) << where;
+            EXPECT_EQ(actualShares.Bits, shares.Bits) << where;
+            // The one pass: the work's error ends it; an error of the causes alone is kept.
+            const Outcome onePass = OutcomeOf([&] {
+                const TWorkAndCauses both = IntegrateWorkAndCauses(curves, a, b, n, lanes);
+                const SharesOutcome causes = both.CausesError
+                                                 ? SharesOutcomeOf([&]() -> TCauseShares {
+                                                       std::rethrow_exception(both.CausesError);
+                                                   })
+                                                 : SharesOf(both.Causes);
+                EXPECT_EQ(causes.Raised, shares.Raised) << where;
+                EXPECT_EQ(causes.Kind, shares.Kind) << where;
+                if (!causes.Raised) {
+                    EXPECT_EQ(causes.Bits, shares.Bits) << where;
+                }
+                return both.Work;
+            });
+            EXPECT_EQ(onePass.Raised, work.Raised) << where;
+            EXPECT_EQ(onePass.Kind, work.Kind) << where;
+            EXPECT_EQ(onePass.Bits, work.Bits) << where;
         }
     }
 }
