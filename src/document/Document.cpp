@@ -13,7 +13,9 @@
 #include "study/StudySettings.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -273,10 +275,22 @@ void TDocument::NewRoute() {
     AppendRoute("NeueRoute " + std::to_string(routes_.size()));
 }
 
+std::string TDocument::GpxStartFolder() const {
+    if (!lastGpxFolder_.empty())
+        return lastGpxFolder_;
+    if (!fileName_.empty())
+        return std::filesystem::absolute(std::filesystem::path(fileName_)).parent_path().string();
+    const char* home = std::getenv("HOME");
+    return home ? home : "";
+}
+
 void TDocument::ImportGpxRoute() {
     std::string fileName;
-    if (!Dialogs().ChooseOpenFile(fileName))
+    if (!Dialogs().ChooseOpenFileIn(GpxImportCaption, {"GPX-Dateien (*.gpx)", "Alle Dateien (*)"},
+                                    GpxStartFolder(), fileName))
         return;
+    lastGpxFolder_ =
+        std::filesystem::absolute(std::filesystem::path(fileName)).parent_path().string();
     TGpxRoute gpx;
     try {
         gpx = ReadGpxRoute(fileName);

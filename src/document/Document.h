@@ -121,6 +121,9 @@ public:
     // was; so it does when the user declines to end what runs in the windows of the chosen
     // route.
     void ImportGpxRoute();
+    // The folder the file dialog of the import starts in: that of the file chosen at the last
+    // import, else that of the document's file, else the home folder (empty without one).
+    std::string GpxStartFolder() const;
     // "Route löschen": asks, then ends the choice and destroys the chosen route with everything
     // in it.
     void DeleteRoute();
@@ -239,6 +242,7 @@ private:
     TRoute route_;
     std::vector<TRouteEntry> routes_;
     std::string fileName_;
+    std::string lastGpxFolder_; // the folder of the file chosen at the last GPX import
     bool modified_ = false;
     IDocumentView* view_ = nullptr;
     std::size_t chosen_ = NoRoute;

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -864,6 +865,44 @@ TEST_F(DocumentWithWindows, CommandsThatWouldEndARunningCountAskFirst) {
     document.ChooseRoute(1);
     EXPECT_EQ(document.Chosen(), 1u);
     EXPECT_EQ(log, (std::vector<std::string>{"end", "write", "close"}));
+}
+
+// The file dialog of "Route aus GPX importieren…": its caption, the GPX files offered before
+// all files, and the folder it starts in: the home folder while the document has no file, the
+// document's folder once it has one, the folder of the file chosen at the last import after one
+// (even when that file made no route), whatever the document's folder.
+TEST_F(DocumentTest, TheImportsFileDialogIsNamedFilteredAndStartsWhereTheUserWas) {
+    const fs::path home = folder.Path / "heim";
+    const fs::path tracks = folder.Path / "spuren";
+    fs::create_directories(home);
+    fs::create_directories(tracks);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+
+    document.ImportGpxRoute();
+    document.SaveAs((folder.Path / "doc.xml").string());
+    document.ImportGpxRoute();
+    dialogs.OpenFileAnswers = {(tracks / "fehlt.gpx").string()};
+    document.ImportGpxRoute();
+    document.SaveAs((home / "doc.xml").string());
+    document.ImportGpxRoute();
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+
+    const std::vector<std::string> filters = {"GPX-Dateien (*.gpx)", "Alle Dateien (*)"};
+    ASSERT_EQ(dialogs.OpenFileCalls.size(), 4u);
+    for (const FileDialogCall& call : dialogs.OpenFileCalls) {
+        EXPECT_EQ(call.Caption, "Route aus GPX importieren");
+        EXPECT_EQ(call.Filters, filters);
+    }
+    EXPECT_EQ(dialogs.OpenFileCalls[0].Folder, home.string());
+    EXPECT_EQ(dialogs.OpenFileCalls[1].Folder, folder.Path.string());
+    EXPECT_EQ(dialogs.OpenFileCalls[2].Folder, folder.Path.string());
+    EXPECT_EQ(dialogs.OpenFileCalls[3].Folder, tracks.string());
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{})) << "nothing was imported";
 }
 
 // "Route aus GPX importieren…": a file that makes no route is answered with its message and
