@@ -295,7 +295,7 @@ void TDocument::ImportGpxRoute() {
     try {
         gpx = ReadGpxRoute(fileName);
     } catch (const std::runtime_error& error) {
-        Dialogs().ShowMessage(error.what());
+        Dialogs().ShowError(error.what());
         return;
     }
     // The new route will be chosen: what runs in the windows of the chosen one ends first.

@@ -905,8 +905,9 @@ TEST_F(DocumentTest, TheImportsFileDialogIsNamedFilteredAndStartsWhereTheUserWas
     EXPECT_EQ(RouteNames(), (std::vector<std::string>{})) << "nothing was imported";
 }
 
-// "Route aus GPX importieren…": a file that makes no route is answered with its message and
-// changes nothing; the new route is chosen only after the question about the running count
+// "Route aus GPX importieren…": a file that makes no route is answered with its message (with
+// the warning icon) and changes nothing; the new route is chosen only after the question about the
+// running count
 // ("Abbrechen" changes nothing), then it holds the file's text, is unsaved work and shows in the
 // route editor at once. The route is written as any other.
 TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
@@ -928,8 +929,10 @@ TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
 
     dialogs.OpenFileAnswers = {notGpx.string()};
     document.ImportGpxRoute();
-    ASSERT_EQ(dialogs.Messages.size(), 1u);
-    EXPECT_NE(dialogs.Messages[0].find(notGpx.string()), std::string::npos) << dialogs.Messages[0];
+    // A refusal carries the warning icon.
+    EXPECT_TRUE(dialogs.Messages.empty());
+    ASSERT_EQ(dialogs.Warnings.size(), 1u);
+    EXPECT_NE(dialogs.Warnings[0].find(notGpx.string()), std::string::npos) << dialogs.Warnings[0];
     dialogs.Answers = {TAnswer::Abort};
     dialogs.OpenFileAnswers = {gpx.string()};
     document.ImportGpxRoute();
@@ -955,7 +958,8 @@ TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
     EXPECT_EQ(document.Route().BuildText(), expected.Text);
     EXPECT_EQ(document.Routes()[2].Element->FindChild("ROUTE", 0)->TextContent(true),
               expected.Text);
-    EXPECT_EQ(dialogs.Messages.size(), 1u) << "the text passes the route's checks";
+    EXPECT_TRUE(dialogs.Messages.empty()) << "the text passes the route's checks";
+    EXPECT_EQ(dialogs.Warnings.size(), 1u);
 
     document.Save();
     TDocument reread;
