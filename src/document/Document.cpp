@@ -12,6 +12,7 @@
 #include "routes/GpxRoute.h"
 #include "study/StudySettings.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
@@ -302,7 +303,7 @@ void TDocument::ImportGpxRoute() {
     if (!MayEndPendingWork(GpxImportCaption))
         return;
     const std::exception_ptr failure = EndPendingWork();
-    AppendRoute(gpx.Name);
+    AppendRoute(UniqueRouteName(gpx.Name));
     ChooseItem(routes_.size() - 1);
     // The text is in the element at once, as if the user had applied it in the editor.
     const TRouteTextResult result = route_.ParseText(gpx.Text);
@@ -312,6 +313,17 @@ void TDocument::ImportGpxRoute() {
     EditRoute();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+std::string TDocument::UniqueRouteName(const std::string& name) const {
+    const auto taken = [this](const std::string& candidate) {
+        return std::any_of(routes_.begin(), routes_.end(),
+                           [&](const TRouteEntry& entry) { return entry.Text == candidate; });
+    };
+    std::string unique = name;
+    for (int number = 2; taken(unique); ++number)
+        unique = name + " (" + std::to_string(number) + ")";
+    return unique;
 }
 
 void TDocument::AppendRoute(const std::string& title) {

@@ -115,7 +115,8 @@ public:
     // The caption of the questions and messages of "Route aus GPX importieren…".
     static constexpr const char* GpxImportCaption = "Route aus GPX importieren";
     // "Route aus GPX importieren…": reads the GPX file the user chooses (ReadGpxRoute) into a
-    // new route at the end, named as the file names its line, chooses it and shows it in the
+    // new route at the end, named as the file names its line (with " (2)", " (3)", … when a
+    // route of that name is there already), chooses it and shows it in the
     // route editor, so that the user sees the text before anything else happens. A file that
     // cannot be made into a route is answered with its message, and the document stays as it
     // was; so it does when the user declines to end what runs in the windows of the chosen
@@ -217,6 +218,9 @@ private:
 
     // Appends a route with the three empty child elements; it is not chosen.
     void AppendRoute(const std::string& title);
+    // The name itself when no route of the list has it, else the name with the first number
+    // from 2 on that makes it one of its own: "Runde (2)", "Runde (3)", …
+    std::string UniqueRouteName(const std::string& name) const;
     void CloseWindowOf(const TRecordItem& record);
     std::vector<IRecordWindow*> OpenWindows() const;
     // Asks, when a window has pending work, whether to go on; false when the user declines.

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -319,7 +320,8 @@ std::vector<bool> ThinProfile(const std::vector<TProfileSample>& samples,
 struct TMark {
     double Distance = 0;
     std::string Name;
-    bool Placeholder = false; // "Start" or "Ziel", given only for want of a name
+    // "Start", "Ziel" or "Wegpunkt N", given only for want of a name
+    bool Placeholder = false;
 };
 
 std::vector<TMark> CollectMarks(const std::vector<pugi::xml_node>& wpts,
@@ -339,6 +341,10 @@ std::vector<TMark> CollectMarks(const std::vector<pugi::xml_node>& wpts,
     for (const TLinePoint& point : line)
         searchLine.push_back({point.Position.Lat, point.Position.Lon, point.Distance});
     const TGpxNearestSearch search(std::move(searchLine));
+    // The marks placed so far by distance, for the wpts that land on one of them.
+    std::multimap<double, std::size_t> placed;
+    for (std::size_t m = 0; m < marks.size(); ++m)
+        placed.emplace(marks[m].Distance, m);
     for (std::size_t i = 0; i < wpts.size(); ++i) {
         progress.Step();
         const std::string number = std::to_string(i + 1);
@@ -347,11 +353,36 @@ std::vector<TMark> CollectMarks(const std::vector<pugi::xml_node>& wpts,
         const TGpxNearest nearest = search.Nearest(position.Lat, position.Lon, GpxWaypointReach);
         if (nearest.Offset > GpxWaypointReach)
             continue;
-        // A waypoint needs a name: an unnamed line in the route text is an altitude point.
         std::string name = NameText(wpts[i]);
-        if (name.empty())
+        // The nearest mark within GpxWaypointMerge along the line, the first one on a tie.
+        std::size_t near = marks.size();
+        double nearGap = GpxWaypointMerge;
+        for (auto it = placed.lower_bound(nearest.Distance - GpxWaypointMerge);
+             it != placed.end() && it->first <= nearest.Distance + GpxWaypointMerge; ++it) {
+            const double gap = std::abs(it->first - nearest.Distance);
+            if (gap < nearGap || (gap == nearGap && near == marks.size())) {
+                near = it->second;
+                nearGap = gap;
+            }
+        }
+        if (near < marks.size()) {
+            if (name.empty())
+                continue;
+            if (marks[near].Placeholder) {
+                marks[near].Name = std::move(name);
+                marks[near].Placeholder = false;
+            } else {
+                // At the same distance: the route text joins the names (JoinedName).
+                marks.push_back({marks[near].Distance, std::move(name), false});
+            }
+            continue;
+        }
+        // A waypoint needs a name: an unnamed line in the route text is an altitude point.
+        const bool placeholder = name.empty();
+        if (placeholder)
             name = "Wegpunkt " + number;
-        marks.push_back({nearest.Distance, std::move(name), false});
+        placed.emplace(nearest.Distance, marks.size());
+        marks.push_back({nearest.Distance, std::move(name), placeholder});
     }
     std::stable_sort(marks.begin(), marks.end(),
                      [](const TMark& a, const TMark& b) { return a.Distance < b.Distance; });
@@ -367,7 +398,8 @@ struct TTextPoint {
 };
 
 // The name of points that fall on one distance: the names of all waypoints there, each once,
-// in their order along the line; "Start" and "Ziel" only when nothing else names the place.
+// in their order along the line; those given for want of a name ("Start", "Ziel", "Wegpunkt N")
+// only when nothing else names the place.
 std::string JoinedName(const std::vector<const TMark*>& marks) {
     std::vector<std::string> names;
     for (const bool placeholders : {false, true}) {

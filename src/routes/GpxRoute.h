@@ -7,6 +7,10 @@
 // - Waypoints: the points of the line that carry a name, and every wpt of the file within
 //   GpxWaypointReach of the line, placed where the line comes nearest to it. The first and the
 //   last point of the line are always waypoints ("Start" and "Ziel" unless named otherwise).
+//   A wpt that lands within GpxWaypointMerge along the line of a waypoint placed before it is
+//   the same place, not a second one: it stays there and gives its name, which replaces a name
+//   given for want of one ("Start", "Ziel", "Wegpunkt N") and joins any other ("Mitte / Tor");
+//   an unnamed wpt there adds nothing.
 // - Altitude points (unnamed): the elevations of the line, thinned so that the profile drawn
 //   through the written points stays within GpxProfileTolerance of the full one. Waypoints take
 //   their altitude from the profile at their distance.
@@ -24,6 +28,8 @@
 
 // How far a wpt of the file may lie from the line and still become a waypoint, in metres.
 inline constexpr double GpxWaypointReach = 50;
+// How close along the line a wpt may land to a waypoint before it merges into it, in metres.
+inline constexpr double GpxWaypointMerge = 10;
 // How far the written profile may deviate from the elevations of the file, in metres.
 inline constexpr double GpxProfileTolerance = 1;
 

@@ -905,6 +905,21 @@ TEST_F(DocumentTest, TheImportsFileDialogIsNamedFilteredAndStartsWhereTheUserWas
     EXPECT_EQ(RouteNames(), (std::vector<std::string>{})) << "nothing was imported";
 }
 
+// A second import of the same track gets a name of its own: the track's name with the first
+// number from 2 on that no route of the list has.
+TEST_F(DocumentTest, AnImportedRouteGetsANameNoOtherRouteHas) {
+    const fs::path gpx = fs::path(VM_EXAMPLES_DIR) / "gpx" / "cerknicko-jezero.gpx";
+    const std::string name = ReadGpxRoute(gpx.string()).Name;
+    document.ImportGpxRoute();
+    dialogs.OpenFileAnswers = {gpx.string(), gpx.string()};
+    document.ImportGpxRoute();
+    document.ImportGpxRoute();
+    document.RouteTitleChanged(name + " (3)");
+    dialogs.OpenFileAnswers = {gpx.string()};
+    document.ImportGpxRoute();
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{name, name + " (3)", name + " (2)"}));
+}
+
 // "Route aus GPX importieren…": a file that makes no route is answered with its message (with
 // the warning icon) and changes nothing; the new route is chosen only after the question about the
 // running count

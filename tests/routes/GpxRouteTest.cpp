@@ -149,8 +149,11 @@ TEST_F(GpxRouteTest, RealTrackGivesARouteTextThatTheRouteTakesOver) {
     EXPECT_EQ(route.Name, "ACTIVE LOG #2");
     const std::vector<TRoutePoint> points = Parsed(route.Text);
     ASSERT_GE(points.size(), 2u);
-    EXPECT_EQ(points.front().Name, "Start");
+    // The file's wpt "001" lies 1,4 m along the track from its first point: it names the start
+    // instead of a second waypoint just after it.
+    EXPECT_EQ(points.front().Name, "001");
     EXPECT_EQ(points.front().Distance, 0.0f);
+    EXPECT_NE(points[1].Name, "001");
     EXPECT_EQ(points.back().Name, "Ziel");
     const std::vector<TFilePoint> track = FirstTrack(Fixture(ExampleTrack));
     EXPECT_NEAR(static_cast<double>(points.back().Distance), track.back().Distance, 0.01);
@@ -379,36 +382,78 @@ TEST_P(GpxRouteWaypoints, NamedPointsAndNearbyWptsBecomeWaypointsWhereTheLinePas
 
 INSTANTIATE_TEST_SUITE_P(
     Waypoints, GpxRouteWaypoints,
-    testing::Values(WaypointCase{"StartAndZiel", "", "", "", {{"Start", 0}, {"Ziel", 1}}},
-                    // 30 m beside the first segment, 500 m from its ends: placed on the segment.
-                    WaypointCase{"BesideASegment",
-                                 Point("wpt", 0.00027, 0.0045, {}, "Brücke"),
-                                 "",
-                                 "",
-                                 {{"Start", 0}, {"Brücke", 0.25}, {"Ziel", 1}}},
-                    WaypointCase{"TooFarAway",
-                                 Point("wpt", 0.00063, 0.0045, {}, "Hof"),
-                                 "",
-                                 "",
-                                 {{"Start", 0}, {"Ziel", 1}}},
-                    WaypointCase{"UnnamedWpt",
-                                 Point("wpt", -0.0002, 0.0135),
-                                 "",
-                                 "",
-                                 {{"Start", 0}, {"Wegpunkt 1", 0.75}, {"Ziel", 1}}},
-                    // A wpt on the first point names it instead of "Start".
-                    WaypointCase{"WptAtTheStart",
-                                 Point("wpt", 0, 0, {}, "Parkplatz"),
-                                 "",
-                                 "",
-                                 {{"Parkplatz", 0}, {"Ziel", 1}}},
-                    // One place, several names: one waypoint keeps them all, each once.
-                    WaypointCase{"NamedPointAndWptAtOnePlace",
-                                 Point("wpt", 0, 0.009, {}, "Kreuzung") +
-                                     Point("wpt", 0, 0, {}, "Tor"),
-                                 "Mitte",
-                                 "Tor",
-                                 {{"Tor", 0}, {"Mitte / Kreuzung", 0.5}, {"Ziel", 1}}}),
+    testing::Values(
+        WaypointCase{"StartAndZiel", "", "", "", {{"Start", 0}, {"Ziel", 1}}},
+        // 30 m beside the first segment, 500 m from its ends: placed on the segment.
+        WaypointCase{"BesideASegment",
+                     Point("wpt", 0.00027, 0.0045, {}, "Brücke"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Brücke", 0.25}, {"Ziel", 1}}},
+        WaypointCase{"TooFarAway",
+                     Point("wpt", 0.00063, 0.0045, {}, "Hof"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Ziel", 1}}},
+        WaypointCase{"UnnamedWpt",
+                     Point("wpt", -0.0002, 0.0135),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Wegpunkt 1", 0.75}, {"Ziel", 1}}},
+        // A wpt on the first point names it instead of "Start".
+        WaypointCase{"WptAtTheStart",
+                     Point("wpt", 0, 0, {}, "Parkplatz"),
+                     "",
+                     "",
+                     {{"Parkplatz", 0}, {"Ziel", 1}}},
+        // One place, several names: one waypoint keeps them all, each once.
+        WaypointCase{"NamedPointAndWptAtOnePlace",
+                     Point("wpt", 0, 0.009, {}, "Kreuzung") + Point("wpt", 0, 0, {}, "Tor"),
+                     "Mitte",
+                     "Tor",
+                     {{"Tor", 0}, {"Mitte / Kreuzung", 0.5}, {"Ziel", 1}}},
+        // Within 10 m along the line of a waypoint placed before, a wpt is the same
+        // place: its name replaces "Start", "Ziel" or "Wegpunkt N" and joins any
+        // other one there; without a name it adds nothing.
+        WaypointCase{"WptJustAfterTheStart",
+                     Point("wpt", 0, 0.0000126, {}, "001"),
+                     "",
+                     "",
+                     {{"001", 0}, {"Ziel", 1}}},
+        WaypointCase{"WptAFractionOfANanometreFromTheStart",
+                     "<wpt lat=\"0\" lon=\"1.25E-15\"><name>001</name></wpt>\n",
+                     "",
+                     "",
+                     {{"001", 0}, {"Ziel", 1}}},
+        WaypointCase{"WptJustBeforeTheZiel",
+                     Point("wpt", 0.0001, 0.01795, {}, "Ende"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Ende", 1}}},
+        WaypointCase{
+            "UnnamedWptNearTheZiel", Point("wpt", 0, 0.01795), "", "", {{"Start", 0}, {"Ziel", 1}}},
+        WaypointCase{"WptNearANamedPoint",
+                     Point("wpt", 0, 0.00905, {}, "Kreuzung"),
+                     "Mitte",
+                     "",
+                     {{"Start", 0}, {"Mitte / Kreuzung", 0.5}, {"Ziel", 1}}},
+        WaypointCase{"NamedWptNearAnUnnamedOne",
+                     Point("wpt", -0.0002, 0.0135) + Point("wpt", 0, 0.01353, {}, "Steg"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Steg", 0.75}, {"Ziel", 1}}},
+        WaypointCase{"TwoWptsAtOnePlace",
+                     Point("wpt", 0, 0.0045, {}, "Brücke") +
+                         Point("wpt", 0.0001, 0.00453, {}, "Steg"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Brücke / Steg", 0.25}, {"Ziel", 1}}},
+        // 22 m apart: two places.
+        WaypointCase{"TwoWptsBeyondTheMergeReach",
+                     Point("wpt", 0, 0.0045, {}, "Brücke") + Point("wpt", 0, 0.0047, {}, "Steg"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Brücke", 0.25}, {"Steg", 0.0047 / 0.018}, {"Ziel", 1}}}),
     [](const testing::TestParamInfo<WaypointCase>& p) { return p.param.Label; });
 
 struct NameCase {
