@@ -13,7 +13,9 @@
 #include "study/StudySettings.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
@@ -285,20 +287,64 @@ std::string TDocument::GpxStartFolder() const {
     return home ? home : "";
 }
 
-void TDocument::ImportGpxRoute() {
-    std::string fileName;
+std::string TDocument::GpxTrackItem(const TGpxTrack& track) {
+    std::string name = track.Name;
+    if (name.empty())
+        name = (track.IsTrack ? "Spur " : "Route ") + std::to_string(track.Number);
+    std::string length = "Länge unbekannt";
+    if (std::isfinite(track.Length)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", track.Length / 1000);
+        length = text;
+        std::replace(length.begin(), length.end(), '.', ',');
+        length += " km";
+    }
+    return name + " – " + std::to_string(track.Points) +
+           (track.Points == 1 ? " Punkt – " : " Punkte – ") + length;
+}
+
+std::optional<TDocument::TGpxImportChoice> TDocument::ChooseGpxImport() {
+    TGpxImportChoice choice;
     if (!Dialogs().ChooseOpenFileIn(GpxImportCaption, {"GPX-Dateien (*.gpx)", "Alle Dateien (*)"},
-                                    GpxStartFolder(), fileName))
-        return;
+                                    GpxStartFolder(), choice.Path))
+        return std::nullopt;
     lastGpxFolder_ =
-        std::filesystem::absolute(std::filesystem::path(fileName)).parent_path().string();
+        std::filesystem::absolute(std::filesystem::path(choice.Path)).parent_path().string();
+    std::vector<TGpxTrack> tracks;
+    try {
+        tracks = GpxTracks(choice.Path);
+    } catch (const std::runtime_error& error) {
+        Dialogs().ShowError(error.what());
+        return std::nullopt;
+    }
+    if (tracks.size() >= 2) {
+        std::vector<std::string> items;
+        for (const TGpxTrack& track : tracks)
+            items.push_back(GpxTrackItem(track));
+        const std::optional<std::size_t> chosen =
+            Dialogs().ChooseItem(GpxImportCaption, GpxTrackPrompt, items);
+        if (!chosen || *chosen >= tracks.size())
+            return std::nullopt;
+        choice.Track = *chosen;
+    }
+    return choice;
+}
+
+void TDocument::ImportGpxRoute() {
+    const std::optional<TGpxImportChoice> choice = ChooseGpxImport();
+    if (!choice)
+        return;
     TGpxRoute gpx;
     try {
-        gpx = ReadGpxRoute(fileName);
+        gpx = ReadGpxRoute(choice->Path, {}, choice->Track);
     } catch (const std::runtime_error& error) {
         Dialogs().ShowError(error.what());
         return;
     }
+    ImportGpxText(gpx);
+}
+
+void TDocument::ImportGpxText(const TGpxRoute& gpx) {
     // The new route will be chosen: what runs in the windows of the chosen one ends first.
     if (!MayEndPendingWork(GpxImportCaption))
         return;

@@ -459,9 +459,19 @@ std::string RouteName(const pugi::xml_node& gpx, const pugi::xml_node& line,
 
 } // namespace
 
-TGpxRoute ReadGpxRoute(const std::string& path, const TGpxProgress& onProgress) {
+namespace {
+
+// A line of the file that GpxTracks lists.
+struct TLineNode {
+    pugi::xml_node Node;
+    bool IsTrack = true;
+    std::size_t Number = 0; // among the file's tracks (routes), from 1
+    std::vector<pugi::xml_node> Points;
+};
+
+// Loads the file into `document` and returns its gpx element.
+pugi::xml_node LoadGpx(const std::string& path, pugi::xml_document& document) {
     const std::string file = Quoted(path);
-    pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(path.c_str());
     if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error ||
         parsed.status == pugi::status_out_of_memory)
@@ -472,36 +482,74 @@ TGpxRoute ReadGpxRoute(const std::string& path, const TGpxProgress& onProgress) 
     const pugi::xml_node gpx = document.document_element();
     if (LocalName(gpx) != "gpx")
         Fail("Die Datei " + file + " ist keine GPX-Datei (ihr Wurzelelement ist nicht gpx).");
+    return gpx;
+}
 
-    // The first track, else the first route, that has a line at all: GPS units often write an
-    // empty track (their active log) before the recorded ones.
-    pugi::xml_node line;
-    bool isTrack = true;
-    std::vector<pugi::xml_node> nodes;
+// The tracks with two points or more, else the routes with two points or more: GPS units often
+// write an empty track (their active log) before the recorded ones.
+std::vector<TLineNode> UsableLines(const pugi::xml_node& gpx, const std::string& path) {
+    const std::string file = Quoted(path);
+    std::vector<TLineNode> lines;
     bool anyLine = false;
     for (const bool track : {true, false}) {
+        std::size_t number = 0;
         for (const pugi::xml_node& candidate : Children(gpx, track ? "trk" : "rte")) {
             anyLine = true;
-            nodes = LinePointNodes(candidate, track);
-            if (nodes.size() >= 2) {
-                line = candidate;
-                isTrack = track;
-                break;
-            }
+            ++number;
+            std::vector<pugi::xml_node> nodes = LinePointNodes(candidate, track);
+            if (nodes.size() >= 2)
+                lines.push_back({candidate, track, number, std::move(nodes)});
         }
-        if (line)
+        if (!lines.empty())
             break;
     }
     if (!anyLine)
         Fail("Die GPX-Datei " + file + " enthält weder eine Spur (trk) noch eine Route (rte).");
-    if (!line)
+    if (lines.empty())
         Fail("Die GPX-Datei " + file +
              " enthält keine Spur und keine Route mit mindestens zwei Punkten.");
+    return lines;
+}
+
+std::string LineName(const TLineNode& line, const std::string& path) {
+    return std::string(line.IsTrack ? "der Spur" : "der Route") + " in der GPX-Datei " +
+           Quoted(path);
+}
+
+} // namespace
+
+std::vector<TGpxTrack> GpxTracks(const std::string& path) {
+    pugi::xml_document document;
+    const pugi::xml_node gpx = LoadGpx(path, document);
+    std::vector<TGpxTrack> tracks;
+    for (const TLineNode& line : UsableLines(gpx, path)) {
+        TGpxTrack track{NameText(line.Node), line.Number, line.IsTrack, line.Points.size(), 0};
+        // A point that cannot be read leaves the length unknown; reading the line says why.
+        try {
+            const TGpxProgress none;
+            TProgress silent(none, line.Points.size());
+            track.Length = ReadLine(line.Points, LineName(line, path), silent).back().Distance;
+        } catch (const std::runtime_error&) {
+            track.Length = std::numeric_limits<double>::quiet_NaN();
+        }
+        tracks.push_back(std::move(track));
+    }
+    return tracks;
+}
+
+TGpxRoute ReadGpxRoute(const std::string& path, const TGpxProgress& onProgress, std::size_t track) {
+    pugi::xml_document document;
+    const pugi::xml_node gpx = LoadGpx(path, document);
+    const std::vector<TLineNode> lines = UsableLines(gpx, path);
+    if (track >= lines.size())
+        Fail("Die GPX-Datei " + Quoted(path) + " enthält keine " + std::to_string(track + 1) +
+             ". Spur.");
+    const pugi::xml_node line = lines[track].Node;
+    const std::vector<pugi::xml_node>& nodes = lines[track].Points;
+    const std::string lineName = LineName(lines[track], path);
 
     const std::vector<pugi::xml_node> wpts = Children(gpx, "wpt");
     TProgress progress(onProgress, nodes.size() + wpts.size());
-    const std::string lineName =
-        std::string(isTrack ? "der Spur" : "der Route") + " in der GPX-Datei " + file;
     const std::vector<TLinePoint> linePoints = ReadLine(nodes, lineName, progress);
     if (linePoints.size() < 2)
         Fail("Alle Punkte " + lineName +

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -918,6 +919,55 @@ TEST_F(DocumentTest, AnImportedRouteGetsANameNoOtherRouteHas) {
     dialogs.OpenFileAnswers = {gpx.string()};
     document.ImportGpxRoute();
     EXPECT_EQ(RouteNames(), (std::vector<std::string>{name, name + " (3)", name + " (2)"}));
+}
+
+// A file with two or more tracks asks which one becomes the route, listed with name, points and
+// length; "Abbrechen" imports nothing. A file with one track asks nothing.
+TEST_F(DocumentTest, AFileWithSeveralTracksAsksWhichOne) {
+    const fs::path tracks = fs::path(VM_TEST_DATA_DIR) / "gpx" / "tracks.gpx";
+    const fs::path single = folder.Path / "eine.gpx";
+    ASSERT_TRUE(fs::is_regular_file(tracks));
+    WriteBytes(single, "<gpx><trk><name>Eine</name><trkseg>"
+                       "<trkpt lat=\"46\" lon=\"14\"><ele>1</ele></trkpt>"
+                       "<trkpt lat=\"46.001\" lon=\"14\"><ele>2</ele></trkpt>"
+                       "</trkseg></trk></gpx>");
+    dialogs.OpenFileAnswers = {tracks.string(), tracks.string(), single.string()};
+    dialogs.ItemAnswers = {std::nullopt, 2};
+    document.ImportGpxRoute();
+    EXPECT_TRUE(document.Routes().empty());
+    document.ImportGpxRoute();
+    document.ImportGpxRoute();
+
+    ASSERT_EQ(dialogs.ItemChoices.size(), 2u);
+    for (const ItemChoice& choice : dialogs.ItemChoices) {
+        EXPECT_EQ(choice.Caption, "Route aus GPX importieren");
+        EXPECT_EQ(choice.Prompt, TDocument::GpxTrackPrompt);
+        EXPECT_EQ(choice.Items, (std::vector<std::string>{"Hinweg – 3 Punkte – 1,0 km",
+                                                          "Spur 3 – 2 Punkte – 0,5 km",
+                                                          "Rückweg – 4 Punkte – 1,0 km"}));
+    }
+    ASSERT_EQ(RouteNames(),
+              (std::vector<std::string>{"Rückweg", ReadGpxRoute(single.string()).Name}));
+    document.ChooseItem(0);
+    EXPECT_EQ(document.Route().BuildText(), ReadGpxRoute(tracks.string(), {}, 2).Text);
+    EXPECT_TRUE(dialogs.Warnings.empty());
+}
+
+// The text of a track in the list: an unnamed one by its number, lengths rounded to 100 m with
+// a decimal comma, an unknown length said so.
+TEST(DocumentGpxTrackItem, NamesPointsAndLength) {
+    const struct {
+        TGpxTrack Track;
+        std::string Expected;
+    } cases[] = {
+        {{"Hinweg", 2, true, 3, 1001.875}, "Hinweg – 3 Punkte – 1,0 km"},
+        {{"", 7, true, 2, 12345.0}, "Spur 7 – 2 Punkte – 12,3 km"},
+        {{"", 1, false, 55, 6650.0}, "Route 1 – 55 Punkte – 6,7 km"},
+        {{"Kurz", 1, true, 2, 40.0}, "Kurz – 2 Punkte – 0,0 km"},
+        {{"Kaputt", 1, true, 4, std::nan("")}, "Kaputt – 4 Punkte – Länge unbekannt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDocument::GpxTrackItem(c.Track), c.Expected);
 }
 
 // "Route aus GPX importieren…": a file that makes no route is answered with its message (with

@@ -161,6 +161,52 @@ TEST_F(GpxRouteTest, RealTrackGivesARouteTextThatTheRouteTakesOver) {
     EXPECT_LT(points.size(), track.size() / 2);
 }
 
+// A file with several tracks lists those with two points or more, in the file's order, with
+// their names, numbers, points and lengths (on the equator the geodesic is the arc of the
+// equatorial radius); its routes only come in without such a track. ReadGpxRoute reads the
+// line chosen, the first one by default.
+TEST_F(GpxRouteTest, ListsTheTracksOfAFileAndReadsTheOneChosen) {
+    const std::string path = Fixture(GpxDataDir / "tracks.gpx");
+    const double degree = 6378137.0 * std::acos(-1.0) / 180;
+    const std::vector<TGpxTrack> tracks = GpxTracks(path);
+    ASSERT_EQ(tracks.size(), 3u);
+    const struct {
+        std::string Name;
+        std::size_t Number;
+        std::size_t Points;
+        double Length;
+        std::string RouteName;
+    } expected[] = {{"Hinweg", 2, 3, 0.009 * degree, "Hinweg"},
+                    {"", 3, 2, 0.0045 * degree, "Ausflug"},
+                    {"Rückweg", 5, 4, 0.009 * degree, "Rückweg"}};
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tracks[i].Name, expected[i].Name);
+        EXPECT_EQ(tracks[i].Number, expected[i].Number);
+        EXPECT_TRUE(tracks[i].IsTrack);
+        EXPECT_EQ(tracks[i].Points, expected[i].Points);
+        EXPECT_NEAR(tracks[i].Length, expected[i].Length, 1e-6);
+        const TGpxRoute route = ReadGpxRoute(path, {}, i);
+        EXPECT_EQ(route.Name, expected[i].RouteName);
+        const std::vector<TRoutePoint> points = Parsed(route.Text);
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_NEAR(static_cast<double>(points.back().Distance), expected[i].Length, 1e-3);
+    }
+    EXPECT_EQ(ReadGpxRoute(path).Text, ReadGpxRoute(path, {}, 0).Text);
+    EXPECT_THROW(ReadGpxRoute(path, {}, 3), std::runtime_error);
+
+    const std::vector<TGpxTrack> routes = GpxTracks(Fixture(GpxDataDir / "route.gpx"));
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_FALSE(routes[0].IsTrack);
+    EXPECT_EQ(routes[0].Points, 55u);
+    // A point that cannot be read leaves the length unknown; reading the line refuses it.
+    const std::string bad =
+        Write("bad.gpx", Gpx11(Track(Point("trkpt", 0, 0, 1) + "<trkpt lat=\"x\" lon=\"0\"/>\n")));
+    ASSERT_EQ(GpxTracks(bad).size(), 1u);
+    EXPECT_TRUE(std::isnan(GpxTracks(bad)[0].Length));
+    EXPECT_THROW(ReadGpxRoute(bad), std::runtime_error);
+}
+
 // A profile on the equator: points about 11 m apart with the given elevations.
 std::string EquatorTrack(const std::vector<double>& elevations) {
     std::string points;
@@ -257,6 +303,13 @@ TEST_P(GpxRouteBadInput, IsRefusedWithAMessageNamingTheFileAndTheReason) {
         const std::string message = error.what();
         EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
         EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+        // The list of the file's tracks refuses the file with the same words, or lists the
+        // line whose reading fails.
+        try {
+            EXPECT_FALSE(GpxTracks(path).empty());
+        } catch (const std::runtime_error& listError) {
+            EXPECT_EQ(listError.what(), message);
+        }
     }
 }
 

@@ -70,7 +70,7 @@ public:
                                           const std::vector<std::string>& items) override {
         ItemChoices.push_back({caption, prompt, items});
         if (ItemAnswers.empty())
-            return std::nullopt;
+            return IDialogs::ChooseItem(caption, prompt, items);
         const std::optional<std::size_t> answer = ItemAnswers.front();
         ItemAnswers.pop_front();
         return answer;
@@ -89,7 +89,8 @@ public:
     std::deque<std::optional<std::string>> SaveFileAnswers;
     std::vector<std::string> FileDialogs;
     std::vector<FileDialogCall> OpenFileCalls;
-    // The lists of ChooseItem: an index chosen, or nullopt for Cancel; Cancel once they run out.
+    // The lists of ChooseItem: an index chosen, or nullopt for Cancel; once they run out, the
+    // first item, as a service without a user chooses.
     std::deque<std::optional<std::size_t>> ItemAnswers;
     std::vector<ItemChoice> ItemChoices;
 
