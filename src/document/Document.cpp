@@ -283,8 +283,10 @@ std::string TDocument::GpxStartFolder() const {
         return lastGpxFolder_;
     if (!fileName_.empty())
         return std::filesystem::absolute(std::filesystem::path(fileName_)).parent_path().string();
-    const char* home = std::getenv("HOME");
-    return home ? home : "";
+    for (const char* variable : {"HOME", "USERPROFILE"})
+        if (const char* home = std::getenv(variable); home && *home)
+            return home;
+    return {};
 }
 
 std::string TDocument::GpxTrackItem(const TGpxTrack& track) {
