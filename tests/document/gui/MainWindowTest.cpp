@@ -27,6 +27,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -624,7 +625,15 @@ TEST_F(MainWindowTest, AGpxTrackBecomesANewRouteInTheEditor) {
     EXPECT_EQ(form.gpxProgress->windowTitle(), "Route aus GPX importieren");
     EXPECT_EQ(form.gpxProgress->labelText(), "GPX-Datei wird gelesen…");
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
+    // The reading's progress reaches the dialog before the route does: it ends at 100 %.
+    const QPointer<QProgressDialog> dialog = form.gpxProgress;
+    int shownAtTheEnd = -1;
+    QObject::connect(&form, &MainWindow::GpxImportFinished, &form, [&] {
+        if (dialog)
+            shownAtTheEnd = dialog->value();
+    });
     ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(shownAtTheEnd, 100);
     EXPECT_EQ(form.gpxProgress, nullptr);
     const TGpxRoute expected = ReadGpxRoute(track);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd", expected.Name}));
