@@ -12,8 +12,13 @@
 #include "routes/GpxRoute.h"
 #include "study/StudySettings.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string_view>
@@ -256,22 +261,80 @@ void TDocument::NewRoute() {
     AppendRoute("NeueRoute " + std::to_string(routes_.size()));
 }
 
+std::string TDocument::GpxStartFolder() const {
+    if (!lastGpxFolder_.empty())
+        return lastGpxFolder_;
+    if (!fileName_.empty())
+        return std::filesystem::absolute(std::filesystem::path(fileName_)).parent_path().string();
+    for (const char* variable : {"HOME", "USERPROFILE"})
+        if (const char* home = std::getenv(variable); home && *home)
+            return home;
+    return {};
+}
+
+std::string TDocument::GpxTrackItem(const TGpxTrack& track) {
+    std::string name = track.Name;
+    if (name.empty())
+        name = (track.IsTrack ? "Spur " : "Route ") + std::to_string(track.Number);
+    std::string length = "Länge unbekannt";
+    if (std::isfinite(track.Length)) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.1f", track.Length / 1000);
+        length = text;
+        std::replace(length.begin(), length.end(), '.', ',');
+        length += " km";
+    }
+    return name + " – " + std::to_string(track.Points) +
+           (track.Points == 1 ? " Punkt – " : " Punkte – ") + length;
+}
+
+std::optional<TDocument::TGpxImportChoice> TDocument::ChooseGpxImport() {
+    TGpxImportChoice choice;
+    if (!Dialogs().ChooseOpenFileIn(GpxImportCaption, {"GPX-Dateien (*.gpx)", "Alle Dateien (*)"},
+                                    GpxStartFolder(), choice.Path))
+        return std::nullopt;
+    lastGpxFolder_ =
+        std::filesystem::absolute(std::filesystem::path(choice.Path)).parent_path().string();
+    std::vector<TGpxTrack> tracks;
+    try {
+        tracks = GpxTracks(choice.Path);
+    } catch (const std::runtime_error& error) {
+        Dialogs().ShowError(error.what());
+        return std::nullopt;
+    }
+    if (tracks.size() >= 2) {
+        std::vector<std::string> items;
+        for (const TGpxTrack& track : tracks)
+            items.push_back(GpxTrackItem(track));
+        const std::optional<std::size_t> chosen =
+            Dialogs().ChooseItem(GpxImportCaption, GpxTrackPrompt, items);
+        if (!chosen || *chosen >= tracks.size())
+            return std::nullopt;
+        choice.Track = *chosen;
+    }
+    return choice;
+}
+
 void TDocument::ImportGpxRoute() {
-    std::string fileName;
-    if (!Dialogs().ChooseOpenFile(fileName))
+    const std::optional<TGpxImportChoice> choice = ChooseGpxImport();
+    if (!choice)
         return;
     TGpxRoute gpx;
     try {
-        gpx = ReadGpxRoute(fileName);
+        gpx = ReadGpxRoute(choice->Path, {}, choice->Track);
     } catch (const std::runtime_error& error) {
-        Dialogs().ShowMessage(error.what());
+        Dialogs().ShowError(error.what());
         return;
     }
+    ImportGpxText(gpx);
+}
+
+void TDocument::ImportGpxText(const TGpxRoute& gpx) {
     // The new route will be chosen: what runs in the windows of the chosen one ends first.
     if (!MayEndPendingWork(GpxImportCaption))
         return;
     const std::exception_ptr failure = EndPendingWork();
-    AppendRoute(gpx.Name);
+    AppendRoute(UniqueRouteName(gpx.Name));
     ChooseItem(routes_.size() - 1);
     // The text is in the element at once, as if the user had applied it in the editor.
     const TRouteTextResult result = route_.ParseText(gpx.Text);
@@ -281,6 +344,17 @@ void TDocument::ImportGpxRoute() {
     EditRoute();
     if (failure)
         std::rethrow_exception(failure);
+}
+
+std::string TDocument::UniqueRouteName(const std::string& name) const {
+    const auto taken = [this](const std::string& candidate) {
+        return std::any_of(routes_.begin(), routes_.end(),
+                           [&](const TRouteEntry& entry) { return entry.Text == candidate; });
+    };
+    std::string unique = name;
+    for (int number = 2; taken(unique); ++number)
+        unique = name + " (" + std::to_string(number) + ")";
+    return unique;
 }
 
 void TDocument::AppendRoute(const std::string& title) {

@@ -20,11 +20,14 @@
 #include <cstddef>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 class TDocumentRecovery;
+struct TGpxRoute;
+struct TGpxTrack;
 class TRecoveryJournal;
 
 // What the document tells the window that shows it.
@@ -115,12 +118,35 @@ public:
     // The caption of the questions and messages of "Route aus GPX importieren…".
     static constexpr const char* GpxImportCaption = "Route aus GPX importieren";
     // "Route aus GPX importieren…": reads the GPX file the user chooses (ReadGpxRoute) into a
-    // new route at the end, named as the file names its line, chooses it and shows it in the
-    // route editor, so that the user sees the text before anything else happens. A file that
-    // cannot be made into a route is answered with its message, and the document stays as it
-    // was; so it does when the user declines to end what runs in the windows of the chosen
-    // route.
+    // new route at the end, named as the file names its line (with " (2)", " (3)", … when a
+    // route of that name is there already), chooses it and shows it in the route editor, so
+    // that the user sees the text before anything else happens. A file with two or more tracks
+    // asks which one (ChooseGpxImport). A file that cannot be made into a route is answered
+    // with its message (the warning icon), and the document stays as it was; so it does when
+    // the user declines to end what runs in the windows of the chosen route. Everything on the
+    // caller's thread: the main window runs the reading on a worker between the two halves,
+    // ChooseGpxImport and ImportGpxText.
     void ImportGpxRoute();
+    // What the import reads: the file chosen and the index of its line in GpxTracks.
+    struct TGpxImportChoice {
+        std::string Path;
+        std::size_t Track = 0;
+    };
+    // The first half of the import: the file dialog, then, for a file with two or more usable
+    // tracks, the list to choose one from (GpxTrackItem). Nothing when the user cancels, or
+    // when the file is refused (with its message).
+    std::optional<TGpxImportChoice> ChooseGpxImport();
+    // The second half: the route read from the chosen file becomes the new route, as above.
+    void ImportGpxText(const TGpxRoute& gpx);
+    // The prompt of the list of tracks.
+    static constexpr const char* GpxTrackPrompt =
+        "Die GPX-Datei enthält mehrere Spuren. Welche soll die neue Route werden?";
+    // A track in that list: its name (else "Spur N"), its points and its length in km with one
+    // decimal: "Hinweg – 3 Punkte – 1,0 km".
+    static std::string GpxTrackItem(const TGpxTrack& track);
+    // The folder the file dialog of the import starts in: that of the file chosen at the last
+    // import, else that of the document's file, else the home folder (empty without one).
+    std::string GpxStartFolder() const;
     // "Route löschen": asks, then ends the choice and destroys the chosen route with everything
     // in it.
     void DeleteRoute();
@@ -217,6 +243,9 @@ private:
 
     // Appends a route with the three empty child elements; it is not chosen.
     void AppendRoute(const std::string& title);
+    // The name itself when no route of the list has it, else the name with the first number
+    // from 2 on that makes it one of its own: "Runde (2)", "Runde (3)", …
+    std::string UniqueRouteName(const std::string& name) const;
     void CloseWindowOf(const TRecordItem& record);
     std::vector<IRecordWindow*> OpenWindows() const;
     // Asks, when a window has pending work, whether to go on; false when the user declines.
@@ -242,6 +271,7 @@ private:
     TRoute route_;
     std::vector<TRouteEntry> routes_;
     std::string fileName_;
+    std::string lastGpxFolder_; // the folder of the file chosen at the last GPX import
     bool modified_ = false;
     IDocumentView* view_ = nullptr;
     std::size_t chosen_ = NoRoute;

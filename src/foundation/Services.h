@@ -9,7 +9,10 @@
 // layer, the document and the record lists. Records and computations return their faults, and
 // the build keeps them from naming the dialogs (cmake/CheckDialogs.cmake).
 
+#include <cstddef>
+#include <optional>
 #include <string>
+#include <vector>
 
 // The fixed sets of buttons a confirmation dialog offers. YesSaveAbort is the question before
 // unsaved work would be lost: "Ja" goes on and throws it away, "Speichern" saves first and then
@@ -54,6 +57,34 @@ public:
     // name to start from (may be empty).
     virtual bool ChooseOpenFile(std::string& fileName) = 0;
     virtual bool ChooseSaveFile(std::string& fileName) = 0;
+
+    // A modal message box about a fault, with the warning icon and an OK button. A service
+    // that draws no icons shows it as ShowMessage does.
+    virtual void ShowError(const std::string& text) { ShowMessage(text); }
+    // The open-file dialog of a command that reads one kind of file: its caption, its filters
+    // ("GPX-Dateien (*.gpx)", the first one chosen at the start) and the folder it starts in.
+    // True with the chosen name in `fileName`, false when the user cancels. A service without
+    // such a dialog offers its plain ChooseOpenFile.
+    virtual bool ChooseOpenFileIn(const std::string& caption,
+                                  const std::vector<std::string>& filters,
+                                  const std::string& folder, std::string& fileName) {
+        (void)caption;
+        (void)filters;
+        (void)folder;
+        return ChooseOpenFile(fileName);
+    }
+    // A modal list of `items` (at least one) under a caption and a prompt: the index of the
+    // item the user chose, or nullopt when the user cancels. A service that cannot ask anyone
+    // takes the first item, so the command is carried out as it would be without the question.
+    virtual std::optional<std::size_t> ChooseItem(const std::string& caption,
+                                                  const std::string& prompt,
+                                                  const std::vector<std::string>& items) {
+        (void)caption;
+        (void)prompt;
+        if (items.empty())
+            return std::nullopt;
+        return 0;
+    }
 };
 
 // The save-file dialog for a file about to be written, then, when the chosen file exists, the

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <stdexcept>
 #include <string_view>
@@ -319,7 +320,8 @@ std::vector<bool> ThinProfile(const std::vector<TProfileSample>& samples,
 struct TMark {
     double Distance = 0;
     std::string Name;
-    bool Placeholder = false; // "Start" or "Ziel", given only for want of a name
+    // "Start", "Ziel" or "Wegpunkt N", given only for want of a name
+    bool Placeholder = false;
 };
 
 std::vector<TMark> CollectMarks(const std::vector<pugi::xml_node>& wpts,
@@ -339,6 +341,10 @@ std::vector<TMark> CollectMarks(const std::vector<pugi::xml_node>& wpts,
     for (const TLinePoint& point : line)
         searchLine.push_back({point.Position.Lat, point.Position.Lon, point.Distance});
     const TGpxNearestSearch search(std::move(searchLine));
+    // The marks placed so far by distance, for the wpts that land on one of them.
+    std::multimap<double, std::size_t> placed;
+    for (std::size_t m = 0; m < marks.size(); ++m)
+        placed.emplace(marks[m].Distance, m);
     for (std::size_t i = 0; i < wpts.size(); ++i) {
         progress.Step();
         const std::string number = std::to_string(i + 1);
@@ -347,11 +353,36 @@ std::vector<TMark> CollectMarks(const std::vector<pugi::xml_node>& wpts,
         const TGpxNearest nearest = search.Nearest(position.Lat, position.Lon, GpxWaypointReach);
         if (nearest.Offset > GpxWaypointReach)
             continue;
-        // A waypoint needs a name: an unnamed line in the route text is an altitude point.
         std::string name = NameText(wpts[i]);
-        if (name.empty())
+        // The nearest mark within GpxWaypointMerge along the line, the first one on a tie.
+        std::size_t near = marks.size();
+        double nearGap = GpxWaypointMerge;
+        for (auto it = placed.lower_bound(nearest.Distance - GpxWaypointMerge);
+             it != placed.end() && it->first <= nearest.Distance + GpxWaypointMerge; ++it) {
+            const double gap = std::abs(it->first - nearest.Distance);
+            if (gap < nearGap || (gap == nearGap && near == marks.size())) {
+                near = it->second;
+                nearGap = gap;
+            }
+        }
+        if (near < marks.size()) {
+            if (name.empty())
+                continue;
+            if (marks[near].Placeholder) {
+                marks[near].Name = std::move(name);
+                marks[near].Placeholder = false;
+            } else {
+                // At the same distance: the route text joins the names (JoinedName).
+                marks.push_back({marks[near].Distance, std::move(name), false});
+            }
+            continue;
+        }
+        // A waypoint needs a name: an unnamed line in the route text is an altitude point.
+        const bool placeholder = name.empty();
+        if (placeholder)
             name = "Wegpunkt " + number;
-        marks.push_back({nearest.Distance, std::move(name), false});
+        placed.emplace(nearest.Distance, marks.size());
+        marks.push_back({nearest.Distance, std::move(name), placeholder});
     }
     std::stable_sort(marks.begin(), marks.end(),
                      [](const TMark& a, const TMark& b) { return a.Distance < b.Distance; });
@@ -367,7 +398,8 @@ struct TTextPoint {
 };
 
 // The name of points that fall on one distance: the names of all waypoints there, each once,
-// in their order along the line; "Start" and "Ziel" only when nothing else names the place.
+// in their order along the line; those given for want of a name ("Start", "Ziel", "Wegpunkt N")
+// only when nothing else names the place.
 std::string JoinedName(const std::vector<const TMark*>& marks) {
     std::vector<std::string> names;
     for (const bool placeholders : {false, true}) {
@@ -427,9 +459,19 @@ std::string RouteName(const pugi::xml_node& gpx, const pugi::xml_node& line,
 
 } // namespace
 
-TGpxRoute ReadGpxRoute(const std::string& path, const TGpxProgress& onProgress) {
+namespace {
+
+// A line of the file that GpxTracks lists.
+struct TLineNode {
+    pugi::xml_node Node;
+    bool IsTrack = true;
+    std::size_t Number = 0; // among the file's tracks (routes), from 1
+    std::vector<pugi::xml_node> Points;
+};
+
+// Loads the file into `document` and returns its gpx element.
+pugi::xml_node LoadGpx(const std::string& path, pugi::xml_document& document) {
     const std::string file = Quoted(path);
-    pugi::xml_document document;
     const pugi::xml_parse_result parsed = document.load_file(path.c_str());
     if (parsed.status == pugi::status_file_not_found || parsed.status == pugi::status_io_error ||
         parsed.status == pugi::status_out_of_memory)
@@ -440,36 +482,74 @@ TGpxRoute ReadGpxRoute(const std::string& path, const TGpxProgress& onProgress) 
     const pugi::xml_node gpx = document.document_element();
     if (LocalName(gpx) != "gpx")
         Fail("Die Datei " + file + " ist keine GPX-Datei (ihr Wurzelelement ist nicht gpx).");
+    return gpx;
+}
 
-    // The first track, else the first route, that has a line at all: GPS units often write an
-    // empty track (their active log) before the recorded ones.
-    pugi::xml_node line;
-    bool isTrack = true;
-    std::vector<pugi::xml_node> nodes;
+// The tracks with two points or more, else the routes with two points or more: GPS units often
+// write an empty track (their active log) before the recorded ones.
+std::vector<TLineNode> UsableLines(const pugi::xml_node& gpx, const std::string& path) {
+    const std::string file = Quoted(path);
+    std::vector<TLineNode> lines;
     bool anyLine = false;
     for (const bool track : {true, false}) {
+        std::size_t number = 0;
         for (const pugi::xml_node& candidate : Children(gpx, track ? "trk" : "rte")) {
             anyLine = true;
-            nodes = LinePointNodes(candidate, track);
-            if (nodes.size() >= 2) {
-                line = candidate;
-                isTrack = track;
-                break;
-            }
+            ++number;
+            std::vector<pugi::xml_node> nodes = LinePointNodes(candidate, track);
+            if (nodes.size() >= 2)
+                lines.push_back({candidate, track, number, std::move(nodes)});
         }
-        if (line)
+        if (!lines.empty())
             break;
     }
     if (!anyLine)
         Fail("Die GPX-Datei " + file + " enthält weder eine Spur (trk) noch eine Route (rte).");
-    if (!line)
+    if (lines.empty())
         Fail("Die GPX-Datei " + file +
              " enthält keine Spur und keine Route mit mindestens zwei Punkten.");
+    return lines;
+}
+
+std::string LineName(const TLineNode& line, const std::string& path) {
+    return std::string(line.IsTrack ? "der Spur" : "der Route") + " in der GPX-Datei " +
+           Quoted(path);
+}
+
+} // namespace
+
+std::vector<TGpxTrack> GpxTracks(const std::string& path) {
+    pugi::xml_document document;
+    const pugi::xml_node gpx = LoadGpx(path, document);
+    std::vector<TGpxTrack> tracks;
+    for (const TLineNode& line : UsableLines(gpx, path)) {
+        TGpxTrack track{NameText(line.Node), line.Number, line.IsTrack, line.Points.size(), 0};
+        // A point that cannot be read leaves the length unknown; reading the line says why.
+        try {
+            const TGpxProgress none;
+            TProgress silent(none, line.Points.size());
+            track.Length = ReadLine(line.Points, LineName(line, path), silent).back().Distance;
+        } catch (const std::runtime_error&) {
+            track.Length = std::numeric_limits<double>::quiet_NaN();
+        }
+        tracks.push_back(std::move(track));
+    }
+    return tracks;
+}
+
+TGpxRoute ReadGpxRoute(const std::string& path, const TGpxProgress& onProgress, std::size_t track) {
+    pugi::xml_document document;
+    const pugi::xml_node gpx = LoadGpx(path, document);
+    const std::vector<TLineNode> lines = UsableLines(gpx, path);
+    if (track >= lines.size())
+        Fail("Die GPX-Datei " + Quoted(path) + " enthält keine " + std::to_string(track + 1) +
+             ". Spur.");
+    const pugi::xml_node line = lines[track].Node;
+    const std::vector<pugi::xml_node>& nodes = lines[track].Points;
+    const std::string lineName = LineName(lines[track], path);
 
     const std::vector<pugi::xml_node> wpts = Children(gpx, "wpt");
     TProgress progress(onProgress, nodes.size() + wpts.size());
-    const std::string lineName =
-        std::string(isTrack ? "der Spur" : "der Route") + " in der GPX-Datei " + file;
     const std::vector<TLinePoint> linePoints = ReadLine(nodes, lineName, progress);
     if (linePoints.size() < 2)
         Fail("Alle Punkte " + lineName +

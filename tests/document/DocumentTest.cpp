@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -866,8 +868,111 @@ TEST_F(DocumentWithWindows, CommandsThatWouldEndARunningCountAskFirst) {
     EXPECT_EQ(log, (std::vector<std::string>{"end", "write", "close"}));
 }
 
-// "Route aus GPX importieren…": a file that makes no route is answered with its message and
-// changes nothing; the new route is chosen only after the question about the running count
+// The file dialog of "Route aus GPX importieren…": its caption, the GPX files offered before
+// all files, and the folder it starts in: the home folder while the document has no file, the
+// document's folder once it has one, the folder of the file chosen at the last import after one
+// (even when that file made no route), whatever the document's folder.
+TEST_F(DocumentTest, TheImportsFileDialogIsNamedFilteredAndStartsWhereTheUserWas) {
+    const fs::path home = folder.Path / "heim";
+    const fs::path tracks = folder.Path / "spuren";
+    fs::create_directories(home);
+    fs::create_directories(tracks);
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedHome = oldHome ? oldHome : "";
+    ::setenv("HOME", home.c_str(), 1);
+
+    document.ImportGpxRoute();
+    document.SaveAs((folder.Path / "doc.xml").string());
+    document.ImportGpxRoute();
+    dialogs.OpenFileAnswers = {(tracks / "fehlt.gpx").string()};
+    document.ImportGpxRoute();
+    document.SaveAs((home / "doc.xml").string());
+    document.ImportGpxRoute();
+    if (oldHome)
+        ::setenv("HOME", savedHome.c_str(), 1);
+    else
+        ::unsetenv("HOME");
+
+    const std::vector<std::string> filters = {"GPX-Dateien (*.gpx)", "Alle Dateien (*)"};
+    ASSERT_EQ(dialogs.OpenFileCalls.size(), 4u);
+    for (const FileDialogCall& call : dialogs.OpenFileCalls) {
+        EXPECT_EQ(call.Caption, "Route aus GPX importieren");
+        EXPECT_EQ(call.Filters, filters);
+    }
+    EXPECT_EQ(dialogs.OpenFileCalls[0].Folder, home.string());
+    EXPECT_EQ(dialogs.OpenFileCalls[1].Folder, folder.Path.string());
+    EXPECT_EQ(dialogs.OpenFileCalls[2].Folder, folder.Path.string());
+    EXPECT_EQ(dialogs.OpenFileCalls[3].Folder, tracks.string());
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{})) << "nothing was imported";
+}
+
+// A second import of the same track gets a name of its own: the track's name with the first
+// number from 2 on that no route of the list has.
+TEST_F(DocumentTest, AnImportedRouteGetsANameNoOtherRouteHas) {
+    const fs::path gpx = fs::path(VM_EXAMPLES_DIR) / "gpx" / "cerknicko-jezero.gpx";
+    const std::string name = ReadGpxRoute(gpx.string()).Name;
+    document.ImportGpxRoute();
+    dialogs.OpenFileAnswers = {gpx.string(), gpx.string()};
+    document.ImportGpxRoute();
+    document.ImportGpxRoute();
+    document.RouteTitleChanged(name + " (3)");
+    dialogs.OpenFileAnswers = {gpx.string()};
+    document.ImportGpxRoute();
+    EXPECT_EQ(RouteNames(), (std::vector<std::string>{name, name + " (3)", name + " (2)"}));
+}
+
+// A file with two or more tracks asks which one becomes the route, listed with name, points and
+// length; "Abbrechen" imports nothing. A file with one track asks nothing.
+TEST_F(DocumentTest, AFileWithSeveralTracksAsksWhichOne) {
+    const fs::path tracks = fs::path(VM_TEST_DATA_DIR) / "gpx" / "tracks.gpx";
+    const fs::path single = folder.Path / "eine.gpx";
+    ASSERT_TRUE(fs::is_regular_file(tracks));
+    WriteBytes(single, "<gpx><trk><name>Eine</name><trkseg>"
+                       "<trkpt lat=\"46\" lon=\"14\"><ele>1</ele></trkpt>"
+                       "<trkpt lat=\"46.001\" lon=\"14\"><ele>2</ele></trkpt>"
+                       "</trkseg></trk></gpx>");
+    dialogs.OpenFileAnswers = {tracks.string(), tracks.string(), single.string()};
+    dialogs.ItemAnswers = {std::nullopt, 2};
+    document.ImportGpxRoute();
+    EXPECT_TRUE(document.Routes().empty());
+    document.ImportGpxRoute();
+    document.ImportGpxRoute();
+
+    ASSERT_EQ(dialogs.ItemChoices.size(), 2u);
+    for (const ItemChoice& choice : dialogs.ItemChoices) {
+        EXPECT_EQ(choice.Caption, "Route aus GPX importieren");
+        EXPECT_EQ(choice.Prompt, TDocument::GpxTrackPrompt);
+        EXPECT_EQ(choice.Items, (std::vector<std::string>{"Hinweg – 3 Punkte – 1,0 km",
+                                                          "Spur 3 – 2 Punkte – 0,5 km",
+                                                          "Rückweg – 4 Punkte – 1,0 km"}));
+    }
+    ASSERT_EQ(RouteNames(),
+              (std::vector<std::string>{"Rückweg", ReadGpxRoute(single.string()).Name}));
+    document.ChooseItem(0);
+    EXPECT_EQ(document.Route().BuildText(), ReadGpxRoute(tracks.string(), {}, 2).Text);
+    EXPECT_TRUE(dialogs.Warnings.empty());
+}
+
+// The text of a track in the list: an unnamed one by its number, lengths rounded to 100 m with
+// a decimal comma, an unknown length said so.
+TEST(DocumentGpxTrackItem, NamesPointsAndLength) {
+    const struct {
+        TGpxTrack Track;
+        std::string Expected;
+    } cases[] = {
+        {{"Hinweg", 2, true, 3, 1001.875}, "Hinweg – 3 Punkte – 1,0 km"},
+        {{"", 7, true, 2, 12345.0}, "Spur 7 – 2 Punkte – 12,3 km"},
+        {{"", 1, false, 55, 6650.0}, "Route 1 – 55 Punkte – 6,7 km"},
+        {{"Kurz", 1, true, 2, 40.0}, "Kurz – 2 Punkte – 0,0 km"},
+        {{"Kaputt", 1, true, 4, std::nan("")}, "Kaputt – 4 Punkte – Länge unbekannt"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TDocument::GpxTrackItem(c.Track), c.Expected);
+}
+
+// "Route aus GPX importieren…": a file that makes no route is answered with its message (with
+// the warning icon) and changes nothing; the new route is chosen only after the question about the
+// running count
 // ("Abbrechen" changes nothing), then it holds the file's text, is unsaved work and shows in the
 // route editor at once. The route is written as any other.
 TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
@@ -889,8 +994,10 @@ TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
 
     dialogs.OpenFileAnswers = {notGpx.string()};
     document.ImportGpxRoute();
-    ASSERT_EQ(dialogs.Messages.size(), 1u);
-    EXPECT_NE(dialogs.Messages[0].find(notGpx.string()), std::string::npos) << dialogs.Messages[0];
+    // A refusal carries the warning icon.
+    EXPECT_TRUE(dialogs.Messages.empty());
+    ASSERT_EQ(dialogs.Warnings.size(), 1u);
+    EXPECT_NE(dialogs.Warnings[0].find(notGpx.string()), std::string::npos) << dialogs.Warnings[0];
     dialogs.Answers = {TAnswer::Abort};
     dialogs.OpenFileAnswers = {gpx.string()};
     document.ImportGpxRoute();
@@ -916,7 +1023,8 @@ TEST_F(DocumentWithWindows, AGpxRouteIsImportedIntoANewRouteShownInTheEditor) {
     EXPECT_EQ(document.Route().BuildText(), expected.Text);
     EXPECT_EQ(document.Routes()[2].Element->FindChild("ROUTE", 0)->TextContent(true),
               expected.Text);
-    EXPECT_EQ(dialogs.Messages.size(), 1u) << "the text passes the route's checks";
+    EXPECT_TRUE(dialogs.Messages.empty()) << "the text passes the route's checks";
+    EXPECT_EQ(dialogs.Warnings.size(), 1u);
 
     document.Save();
     TDocument reread;

@@ -149,13 +149,62 @@ TEST_F(GpxRouteTest, RealTrackGivesARouteTextThatTheRouteTakesOver) {
     EXPECT_EQ(route.Name, "ACTIVE LOG #2");
     const std::vector<TRoutePoint> points = Parsed(route.Text);
     ASSERT_GE(points.size(), 2u);
-    EXPECT_EQ(points.front().Name, "Start");
+    // The file's wpt "001" lies 1,4 m along the track from its first point: it names the start
+    // instead of a second waypoint just after it.
+    EXPECT_EQ(points.front().Name, "001");
     EXPECT_EQ(points.front().Distance, 0.0f);
+    EXPECT_NE(points[1].Name, "001");
     EXPECT_EQ(points.back().Name, "Ziel");
     const std::vector<TFilePoint> track = FirstTrack(Fixture(ExampleTrack));
     EXPECT_NEAR(static_cast<double>(points.back().Distance), track.back().Distance, 0.01);
     // The thinning leaves far fewer points than the track has.
     EXPECT_LT(points.size(), track.size() / 2);
+}
+
+// A file with several tracks lists those with two points or more, in the file's order, with
+// their names, numbers, points and lengths (on the equator the geodesic is the arc of the
+// equatorial radius); its routes only come in without such a track. ReadGpxRoute reads the
+// line chosen, the first one by default.
+TEST_F(GpxRouteTest, ListsTheTracksOfAFileAndReadsTheOneChosen) {
+    const std::string path = Fixture(GpxDataDir / "tracks.gpx");
+    const double degree = 6378137.0 * std::acos(-1.0) / 180;
+    const std::vector<TGpxTrack> tracks = GpxTracks(path);
+    ASSERT_EQ(tracks.size(), 3u);
+    const struct {
+        std::string Name;
+        std::size_t Number;
+        std::size_t Points;
+        double Length;
+        std::string RouteName;
+    } expected[] = {{"Hinweg", 2, 3, 0.009 * degree, "Hinweg"},
+                    {"", 3, 2, 0.0045 * degree, "Ausflug"},
+                    {"Rückweg", 5, 4, 0.009 * degree, "Rückweg"}};
+    for (std::size_t i = 0; i < tracks.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(tracks[i].Name, expected[i].Name);
+        EXPECT_EQ(tracks[i].Number, expected[i].Number);
+        EXPECT_TRUE(tracks[i].IsTrack);
+        EXPECT_EQ(tracks[i].Points, expected[i].Points);
+        EXPECT_NEAR(tracks[i].Length, expected[i].Length, 1e-6);
+        const TGpxRoute route = ReadGpxRoute(path, {}, i);
+        EXPECT_EQ(route.Name, expected[i].RouteName);
+        const std::vector<TRoutePoint> points = Parsed(route.Text);
+        ASSERT_GE(points.size(), 2u);
+        EXPECT_NEAR(static_cast<double>(points.back().Distance), expected[i].Length, 1e-3);
+    }
+    EXPECT_EQ(ReadGpxRoute(path).Text, ReadGpxRoute(path, {}, 0).Text);
+    EXPECT_THROW(ReadGpxRoute(path, {}, 3), std::runtime_error);
+
+    const std::vector<TGpxTrack> routes = GpxTracks(Fixture(GpxDataDir / "route.gpx"));
+    ASSERT_EQ(routes.size(), 1u);
+    EXPECT_FALSE(routes[0].IsTrack);
+    EXPECT_EQ(routes[0].Points, 55u);
+    // A point that cannot be read leaves the length unknown; reading the line refuses it.
+    const std::string bad =
+        Write("bad.gpx", Gpx11(Track(Point("trkpt", 0, 0, 1) + "<trkpt lat=\"x\" lon=\"0\"/>\n")));
+    ASSERT_EQ(GpxTracks(bad).size(), 1u);
+    EXPECT_TRUE(std::isnan(GpxTracks(bad)[0].Length));
+    EXPECT_THROW(ReadGpxRoute(bad), std::runtime_error);
 }
 
 // A profile on the equator: points about 11 m apart with the given elevations.
@@ -254,6 +303,13 @@ TEST_P(GpxRouteBadInput, IsRefusedWithAMessageNamingTheFileAndTheReason) {
         const std::string message = error.what();
         EXPECT_NE(message.find("\"" + path + "\""), std::string::npos) << message;
         EXPECT_NE(message.find(c.Reason), std::string::npos) << message;
+        // The list of the file's tracks refuses the file with the same words, or lists the
+        // line whose reading fails.
+        try {
+            EXPECT_FALSE(GpxTracks(path).empty());
+        } catch (const std::runtime_error& listError) {
+            EXPECT_EQ(listError.what(), message);
+        }
     }
 }
 
@@ -379,36 +435,78 @@ TEST_P(GpxRouteWaypoints, NamedPointsAndNearbyWptsBecomeWaypointsWhereTheLinePas
 
 INSTANTIATE_TEST_SUITE_P(
     Waypoints, GpxRouteWaypoints,
-    testing::Values(WaypointCase{"StartAndZiel", "", "", "", {{"Start", 0}, {"Ziel", 1}}},
-                    // 30 m beside the first segment, 500 m from its ends: placed on the segment.
-                    WaypointCase{"BesideASegment",
-                                 Point("wpt", 0.00027, 0.0045, {}, "Brücke"),
-                                 "",
-                                 "",
-                                 {{"Start", 0}, {"Brücke", 0.25}, {"Ziel", 1}}},
-                    WaypointCase{"TooFarAway",
-                                 Point("wpt", 0.00063, 0.0045, {}, "Hof"),
-                                 "",
-                                 "",
-                                 {{"Start", 0}, {"Ziel", 1}}},
-                    WaypointCase{"UnnamedWpt",
-                                 Point("wpt", -0.0002, 0.0135),
-                                 "",
-                                 "",
-                                 {{"Start", 0}, {"Wegpunkt 1", 0.75}, {"Ziel", 1}}},
-                    // A wpt on the first point names it instead of "Start".
-                    WaypointCase{"WptAtTheStart",
-                                 Point("wpt", 0, 0, {}, "Parkplatz"),
-                                 "",
-                                 "",
-                                 {{"Parkplatz", 0}, {"Ziel", 1}}},
-                    // One place, several names: one waypoint keeps them all, each once.
-                    WaypointCase{"NamedPointAndWptAtOnePlace",
-                                 Point("wpt", 0, 0.009, {}, "Kreuzung") +
-                                     Point("wpt", 0, 0, {}, "Tor"),
-                                 "Mitte",
-                                 "Tor",
-                                 {{"Tor", 0}, {"Mitte / Kreuzung", 0.5}, {"Ziel", 1}}}),
+    testing::Values(
+        WaypointCase{"StartAndZiel", "", "", "", {{"Start", 0}, {"Ziel", 1}}},
+        // 30 m beside the first segment, 500 m from its ends: placed on the segment.
+        WaypointCase{"BesideASegment",
+                     Point("wpt", 0.00027, 0.0045, {}, "Brücke"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Brücke", 0.25}, {"Ziel", 1}}},
+        WaypointCase{"TooFarAway",
+                     Point("wpt", 0.00063, 0.0045, {}, "Hof"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Ziel", 1}}},
+        WaypointCase{"UnnamedWpt",
+                     Point("wpt", -0.0002, 0.0135),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Wegpunkt 1", 0.75}, {"Ziel", 1}}},
+        // A wpt on the first point names it instead of "Start".
+        WaypointCase{"WptAtTheStart",
+                     Point("wpt", 0, 0, {}, "Parkplatz"),
+                     "",
+                     "",
+                     {{"Parkplatz", 0}, {"Ziel", 1}}},
+        // One place, several names: one waypoint keeps them all, each once.
+        WaypointCase{"NamedPointAndWptAtOnePlace",
+                     Point("wpt", 0, 0.009, {}, "Kreuzung") + Point("wpt", 0, 0, {}, "Tor"),
+                     "Mitte",
+                     "Tor",
+                     {{"Tor", 0}, {"Mitte / Kreuzung", 0.5}, {"Ziel", 1}}},
+        // Within 10 m along the line of a waypoint placed before, a wpt is the same
+        // place: its name replaces "Start", "Ziel" or "Wegpunkt N" and joins any
+        // other one there; without a name it adds nothing.
+        WaypointCase{"WptJustAfterTheStart",
+                     Point("wpt", 0, 0.0000126, {}, "001"),
+                     "",
+                     "",
+                     {{"001", 0}, {"Ziel", 1}}},
+        WaypointCase{"WptAFractionOfANanometreFromTheStart",
+                     "<wpt lat=\"0\" lon=\"1.25E-15\"><name>001</name></wpt>\n",
+                     "",
+                     "",
+                     {{"001", 0}, {"Ziel", 1}}},
+        WaypointCase{"WptJustBeforeTheZiel",
+                     Point("wpt", 0.0001, 0.01795, {}, "Ende"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Ende", 1}}},
+        WaypointCase{
+            "UnnamedWptNearTheZiel", Point("wpt", 0, 0.01795), "", "", {{"Start", 0}, {"Ziel", 1}}},
+        WaypointCase{"WptNearANamedPoint",
+                     Point("wpt", 0, 0.00905, {}, "Kreuzung"),
+                     "Mitte",
+                     "",
+                     {{"Start", 0}, {"Mitte / Kreuzung", 0.5}, {"Ziel", 1}}},
+        WaypointCase{"NamedWptNearAnUnnamedOne",
+                     Point("wpt", -0.0002, 0.0135) + Point("wpt", 0, 0.01353, {}, "Steg"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Steg", 0.75}, {"Ziel", 1}}},
+        WaypointCase{"TwoWptsAtOnePlace",
+                     Point("wpt", 0, 0.0045, {}, "Brücke") +
+                         Point("wpt", 0.0001, 0.00453, {}, "Steg"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Brücke / Steg", 0.25}, {"Ziel", 1}}},
+        // 22 m apart: two places.
+        WaypointCase{"TwoWptsBeyondTheMergeReach",
+                     Point("wpt", 0, 0.0045, {}, "Brücke") + Point("wpt", 0, 0.0047, {}, "Steg"),
+                     "",
+                     "",
+                     {{"Start", 0}, {"Brücke", 0.25}, {"Steg", 0.0047 / 0.018}, {"Ziel", 1}}}),
     [](const testing::TestParamInfo<WaypointCase>& p) { return p.param.Label; });
 
 struct NameCase {

@@ -8,7 +8,8 @@ The track's cumulative distances are recomputed on WGS84 from the file itself. T
 must agree within 0.1 m per kilometre: the length at "Ziel", and every altitude point at the
 distance of the track point whose elevation it carries (the thinning keeps points of the
 track). The wpts of the file that lie clearly within 50 m of the track must be waypoints of
-the text, those clearly beyond must not.
+the text, those clearly beyond must not; a wpt that lands within 10 m along the track of a
+waypoint placed before it merges into it and gives its name, even to "Start" and "Ziel".
 """
 
 import subprocess
@@ -18,6 +19,7 @@ import xml.etree.ElementTree as ET
 from geographiclib.geodesic import Geodesic
 
 TOLERANCE_PER_KM = 0.1  # metres
+MERGE = 10  # metres along the track
 REACH = 50.0  # metres
 
 
@@ -87,9 +89,23 @@ def main():
             failures.append(message)
 
     check(all(a[1] < b[1] for a, b in zip(text, text[1:])), "distances do not grow strictly")
-    check(text[0][0] == "Start" and text[0][1] == 0.0, f"first point {text[0]}")
     total = cumulative[-1]
-    check(text[-1][0] == "Ziel" and abs(text[-1][1] - total) <= tolerance(total),
+
+    def wpts_near(d):
+        """The names of the wpts whose nearest track point lies within MERGE of d."""
+        near = set()
+        for lat, lon, name in wpts:
+            offsets = [distance((lat, lon), p) for p in track]
+            nearest = min(range(len(track)), key=offsets.__getitem__)
+            if abs(cumulative[nearest] - d) <= MERGE + 2 * offsets[nearest]:
+                near.add(name)
+        return near
+
+    def end_named(point, placeholder, d):
+        return any(n in ({placeholder} | wpts_near(d)) for n in point[0].split(" / "))
+
+    check(end_named(text[0], "Start", 0) and text[0][1] == 0.0, f"first point {text[0]}")
+    check(end_named(text[-1], "Ziel", total) and abs(text[-1][1] - total) <= tolerance(total),
           f"last point {text[-1]}, track length {total:.3f} m")
 
     for name, d, h in text:
@@ -110,7 +126,8 @@ def main():
             present = [d for n, d in names.items() if name in n.split(" / ")]
             check(present, f"wpt {name} ({offsets[nearest]:.1f} m from the track) is missing")
             if present:
-                check(abs(present[0] - cumulative[nearest]) <= 2 * offsets[nearest] + tolerance(present[0]),
+                check(abs(present[0] - cumulative[nearest])
+                      <= 2 * offsets[nearest] + MERGE + tolerance(present[0]),
                       f"wpt {name} at {present[0]} m, nearest track point at {cumulative[nearest]:.3f} m")
         elif lower > REACH + 1:
             check(all(name not in n.split(" / ") for n in names),

@@ -10,6 +10,20 @@
 #include <string>
 #include <vector>
 
+// A file dialog of ChooseOpenFileIn, as it was asked.
+struct FileDialogCall {
+    std::string Caption;
+    std::vector<std::string> Filters;
+    std::string Folder;
+};
+
+// A list of ChooseItem, as it was asked.
+struct ItemChoice {
+    std::string Caption;
+    std::string Prompt;
+    std::vector<std::string> Items;
+};
+
 struct AskedQuestion {
     std::string Caption;
     std::string Message;
@@ -44,9 +58,28 @@ public:
     bool ChooseSaveFile(std::string& fileName) override {
         return Choose("save", SaveFileAnswers, fileName);
     }
+    void ShowError(const std::string& text) override { Warnings.push_back(text); }
+    // Answered from OpenFileAnswers, as the plain open-file dialog is; recorded as "open" in
+    // FileDialogs and with its arguments in OpenFileCalls.
+    bool ChooseOpenFileIn(const std::string& caption, const std::vector<std::string>& filters,
+                          const std::string& folder, std::string& fileName) override {
+        OpenFileCalls.push_back({caption, filters, folder});
+        return Choose("open", OpenFileAnswers, fileName);
+    }
+    std::optional<std::size_t> ChooseItem(const std::string& caption, const std::string& prompt,
+                                          const std::vector<std::string>& items) override {
+        ItemChoices.push_back({caption, prompt, items});
+        if (ItemAnswers.empty())
+            return IDialogs::ChooseItem(caption, prompt, items);
+        const std::optional<std::size_t> answer = ItemAnswers.front();
+        ItemAnswers.pop_front();
+        return answer;
+    }
 
     std::vector<std::string> Messages;
     std::vector<std::string> Errors;
+    // The messages of ShowError, with the warning icon.
+    std::vector<std::string> Warnings;
     bool GoOnAfterError = true;
     std::vector<AskedQuestion> Questions;
     std::deque<TAnswer> Answers; // given in order; AnswerWithoutUser once they run out
@@ -55,6 +88,11 @@ public:
     std::deque<std::optional<std::string>> OpenFileAnswers;
     std::deque<std::optional<std::string>> SaveFileAnswers;
     std::vector<std::string> FileDialogs;
+    std::vector<FileDialogCall> OpenFileCalls;
+    // The lists of ChooseItem: an index chosen, or nullopt for Cancel; once they run out, the
+    // first item, as a service without a user chooses.
+    std::deque<std::optional<std::size_t>> ItemAnswers;
+    std::vector<ItemChoice> ItemChoices;
 
 private:
     bool Choose(const char* kind, std::deque<std::optional<std::string>>& answers,

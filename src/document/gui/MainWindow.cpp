@@ -1,7 +1,9 @@
 #include "document/gui/MainWindow.h"
 
+#include "foundation/Services.h"
 #include "foundation/gui/RecordListPanel.h"
 #include "report/gui/ReportPrinter.h"
+#include "routes/GpxRoute.h"
 
 #include <QAction>
 #include <QApplication>
@@ -14,14 +16,19 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QThreadPool>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 
 namespace {
@@ -41,7 +48,10 @@ constexpr int Gap = 6;
 
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), gpxWorker_(new QThreadPool(this)),
+      gpxCancelled_(std::make_shared<std::atomic<bool>>(false)) {
+    gpxWorker_->setMaxThreadCount(1);
 
     fileMenu = menuBar()->addMenu("Datei");
     newAction = fileMenu->addAction("Neu");
@@ -60,7 +70,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
     connect(openAction, &QAction::triggered, this, [this] { Document.OpenFileWithDialog(); });
     connect(saveAction, &QAction::triggered, this, [this] { Document.Save(); });
     connect(saveAsAction, &QAction::triggered, this, [this] { Document.SaveAs(); });
-    connect(importGpxAction, &QAction::triggered, this, [this] { Document.ImportGpxRoute(); });
+    connect(importGpxAction, &QAction::triggered, this, [this] { ImportGpxRoute(); });
     connect(reportAction, &QAction::triggered, this, [this] {
         if (const std::optional<TReport> report = Document.ChosenRouteReport())
             ShowReportPreview(*report, this);
@@ -127,6 +137,10 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
 }
 
 MainWindow::~MainWindow() {
+    // A reading still running stops at its next step; what it hands back is dropped with the
+    // window.
+    gpxCancelled_->store(true);
+    gpxWorker_->waitForDone();
     Document.SetView(nullptr);
     // The list panels show the document's lists: they go first, then the document with its
     // route elements and records, nothing written back.
@@ -134,6 +148,89 @@ MainWindow::~MainWindow() {
     delete countList;
     measurementList = nullptr;
     countList = nullptr;
+}
+
+namespace {
+
+// Thrown from the progress callback when the user cancels: it ends the reading at once.
+struct TGpxReadingCancelled {};
+
+} // namespace
+
+void MainWindow::ImportGpxRoute() {
+    if (gpxProgress)
+        return;
+    const std::optional<TDocument::TGpxImportChoice> choice = Document.ChooseGpxImport();
+    if (!choice)
+        return;
+    gpxCancelled_ = std::make_shared<std::atomic<bool>>(false);
+    gpxProgress = new QProgressDialog("GPX-Datei wird gelesen…", "Abbrechen", 0, 100, this);
+    gpxProgress->setWindowTitle(TDocument::GpxImportCaption);
+    gpxProgress->setWindowModality(Qt::WindowModal);
+    gpxProgress->setAutoReset(false);
+    gpxProgress->setAutoClose(false);
+    gpxProgress->setValue(0);
+    gpxProgress->show();
+    connect(gpxProgress, &QProgressDialog::canceled, this,
+            [cancelled = gpxCancelled_] { cancelled->store(true); });
+
+    // Everything the worker hands back goes through queued calls on this window, which the
+    // destructor outlives by waiting for the worker; the dialog may be gone by then.
+    const QPointer<QProgressDialog> progress = gpxProgress;
+    gpxWorker_->start([this, choice = *choice, cancelled = gpxCancelled_, progress] {
+        auto route = std::make_shared<TGpxRoute>();
+        std::string refusal;
+        std::exception_ptr failure;
+        try {
+            *route = ReadGpxRoute(
+                choice.Path,
+                [this, &cancelled, progress](double fraction) {
+                    if (cancelled->load())
+                        throw TGpxReadingCancelled{};
+                    QMetaObject::invokeMethod(
+                        this,
+                        [progress, fraction] {
+                            if (progress)
+                                progress->setValue(static_cast<int>(fraction * 100));
+                        },
+                        Qt::QueuedConnection);
+                },
+                choice.Track);
+        } catch (const TGpxReadingCancelled&) {
+        } catch (const std::runtime_error& error) {
+            refusal = error.what();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        QMetaObject::invokeMethod(
+            this,
+            [this, route, refusal, failure, cancelled, progress] {
+                if (progress) {
+                    progress->hide();
+                    progress->deleteLater();
+                }
+                gpxProgress = nullptr;
+                if (cancelled->load()) {
+                    emit GpxImportFinished();
+                    return;
+                }
+                // Raised here, an error of the reading or of the document reaches the error
+                // display as any error of an event does.
+                try {
+                    if (failure)
+                        std::rethrow_exception(failure);
+                    if (!refusal.empty())
+                        Dialogs().ShowError(refusal);
+                    else
+                        Document.ImportGpxText(*route);
+                } catch (...) {
+                    emit GpxImportFinished();
+                    throw;
+                }
+                emit GpxImportFinished();
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 void MainWindow::FormCreate() {

@@ -9,6 +9,7 @@
 
 #include <QMainWindow>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
@@ -17,8 +18,10 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QMenu;
+class QProgressDialog;
 class QPushButton;
 class QSplitter;
+class QThreadPool;
 class QWidget;
 class RecordListPanel;
 
@@ -56,6 +59,9 @@ public:
     QLineEdit* routeNameEdit;
     QPushButton* editRouteButton; // "Route Bearbeiten"
     QPushButton* studyButton;     // "Studie…": the study of the chosen route's runs
+    // "GPX-Datei wird gelesen…" with "Abbrechen", window-modal, while "Route aus GPX
+    // importieren…" reads its file on the worker; none otherwise.
+    QProgressDialog* gpxProgress = nullptr;
 
     // The first command-line argument: when it is not empty, the document of that name is opened
     // without a dialog and without a question.
@@ -64,6 +70,9 @@ public:
 signals:
     // The window closed after the question: the program ends, whatever other windows are open.
     void Closed();
+    // The reading of "Route aus GPX importieren…" on the worker is over: the route is in the
+    // document, or the file was refused, or the user cancelled the reading.
+    void GpxImportFinished();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -80,5 +89,15 @@ private:
     void ShowChoice();
     void ShowFileState();
 
+    // "Route aus GPX importieren…": the document asks for the file and the track, the worker
+    // reads it (ReadGpxRoute) while the progress dialog shows how far it has come, and the
+    // route read goes to the document on this thread. "Abbrechen" stops the reading at its
+    // next step and abandons what was read.
+    void ImportGpxRoute();
+
     bool keyboardSelection_ = false;
+    // The one worker thread of the GPX import.
+    QThreadPool* gpxWorker_;
+    // Set by "Abbrechen" of the progress dialog and as the window goes: the reading stops.
+    std::shared_ptr<std::atomic<bool>> gpxCancelled_;
 };

@@ -2,9 +2,15 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QLabel>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -98,6 +104,53 @@ bool QtDialogs::ChooseOpenFile(std::string& fileName) {
         return false;
     fileName = chosen.toStdString();
     return true;
+}
+
+void QtDialogs::ShowError(const std::string& text) {
+    QMessageBox::warning(DialogParent(), QApplication::applicationDisplayName(),
+                         QString::fromStdString(text), QMessageBox::Ok);
+}
+
+bool QtDialogs::ChooseOpenFileIn(const std::string& caption,
+                                 const std::vector<std::string>& filters, const std::string& folder,
+                                 std::string& fileName) {
+    QStringList filterList;
+    for (const std::string& filter : filters)
+        filterList.push_back(QString::fromStdString(filter));
+    const QString chosen = QFileDialog::getOpenFileName(
+        DialogParent(), QString::fromStdString(caption),
+        QString::fromStdString(fileName.empty() ? folder : fileName), filterList.join(";;"));
+    if (chosen.isEmpty())
+        return false;
+    fileName = chosen.toStdString();
+    return true;
+}
+
+std::optional<std::size_t> QtDialogs::ChooseItem(const std::string& caption,
+                                                 const std::string& prompt,
+                                                 const std::vector<std::string>& items) {
+    QDialog dialog(DialogParent());
+    dialog.setWindowTitle(QString::fromStdString(caption));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* promptLabel = new QLabel(QString::fromStdString(prompt), &dialog);
+    auto* itemList = new QListWidget(&dialog);
+    itemList->setObjectName(QStringLiteral("itemList"));
+    for (const std::string& item : items)
+        itemList->addItem(QString::fromStdString(item));
+    itemList->setCurrentRow(0);
+    promptLabel->setBuddy(itemList);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("OK"));
+    buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("Abbrechen"));
+    layout->addWidget(promptLabel);
+    layout->addWidget(itemList);
+    layout->addWidget(buttons);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    QObject::connect(itemList, &QListWidget::itemDoubleClicked, &dialog, &QDialog::accept);
+    if (dialog.exec() != QDialog::Accepted || itemList->currentRow() < 0)
+        return std::nullopt;
+    return static_cast<std::size_t>(itemList->currentRow());
 }
 
 bool QtDialogs::ChooseSaveFile(std::string& fileName) {

@@ -27,7 +27,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
 #include <QTimer>
@@ -606,13 +609,32 @@ TEST_F(MainWindowTest, TheRecordWindowsKeepTheRecoveryRecordOfTheirLiveWork) {
 
 } // namespace
 
-// "Route aus GPX importieren…" from the menu: the new route is listed under the track's name,
+// "Route aus GPX importieren…" from the menu: the file is read on the worker while a
+// window-modal progress dialog shows; then the new route is listed under the track's name,
 // chosen, and its text shows in the route editor.
 TEST_F(MainWindowTest, AGpxTrackBecomesANewRouteInTheEditor) {
     OpenTwoRoutes();
     const std::string track = std::string(VM_EXAMPLES_DIR) + "/gpx/cerknicko-jezero.gpx";
     dialogs.OpenFileAnswers = {track};
+    QSignalSpy finished(&form, &MainWindow::GpxImportFinished);
     form.importGpxAction->trigger();
+    // The route comes back through the window's event loop: until then only the dialog shows.
+    ASSERT_NE(form.gpxProgress, nullptr);
+    EXPECT_TRUE(form.gpxProgress->isVisible());
+    EXPECT_EQ(form.gpxProgress->windowModality(), Qt::WindowModal);
+    EXPECT_EQ(form.gpxProgress->windowTitle(), "Route aus GPX importieren");
+    EXPECT_EQ(form.gpxProgress->labelText(), "GPX-Datei wird gelesen…");
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
+    // The reading's progress reaches the dialog before the route does: it ends at 100 %.
+    const QPointer<QProgressDialog> dialog = form.gpxProgress;
+    int shownAtTheEnd = -1;
+    QObject::connect(&form, &MainWindow::GpxImportFinished, &form, [&] {
+        if (dialog)
+            shownAtTheEnd = dialog->value();
+    });
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(shownAtTheEnd, 100);
+    EXPECT_EQ(form.gpxProgress, nullptr);
     const TGpxRoute expected = ReadGpxRoute(track);
     EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd", expected.Name}));
     EXPECT_EQ(form.routeList->currentRow(), 2);
@@ -620,6 +642,45 @@ TEST_F(MainWindowTest, AGpxTrackBecomesANewRouteInTheEditor) {
     ASSERT_NE(Editor(), nullptr);
     EXPECT_TRUE(Editor()->isVisible());
     EXPECT_EQ(Editor()->textMemo->Lines(), expected.Text);
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_TRUE(dialogs.Warnings.empty());
+}
+
+// "Abbrechen" of the progress dialog abandons the reading: no route, no message. A file that
+// makes no route is refused with the warning icon once the worker is done.
+TEST_F(MainWindowTest, AGpxImportCanBeCancelledAndARefusalWarns) {
+    OpenTwoRoutes();
+    const std::string track = std::string(VM_EXAMPLES_DIR) + "/gpx/cerknicko-jezero.gpx";
+    const std::string notGpx = std::string(VM_TEST_DATA_DIR) + "/gpx/README.md";
+    const std::string flat =
+        std::string(VM_TEST_DATA_DIR) + "/gpx/cerknicko-jezero-without-elevations.gpx";
+    dialogs.OpenFileAnswers = {track, notGpx, flat};
+    QSignalSpy finished(&form, &MainWindow::GpxImportFinished);
+    form.importGpxAction->trigger();
+    ASSERT_NE(form.gpxProgress, nullptr);
+    auto* cancel = form.gpxProgress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Abbrechen");
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    ASSERT_TRUE(finished.count() == 1 || finished.wait(60000));
+    EXPECT_EQ(form.gpxProgress, nullptr);
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
+    EXPECT_TRUE(dialogs.Messages.empty());
+    EXPECT_TRUE(dialogs.Warnings.empty());
+
+    // No XML at all: refused before any reading.
+    form.importGpxAction->trigger();
+    EXPECT_EQ(form.gpxProgress, nullptr);
+    ASSERT_EQ(dialogs.Warnings.size(), 1u);
+    EXPECT_NE(dialogs.Warnings[0].find("keine gültige XML-Datei"), std::string::npos)
+        << dialogs.Warnings[0];
+    // Tracks without elevations: refused by the reading on the worker.
+    form.importGpxAction->trigger();
+    ASSERT_TRUE(finished.count() == 2 || finished.wait(60000));
+    EXPECT_EQ(Entries(), (std::vector<std::string>{"Nord", "Süd"}));
+    ASSERT_EQ(dialogs.Warnings.size(), 2u);
+    EXPECT_NE(dialogs.Warnings[1].find("keine Höhenangaben"), std::string::npos)
+        << dialogs.Warnings[1];
     EXPECT_TRUE(dialogs.Messages.empty());
 }
 
