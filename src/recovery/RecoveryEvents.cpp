@@ -50,20 +50,6 @@ std::optional<bool> ParseFlag(std::string_view text) {
     return std::nullopt;
 }
 
-std::vector<std::string_view> SplitTabs(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', begin);
-        if (tab == std::string_view::npos) {
-            fields.push_back(line.substr(begin));
-            return fields;
-        }
-        fields.push_back(line.substr(begin, tab - begin));
-        begin = tab + 1;
-    }
-}
-
 // The number of fields after the common ones (sequence, kind, route, record, title).
 std::size_t ArgumentCount(TKind kind) {
     switch (kind) {
@@ -360,6 +346,20 @@ std::optional<TRecoveryEvent> ReadEventLine(std::string_view line, uint64_t& seq
 }
 
 namespace RecoveryText {
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+    std::vector<std::string_view> fields;
+    std::size_t begin = 0;
+    for (;;) {
+        const std::size_t tab = line.find('\t', begin);
+        if (tab == std::string_view::npos) {
+            fields.push_back(line.substr(begin));
+            return fields;
+        }
+        fields.push_back(line.substr(begin, tab - begin));
+        begin = tab + 1;
+    }
+}
 
 std::string Escape(std::string_view text) {
     std::string escaped;

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // Where a record stands in the document: route `Route` (counted from 0 over the document's
 // routes), record `Record` (counted from 0 over the elements of its list).
@@ -115,4 +116,6 @@ std::optional<std::string_view> Unsealed(std::string_view line);
 // The 64 bits of a double as 16 hex digits, and back.
 std::string DoubleBits(double value);
 std::optional<double> ParseDoubleBits(std::string_view text);
+// The fields of a line at every tab, views into it; a line without a tab is one field.
+std::vector<std::string_view> SplitTabs(std::string_view line);
 } // namespace RecoveryText

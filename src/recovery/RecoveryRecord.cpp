@@ -75,20 +75,6 @@ std::string NewRecordName() {
            std::to_string(++counter);
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
-    std::size_t begin = 0;
-    for (;;) {
-        const std::size_t tab = line.find('\t', begin);
-        if (tab == std::string_view::npos) {
-            fields.push_back(line.substr(begin));
-            return fields;
-        }
-        fields.push_back(line.substr(begin, tab - begin));
-        begin = tab + 1;
-    }
-}
-
 // What tells a version of the document's file from another: its size and the time of its last
 // change, to the nanosecond; "-" when there is no such file.
 std::string FileStamp(const std::string& path) {
@@ -120,7 +106,7 @@ std::optional<THeader> ReadHeader(std::string_view line) {
     const std::optional<std::string_view> payload = RecoveryText::Unsealed(line);
     if (!payload)
         return std::nullopt;
-    const std::vector<std::string_view> fields = Fields(*payload);
+    const std::vector<std::string_view> fields = RecoveryText::SplitTabs(*payload);
     if (fields.size() != 6 || fields[0] != JournalMark || fields[1] != JournalVersion)
         return std::nullopt;
     std::optional<std::string> path = RecoveryText::Unescape(fields[2]);
@@ -499,8 +485,9 @@ TRecoveredDocument TOrphanedRecord::Restore() const {
     const std::string copyPath = CopyPathOf(journalPath_);
     if (fs::exists(copyPath, error)) {
         TLineList lines = SplitLines(ReadFileBytes(copyPath));
-        const std::vector<std::string_view> first =
-            lines.empty() ? std::vector<std::string_view>() : Fields(lines.front());
+        const std::vector<std::string_view> first = lines.empty()
+                                                        ? std::vector<std::string_view>()
+                                                        : RecoveryText::SplitTabs(lines.front());
         char* end = nullptr;
         const std::string number = first.size() == 2 ? std::string(first[1]) : std::string();
         const unsigned long long sequence = std::strtoull(number.c_str(), &end, 10);
