@@ -16,12 +16,14 @@ namespace bench_counts {
 constexpr int Vehicles = 20000;
 constexpr int32_t Day = 86400;
 
-// The moments of the day in time order; each raises its counter of `record`.
-inline std::vector<TCountMoment> CountDay(TCountRecord& record) {
-    std::mt19937 random(17);
-    std::uniform_int_distribution<int32_t> second(0, Day - 1);
+// `vehicles` moments at random seconds of `duration` in time order; each raises its counter of
+// `record`. By default the day's count.
+inline std::vector<TCountMoment> CountDay(TCountRecord& record, int32_t vehicles = Vehicles,
+                                          int32_t duration = Day, unsigned seed = 17) {
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int32_t> second(0, duration - 1);
     std::uniform_int_distribution<int32_t> entry(0, TCountRecord::EntryCount - 1);
-    std::vector<TCountMoment> moments(Vehicles);
+    std::vector<TCountMoment> moments(static_cast<std::size_t>(vehicles));
     for (TCountMoment& moment : moments)
         moment = {second(random), entry(random)};
     std::sort(moments.begin(), moments.end(),

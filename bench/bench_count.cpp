@@ -90,17 +90,7 @@ public:
         Path = (directory_ / "Zaehlung.xml").string();
         TCountRecord record;
         record.StartCount(EncodeDateTime(2024, 5, 17, 0, 0, 0, 0));
-        std::mt19937 random(19);
-        std::uniform_int_distribution<int32_t> second(0, LongCountDuration - 1);
-        std::uniform_int_distribution<int32_t> entry(0, TCountRecord::EntryCount - 1);
-        std::vector<TCountMoment> moments(LongCountVehicles);
-        for (TCountMoment& moment : moments)
-            moment = {second(random), entry(random)};
-        std::sort(moments.begin(), moments.end(),
-                  [](const TCountMoment& a, const TCountMoment& b) { return a.Second < b.Second; });
-        for (const TCountMoment& moment : moments)
-            ++record.Counts[static_cast<std::size_t>(moment.Entry)];
-        record.Moments = std::move(moments);
+        record.Moments = CountDay(record, LongCountVehicles, LongCountDuration, 19);
         record.Duration = LongCountDuration;
         std::unique_ptr<XML::TElement> route = XML::TElement::Create();
         route->name = DocumentLayout::RouteElement;
