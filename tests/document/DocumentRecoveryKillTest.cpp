@@ -4,6 +4,7 @@
 // restored, and at most the event being taken besides. (The kill test of the journal itself is
 // tests/recovery/RecoveryKillTest.cpp.)
 
+#include "KillChild.h"
 #include "RecoveryTestWindows.h"
 
 #include <gtest/gtest.h>
@@ -70,28 +71,10 @@ TEST(DocumentRecoveryKill, EveryAcknowledgedVehicleAndPointSurvivesAKill) {
     for (int kill = 0; kill < Kills; ++kill) {
         SCOPED_TRACE(kill);
         const std::string state = bench.Folder / ("state" + std::to_string(kill));
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipe[0]);
-            WorkUntilKilled(bench, state, pipe[1]);
-        }
-        ::close(pipe[1]);
         const int wanted = std::uniform_int_distribution<int>(0, MostAcknowledged)(random);
-        int acknowledged = 0;
-        uint8_t step = 0;
-        while (acknowledged < wanted && ::read(pipe[0], &step, 1) == 1)
-            acknowledged = step;
-        ::usleep(static_cast<useconds_t>(std::uniform_int_distribution<int>(0, 3000)(random)));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        while (::read(pipe[0], &step, 1) == 1)
-            acknowledged = step;
-        ::close(pipe[0]);
+        const int pause = std::uniform_int_distribution<int>(0, 3000)(random);
+        const int acknowledged = KillChildAfter(
+            [&](int report) { WorkUntilKilled(bench, state, report); }, wanted, pause);
 
         std::vector<TOrphanedRecord> orphans = FindOrphanedRecords(state);
         if (orphans.empty()) {

@@ -1,5 +1,6 @@
 #include "recovery/RecoveryRecord.h"
 
+#include "KillChild.h"
 #include "RecoveryTestDocument.h"
 
 #include "files/SafeFile.h"
@@ -67,31 +68,11 @@ TEST(RecoveryKill, EveryAcknowledgedEventSurvivesAKill) {
     int killedBeforeStart = 0;
     for (int kill = 0; kill < Kills; ++kill) {
         const std::string state = folder / ("state" + std::to_string(kill));
-        int pipe[2];
-        ASSERT_EQ(::pipe(pipe), 0);
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            ::close(pipe[0]);
-            CountUntilKilled(state, document, pipe[1]);
-        }
-        ::close(pipe[1]);
         // Wait for a random number of acknowledgements, then for a random moment more.
         const int wanted = std::uniform_int_distribution<int>(0, MostAcknowledged)(random);
-        int acknowledged = 0;
-        uint8_t number = 0;
-        while (acknowledged < wanted && ::read(pipe[0], &number, 1) == 1)
-            acknowledged = number;
         const int pause = std::uniform_int_distribution<int>(0, 1500)(random);
-        ::usleep(static_cast<useconds_t>(pause));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
-        // What the child acknowledged before it died.
-        while (::read(pipe[0], &number, 1) == 1)
-            acknowledged = number;
-        ::close(pipe[0]);
+        const int acknowledged = KillChildAfter(
+            [&](int report) { CountUntilKilled(state, document, report); }, wanted, pause);
 
         std::vector<TOrphanedRecord> orphans = FindOrphanedRecords(state);
         if (orphans.empty()) {
