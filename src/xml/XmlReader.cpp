@@ -9,10 +9,11 @@
 // before the writer escaped anything read as they always did. The writer puts &#9; or &#32;
 // where a text node opens with a blank, which this reader would otherwise skip.
 //
-// The tree keeps the bytes it was read from (TSource): a text line is a view of eight bytes into
-// them. What a line needs changed (the writer's indentation taken off, entities decoded, a line
-// feed inside a line dropped) only ever makes it shorter, so it is changed in place in those
-// bytes, and every text line stays one view. Element names, attribute names and values are
+// The tree keeps the bytes it was read from (TSource): a text line is a view into them, of four
+// bytes in a text laid out by the writer, of eight otherwise (TTextLines). What a line needs
+// changed (the writer's indentation taken off, entities decoded, a line feed inside a line
+// dropped) only ever makes it shorter, so it is changed in place in those bytes, and every text
+// line stays one view. Element names, attribute names and values are
 // strings of their own: a document has few elements and many text lines.
 
 #include "xml/XmlTree.h"
@@ -35,8 +36,8 @@
 class XML::TSource {
 public:
     std::string bytes;
-    // The views of the text lines, in blocks that never move.
-    std::vector<std::unique_ptr<TLineView[]>> viewBlocks;
+    // The views of the text lines, in blocks of words that never move.
+    std::vector<std::unique_ptr<uint32_t[]>> viewBlocks;
 };
 
 namespace {
@@ -352,20 +353,48 @@ private:
 };
 
 // The views of the text lines, written into blocks of the source: the lines of the text node
-// being read lie together at the end of the newest block, and move to a larger one when it is
-// full.
+// being read lie together at the end of the newest block, two words each (offset and length), and
+// move to a larger block when it is full. A finished node's views either stay so or are rewritten
+// in place as the line ends (Compact), which gives the rest of the words back to the block.
 class TViewWriter {
 public:
     explicit TViewWriter(XML::TSource& source) : source_(source) {}
 
-    void Push(XML::TLineView view) {
-        if (end_ == capacityEnd_) [[unlikely]]
+    void Push(uint32_t offset, uint32_t length) {
+        // A compacted node before may leave an odd word at the end of the block.
+        if (capacityEnd_ - end_ < 2) [[unlikely]]
             Grow();
-        *end_++ = view;
+        end_[0] = offset;
+        end_[1] = length;
+        end_ += 2;
     }
-    void Pop() { --end_; }
-    std::size_t Count() const { return static_cast<std::size_t>(end_ - begin_); }
-    const XML::TLineView* Begin() const { return begin_; }
+    void Pop() { end_ -= 2; }
+    std::size_t Count() const { return static_cast<std::size_t>(end_ - begin_) / 2; }
+    uint32_t* Begin() const { return begin_; }
+    // Whether the node's first line begins at its base and the same number of bytes stands
+    // between every two of its lines, and which.
+    bool UniformGap(uint32_t& gap) const {
+        const std::size_t count = Count();
+        gap = 0;
+        if (count == 0 || begin_[0] != 0)
+            return false;
+        if (count < 2)
+            return true;
+        gap = begin_[2] - (begin_[0] + begin_[1]);
+        bool uniform = true;
+        for (std::size_t i = 2; i < count; ++i)
+            uniform &= begin_[2 * i] - (begin_[2 * i - 2] + begin_[2 * i - 1]) == gap;
+        return uniform;
+    }
+    // Rewrites the node's views as the word before the first line (minus the gap) and the end of
+    // each line: in place, each end written where no offset or length not yet read lies.
+    void Compact(uint32_t gap) {
+        const std::size_t count = Count();
+        for (std::size_t i = 0; i < count; ++i)
+            begin_[i + 1] = begin_[2 * i] + begin_[2 * i + 1];
+        begin_[0] = 0u - gap;
+        end_ = begin_ + count + 1;
+    }
     // The node's views are complete: the next node's begin after them.
     void Close() { begin_ = end_; }
     // The node's views so far are dropped.
@@ -373,32 +402,31 @@ public:
 
 private:
     // Blocks grow from a few views for a small document to a size at which the views of a large
-    // one need few allocations.
-    static constexpr std::size_t FirstBlock = 64;
-    static constexpr std::size_t LargestBlock = std::size_t(1) << 16;
+    // one need few allocations. The sizes are in words, two a view.
+    static constexpr std::size_t FirstBlock = 128;
+    static constexpr std::size_t LargestBlock = std::size_t(1) << 17;
 
     [[gnu::noinline]] void Grow() {
-        const std::size_t count = Count();
-        const std::size_t capacity = std::max(nextBlock_, 2 * count);
+        const std::size_t words = static_cast<std::size_t>(end_ - begin_);
+        const std::size_t capacity = std::max(nextBlock_, 2 * words);
         nextBlock_ = std::min(2 * nextBlock_, LargestBlock);
-        std::unique_ptr<XML::TLineView[]> block =
-            std::make_unique_for_overwrite<XML::TLineView[]>(capacity);
+        std::unique_ptr<uint32_t[]> block = std::make_unique_for_overwrite<uint32_t[]>(capacity);
         std::copy(begin_, end_, block.get());
         // A block that held nothing but the node's views so far is no longer needed.
-        if (count > 0 && begin_ == blockBegin_)
+        if (words > 0 && begin_ == blockBegin_)
             source_.viewBlocks.pop_back();
         begin_ = blockBegin_ = block.get();
-        end_ = begin_ + count;
+        end_ = begin_ + words;
         capacityEnd_ = begin_ + capacity;
         source_.viewBlocks.push_back(std::move(block));
     }
 
     XML::TSource& source_;
     std::size_t nextBlock_ = FirstBlock;
-    XML::TLineView* blockBegin_ = nullptr;
-    XML::TLineView* begin_ = nullptr;
-    XML::TLineView* end_ = nullptr;
-    XML::TLineView* capacityEnd_ = nullptr;
+    uint32_t* blockBegin_ = nullptr;
+    uint32_t* begin_ = nullptr;
+    uint32_t* end_ = nullptr;
+    uint32_t* capacityEnd_ = nullptr;
 };
 
 // The message for a NUL byte, followed by its position.
@@ -595,16 +623,16 @@ void TReader::AddTextLine(char* begin, char* end) {
     lastLineEnd_ = end;
     constexpr auto MaxOffset = static_cast<std::size_t>(std::numeric_limits<uint32_t>::max());
     if (!textOwned_ && static_cast<std::size_t>(end - textBase_) <= MaxOffset) [[likely]]
-        views_.Push({static_cast<uint32_t>(begin - textBase_), static_cast<uint32_t>(end - begin)});
+        views_.Push(static_cast<uint32_t>(begin - textBase_), static_cast<uint32_t>(end - begin));
     else
         AddOwnedTextLine(begin, end);
 }
 
 void TReader::AddOwnedTextLine(char* begin, char* end) {
     if (!textOwned_) {
-        const XML::TLineView* const views = views_.Begin();
+        const uint32_t* const views = views_.Begin();
         for (std::size_t i = 0; i < views_.Count(); ++i)
-            ownedLines_.emplace_back(textBase_ + views[i].offset, views[i].length);
+            ownedLines_.emplace_back(textBase_ + views[2 * i], views[2 * i + 1]);
         views_.Drop();
         textOwned_ = true;
     }
@@ -630,7 +658,17 @@ void TReader::FinishText() {
         text_->lines = std::move(ownedLines_);
         ownedLines_ = TLineList();
     } else {
-        text_->lines = XML::TTextLines(sourceOwner_, textBase_, views_.Begin(), views_.Count());
+        using TForm = XML::TTextLines::TForm;
+        const std::size_t viewCount = views_.Count();
+        uint32_t gap = 0;
+        if (views_.UniformGap(gap)) {
+            views_.Compact(gap);
+            text_->lines = XML::TTextLines(sourceOwner_, textBase_, views_.Begin(), viewCount,
+                                           TForm::Ends, gap);
+        } else {
+            text_->lines = XML::TTextLines(sourceOwner_, textBase_, views_.Begin(), viewCount,
+                                           TForm::Pairs, 0);
+        }
         views_.Close();
     }
     text_ = nullptr;
