@@ -352,68 +352,156 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
 };
 
-// The views of the text lines, written into blocks of the source: the lines of the text node
-// being read lie together at the end of the newest block, two words each (offset and length), and
-// move to a larger block when it is full. A finished node's views either stay so or are rewritten
-// in place as the line ends (Compact), which gives the rest of the words back to the block.
+// The views of the text lines, written into blocks of the source: the views of the text node
+// being read lie together at the end of the newest block and move to a larger one when it is
+// full. They are written as the node's line ends (TTextLines::TForm::Ends: a word for the line
+// before the first, then one a line) as long as its first line begins at its base and the same
+// gap stands between every two lines; a line with another gap is held as the last one, since
+// the layout's line of blanks that ends a node has one and is dropped (Pop). Once another line
+// follows it, or the node ends with it, the node's views are rewritten as offset and length
+// pairs (ToPairs).
 class TViewWriter {
 public:
+    using TForm = XML::TTextLines::TForm;
+
+    // A finished node's views.
+    struct TNodeViews {
+        const uint32_t* words;
+        std::size_t count;
+        TForm form;
+        uint32_t gap;
+    };
+
     explicit TViewWriter(XML::TSource& source) : source_(source) {}
 
-    void Push(uint32_t offset, uint32_t length) {
-        // A compacted node before may leave an odd word at the end of the block.
+    [[gnu::always_inline]] void Push(uint32_t offset, uint32_t length) {
+        // Room for a pair, or for the first line's two words.
         if (capacityEnd_ - end_ < 2) [[unlikely]]
-            Grow();
+            Grow(2);
+        if (form_ == TForm::Ends) [[likely]] {
+            const std::ptrdiff_t words = end_ - begin_;
+            if (words == 0) {
+                if (offset != 0) [[unlikely]] {
+                    form_ = TForm::Pairs;
+                    PushPair(offset, length);
+                    return;
+                }
+                *end_++ = 0; // the word before the first line, set by Close
+            } else {
+                const uint32_t gap = offset - end_[-1];
+                if (words == 2) {
+                    gap_ = gap;
+                } else if (gap != gap_ || otherGap_) [[unlikely]] {
+                    if (!HoldOtherGap(offset, length))
+                        return;
+                }
+            }
+            *end_++ = offset + length;
+            return;
+        }
+        PushPair(offset, length);
+    }
+    // Drops the node's last line.
+    void Pop() {
+        if (form_ == TForm::Ends) {
+            --end_;
+            otherGap_ = false;
+        } else {
+            end_ -= 2;
+        }
+    }
+    std::size_t Count() const {
+        const auto words = static_cast<std::size_t>(end_ - begin_);
+        if (form_ == TForm::Pairs)
+            return words / 2;
+        return words == 0 ? 0 : words - 1;
+    }
+    // The offset and the length of the node's index-th line.
+    std::pair<uint32_t, uint32_t> View(std::size_t index) const {
+        if (form_ == TForm::Pairs)
+            return {begin_[2 * index], begin_[2 * index + 1]};
+        uint32_t offset = 0;
+        if (index > 0)
+            offset = otherGap_ && index + 1 == Count() ? otherGapOffset_ : begin_[index] + gap_;
+        return {offset, begin_[index + 1] - offset};
+    }
+    // The node's views are complete: the next node's begin after them.
+    TNodeViews Close() {
+        if (form_ == TForm::Ends && (otherGap_ || end_ == begin_))
+            ToPairs();
+        if (form_ == TForm::Ends)
+            *begin_ = 0u - gap_;
+        const TNodeViews views{begin_, Count(), form_, form_ == TForm::Ends ? gap_ : 0};
+        begin_ = end_;
+        Reset();
+        return views;
+    }
+    // The node's views so far are dropped.
+    void Drop() {
+        end_ = begin_;
+        Reset();
+    }
+
+private:
+    // Blocks grow from a few views for a small document to a size at which the views of a large
+    // one need few allocations. The sizes are in words.
+    static constexpr std::size_t FirstBlock = 128;
+    static constexpr std::size_t LargestBlock = std::size_t(1) << 17;
+
+    void Reset() {
+        form_ = TForm::Ends;
+        gap_ = 0;
+        otherGap_ = false;
+    }
+
+    void PushPair(uint32_t offset, uint32_t length) {
         end_[0] = offset;
         end_[1] = length;
         end_ += 2;
     }
-    void Pop() { end_ -= 2; }
-    std::size_t Count() const { return static_cast<std::size_t>(end_ - begin_) / 2; }
-    uint32_t* Begin() const { return begin_; }
-    // Whether the node's first line begins at its base and the same number of bytes stands
-    // between every two of its lines, and which.
-    bool UniformGap(uint32_t& gap) const {
-        const std::size_t count = Count();
-        gap = 0;
-        if (count == 0 || begin_[0] != 0)
-            return false;
-        if (count < 2)
+
+    // A line whose gap differs from the node's: held as the last line, or, when one is held
+    // already, the node's views become pairs and the line is pushed as one. Whether the caller
+    // writes the line's end.
+    [[gnu::noinline]] bool HoldOtherGap(uint32_t offset, uint32_t length) {
+        if (!otherGap_) {
+            otherGap_ = true;
+            otherGapOffset_ = offset;
             return true;
-        gap = begin_[2] - (begin_[0] + begin_[1]);
-        bool uniform = true;
-        for (std::size_t i = 2; i < count; ++i)
-            uniform &= begin_[2 * i] - (begin_[2 * i - 2] + begin_[2 * i - 1]) == gap;
-        return uniform;
+        }
+        ToPairs();
+        if (capacityEnd_ - end_ < 2)
+            Grow(2);
+        PushPair(offset, length);
+        return false;
     }
-    // Rewrites the node's views as the word before the first line (minus the gap) and the end of
-    // each line: in place, each end written where no offset or length not yet read lies.
-    void Compact(uint32_t gap) {
+
+    [[gnu::noinline]] void ToPairs() {
         const std::size_t count = Count();
-        for (std::size_t i = 0; i < count; ++i)
-            begin_[i + 1] = begin_[2 * i] + begin_[2 * i + 1];
-        begin_[0] = 0u - gap;
-        end_ = begin_ + count + 1;
+        std::vector<uint32_t> pairs;
+        pairs.reserve(2 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [offset, length] = View(i);
+            pairs.push_back(offset);
+            pairs.push_back(length);
+        }
+        end_ = begin_;
+        Reset();
+        form_ = TForm::Pairs;
+        if (static_cast<std::size_t>(capacityEnd_ - end_) < pairs.size() + 2)
+            Grow(pairs.size() + 2);
+        end_ = std::copy(pairs.begin(), pairs.end(), end_);
     }
-    // The node's views are complete: the next node's begin after them.
-    void Close() { begin_ = end_; }
-    // The node's views so far are dropped.
-    void Drop() { end_ = begin_; }
 
-private:
-    // Blocks grow from a few views for a small document to a size at which the views of a large
-    // one need few allocations. The sizes are in words, two a view.
-    static constexpr std::size_t FirstBlock = 128;
-    static constexpr std::size_t LargestBlock = std::size_t(1) << 17;
-
-    [[gnu::noinline]] void Grow() {
+    // A new block with room for the node's words and `free` more.
+    [[gnu::noinline]] void Grow(std::size_t free) {
         const std::size_t words = static_cast<std::size_t>(end_ - begin_);
-        const std::size_t capacity = std::max(nextBlock_, 2 * words);
+        const std::size_t capacity = std::max(nextBlock_, 2 * words + free);
         nextBlock_ = std::min(2 * nextBlock_, LargestBlock);
         std::unique_ptr<uint32_t[]> block = std::make_unique_for_overwrite<uint32_t[]>(capacity);
         std::copy(begin_, end_, block.get());
         // A block that held nothing but the node's views so far is no longer needed.
-        if (words > 0 && begin_ == blockBegin_)
+        if (blockBegin_ != nullptr && begin_ == blockBegin_)
             source_.viewBlocks.pop_back();
         begin_ = blockBegin_ = block.get();
         end_ = begin_ + words;
@@ -427,6 +515,12 @@ private:
     uint32_t* begin_ = nullptr;
     uint32_t* end_ = nullptr;
     uint32_t* capacityEnd_ = nullptr;
+    // The node's form; in form Ends the gap between its lines, and whether its last line has
+    // another gap, beginning at otherGapOffset_.
+    TForm form_ = TForm::Ends;
+    uint32_t gap_ = 0;
+    bool otherGap_ = false;
+    uint32_t otherGapOffset_ = 0;
 };
 
 // The message for a NUL byte, followed by its position.
@@ -630,9 +724,10 @@ void TReader::AddTextLine(char* begin, char* end) {
 
 void TReader::AddOwnedTextLine(char* begin, char* end) {
     if (!textOwned_) {
-        const uint32_t* const views = views_.Begin();
-        for (std::size_t i = 0; i < views_.Count(); ++i)
-            ownedLines_.emplace_back(textBase_ + views[2 * i], views[2 * i + 1]);
+        for (std::size_t i = 0; i < views_.Count(); ++i) {
+            const auto [offset, length] = views_.View(i);
+            ownedLines_.emplace_back(textBase_ + offset, length);
+        }
         views_.Drop();
         textOwned_ = true;
     }
@@ -658,18 +753,9 @@ void TReader::FinishText() {
         text_->lines = std::move(ownedLines_);
         ownedLines_ = TLineList();
     } else {
-        using TForm = XML::TTextLines::TForm;
-        const std::size_t viewCount = views_.Count();
-        uint32_t gap = 0;
-        if (views_.UniformGap(gap)) {
-            views_.Compact(gap);
-            text_->lines = XML::TTextLines(sourceOwner_, textBase_, views_.Begin(), viewCount,
-                                           TForm::Ends, gap);
-        } else {
-            text_->lines = XML::TTextLines(sourceOwner_, textBase_, views_.Begin(), viewCount,
-                                           TForm::Pairs, 0);
-        }
-        views_.Close();
+        const TViewWriter::TNodeViews views = views_.Close();
+        text_->lines = XML::TTextLines(sourceOwner_, textBase_, views.words, views.count,
+                                       views.form, views.gap);
     }
     text_ = nullptr;
 }

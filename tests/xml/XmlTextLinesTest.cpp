@@ -67,6 +67,9 @@ TEST(XmlTextLines, LinesOfEveryLayoutReadAlike) {
         {"<a>\r\n eins\r\n zw&amp;ei\r\n drei\r\n</a>\r\n", {"eins", "zw&ei", "drei"}},
         {"<a>\r\n eins\r\n zwei\r\n dr&gt;ei</a>", {"eins", "zwei", "dr>ei"}},
         {"<a>\r\n <b>\r\n  eins\r\n  zwei\r\n </b>\r\n</a>", {"eins", "zwei"}},
+        {"<a>\r\n eins\r\n zwei\r\n&lt;drei</a>", {"eins", "zwei", "<drei"}},
+        {"<a>\r\n eins\r\nzwei\r\n drei\r\n vier</a>", {"eins", "zwei", "drei", "vier"}},
+        {"<a>eins\r\n</a>", {"eins"}},
         {manyBytes, manyLines},
     };
     for (const auto& c : cases) {
