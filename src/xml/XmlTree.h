@@ -211,6 +211,8 @@ public:
     const_iterator begin() const;
     const_iterator end() const;
 
+    // The bytes of all lines together; without a walk over the lines where they are line ends.
+    std::size_t TotalSize() const;
     // Whether the lines are views into the bytes that a tree was read from.
     bool ViewsSource() const { return source_ != nullptr; }
     // The lines as strings of their own.

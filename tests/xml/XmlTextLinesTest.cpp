@@ -45,7 +45,8 @@ TEST(XmlTextLines, ViewsOutliveTheTreeTheyWereReadWith) {
 
 // A node's lines as the writer lays them out (the same bytes between every two lines) and in
 // other layouts (mixed line breaks, indentation that differs, a line shortened in place, many
-// lines) read the same through every access: index, iteration, front and back, copies.
+// lines) read the same through every access: index, iteration, front and back, their total
+// size, copies.
 TEST(XmlTextLines, LinesOfEveryLayoutReadAlike) {
     std::string manyBytes = "<a>\r\n";
     TLineList manyLines;
@@ -87,6 +88,10 @@ TEST(XmlTextLines, LinesOfEveryLayoutReadAlike) {
             EXPECT_EQ(lines[i], c.lines[i]) << c.bytes << " " << i;
         EXPECT_EQ(lines.front(), c.lines.front()) << c.bytes;
         EXPECT_EQ(lines.back(), c.lines.back()) << c.bytes;
+        std::size_t total = 0;
+        for (const std::string& line : c.lines)
+            total += line.size();
+        EXPECT_EQ(lines.TotalSize(), total) << c.bytes;
         const XML::TTextLines copy = lines;
         EXPECT_EQ(copy, c.lines) << c.bytes;
         EXPECT_EQ(copy.ToLineList(), c.lines) << c.bytes;
