@@ -9,10 +9,11 @@
 // before the writer escaped anything read as they always did. The writer puts &#9; or &#32;
 // where a text node opens with a blank, which this reader would otherwise skip.
 //
-// The tree keeps the bytes it was read from (TSource): a text line is a view of eight bytes into
-// them. What a line needs changed (the writer's indentation taken off, entities decoded, a line
-// feed inside a line dropped) only ever makes it shorter, so it is changed in place in those
-// bytes, and every text line stays one view. Element names, attribute names and values are
+// The tree keeps the bytes it was read from (TSource): a text line is a view into them, of four
+// bytes in a text laid out by the writer, of eight otherwise (TTextLines). What a line needs
+// changed (the writer's indentation taken off, entities decoded, a line feed inside a line
+// dropped) only ever makes it shorter, so it is changed in place in those bytes, and every text
+// line stays one view. Element names, attribute names and values are
 // strings of their own: a document has few elements and many text lines.
 
 #include "xml/XmlTree.h"
@@ -35,8 +36,8 @@
 class XML::TSource {
 public:
     std::string bytes;
-    // The views of the text lines, in blocks that never move.
-    std::vector<std::unique_ptr<TLineView[]>> viewBlocks;
+    // The views of the text lines, in blocks of words that never move.
+    std::vector<std::unique_ptr<uint32_t[]>> viewBlocks;
 };
 
 namespace {
@@ -351,54 +352,175 @@ private:
     std::unordered_map<std::string, std::size_t> index_;
 };
 
-// The views of the text lines, written into blocks of the source: the lines of the text node
-// being read lie together at the end of the newest block, and move to a larger one when it is
-// full.
+// The views of the text lines, written into blocks of the source: the views of the text node
+// being read lie together at the end of the newest block and move to a larger one when it is
+// full. They are written as the node's line ends (TTextLines::TForm::Ends: a word for the line
+// before the first, then one a line) as long as its first line begins at its base and the same
+// gap stands between every two lines; a line with another gap is held as the last one, since
+// the layout's line of blanks that ends a node has one and is dropped (Pop). Once another line
+// follows it, or the node ends with it, the node's views are rewritten as offset and length
+// pairs (ToPairs).
 class TViewWriter {
 public:
+    using TForm = XML::TTextLines::TForm;
+
+    // A finished node's views.
+    struct TNodeViews {
+        const uint32_t* words;
+        std::size_t count;
+        TForm form;
+        uint32_t gap;
+    };
+
     explicit TViewWriter(XML::TSource& source) : source_(source) {}
 
-    void Push(XML::TLineView view) {
-        if (end_ == capacityEnd_) [[unlikely]]
-            Grow();
-        *end_++ = view;
+    [[gnu::always_inline]] void Push(uint32_t offset, uint32_t length) {
+        // Room for a pair, or for the first line's two words.
+        if (capacityEnd_ - end_ < 2) [[unlikely]]
+            Grow(2);
+        if (form_ == TForm::Ends) [[likely]] {
+            const std::ptrdiff_t words = end_ - begin_;
+            if (words == 0) {
+                if (offset != 0) [[unlikely]] {
+                    form_ = TForm::Pairs;
+                    PushPair(offset, length);
+                    return;
+                }
+                *end_++ = 0; // the word before the first line, set by Close
+            } else {
+                const uint32_t gap = offset - end_[-1];
+                if (words == 2) {
+                    gap_ = gap;
+                } else if (gap != gap_ || otherGap_) [[unlikely]] {
+                    if (!HoldOtherGap(offset, length))
+                        return;
+                }
+            }
+            *end_++ = offset + length;
+            return;
+        }
+        PushPair(offset, length);
     }
-    void Pop() { --end_; }
-    std::size_t Count() const { return static_cast<std::size_t>(end_ - begin_); }
-    const XML::TLineView* Begin() const { return begin_; }
+    // Drops the node's last line.
+    void Pop() {
+        if (form_ == TForm::Ends) {
+            --end_;
+            otherGap_ = false;
+        } else {
+            end_ -= 2;
+        }
+    }
+    std::size_t Count() const {
+        const auto words = static_cast<std::size_t>(end_ - begin_);
+        if (form_ == TForm::Pairs)
+            return words / 2;
+        return words == 0 ? 0 : words - 1;
+    }
+    // The offset and the length of the node's index-th line.
+    std::pair<uint32_t, uint32_t> View(std::size_t index) const {
+        if (form_ == TForm::Pairs)
+            return {begin_[2 * index], begin_[2 * index + 1]};
+        uint32_t offset = 0;
+        if (index > 0)
+            offset = otherGap_ && index + 1 == Count() ? otherGapOffset_ : begin_[index] + gap_;
+        return {offset, begin_[index + 1] - offset};
+    }
     // The node's views are complete: the next node's begin after them.
-    void Close() { begin_ = end_; }
+    TNodeViews Close() {
+        if (form_ == TForm::Ends && (otherGap_ || end_ == begin_))
+            ToPairs();
+        if (form_ == TForm::Ends)
+            *begin_ = 0u - gap_;
+        const TNodeViews views{begin_, Count(), form_, form_ == TForm::Ends ? gap_ : 0};
+        begin_ = end_;
+        Reset();
+        return views;
+    }
     // The node's views so far are dropped.
-    void Drop() { end_ = begin_; }
+    void Drop() {
+        end_ = begin_;
+        Reset();
+    }
 
 private:
     // Blocks grow from a few views for a small document to a size at which the views of a large
-    // one need few allocations.
-    static constexpr std::size_t FirstBlock = 64;
-    static constexpr std::size_t LargestBlock = std::size_t(1) << 16;
+    // one need few allocations. The sizes are in words.
+    static constexpr std::size_t FirstBlock = 128;
+    static constexpr std::size_t LargestBlock = std::size_t(1) << 17;
 
-    [[gnu::noinline]] void Grow() {
+    void Reset() {
+        form_ = TForm::Ends;
+        gap_ = 0;
+        otherGap_ = false;
+    }
+
+    void PushPair(uint32_t offset, uint32_t length) {
+        end_[0] = offset;
+        end_[1] = length;
+        end_ += 2;
+    }
+
+    // A line whose gap differs from the node's: held as the last line, or, when one is held
+    // already, the node's views become pairs and the line is pushed as one. Whether the caller
+    // writes the line's end.
+    [[gnu::noinline]] bool HoldOtherGap(uint32_t offset, uint32_t length) {
+        if (!otherGap_) {
+            otherGap_ = true;
+            otherGapOffset_ = offset;
+            return true;
+        }
+        ToPairs();
+        if (capacityEnd_ - end_ < 2)
+            Grow(2);
+        PushPair(offset, length);
+        return false;
+    }
+
+    [[gnu::noinline]] void ToPairs() {
         const std::size_t count = Count();
-        const std::size_t capacity = std::max(nextBlock_, 2 * count);
+        std::vector<uint32_t> pairs;
+        pairs.reserve(2 * count);
+        for (std::size_t i = 0; i < count; ++i) {
+            const auto [offset, length] = View(i);
+            pairs.push_back(offset);
+            pairs.push_back(length);
+        }
+        end_ = begin_;
+        Reset();
+        form_ = TForm::Pairs;
+        if (static_cast<std::size_t>(capacityEnd_ - end_) < pairs.size() + 2)
+            Grow(pairs.size() + 2);
+        end_ = std::copy(pairs.begin(), pairs.end(), end_);
+    }
+
+    // A new block with room for the node's words and `free` more.
+    [[gnu::noinline]] void Grow(std::size_t free) {
+        const std::size_t words = static_cast<std::size_t>(end_ - begin_);
+        const std::size_t capacity = std::max(nextBlock_, 2 * words + free);
         nextBlock_ = std::min(2 * nextBlock_, LargestBlock);
-        std::unique_ptr<XML::TLineView[]> block =
-            std::make_unique_for_overwrite<XML::TLineView[]>(capacity);
+        std::unique_ptr<uint32_t[]> block = std::make_unique_for_overwrite<uint32_t[]>(capacity);
         std::copy(begin_, end_, block.get());
         // A block that held nothing but the node's views so far is no longer needed.
-        if (count > 0 && begin_ == blockBegin_)
+        if (blockBegin_ != nullptr && begin_ == blockBegin_)
             source_.viewBlocks.pop_back();
         begin_ = blockBegin_ = block.get();
-        end_ = begin_ + count;
+        end_ = begin_ + words;
         capacityEnd_ = begin_ + capacity;
         source_.viewBlocks.push_back(std::move(block));
     }
 
     XML::TSource& source_;
     std::size_t nextBlock_ = FirstBlock;
-    XML::TLineView* blockBegin_ = nullptr;
-    XML::TLineView* begin_ = nullptr;
-    XML::TLineView* end_ = nullptr;
-    XML::TLineView* capacityEnd_ = nullptr;
+    uint32_t* blockBegin_ = nullptr;
+    uint32_t* begin_ = nullptr;
+    uint32_t* end_ = nullptr;
+    uint32_t* capacityEnd_ = nullptr;
+    // The node's form; in form Ends the gap between its lines, and whether its last line has
+    // another gap, beginning at otherGapOffset_.
+    TForm form_ = TForm::Ends;
+    uint32_t gap_ = 0;
+    bool otherGap_ = false;
+    uint32_t otherGapOffset_ = 0;
 };
 
 // The message for a NUL byte, followed by its position.
@@ -595,16 +717,17 @@ void TReader::AddTextLine(char* begin, char* end) {
     lastLineEnd_ = end;
     constexpr auto MaxOffset = static_cast<std::size_t>(std::numeric_limits<uint32_t>::max());
     if (!textOwned_ && static_cast<std::size_t>(end - textBase_) <= MaxOffset) [[likely]]
-        views_.Push({static_cast<uint32_t>(begin - textBase_), static_cast<uint32_t>(end - begin)});
+        views_.Push(static_cast<uint32_t>(begin - textBase_), static_cast<uint32_t>(end - begin));
     else
         AddOwnedTextLine(begin, end);
 }
 
 void TReader::AddOwnedTextLine(char* begin, char* end) {
     if (!textOwned_) {
-        const XML::TLineView* const views = views_.Begin();
-        for (std::size_t i = 0; i < views_.Count(); ++i)
-            ownedLines_.emplace_back(textBase_ + views[i].offset, views[i].length);
+        for (std::size_t i = 0; i < views_.Count(); ++i) {
+            const auto [offset, length] = views_.View(i);
+            ownedLines_.emplace_back(textBase_ + offset, length);
+        }
         views_.Drop();
         textOwned_ = true;
     }
@@ -630,8 +753,9 @@ void TReader::FinishText() {
         text_->lines = std::move(ownedLines_);
         ownedLines_ = TLineList();
     } else {
-        text_->lines = XML::TTextLines(sourceOwner_, textBase_, views_.Begin(), views_.Count());
-        views_.Close();
+        const TViewWriter::TNodeViews views = views_.Close();
+        text_->lines = XML::TTextLines(sourceOwner_, textBase_, views.words, views.count,
+                                       views.form, views.gap);
     }
     text_ = nullptr;
 }

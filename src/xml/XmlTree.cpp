@@ -135,6 +135,17 @@ TLineList XML::TElement::TextContent(bool trim) const {
     return result;
 }
 
+std::size_t XML::TTextLines::TotalSize() const {
+    // Line i of the ends ends at words_[i + 1] and begins gap_ bytes after the end before it, the
+    // first at 0: together they run to the last end less a gap for each line after the first.
+    if (source_ && form_ == TForm::Ends && count_ > 0)
+        return words_[count_] - (count_ - 1) * std::size_t{gap_};
+    std::size_t total = 0;
+    for (const std::string_view line : *this)
+        total += line.size();
+    return total;
+}
+
 TLineList XML::TTextLines::ToLineList() const {
     if (!source_)
         return owned_;

@@ -55,13 +55,6 @@ public:
         std::string value;
     };
 
-    // Where a line of a text node read from a file lies: `length` bytes from `offset` on,
-    // counted from the start of the node's first line in the file's bytes.
-    struct TLineView {
-        uint32_t offset;
-        uint32_t length;
-    };
-
     // Nodes in document order, owned by the array: an element's children, the reader's result.
     using TNodes = std::vector<std::unique_ptr<TNode>>;
 
@@ -160,9 +153,16 @@ private:
 };
 
 // The lines of a text node, each a string view. Lines that the reader takes from a file are views
-// into the file's bytes (TSource), which the lines share and keep alive, so a node read from a
-// file costs eight bytes a line; lines that code sets are owned, one std::string each. Either way
-// a line stays valid until the lines are assigned anew or destroyed, however the node moves.
+// into the file's bytes (TSource), which the lines share and keep alive; lines that code sets are
+// owned, one std::string each. Either way a line stays valid until the lines are assigned anew or
+// destroyed, however the node moves.
+//
+// The views lie in memory that the source owns, in one of two forms, offsets counted from the
+// start of the node's first line. Where the same number of bytes (the line break and the writer's
+// indentation) stands between every two lines, as in a text the writer laid out, each line costs
+// four bytes: the offset of its end, behind one word for the line before the first (minus the
+// gap, so that line i runs from ends[i] + gap to ends[i + 1]). Otherwise each line costs eight
+// bytes: the offset and the length of the line.
 class XML::TTextLines {
 public:
     class const_iterator;
@@ -170,13 +170,22 @@ public:
     using value_type = std::string_view;
     using size_type = std::size_t;
 
+    // The form of the views of a source.
+    enum class TForm : uint8_t {
+        // Two words a line: offset and length.
+        Pairs,
+        // One word a line after the first word: the line ends, `gap` bytes apart from the next
+        // line's start.
+        Ends,
+    };
+
     TTextLines() = default;
     explicit TTextLines(TLineList lines) : owned_(std::move(lines)) {}
-    // Views of a source: `count` lines as `views` place them after `base`. The views lie in
-    // memory that the source owns.
-    TTextLines(std::shared_ptr<const TSource> source, const char* base, const TLineView* views,
-               std::size_t count)
-        : source_(std::move(source)), base_(base), views_(views), count_(count) {}
+    // Views of a source: `count` lines as `words` place them after `base`, in the given form.
+    TTextLines(std::shared_ptr<const TSource> source, const char* base, const uint32_t* words,
+               std::size_t count, TForm form, uint32_t gap)
+        : source_(std::move(source)), base_(base), words_(words), count_(count), gap_(gap),
+          form_(form) {}
 
     TTextLines& operator=(TLineList lines) {
         *this = TTextLines(std::move(lines));
@@ -186,8 +195,15 @@ public:
     std::size_t size() const { return source_ ? count_ : owned_.size(); }
     bool empty() const { return size() == 0; }
     std::string_view operator[](std::size_t index) const {
-        if (source_)
-            return std::string_view(base_ + views_[index].offset, views_[index].length);
+        if (source_) {
+            if (form_ == TForm::Ends) {
+                // Unsigned arithmetic: the first line begins at 0, the word before it being
+                // minus the gap.
+                const uint32_t begin = words_[index] + gap_;
+                return std::string_view(base_ + begin, words_[index + 1] - begin);
+            }
+            return std::string_view(base_ + words_[2 * index], words_[2 * index + 1]);
+        }
         return owned_[index];
     }
     std::string_view front() const { return (*this)[0]; }
@@ -195,6 +211,8 @@ public:
     const_iterator begin() const;
     const_iterator end() const;
 
+    // The bytes of all lines together; without a walk over the lines where they are line ends.
+    std::size_t TotalSize() const;
     // Whether the lines are views into the bytes that a tree was read from.
     bool ViewsSource() const { return source_ != nullptr; }
     // The lines as strings of their own.
@@ -206,8 +224,10 @@ public:
 private:
     std::shared_ptr<const TSource> source_; // null: the lines are owned_
     const char* base_ = nullptr;
-    const TLineView* views_ = nullptr;
+    const uint32_t* words_ = nullptr;
     std::size_t count_ = 0;
+    uint32_t gap_ = 0;
+    TForm form_ = TForm::Pairs;
     TLineList owned_;
 };
 

@@ -301,8 +301,7 @@ TSerializedSize SerializedSize(const XML::TElement& root) {
             } else if (const XML::TText* text = AsText(child.get())) {
                 size.lines += text->lines.size();
                 size.bytes += childIndent * text->lines.size();
-                for (const std::string_view line : text->lines)
-                    size.bytes += line.size();
+                size.bytes += text->lines.TotalSize();
             }
         }
     }

@@ -43,6 +43,61 @@ TEST(XmlTextLines, ViewsOutliveTheTreeTheyWereReadWith) {
     EXPECT_EQ(copied, (TLineList{"drei"}));
 }
 
+// A node's lines as the writer lays them out (the same bytes between every two lines) and in
+// other layouts (mixed line breaks, indentation that differs, a line shortened in place, many
+// lines) read the same through every access: index, iteration, front and back, their total
+// size, copies.
+TEST(XmlTextLines, LinesOfEveryLayoutReadAlike) {
+    std::string manyBytes = "<a>\r\n";
+    TLineList manyLines;
+    for (int i = 0; i < 3000; ++i) {
+        manyLines.push_back("Zeile " + std::to_string(i));
+        manyBytes += " " + manyLines.back() + (i % 1000 == 999 ? "\n" : "\r\n");
+    }
+    manyBytes += "</a>\r\n";
+    const struct {
+        std::string bytes;
+        TLineList lines;
+    } cases[] = {
+        {"<a>eins</a>", {"eins"}},
+        {"<a>\r\n eins\r\n zwei\r\n drei\r\n</a>\r\n", {"eins", "zwei", "drei"}},
+        {"<a>\r\n eins\r\n\r\n drei\r\n</a>\r\n", {"eins", "", "drei"}},
+        {"<a>\r\n eins\n zwei\r drei\r\n</a>\r\n", {"eins", "zwei", "drei"}},
+        {"<a>\r\n eins\r\nzwei\r\n   drei\r\n</a>\r\n", {"eins", "zwei", "  drei"}},
+        {"<a>\r\n &lt;eins\r\n zwei\r\n drei\r\n</a>\r\n", {"<eins", "zwei", "drei"}},
+        {"<a>\r\n eins\r\n zw&amp;ei\r\n drei\r\n</a>\r\n", {"eins", "zw&ei", "drei"}},
+        {"<a>\r\n eins\r\n zwei\r\n dr&gt;ei</a>", {"eins", "zwei", "dr>ei"}},
+        {"<a>\r\n <b>\r\n  eins\r\n  zwei\r\n </b>\r\n</a>", {"eins", "zwei"}},
+        {"<a>\r\n eins\r\n zwei\r\n&lt;drei</a>", {"eins", "zwei", "<drei"}},
+        {"<a>\r\n eins\r\nzwei\r\n drei\r\n vier</a>", {"eins", "zwei", "drei", "vier"}},
+        {"<a>eins\r\n</a>", {"eins"}},
+        {manyBytes, manyLines},
+    };
+    for (const auto& c : cases) {
+        const XML::TNodes nodes = XML::ParseBytes(c.bytes, nullptr);
+        ASSERT_EQ(nodes.size(), 1u) << c.bytes;
+        const TLineList content = AsElement(nodes[0])->TextContent(false);
+        EXPECT_EQ(content, c.lines) << c.bytes;
+        const XML::TElement* holder = AsElement(nodes[0]);
+        if (AsElement(holder->children.front().get()) != nullptr)
+            holder = AsElement(holder->children.front().get());
+        const XML::TTextLines& lines = FirstText(*holder).lines;
+        EXPECT_TRUE(lines.ViewsSource()) << c.bytes;
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.bytes;
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i], c.lines[i]) << c.bytes << " " << i;
+        EXPECT_EQ(lines.front(), c.lines.front()) << c.bytes;
+        EXPECT_EQ(lines.back(), c.lines.back()) << c.bytes;
+        std::size_t total = 0;
+        for (const std::string& line : c.lines)
+            total += line.size();
+        EXPECT_EQ(lines.TotalSize(), total) << c.bytes;
+        const XML::TTextLines copy = lines;
+        EXPECT_EQ(copy, c.lines) << c.bytes;
+        EXPECT_EQ(copy.ToLineList(), c.lines) << c.bytes;
+    }
+}
+
 // Decoding shortens a line in place: the lines after it, the lines without entities and the
 // nodes around it read as they stand, and a value with entities beside them too.
 TEST(XmlTextLines, LinesWithEntitiesBesideLinesWithout) {
