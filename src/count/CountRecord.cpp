@@ -259,14 +259,6 @@ bool MayBeCountLine(std::string_view line) {
     return first - 'a' <= 'z' - 'a';
 }
 
-// The bytes that TextContent(true) cuts from both ends of a line.
-bool IsTrimmed(char c) {
-    constexpr uint64_t Trimmed =
-        (uint64_t{1} << ' ') | (uint64_t{1} << '\r') | (uint64_t{1} << '\n');
-    const auto byte = static_cast<unsigned char>(c);
-    return byte <= ' ' && ((Trimmed >> byte) & 1) != 0;
-}
-
 // Calls `visit(line, inMarked)` with each line of the text nodes of the element's subtree in
 // document order, trimmed and without the lines left empty: the lines of TextContent(true), as
 // views into the tree, none copied. `inMarked` tells whether the line lies in the subtree of
@@ -298,22 +290,9 @@ void ForEachTrimmedLine(const XML::TElement& element, const XML::TElement* marke
         const XML::TTextLines& lines = static_cast<const XML::TText*>(child)->lines;
         const std::size_t count = lines.size();
         for (std::size_t i = 0; i < count; ++i) {
-            const std::string_view line = lines[i];
-            if (line.empty())
-                continue;
-            // Most lines have nothing to trim: one look at each end tells.
-            if (!IsTrimmed(line.front()) && !IsTrimmed(line.back())) {
+            const std::string_view line = TrimmedLine(lines[i]);
+            if (!line.empty())
                 visit(line, inMarked);
-                continue;
-            }
-            std::size_t begin = 0;
-            std::size_t end = line.size();
-            while (begin < end && IsTrimmed(line[begin]))
-                ++begin;
-            while (end > begin && IsTrimmed(line[end - 1]))
-                --end;
-            if (end > begin)
-                visit(std::string_view(line.data() + begin, end - begin), inMarked);
         }
     }
 }

@@ -15,10 +15,6 @@ std::string_view ShortName(std::string_view name) {
     return name.substr(0, TShortString::MaxLength);
 }
 
-bool IsTrimmed(char c) {
-    return c == ' ' || c == '\r' || c == '\n';
-}
-
 } // namespace
 
 XML::TElement::~TElement() {
@@ -121,14 +117,9 @@ TLineList XML::TElement::TextContent(bool trim) const {
                     result.emplace_back(line);
                     continue;
                 }
-                std::size_t begin = 0;
-                std::size_t end = line.size();
-                while (begin < end && IsTrimmed(line[begin]))
-                    ++begin;
-                while (end > begin && IsTrimmed(line[end - 1]))
-                    --end;
-                if (end > begin)
-                    result.emplace_back(line.substr(begin, end - begin));
+                const std::string_view kept = TrimmedLine(line);
+                if (!kept.empty())
+                    result.emplace_back(kept);
             }
         }
     }

@@ -99,6 +99,27 @@ public:
 // A node. Nodes are created detached (Create) and owned through std::unique_ptr: by whoever
 // created them, by an array of TNodes, or by the element they are a child of. `parent` is a
 // borrowed back pointer, null while the node is detached.
+// What TextContent(true) keeps of a text line: the line without the spaces, CRs and LFs at both
+// ends (empty when nothing else is in it). Most lines have nothing to cut: one look at each end
+// tells.
+inline std::string_view TrimmedLine(std::string_view line) {
+    const auto cut = [](char c) {
+        constexpr uint64_t Cut =
+            (uint64_t{1} << ' ') | (uint64_t{1} << '\r') | (uint64_t{1} << '\n');
+        const auto byte = static_cast<unsigned char>(c);
+        return byte <= ' ' && ((Cut >> byte) & 1) != 0;
+    };
+    if (line.empty() || (!cut(line.front()) && !cut(line.back())))
+        return line;
+    std::size_t begin = 0;
+    std::size_t end = line.size();
+    while (begin < end && cut(line[begin]))
+        ++begin;
+    while (end > begin && cut(line[end - 1]))
+        --end;
+    return line.substr(begin, end - begin);
+}
+
 class XML::TNode {
 public:
     virtual ~TNode() = default;
