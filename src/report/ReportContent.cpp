@@ -57,16 +57,6 @@ std::string WorkText(float joules) {
     return WorkLabelText(joules) + " (" + FormatFloat(joules) + " J)";
 }
 
-std::vector<const XML::TElement*> ChildElements(const XML::TElement* parent) {
-    std::vector<const XML::TElement*> elements;
-    if (parent == nullptr)
-        return elements;
-    for (const std::unique_ptr<XML::TNode>& node : parent->children)
-        if (const XML::TElement* element = AsElement(node.get()))
-            elements.push_back(element);
-    return elements;
-}
-
 // Loads the route text as choosing the route does; the refusal or the error's text, or "".
 std::string LoadRouteText(const XML::TElement& routeElement, TRoute& into) {
     const XML::TElement* text = routeElement.FindChild(DocumentLayout::RouteTextElement, 0);

@@ -6,6 +6,7 @@
 #include "xml/XmlTree.h"
 
 #include <memory>
+#include <vector>
 
 inline XML::TElement* AsElement(XML::TNode* node) {
     return node != nullptr && node->kind == XML::ELEMENT_NODE ? dynamic_cast<XML::TElement*>(node)
@@ -40,4 +41,15 @@ inline XML::TElement* AsElement(const std::unique_ptr<XML::TNode>& node) {
 
 inline const XML::TText* AsText(const std::unique_ptr<XML::TNode>& node) {
     return AsText(static_cast<const XML::TNode*>(node.get()));
+}
+
+// The child elements of `parent` in their order; none without a parent.
+inline std::vector<const XML::TElement*> ChildElements(const XML::TElement* parent) {
+    std::vector<const XML::TElement*> elements;
+    if (parent == nullptr)
+        return elements;
+    for (const std::unique_ptr<XML::TNode>& node : parent->children)
+        if (const XML::TElement* element = AsElement(node.get()))
+            elements.push_back(element);
+    return elements;
 }

@@ -47,16 +47,6 @@ std::string Number(double value) {
     return PolynomD::IsNaN(value) ? "" : FormatFloat(value);
 }
 
-std::vector<const XML::TElement*> ChildElements(const XML::TElement* parent) {
-    std::vector<const XML::TElement*> elements;
-    if (parent == nullptr)
-        return elements;
-    for (const std::unique_ptr<XML::TNode>& node : parent->children)
-        if (const XML::TElement* element = AsElement(node.get()))
-            elements.push_back(element);
-    return elements;
-}
-
 // The measurement and count elements of a route: every child element of its first "MESSUNGEN"
 // (resp. "ZAEHLUNGEN"), whatever its name, as the lists take them.
 std::vector<const XML::TElement*> Measurements(const XML::TElement& route) {
