@@ -19,7 +19,7 @@ namespace {
 
 using namespace recovery_test;
 
-constexpr int Kills = 60;
+constexpr int Kills = 200;
 constexpr int MostAcknowledged = 10;
 constexpr uint8_t LastStep = 250;
 
