@@ -610,6 +610,7 @@ void TDocument::Save() {
     // written into the tree first, so the file is complete.
     WriteBack();
     const std::string bytes = DocumentBytes();
+    NoteRecoverySave(bytes);
     // A failed write raises its error and leaves the document modified; the old file stays as it
     // was.
     WriteFileBytes(fileName_, bytes);

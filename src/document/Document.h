@@ -237,6 +237,9 @@ private:
     // The document's work was saved as `fileName`, or given up for the document of that name
     // (empty: a new one): the recovery record goes, the next one is kept for `fileName`.
     void DiscardRecovery(const std::string& fileName);
+    // A save is about to write `bytes` to the document's file: the record notes it, so that it
+    // is never applied to the file once that holds its work.
+    void NoteRecoverySave(const std::string& bytes);
     // A record or route before others went: events name records by place, so the next one
     // comes after a copy.
     void RecordPlacesMoved();

@@ -176,6 +176,14 @@ void TDocumentRecovery::Keep(std::chrono::steady_clock::time_point at) {
     }
 }
 
+void TDocumentRecovery::NoteSave(const std::string& path, std::string_view bytes) {
+    try {
+        journal_.NoteSave(RecoveryDocumentPath(path), bytes);
+    } catch (const TRecoveryError& error) {
+        Report(error);
+    }
+}
+
 void TDocumentRecovery::Discard(const std::string& path) {
     journal_.Discard(RecoveryDocumentPath(path));
     placesMoved_ = false;
@@ -202,6 +210,11 @@ const TRecoveryJournal* TDocument::RecoveryJournal() const {
 
 uint64_t TDocument::LiveChangesTaken() const {
     return recovery_ ? recovery_->ChangesTaken() : 0;
+}
+
+void TDocument::NoteRecoverySave(const std::string& bytes) {
+    if (recovery_)
+        recovery_->NoteSave(fileName_, bytes);
 }
 
 void TDocument::DiscardRecovery(const std::string& fileName) {

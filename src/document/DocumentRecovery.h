@@ -41,6 +41,8 @@ public:
 
     // TDocument::KeepRecovery.
     void Keep(std::chrono::steady_clock::time_point at);
+    // A save is about to write `bytes` to `path` (TRecoveryJournal::NoteSave).
+    void NoteSave(const std::string& path, std::string_view bytes);
     // The record goes; the next one is kept for the document `path` (empty: none yet).
     void Discard(const std::string& path);
     // Records moved in the document: the next event comes after a copy.

@@ -27,6 +27,9 @@ constexpr std::string_view CopySuffix = ".copy";
 constexpr std::string_view JournalMark = "VERKEHRSMESSUNG-JOURNAL";
 constexpr std::string_view JournalVersion = "1";
 constexpr std::string_view CopyMark = "VERKEHRSMESSUNG-KOPIE";
+// The line that notes a save about to be written: the target's path, and the size and hash of
+// the bytes it will hold.
+constexpr std::string_view SaveMark = "SPEICHERN";
 
 std::string SystemReason(int error) {
     return std::strerror(error);
@@ -85,6 +88,14 @@ std::string FileStamp(const std::string& path) {
            std::to_string(status.st_mtim.tv_nsec);
 }
 
+// The size and hash of a file's bytes, which tells the file a save wrote. The hash is the
+// standard library's, the same within one build of the program: a record read by another
+// build is simply applied, as before.
+std::string ContentStamp(std::string_view bytes) {
+    return std::to_string(bytes.size()) + ":" +
+           std::to_string(std::hash<std::string_view>{}(bytes));
+}
+
 std::string HeaderLine(const std::string& documentPath, double now) {
     std::string payload(JournalMark);
     for (const std::string& field :
@@ -123,6 +134,9 @@ std::optional<THeader> ReadHeader(std::string_view line) {
 // number of the first line that could not be read (0 when every line could).
 struct TJournalText {
     std::optional<THeader> Header;
+    // The last save the record noted, when no event follows it: the target's path and the stamp
+    // of what it writes.
+    std::optional<std::pair<std::string, std::string>> LastSave;
     std::vector<std::pair<uint64_t, TRecoveryEvent>> Events;
     std::size_t DamagedLine = 0;
 };
@@ -147,6 +161,15 @@ TJournalText ReadJournal(std::string_view bytes) {
             }
             continue;
         }
+        if (const std::optional<std::string_view> payload = RecoveryText::Unsealed(line)) {
+            const std::vector<std::string_view> fields = RecoveryText::SplitTabs(*payload);
+            if (fields.size() == 3 && fields[0] == SaveMark) {
+                if (std::optional<std::string> path = RecoveryText::Unescape(fields[1])) {
+                    journal.LastSave.emplace(std::move(*path), std::string(fields[2]));
+                    continue;
+                }
+            }
+        }
         uint64_t sequence = 0;
         std::optional<TRecoveryEvent> event = ReadEventLine(line, sequence);
         if (!event) {
@@ -154,6 +177,8 @@ TJournalText ReadJournal(std::string_view bytes) {
             return journal;
         }
         journal.Events.emplace_back(sequence, std::move(*event));
+        // Work after a save is not in its file, whatever the file holds.
+        journal.LastSave.reset();
     }
     return journal;
 }
@@ -396,6 +421,17 @@ void TRecoveryJournal::Append(const TRecoveryEvent& event, double now) {
     ++sequence_;
 }
 
+void TRecoveryJournal::NoteSave(const std::string& documentPath, std::string_view bytes) {
+    if (failed_ || fd_ < 0)
+        return;
+    const std::string line =
+        RecoveryText::Sealed(std::string(SaveMark) + "\t" + RecoveryText::Escape(documentPath) +
+                             "\t" + ContentStamp(bytes)) +
+        "\n";
+    if (!WriteAll(fd_, line) || ::fdatasync(fd_) != 0)
+        Fail(journalPath_ + ": " + SystemReason(errno));
+}
+
 void TRecoveryJournal::WriteCopy(const TLineList& documentLines, double now,
                                  std::chrono::steady_clock::time_point at) {
     if (failed_)
@@ -476,6 +512,15 @@ void TOrphanedRecord::Remove() {
 TRecoveredDocument TOrphanedRecord::Restore() const {
     TRecoveredDocument restored;
     const TJournalText journal = ReadJournal(ReadFileBytes(journalPath_));
+    // A save noted whose file holds what it was to write: the program died after the save and
+    // before the record went. Its work is in that file; nothing is restored.
+    if (journal.LastSave) {
+        std::error_code error;
+        const std::string& target = journal.LastSave->first;
+        if (!target.empty() && fs::is_regular_file(target, error) &&
+            ContentStamp(ReadFileBytes(target)) == journal.LastSave->second)
+            return restored;
+    }
 
     // The base: the copy, else the document's file.
     TLineList base;

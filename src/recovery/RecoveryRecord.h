@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // The folder of the recovery records: $XDG_STATE_HOME/verkehrsmessung, or
@@ -76,6 +77,11 @@ public:
     bool CopyDue(std::chrono::steady_clock::time_point at = std::chrono::steady_clock::now()) const;
     std::optional<std::chrono::steady_clock::time_point> CopyDueAt() const;
 
+    // A save is about to write `bytes` to `documentPath`: noted in the record, synced, so that a
+    // record that outlives the save (the program dies between the file's rename and Discard)
+    // is known for one whose work the file holds, and never applied to it a second time.
+    // Nothing while no record exists.
+    void NoteSave(const std::string& documentPath, std::string_view bytes);
     // The document was saved as `documentPath` (a save or "Speichern unter", once the file is
     // written), or its unsaved work discarded with the user's consent, or another document
     // took its place: the record goes from the disk. The next event or

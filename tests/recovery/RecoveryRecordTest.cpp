@@ -93,6 +93,48 @@ TEST(RecoveryRecord, EventsRestoreOnTheDocumentFile) {
     EXPECT_TRUE(fs::is_empty(folder / "state"));
 }
 
+// A program that dies after a save wrote the file and before the record went leaves a record
+// whose work the file holds: it restores nothing, so the work is never applied twice. A save
+// that did not reach its file, or work after the save, still restores.
+TEST(RecoveryRecord, ARecordOfASaveThatReachedItsFileRestoresNothing) {
+    struct TCase {
+        const char* What;
+        bool SaveAs;    // the save wrote another file than the document's
+        bool Written;   // the save's bytes reached the file
+        bool WorkAfter; // an event came after the save was noted
+        bool Restores;
+    };
+    for (const TCase& c : {TCase{"the save reached the file", false, true, false, false},
+                           TCase{"a save as reached its file", true, true, false, false},
+                           TCase{"the save did not reach the file", false, false, false, true},
+                           TCase{"work after the save", false, true, true, true}}) {
+        SCOPED_TRACE(c.What);
+        TScratchFolder folder;
+        const std::string document = folder / "Messungen.xml";
+        const std::string target = c.SaveAs ? folder / "Kopie.xml" : document;
+        TRecords records;
+        Initial(records);
+        WriteDocumentLines(document, DocumentLines(records));
+        const std::vector<TRecoveryEvent> events = Work(records);
+        const std::string saved = JoinLines(DocumentLines(records)) + "\r\n";
+        {
+            TRecoveryJournal journal(folder / "state", document);
+            for (std::size_t i = 0; i + 1 < events.size(); ++i)
+                journal.Append(events[i], Later(1));
+            journal.NoteSave(target, saved);
+            if (c.Written)
+                WriteFileBytes(target, saved);
+            if (c.WorkAfter)
+                journal.Append(events.back(), Later(2));
+        }
+        std::vector<TOrphanedRecord> orphans = FindOrphanedRecords(folder / "state");
+        ASSERT_EQ(orphans.size(), 1u);
+        const TRecoveredDocument restored = orphans[0].Restore();
+        EXPECT_EQ(restored.Summary.empty(), !c.Restores);
+        EXPECT_TRUE(restored.Faults.empty() || c.Restores);
+    }
+}
+
 TEST(RecoveryRecord, CopyAndLaterEventsRestoreIntoANewDocumentWhenTheFileIsGone) {
     TScratchFolder folder;
     TRecords records;
