@@ -6,6 +6,8 @@
 
 #include "numerics/Polynom.h"
 
+#include <array>
+#include <span>
 #include <stdexcept>
 #include <utility>
 
@@ -171,6 +173,15 @@ public:
     }
 
 private:
+    // A piece's coefficients while it is built, lowest power first, the first Count of them
+    // in use; the piece takes them once they are complete.
+    struct Coefficients {
+        std::array<T, 4> Values{};
+        uint32_t Count = 1;
+        // As TPiecePolynom::Evaluate on these coefficients.
+        T Evaluate(T x) const { return PolynomialValue(Values.data(), Count, x); }
+    };
+
     struct Try {
         int64_t LastPart; // index of the last piece built, -1 for none
         int32_t End;      // the derivative sample at which the chain now ends, or None
@@ -208,9 +219,10 @@ private:
             // The first piece of a try starts with the scale its left neighbour was built with,
             // so the derivative has no jump at the joint.
             const C scaleP = built.End == lastDerivative_ ? keptScale_ : scale;
-            TPiecePolynom func = PieceBetween(P, scaleP, Q, scale, blend);
+            Coefficients func = PieceBetween(P, scaleP, Q, scale, blend);
             SetConstant(func, static_cast<std::size_t>(built.LastPart), P.X);
-            spline_.AppendPart(func, P.X, Q.X);
+            spline_.Parts.push_back(
+                {TPiecePolynom(std::span<const T>(func.Values.data(), func.Count)), P.X, Q.X});
             built.End = v;
             if (C(Q.X) >= targetX) {
                 break;
@@ -223,7 +235,7 @@ private:
     // for now: the antiderivative of the quadratic through (p, dP), (xm, dm), (q, dQ), where
     // dP and dQ are the scaled samples, xm the middle and dm the middle derivative, A of the
     // way from dP to dQ when the derivative rises or stays, 1 - A of the way when it falls.
-    TPiecePolynom PieceBetween(const Sample& P, C scaleP, const Sample& Q, C scaleQ, C blend) {
+    Coefficients PieceBetween(const Sample& P, C scaleP, const Sample& Q, C scaleQ, C blend) {
         const C p = P.X;
         const C q = Q.X;
         const C xm = (q + p) * 0.5;
@@ -239,18 +251,29 @@ private:
         const C k2 = (dQ - dP) / h;
         const C qa = (k2 - k1) / (h - hm);
         const C qb = k1 - (qa * hm);
-        TPiecePolynom func;
-        func.SetCoefficient(3, (qa / 3).Value());
-        func.SetCoefficient(2, (qb * 0.5).Value());
-        func.SetCoefficient(1, dP.Value());
-        func.SetCoefficient(0, 0);
+        // The coefficients as SetCoefficient(3, ...), (2, ...), (1, ...), (0, 0) on the zero
+        // polynomial leave them, with the same zero tests in the same order: a zero leading
+        // coefficient lowers the degree to that of the coefficients set so far, which are zero.
+        Coefficients func;
+        func.Values[3] = (qa / 3).Value();
+        func.Count = C(func.Values[3]) == T(0) ? 1 : 4;
+        func.Values[2] = (qb * 0.5).Value();
+        if (func.Count == 1) {
+            func.Count = C(func.Values[2]) == T(0) ? 1 : 3;
+        }
+        func.Values[1] = dP.Value();
+        if (func.Count == 1) {
+            func.Count = C(func.Values[1]) == T(0) ? 1 : 2;
+        }
+        func.Values[0] = 0;
         return func;
     }
 
     // The constant of the piece that will have index `index` and start at p: the first piece
     // of the chain passes through the anchor sample, every other piece continues its left
-    // neighbour at p.
-    void SetConstant(TPiecePolynom& func, std::size_t index, C p) {
+    // neighbour at p. It goes in as SetCoefficient(0, ...) puts it: with a zero test only where
+    // it is the only coefficient, which changes nothing but raises for a NaN.
+    void SetConstant(Coefficients& func, std::size_t index, C p) {
         C c0 = 0;
         if (index == 0) {
             const Sample& F = points_[static_cast<std::size_t>(anchor_)];
@@ -258,7 +281,10 @@ private:
         } else {
             c0 = C(spline_.Parts[index - 1].ValueAt(p.Value())) - func.Evaluate(0);
         }
-        func.SetCoefficient(0, c0.Value());
+        func.Values[0] = c0.Value();
+        if (func.Count == 1) {
+            static_cast<void>(c0 == T(0));
+        }
     }
 
     // Whether the piece `index` (the last one of a try), extended beyond its interval where the
@@ -289,6 +315,15 @@ std::unique_ptr<typename Polynom<T>::TPolySpline>
 Polynom<T>::SplineFromDerivatives(std::vector<TInterpolatePoint>& points, T a, T b) {
     auto spline = std::make_unique<TPolySpline>();
     SortPoints(points, 0, static_cast<int32_t>(points.size()) - 1);
+    // The chain has at most one piece between each two consecutive derivative samples, and
+    // the tries never hold more: one block for all of them, reserved at once.
+    std::size_t derivatives = 0;
+    for (const TInterpolatePoint& sample : points) {
+        derivatives += sample.Derivation == 1 ? 1 : 0;
+    }
+    if (derivatives > 1) {
+        spline->Parts.reserve(derivatives - 1);
+    }
     DerivativeChainFit<T> fit(points, *spline);
     for (const TInterpolatePoint& sample : points) {
         if (sample.Derivation == 0) {

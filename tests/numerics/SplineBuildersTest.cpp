@@ -295,6 +295,31 @@ TEST(SplineFromDerivatives, ChainFollowsLinearDerivativesExactly) {
     }
 }
 
+TEST(SplineFromDerivatives, ZeroLeadingCoefficientsLowerThePieceDegree) {
+    // Each piece is built as SetCoefficient from the cubic down to the constant would leave
+    // it: zero leading coefficients lower its degree, the constant never does.
+    struct Case {
+        double d0, d1, d2; // derivative samples at 0, 1, 2
+        double y;          // value sample at 0
+        uint32_t degree;   // of both pieces
+        const char* text;  // of the first piece
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0, 0, " + 0 X^0"},
+        {0, 0, 0, 3, 0, " + 3 X^0"},
+        {2, 2, 2, 0, 1, " + 2 X^1 + 0 X^0"},
+        {0, 1, 2, 1, 2, " + 0,5 X^2 + 0 X^1 + 1 X^0"},
+    };
+    for (const Case& c : cases) {
+        Points points = Samples({{0, c.d0, 1}, {1, c.d1, 1}, {2, c.d2, 1}, {0, c.y, 0}, {2, 0, 0}});
+        const auto spline = P::SplineFromDerivatives(points, 0, 0);
+        ASSERT_EQ(spline->PartCount(), 2u) << c.text;
+        EXPECT_EQ(spline->GetPart(0).Func.ToString(), c.text);
+        EXPECT_EQ(spline->GetPart(0).Func.Degree(), c.degree) << c.text;
+        EXPECT_EQ(spline->GetPart(1).Func.Degree(), c.degree) << c.text;
+    }
+}
+
 TEST(SplineFromDerivatives, ScaleIsTunedToMeetTheValueSample) {
     Points points;
     for (int i = 0; i <= 10; ++i) {
