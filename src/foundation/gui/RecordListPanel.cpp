@@ -38,7 +38,6 @@ RecordRow::RecordRow(TRecordItem& record, RecordListPanel& list)
     line->addWidget(titleLabel, 1);
     line->addWidget(openButton);
     line->addWidget(deleteButton);
-    resize(list.scrollArea->viewport()->width(), itemHeight);
 
     record.OnTitleChanged = [this](const std::string& title) {
         titleLabel->setText(QString::fromStdString(title));
@@ -93,11 +92,15 @@ RecordListPanel::RecordListPanel(TRecordList& records, QWidget* owner)
     heading = new QLabel(this);
     scrollArea = new QScrollArea(this);
     content_ = new QWidget();
+    // The rows one under the other in list order, as wide as the visible part (which changes
+    // with the scroll bar too); the space below the last one stays empty.
+    rowsLayout_ = new QVBoxLayout(content_);
+    rowsLayout_->setContentsMargins(0, 0, 0, 0);
+    rowsLayout_->setSpacing(0);
+    rowsLayout_->addStretch(1);
     scrollArea->setWidget(content_);
-    scrollArea->setWidgetResizable(false);
+    scrollArea->setWidgetResizable(true);
     scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // The rows follow the width of the visible part, which changes with the scroll bar too.
-    scrollArea->viewport()->installEventFilter(this);
     addButton = new QPushButton("+", this);
     addButton->setEnabled(Records.CanAdd());
     connect(addButton, &QPushButton::clicked, this, [this] { Records.AddItem(); });
@@ -122,12 +125,6 @@ RecordListPanel::~RecordListPanel() {
         row->Detach();
 }
 
-bool RecordListPanel::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == scrollArea->viewport() && event->type() == QEvent::Resize)
-        LayoutItems();
-    return QFrame::eventFilter(watched, event);
-}
-
 RecordRow* RecordListPanel::RowOf(const TRecordItem* record) const {
     const auto found = rows_.find(record);
     return found == rows_.end() ? nullptr : found->second;
@@ -142,13 +139,13 @@ std::vector<RecordRow*> RecordListPanel::Rows() const {
 }
 
 void RecordListPanel::LayoutItems() {
-    const int width = scrollArea->viewport()->width();
-    int y = 0;
-    for (RecordRow* row : Rows()) {
-        row->setGeometry(0, y, width, row->height());
-        y += row->height();
-    }
-    content_->resize(width, y);
+    // The layout takes the rows anew in the list's order; the widgets stay as they are.
+    while (QLayoutItem* item = rowsLayout_->takeAt(0))
+        delete item;
+    for (RecordRow* row : Rows())
+        rowsLayout_->addWidget(row);
+    rowsLayout_->addStretch(1);
+    rowsLayout_->activate();
 }
 
 void RecordListPanel::ItemInserted(TRecordItem& item) {

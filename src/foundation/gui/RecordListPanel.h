@@ -14,6 +14,7 @@
 class QLabel;
 class QPushButton;
 class QScrollArea;
+class QVBoxLayout;
 class RecordListPanel;
 
 class RecordRow : public QFrame {
@@ -65,8 +66,6 @@ public:
     void LayoutItems();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void ItemInserted(TRecordItem& item) override;
     void ItemUnlinked(TRecordItem& item) override;
@@ -74,5 +73,6 @@ private:
     void BindingChanged(bool bound) override;
 
     QWidget* content_;
+    QVBoxLayout* rowsLayout_;
     std::unordered_map<const TRecordItem*, RecordRow*> rows_;
 };
