@@ -13,6 +13,8 @@
 #include "TestFiles.h"
 #include "programs/report/ReportCommands.h"
 
+#include "ReportRun.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -23,18 +25,6 @@ namespace {
 
 const std::string StudyDocument = std::string(VM_TEST_DATA_DIR) + "/study/Studie.xml";
 const std::string GoldenDir = std::string(VM_PROGRAMS_TEST_DIR) + "/golden";
-
-struct RunResult {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-RunResult RunReport(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = report::Run(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> Split(const std::string& text, char separator) {
     std::vector<std::string> parts;

@@ -14,6 +14,8 @@
 #include "routes/Route.h"
 #include "xml/XmlNodeCast.h"
 
+#include "ReportRun.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,18 +30,6 @@ namespace {
 
 const std::string Example = std::string(VM_EXAMPLES_DIR) + "/Beispiel.xml";
 const std::string GoldenDir = std::string(VM_PROGRAMS_TEST_DIR) + "/golden";
-
-struct RunResult {
-    int Status;
-    std::string Out;
-    std::string Err;
-};
-
-RunResult RunReport(const std::vector<std::string>& arguments) {
-    std::ostringstream out, err;
-    const int status = report::Run(arguments, out, err);
-    return {status, out.str(), err.str()};
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
